@@ -1,0 +1,22 @@
+#pragma once
+// The exception of every fatal error of the engine. It crosses library boundaries (the proxy
+// library and the plug-ins catch it), so it is exported with default visibility and stays a
+// plain fixed-size record that is copied by value.
+
+#define OZM_EXPORT __attribute__((visibility("default")))
+
+namespace Ozm::KavraLib {
+
+class OZM_EXPORT FatalException
+{
+public:
+  static constexpr int kTextSize = 16384;
+
+  explicit FatalException(const char *szReport); // copies at most kTextSize - 1 characters
+
+  const char *GetText() const { return szText; }
+
+  char szText[kTextSize];
+};
+
+} // namespace Ozm::KavraLib
