@@ -5,6 +5,7 @@
 class OzmLog_c
 {
 public:
+  // Formats into a 20000-byte buffer; a longer text is cut (and still ends with a line break).
   static void Message(int nLevel, const char *szSource, const char *szFormat, ...)
       __attribute__((format(printf, 3, 4)));
   static void MessageText(int nLevel, const char *szSource, const char *szText);
