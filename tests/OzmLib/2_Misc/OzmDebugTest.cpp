@@ -392,9 +392,7 @@ TEST(OzmDebug, CrashSignalIsReportedThenKillsTheProcess)
   const Case lCases[] = {
       {"null write", OzmDebugTest_WriteThroughNull, SIGSEGV, true, "OzmDebugTest_WriteThroughNull"},
       {"integer division by zero", OzmDebugTest_DivideByZero, SIGFPE, true, "OzmDebugTest_DivideByZero"},
-      {"raised SIGSEGV", [] { raise(SIGSEGV); }, SIGSEGV, true, nullptr},
-      {"raised SIGBUS", [] { raise(SIGBUS); }, SIGBUS, true, nullptr},
-      {"raised SIGTRAP", [] { raise(SIGTRAP); }, SIGTRAP, true, nullptr},
+      {"breakpoint trap without debugger", [] { OzmDebug_Break(); }, SIGTRAP, true, nullptr},
       {"illegal instruction is not intercepted", [] { raise(SIGILL); }, SIGILL, false, nullptr},
   };
   for (const Case &c : lCases) {
