@@ -7,7 +7,7 @@ namespace Ozm::KavraLib {
 FatalException::FatalException(const char *szReport)
 {
   size_t n = szReport ? strnlen(szReport, kTextSize - 1) : 0;
-  memcpy(szText, szReport ? szReport : "", n);
+  if (n) memcpy(szText, szReport, n);
   szText[n] = 0;
 }
 

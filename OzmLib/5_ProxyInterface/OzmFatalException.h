@@ -1,7 +1,7 @@
 #pragma once
 // The exception of every fatal error of the engine. It crosses library boundaries (the proxy
 // library and the plug-ins catch it), so it is exported with default visibility and stays a
-// plain fixed-size record that is copied by value.
+// plain fixed-size record without base class or virtual operations, copied by value.
 
 #define OZM_EXPORT __attribute__((visibility("default")))
 
@@ -16,7 +16,8 @@ public:
 
   const char *GetText() const { return szText; }
 
-  char szText[kTextSize];
+  char szText[kTextSize]; // NUL-terminated report
 };
+static_assert(sizeof(FatalException) == FatalException::kTextSize);
 
 } // namespace Ozm::KavraLib
