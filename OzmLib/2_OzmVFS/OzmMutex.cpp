@@ -1,72 +1,171 @@
-// Provisional lock types on pthreads; the platform layer of namespace ozm replaces them.
 #include "2_OzmVFS/OzmMutex.h"
 
-#include <pthread.h>
-#include <sys/syscall.h>
-#include <time.h>
-#include <unistd.h>
+#include "linux/OzmLinuxThreads.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
+namespace {
 
-namespace ozm {
-class MutexInterface { public: std::recursive_mutex m; };
-class MutexConditionInterface { public: std::condition_variable_any cv; };
-class TLSInterface { public: pthread_key_t key; };
-uint32_t GetCurrentThreadID() { return (uint32_t)syscall(SYS_gettid); }
-uint32_t GetTimeMs()
+const char *const g_szSource = "2_OzmVFS\\OzmMutex";
+
+// Every OzmMutex is built on a LinuxMutex; the final class lets the hot path skip the virtual call.
+inline ozm::LinuxMutex *Platform(OzmMutex *pMutex)
 {
-  timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return (uint32_t)((uint64_t)ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
+  return static_cast<ozm::LinuxMutex *>(pMutex->pPlatform);
 }
-} // namespace ozm
 
-OzmMutex::OzmMutex(const char *) : pPlatform(new ozm::MutexInterface) {}
-OzmMutex::~OzmMutex() { delete pPlatform; }
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// OzmMutex
+
+OzmMutex::OzmMutex(const char *) : pPlatform(new ozm::LinuxMutex) {}
+
+OzmMutex::~OzmMutex()
+{
+  delete pPlatform;
+}
+
 void OzmMutex::Lock(const char *szFileArg, int nLineArg)
 {
-  pPlatform->m.lock();
+  Platform(this)->Lock();
   ++nRecursion;
   szFile = szFileArg;
   nLine = nLineArg;
-  uOwnerThread = ozm::GetCurrentThreadID();
+  __atomic_store_n(&uOwnerThread, ozm::GetCurrentThreadID(), __ATOMIC_RELAXED);
 }
+
 void OzmMutex::Unlock()
 {
-  if (--nRecursion == 0) uOwnerThread = 0;
-  pPlatform->m.unlock();
+  if (--nRecursion == 0) __atomic_store_n(&uOwnerThread, 0u, __ATOMIC_RELAXED);
+  Platform(this)->Unlock();
 }
-bool OzmMutex::IsLockedByCurrentThread() const { return uOwnerThread == ozm::GetCurrentThreadID(); }
 
-OzmScopedLock::OzmScopedLock(OzmMutex &oMutex, const char *szFile, int nLine) : m_pMutex(&oMutex), m_isHeld(true)
+bool OzmMutex::IsLockedByCurrentThread() const
+{
+  return __atomic_load_n(&uOwnerThread, __ATOMIC_RELAXED) == ozm::GetCurrentThreadID();
+}
+
+OzmScopedLock::OzmScopedLock(OzmMutex &oMutex, const char *szFile, int nLine)
+    : m_pMutex(&oMutex), m_isHeld(true)
 {
   oMutex.Lock(szFile, nLine);
 }
-OzmScopedLock::~OzmScopedLock() { if (m_isHeld) m_pMutex->Unlock(); }
-void OzmScopedLock::Unlock() { if (m_isHeld) { m_isHeld = false; m_pMutex->Unlock(); } }
 
-namespace {
-OzmMutex *BoundMutex(OzmCondition_c *) { return nullptr; }
+OzmScopedLock::~OzmScopedLock()
+{
+  if (m_isHeld) m_pMutex->Unlock();
 }
 
-static thread_local OzmMutex *t_pDummy = nullptr;
-OzmCondition_c::OzmCondition_c(OzmMutex &oMutex) { pImpl = new ozm::MutexConditionInterface; t_pDummy = &oMutex; (void)BoundMutex; }
-OzmCondition_c::~OzmCondition_c() { delete pImpl; }
-void OzmCondition_c::Signal() { if (pfnHook) pfnHook(nullptr); else pImpl->cv.notify_one(); }
-void OzmCondition_c::Broadcast() { if (pfnHook) pfnHook(nullptr); pImpl->cv.notify_all(); }
-void OzmCondition_c::Wait() {}
-bool OzmCondition_c::TimedWait(uint32_t) { return false; }
+void OzmScopedLock::Unlock()
+{
+  if (m_isHeld) {
+    m_isHeld = false;
+    m_pMutex->Unlock();
+  }
+}
 
-OzmMutexRW::OzmMutexRW(const char *) : oState("state"), oGate("gate"), oStateCondition(oState), oGateCondition(oGate) {}
+// ---------------------------------------------------------------------------------------------------------------
+// Conditions
+
+namespace ozm {
+
+void MutexCondition::Signal()
+{
+  if (pfnHook)
+    pfnHook(nullptr);
+  else
+    pImpl->Signal();
+}
+
+void MutexCondition::Broadcast()
+{
+  if (pfnHook) pfnHook(nullptr);
+  pImpl->Broadcast();
+}
+
+void MutexCondition::Wait()
+{
+  pImpl->Wait();
+}
+
+bool MutexCondition::TimedWait(uint32_t uMilliseconds)
+{
+  return pImpl->TimedWait(uMilliseconds);
+}
+
+} // namespace ozm
+
+OzmCondition_c::OzmCondition_c(OzmMutex &oMutex)
+{
+  pImpl = new ozm::LinuxConditionEmulator(oMutex);
+}
+
+OzmCondition_c::~OzmCondition_c()
+{
+  delete pImpl;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// OzmMutexRW
+
+OzmMutexRW::OzmMutexRW(const char *)
+    : oState("OzmMutexRW::oState"), oGate("OzmMutexRW::oGate"), oStateCondition(oState), oGateCondition(oGate)
+{}
+
 OzmMutexRW::~OzmMutexRW() {}
-void OzmMutexRW::LockRead(const char *f, int l) { oState.Lock(f, l); }
-void OzmMutexRW::UnlockRead() { oState.Unlock(); }
-void OzmMutexRW::LockWrite(const char *f, int l) { oState.Lock(f, l); }
-void OzmMutexRW::UnlockWrite() { oState.Unlock(); }
 
-OzmTLS::OzmTLS(const char *) : m_pPlatform(new ozm::TLSInterface) { pthread_key_create(&m_pPlatform->key, nullptr); }
-OzmTLS::~OzmTLS() { pthread_key_delete(m_pPlatform->key); delete m_pPlatform; }
-void OzmTLS::Set(void *pValue) { pthread_setspecific(m_pPlatform->key, pValue); }
-void *OzmTLS::Get() const { return pthread_getspecific(m_pPlatform->key); }
+void OzmMutexRW::LockRead(const char *, int)
+{
+  oGate.Lock(g_szSource, __LINE__);
+  oState.Lock(g_szSource, __LINE__);
+  ++nReaders;
+  oState.Unlock();
+  oGate.Unlock();
+}
+
+void OzmMutexRW::UnlockRead()
+{
+  oState.Lock(g_szSource, __LINE__);
+  --nReaders;
+  oState.Unlock();
+}
+
+// Readers are not counted out with a wake-up: the writer looks again every 10 ms.
+void OzmMutexRW::LockWrite(const char *, int)
+{
+  oGate.Lock(g_szSource, __LINE__); // held until UnlockWrite
+  oState.Lock(g_szSource, __LINE__);
+  while (nReaders > 0)
+    oStateCondition.TimedWait(10);
+  while (nWriters > 0)
+    oGateCondition.TimedWait(10);
+  ++nWriters;
+  oState.Unlock();
+}
+
+void OzmMutexRW::UnlockWrite()
+{
+  oState.Lock(g_szSource, __LINE__);
+  --nWriters;
+  oGate.Unlock();
+  oState.Unlock();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// OzmTLS
+
+OzmTLS::OzmTLS(const char *) : m_pPlatform(new ozm::LinuxTLS) {}
+
+OzmTLS::~OzmTLS()
+{
+  delete m_pPlatform;
+}
+
+void OzmTLS::Set(void *pValue)
+{
+  m_pPlatform->Set(pValue);
+}
+
+void *OzmTLS::Get() const
+{
+  return m_pPlatform->Get();
+}

@@ -26,7 +26,8 @@ public:
   void Unlock();
   bool IsLockedByCurrentThread() const;
 
-  // Written only by the holder; kept for the debugger.
+  // Written only by the holder; kept for the debugger. The owner id is read by other threads too
+  // (IsLockedByCurrentThread), so it is accessed atomically.
   const char *szFile = nullptr;
   int32_t nLine = 0;
   int32_t nRecursion = 0;
@@ -51,12 +52,19 @@ private:
 
 namespace ozm {
 
+// Called before signalling; the argument is not defined (null).
 typedef void (*ConditionHook_t)(void *);
 
+// The platform condition with its optional hook. Set the hook before the condition is shared.
 class MutexCondition
 {
 public:
   void SetHook(ConditionHook_t pHook) { pfnHook = pHook; }
+
+  void Signal();    // with a hook: only the hook runs; otherwise the longest waiter wakes
+  void Broadcast(); // the hook (if any) runs, then every waiter wakes
+  void Wait();      // the caller holds the bound mutex exactly once
+  bool TimedWait(uint32_t uMilliseconds); // false on time-out
 
   MutexConditionInterface *pImpl = nullptr;
   ConditionHook_t pfnHook = nullptr;
@@ -64,6 +72,8 @@ public:
 
 } // namespace ozm
 
+// Condition bound to one OzmMutex; waiters wake first in, first out, and a signal that finds no
+// waiter is lost. Signal, Broadcast, Wait, TimedWait and SetHook come from ozm::MutexCondition.
 class OzmCondition_c : public ozm::MutexCondition
 {
 public:
@@ -71,13 +81,10 @@ public:
   virtual ~OzmCondition_c();
   OzmCondition_c(const OzmCondition_c &) = delete;
   OzmCondition_c &operator=(const OzmCondition_c &) = delete;
-
-  void Signal();    // a hook replaces the wake-up
-  void Broadcast(); // a hook runs before every waiter is woken
-  void Wait();      // the caller holds the bound mutex exactly once
-  bool TimedWait(uint32_t uMilliseconds); // false on time-out
 };
 
+// Reader/writer lock. A writer holds the gate from LockWrite to UnlockWrite, so new readers wait
+// for it; it then polls every 10 ms until the readers inside have left.
 class OzmMutexRW
 {
 public:
@@ -99,6 +106,7 @@ public:
   int32_t nWriters = 0;
 };
 
+// Thread-local pointer slot; the name is not kept.
 class OzmTLS
 {
 public:
