@@ -1,5 +1,6 @@
 #include "2_Misc/OzmSystem.h"
 
+#include "1_AtomicTypes/OzmASCII.h"
 #include "2_Misc/OzmRandom.h"
 #include "2_OzmVFS/OzmMutex.h"
 
@@ -19,20 +20,6 @@ uint64_t MonotonicNanoseconds()
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return (uint64_t)ts.tv_sec * 1000000000u + (uint64_t)ts.tv_nsec;
-}
-
-// The engine's 63-bit text hash (bytes taken as signed values).
-uint64_t HashText64(const char *szText)
-{
-  uint64_t a = 0x78F1239A0BCDE456ull, b = 0xB256D09F3C78AE41ull, c = 0x9ABD23015EF6784Cull, uSum = 0;
-  for (const signed char *p = (const signed char *)szText; *p; ++p) {
-    const uint64_t d = b;
-    b = (b + 0x09C761BDE345A28Full) ^ 0x5DEF340178ABC629ull;
-    uSum += (uint64_t)(int64_t)*p * a;
-    a = (a + c) ^ 0xA37D4EF12589BC60ull;
-    c = (c + d * a) ^ (uint64_t)((int64_t)a >> 23);
-  }
-  return uSum & 0x7FFFFFFFFFFFFFFFull;
 }
 
 // Mixing states of OzmVFS_GenerateRandomID, guarded by IDMutex().
@@ -176,7 +163,7 @@ uint64_t OzmVFS_GenerateRandomID()
     sText[nLength++] = (char)('0' + OzmRandom_Rand() % 10);
   sText[nLength] = 0;
 
-  uint64_t h = HashText64(sText) + (uint64_t)nLength * 0x00B0685C72535CBDull;
+  uint64_t h = OzmASCII_Hash64(sText) + (uint64_t)nLength * 0x00B0685C72535CBDull;
   OzmScopedLock oLock(IDMutex(), OZMSYSTEM_SRC, __LINE__);
   h ^= g_uIDState1;
   g_uIDState1 += (uint64_t)OzmRandom_Rand() * 0x0001E5DDFBE6EC4Dull;
