@@ -110,6 +110,8 @@ const char *OzmVFSPacket_CheckText(OzmVFSPacketCheck_e eCheck)
     return "list count beyond its array";
   case eOzmVFSPacketCheck_Incomplete:
     return "packet not complete";
+  case eOzmVFSPacketCheck_UnexpectedType:
+    return "packet type not expected here";
   }
   return "unknown check result";
 }
@@ -302,12 +304,15 @@ OzmVFSPacketCheck_e OzmVFSPacket_CheckHeader(const void *pBytes, uint64_t nLengt
   return Refuse(CheckHeaderFields(oHeader, uMaxPayload), &oHeader);
 }
 
-OzmVFSPacketCheck_e OzmVFSPacket_CheckPacket(const void *pBytes, uint64_t nLength, uint32_t uMaxPayload)
+OzmVFSPacketCheck_e OzmVFSPacket_CheckPacket(const void *pBytes, uint64_t nLength, int32_t nExpectedType,
+                                             uint32_t uMaxPayload)
 {
   if (!pBytes || nLength < kOzmVFSPacket_HeaderSize) return Refuse(eOzmVFSPacketCheck_ShortHeader, nullptr);
   OzmVFSPacket oHeader;
   memcpy(static_cast<void *>(&oHeader), pBytes, sizeof oHeader);
   OzmVFSPacketCheck_e eCheck = CheckHeaderFields(oHeader, uMaxPayload);
+  if (eCheck == eOzmVFSPacketCheck_Ok && nExpectedType >= 0 && oHeader._uPacketType != nExpectedType)
+    eCheck = eOzmVFSPacketCheck_UnexpectedType;
   if (eCheck == eOzmVFSPacketCheck_Ok && nLength != oHeader._uPacketSize)
     eCheck = eOzmVFSPacketCheck_LengthMismatch;
   if (eCheck == eOzmVFSPacketCheck_Ok &&

@@ -67,6 +67,7 @@ enum OzmVFSPacketCheck_e : int32_t
   eOzmVFSPacketCheck_TextNotTerminated = 7, // a text field without its NUL
   eOzmVFSPacketCheck_CountOutOfRange = 8,   // a list count beyond its array
   eOzmVFSPacketCheck_Incomplete = 9,        // a wrapper whose body has not fully arrived
+  eOzmVFSPacketCheck_UnexpectedType = 10,   // a valid type that is not taken here
 };
 
 const char *OzmVFSPacket_CheckText(OzmVFSPacketCheck_e eCheck);
@@ -186,16 +187,18 @@ struct OzmVFSDataPacket : public OzmVFSPacket
 // (system 88, host 192, node information 5192, data at least 88 with a payload of at most uMaxPayload).
 OzmVFSPacketCheck_e OzmVFSPacket_CheckHeader(const void *pBytes, uint64_t nLength,
                                              uint32_t uMaxPayload = kOzmVFSPacket_MaxPayloadSize);
-// Checks a whole packet held in one buffer (a datagram): the header, the length against the size field,
-// and for host and node information the NUL of every text in use and the list counts.
-OzmVFSPacketCheck_e OzmVFSPacket_CheckPacket(const void *pBytes, uint64_t nLength,
+// Checks a whole packet held in one buffer (a datagram): the header, the type when nExpectedType is not -1
+// (a datagram is only ever taken as a host packet), the length against the size field, and for host and
+// node information the NUL of every text in use and the list counts.
+OzmVFSPacketCheck_e OzmVFSPacket_CheckPacket(const void *pBytes, uint64_t nLength, int32_t nExpectedType = -1,
                                              uint32_t uMaxPayload = kOzmVFSPacket_MaxPayloadSize);
 // The empty record a received packet is read into: checks the header, then makes a host or node
 // information record with the header and cleared ports, texts and counts, or a data record with a
 // payload of _uPacketSize - 88 bytes. *ppRecord is null for a system packet and on every refusal.
 OzmVFSPacketCheck_e OzmVFSPacket_CreateReceiveRecord(const OzmVFSPacket &rHeader, OzmVFSPacket **ppRecord,
                                                      uint32_t uMaxPayload = kOzmVFSPacket_MaxPayloadSize);
-// Frees a record by its own type (a data record releases its payload first). Null is ignored.
+// Frees a record by its own type (a data record releases its payload first), so a record's _uPacketType
+// must stay the type it was made as. Null is ignored.
 void OzmVFSPacket_DeleteRecord(OzmVFSPacket *pRecord);
 
 // A packet on its way through inboxes, packet caches and the communication thread. Reference counted:

@@ -364,6 +364,13 @@ TEST(OzmVFSPacketCheck, MalformedPacketsAreRefusedWithAReason)
     }
     pWrapper->Release();
   }
+
+  // A datagram is only ever a host packet: a valid data packet of the same length must not pass as one.
+  const Bytes vData192 = HeaderWire(192, 3, 0, 192).v;
+  EXPECT_EQ(OzmVFSPacket_CheckPacket(vData192.data(), 192), eOzmVFSPacketCheck_Ok);
+  EXPECT_EQ(OzmVFSPacket_CheckPacket(vData192.data(), 192, eOzmVFSPacket_Host),
+            eOzmVFSPacketCheck_UnexpectedType);
+  EXPECT_EQ(OzmVFSPacket_CheckPacket(vHost.data(), 192, eOzmVFSPacket_Host), eOzmVFSPacketCheck_Ok);
 }
 
 TEST(OzmVFSPacketCheck, PayloadLimitIsInclusiveAndRefusalsAreLogged)
