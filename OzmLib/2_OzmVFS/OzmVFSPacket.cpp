@@ -1,0 +1,413 @@
+#include "2_OzmVFS/OzmVFSPacket.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "2_Misc/OzmDebug.h"
+#include "2_Misc/OzmLog.h"
+#include "3_Collections/OzmBLOBData.h"
+
+#define OZM_SOURCE "2_OzmVFS\\OzmVFSPacket"
+
+namespace {
+
+// Copies at most nFieldSize - 1 characters and clears the rest of the field.
+void CopyText(char *pField, size_t nFieldSize, const char *szText)
+{
+  size_t nLength = szText ? strnlen(szText, nFieldSize - 1) : 0;
+  if (nLength) memcpy(pField, szText, nLength);
+  memset(pField + nLength, 0, nFieldSize - nLength);
+}
+
+bool IsTerminated(const char *pField, size_t nFieldSize)
+{
+  return memchr(pField, 0, nFieldSize) != nullptr;
+}
+
+OzmVFSPacketCheck_e CheckHeaderFields(const OzmVFSPacket &rHeader, uint32_t uMaxPayload)
+{
+  if (rHeader._uProtocol != kOzmVFSPacket_Protocol) return eOzmVFSPacketCheck_BadProtocol;
+  const uint32_t uSize = rHeader._uPacketSize;
+  switch (rHeader._uPacketType) {
+  case eOzmVFSPacket_System:
+    return uSize == kOzmVFSPacket_HeaderSize ? eOzmVFSPacketCheck_Ok : eOzmVFSPacketCheck_BadSize;
+  case eOzmVFSPacket_Host:
+    return uSize == kOzmVFSPacket_HostSize ? eOzmVFSPacketCheck_Ok : eOzmVFSPacketCheck_BadSize;
+  case eOzmVFSPacket_NodeInfo:
+    return uSize == kOzmVFSPacket_NodeInfoSize ? eOzmVFSPacketCheck_Ok : eOzmVFSPacketCheck_BadSize;
+  case eOzmVFSPacket_Data:
+    if (uSize < kOzmVFSPacket_HeaderSize) return eOzmVFSPacketCheck_BadSize;
+    if (uSize - kOzmVFSPacket_HeaderSize > uMaxPayload) return eOzmVFSPacketCheck_PayloadTooLarge;
+    return eOzmVFSPacketCheck_Ok;
+  default:
+    return eOzmVFSPacketCheck_UnknownType;
+  }
+}
+
+// The texts and counts of a host or node-information record whose header passed. Only the list
+// entries in use are looked at: nothing reads beyond the counts.
+OzmVFSPacketCheck_e CheckBody(const OzmVFSPacket &rRecord)
+{
+  if (rRecord._uPacketType != eOzmVFSPacket_Host && rRecord._uPacketType != eOzmVFSPacket_NodeInfo)
+    return eOzmVFSPacketCheck_Ok;
+  const OzmVFSHostPacket &rHost = static_cast<const OzmVFSHostPacket &>(rRecord);
+  if (!IsTerminated(rHost._azHostName, sizeof rHost._azHostName) ||
+      !IsTerminated(rHost._azIPAddress, sizeof rHost._azIPAddress))
+    return eOzmVFSPacketCheck_TextNotTerminated;
+  if (rRecord._uPacketType == eOzmVFSPacket_Host) return eOzmVFSPacketCheck_Ok;
+
+  const OzmVFSNodeInfoPacket &rInfo = static_cast<const OzmVFSNodeInfoPacket &>(rRecord);
+  if (rInfo._nNeighbourCount > kOzmVFSPacket_MaxNeighbours ||
+      rInfo._nThreadCount > kOzmVFSPacket_MaxThreads ||
+      rInfo._nSharedFolderCount > kOzmVFSPacket_MaxSharedFolders)
+    return eOzmVFSPacketCheck_CountOutOfRange;
+  for (uint32_t i = 0; i < rInfo._nThreadCount; ++i)
+    if (!IsTerminated(rInfo._azThreadName[i], kOzmVFSPacket_ThreadNameSize))
+      return eOzmVFSPacketCheck_TextNotTerminated;
+  for (uint32_t i = 0; i < rInfo._nSharedFolderCount; ++i)
+    if (!IsTerminated(rInfo._azSharedFolderName[i], kOzmVFSPacket_SharedFolderTextSize) ||
+        !IsTerminated(rInfo._azSharedFolderPath[i], kOzmVFSPacket_SharedFolderTextSize))
+      return eOzmVFSPacketCheck_TextNotTerminated;
+  return eOzmVFSPacketCheck_Ok;
+}
+
+// Logs a refusal (a warning: a peer sent something this instance will not use) and passes the result on.
+OzmVFSPacketCheck_e Refuse(OzmVFSPacketCheck_e eCheck, const OzmVFSPacket *pHeader)
+{
+  if (eCheck == eOzmVFSPacketCheck_Ok) return eCheck;
+  if (pHeader)
+    OzmLog_c::Message(5, "OzmLib", "Packet refused: %s (protocol %u, type %u, size %u, origin %" PRId64 ")\n",
+                      OzmVFSPacket_CheckText(eCheck), pHeader->_uProtocol, pHeader->_uPacketType,
+                      pHeader->_uPacketSize, pHeader->_nOzmAppID);
+  else
+    OzmLog_c::Message(5, "OzmLib", "Packet refused: %s\n", OzmVFSPacket_CheckText(eCheck));
+  return eCheck;
+}
+
+} // namespace
+
+const char *OzmVFSPacket_CheckText(OzmVFSPacketCheck_e eCheck)
+{
+  switch (eCheck) {
+  case eOzmVFSPacketCheck_Ok:
+    return "valid packet";
+  case eOzmVFSPacketCheck_ShortHeader:
+    return "header shorter than 88 bytes";
+  case eOzmVFSPacketCheck_BadProtocol:
+    return "unknown protocol";
+  case eOzmVFSPacketCheck_UnknownType:
+    return "unknown packet type";
+  case eOzmVFSPacketCheck_BadSize:
+    return "packet size does not fit the packet type";
+  case eOzmVFSPacketCheck_PayloadTooLarge:
+    return "payload larger than allowed";
+  case eOzmVFSPacketCheck_LengthMismatch:
+    return "packet length differs from its size field";
+  case eOzmVFSPacketCheck_TextNotTerminated:
+    return "text field without terminator";
+  case eOzmVFSPacketCheck_CountOutOfRange:
+    return "list count beyond its array";
+  case eOzmVFSPacketCheck_Incomplete:
+    return "packet not complete";
+  case eOzmVFSPacketCheck_UnexpectedType:
+    return "packet type not expected here";
+  }
+  return "unknown check result";
+}
+
+// --- Header -------------------------------------------------------------------------------------------
+
+void OzmVFSPacket::SetHeader(uint8_t uPacketType, uint16_t uSequence, uint32_t uPacketSize, uint16_t uSubType,
+                             uint32_t uNodeInfoID)
+{
+  _uPacketType = uPacketType;
+  _uSequence = uSequence;
+  _uPacketSize = uPacketSize;
+  _uSubType = uSubType;
+  _uNodeInfoID = uNodeInfoID;
+}
+
+void OzmVFSPacket::SetAddresses(int64_t nOzmAppID, int64_t nSenderOzmAppID, int64_t nTargetOzmAppID,
+                                int64_t nTargetOzmThreadID, int64_t nTargetOzmObjID, int64_t nResultOzmAppID,
+                                int64_t nResultOzmThreadID, int64_t nArg0)
+{
+  _nOzmAppID = nOzmAppID;
+  _nSenderOzmAppID = nSenderOzmAppID;
+  _nTargetOzmAppID = nTargetOzmAppID;
+  _nTargetOzmThreadID = nTargetOzmThreadID;
+  _nTargetOzmObjID = nTargetOzmObjID;
+  _nResultOzmAppID = nResultOzmAppID;
+  _nResultOzmThreadID = nResultOzmThreadID;
+  _nArg0 = nArg0;
+}
+
+void OzmVFSPacket::Dump() const
+{
+  printf("_uPacketType        = %u\n", _uPacketType);
+  printf("_uPacketSize        = %u\n", _uPacketSize);
+  printf("_nOzmAppID          = %" PRId64 "\n", _nOzmAppID);
+  printf("_uNodeInfoID        = %u\n", _uNodeInfoID);
+  printf("_nSenderOzmAppID    = %" PRId64 "\n", _nSenderOzmAppID);
+  printf("_nTargetOzmAppID    = %" PRId64 "\n", _nTargetOzmAppID);
+  printf("_nTargetOzmThreadID = %" PRId64 "\n", _nTargetOzmThreadID);
+  printf("_nTargetOzmObjID    = %" PRId64 "\n", _nTargetOzmObjID);
+  printf("_nResultOzmAppID    = %" PRId64 "\n", _nResultOzmAppID);
+  printf("_nResultOzmThreadID = %" PRId64 "\n", _nResultOzmThreadID);
+  printf("_nArg0              = %" PRId64 "\n", _nArg0);
+}
+
+void OzmVFSHostPacket::Dump() const
+{
+  OzmVFSPacket::Dump();
+  // Bounded: a dump may be taken of a record that was never checked.
+  printf("_azHostName = %.*s/%.*s:%u/%u\n", (int)strnlen(_azHostName, sizeof _azHostName), _azHostName,
+         (int)strnlen(_azIPAddress, sizeof _azIPAddress), _azIPAddress, _nTCPPort, _nUDPPort);
+}
+
+// --- Node information ---------------------------------------------------------------------------------
+
+void OzmVFSNodeInfoPacket::Init(uint8_t uInstance, uint8_t uNetworkID, int64_t nOzmAppID,
+                                uint32_t uNodeInfoID, int64_t nSenderOzmAppID, int64_t nTargetOzmAppID,
+                                int64_t nTargetOzmThreadID, int64_t nTargetOzmObjID, int64_t nResultOzmAppID,
+                                int64_t nResultOzmThreadID, uint16_t nTCPPort, uint16_t nUDPPort,
+                                const char *szHostName, const char *szIPAddress)
+{
+  *this = OzmVFSNodeInfoPacket();
+  _uProtocol = kOzmVFSPacket_Protocol;
+  _uInstance = uInstance;
+  _uNetworkID = uNetworkID;
+  SetHeader(eOzmVFSPacket_NodeInfo, 0, kOzmVFSPacket_NodeInfoSize, 0, uNodeInfoID);
+  SetAddresses(nOzmAppID, nSenderOzmAppID, nTargetOzmAppID, nTargetOzmThreadID, nTargetOzmObjID,
+               nResultOzmAppID, nResultOzmThreadID, 0);
+  _nTCPPort = nTCPPort;
+  _nUDPPort = nUDPPort;
+  CopyText(_azHostName, sizeof _azHostName, szHostName);
+  CopyText(_azIPAddress, sizeof _azIPAddress, szIPAddress);
+}
+
+void OzmVFSNodeInfoPacket::InitFromHost(const OzmVFSHostPacket &rHost)
+{
+  *this = OzmVFSNodeInfoPacket();
+  static_cast<OzmVFSHostPacket &>(*this) = rHost;
+}
+
+bool OzmVFSNodeInfoPacket::SetNeighbour(int64_t nOzmAppID, uint32_t uNodeInfoID)
+{
+  OZM_ASSERT(_nNeighbourCount <= kOzmVFSPacket_MaxNeighbours, OZM_SOURCE);
+  if (_nNeighbourCount >= kOzmVFSPacket_MaxNeighbours || nOzmAppID <= 0) return false;
+  for (uint32_t i = 0; i < _nNeighbourCount; ++i)
+    if (_anNeighbourAppID[i] == nOzmAppID) {
+      if (_auNeighbourNodeInfoID[i] == uNodeInfoID) return false;
+      _auNeighbourNodeInfoID[i] = uNodeInfoID;
+      return true;
+    }
+  _anNeighbourAppID[_nNeighbourCount] = nOzmAppID;
+  _auNeighbourNodeInfoID[_nNeighbourCount] = uNodeInfoID;
+  ++_nNeighbourCount;
+  return true;
+}
+
+void OzmVFSNodeInfoPacket::AddThread(int64_t nThreadID, const char *szName)
+{
+  OZM_ASSERT(_nThreadCount <= kOzmVFSPacket_MaxThreads, OZM_SOURCE);
+  uint32_t i = 0;
+  while (i < _nThreadCount && _anThreadID[i] != nThreadID)
+    ++i;
+  if (i == _nThreadCount) {
+    if (_nThreadCount >= kOzmVFSPacket_MaxThreads)
+      OZM_ERROR(OZM_SOURCE, "%s", "Cannot create thread: Number of threads has reached hard limit");
+    _anThreadID[i] = nThreadID;
+    ++_nThreadCount;
+  }
+  CopyText(_azThreadName[i], kOzmVFSPacket_ThreadNameSize, szName);
+}
+
+uint32_t OzmVFSNodeInfoPacket::RemoveThread(int64_t nThreadID)
+{
+  OZM_ASSERT(_nThreadCount <= kOzmVFSPacket_MaxThreads, OZM_SOURCE);
+  uint32_t i = 0;
+  while (i < _nThreadCount && _anThreadID[i] != nThreadID)
+    ++i;
+  if (i == _nThreadCount) return i;
+  const uint32_t nMoved = _nThreadCount - i - 1;
+  memmove(&_anThreadID[i], &_anThreadID[i + 1], nMoved * sizeof _anThreadID[0]);
+  memmove(_azThreadName[i], _azThreadName[i + 1], nMoved * sizeof _azThreadName[0]);
+  --_nThreadCount;
+  _anThreadID[_nThreadCount] = 0;
+  memset(_azThreadName[_nThreadCount], 0, sizeof _azThreadName[0]);
+  return i;
+}
+
+void OzmVFSNodeInfoPacket::AddSharedFolder(int64_t nKey, const char *szName, const char *szPath)
+{
+  OZM_ASSERT(_nSharedFolderCount <= kOzmVFSPacket_MaxSharedFolders, OZM_SOURCE);
+  if (!szName || !szPath || _nSharedFolderCount >= kOzmVFSPacket_MaxSharedFolders) return;
+  uint32_t i = 0;
+  while (i < _nSharedFolderCount && _anSharedFolderKey[i] != nKey)
+    ++i;
+  if (i == _nSharedFolderCount) {
+    _anSharedFolderKey[i] = nKey;
+    ++_nSharedFolderCount;
+  }
+  CopyText(_azSharedFolderName[i], kOzmVFSPacket_SharedFolderTextSize, szName);
+  CopyText(_azSharedFolderPath[i], kOzmVFSPacket_SharedFolderTextSize, szPath);
+}
+
+void OzmVFSNodeInfoPacket::Dump() const
+{
+  OzmVFSHostPacket::Dump();
+  printf("_nThreadCount    = %u\n", _nThreadCount);
+  printf("_nSharedFolderCount = %u\n", _nSharedFolderCount);
+}
+
+// --- Data packet --------------------------------------------------------------------------------------
+
+void OzmVFSDataPacket::Init(uint8_t uInstance, uint8_t uNetworkID, int64_t nOzmAppID, uint32_t uNodeInfoID,
+                            int64_t nSenderOzmAppID, int64_t nTargetOzmAppID, int64_t nTargetOzmThreadID,
+                            int64_t nTargetOzmObjID, int64_t nResultOzmAppID, int64_t nResultOzmThreadID,
+                            void *pPayload, uint64_t nPayloadLength, OzmBLOBData_c *pPayloadBLOB)
+{
+  // The size field is 32 bits; a longer payload would go out with a wrapped size.
+  OZM_ASSERT_MSG(nPayloadLength <= UINT32_MAX - kOzmVFSPacket_HeaderSize, OZM_SOURCE,
+                 "payload of %" PRIu64 " bytes does not fit a packet", nPayloadLength);
+  OZM_ASSERT(pPayload || nPayloadLength == 0, OZM_SOURCE);
+  _uProtocol = kOzmVFSPacket_Protocol;
+  _uInstance = uInstance;
+  _uNetworkID = uNetworkID;
+  SetHeader(eOzmVFSPacket_Data, 0, (uint32_t)nPayloadLength + kOzmVFSPacket_HeaderSize, 0, uNodeInfoID);
+  _uReserved0 = 0;
+  _uReserved1 = 0;
+  SetAddresses(nOzmAppID, nSenderOzmAppID, nTargetOzmAppID, nTargetOzmThreadID, nTargetOzmObjID,
+               nResultOzmAppID, nResultOzmThreadID, 0);
+  _pPayload = static_cast<uint8_t *>(pPayload);
+  _pPayloadBLOB = pPayloadBLOB;
+}
+
+void OzmVFSDataPacket::ReleasePayload()
+{
+  if (_pPayloadBLOB)
+    _pPayloadBLOB->Release();
+  else if (_pPayload)
+    OzmMem_FreeFn(_pPayload);
+  _pPayloadBLOB = nullptr;
+  _pPayload = nullptr;
+}
+
+// --- Checks and records -------------------------------------------------------------------------------
+
+OzmVFSPacketCheck_e OzmVFSPacket_CheckHeader(const void *pBytes, uint64_t nLength, uint32_t uMaxPayload)
+{
+  if (!pBytes || nLength < kOzmVFSPacket_HeaderSize) return Refuse(eOzmVFSPacketCheck_ShortHeader, nullptr);
+  OzmVFSPacket oHeader;
+  memcpy(static_cast<void *>(&oHeader), pBytes, sizeof oHeader);
+  return Refuse(CheckHeaderFields(oHeader, uMaxPayload), &oHeader);
+}
+
+OzmVFSPacketCheck_e OzmVFSPacket_CheckPacket(const void *pBytes, uint64_t nLength, int32_t nExpectedType,
+                                             uint32_t uMaxPayload)
+{
+  if (!pBytes || nLength < kOzmVFSPacket_HeaderSize) return Refuse(eOzmVFSPacketCheck_ShortHeader, nullptr);
+  OzmVFSPacket oHeader;
+  memcpy(static_cast<void *>(&oHeader), pBytes, sizeof oHeader);
+  OzmVFSPacketCheck_e eCheck = CheckHeaderFields(oHeader, uMaxPayload);
+  if (eCheck == eOzmVFSPacketCheck_Ok && nExpectedType >= 0 && oHeader._uPacketType != nExpectedType)
+    eCheck = eOzmVFSPacketCheck_UnexpectedType;
+  if (eCheck == eOzmVFSPacketCheck_Ok && nLength != oHeader._uPacketSize)
+    eCheck = eOzmVFSPacketCheck_LengthMismatch;
+  if (eCheck == eOzmVFSPacketCheck_Ok &&
+      (oHeader._uPacketType == eOzmVFSPacket_Host || oHeader._uPacketType == eOzmVFSPacket_NodeInfo)) {
+    // The buffer need not be aligned: look at a copy. nLength is the record's size here.
+    OzmVFSNodeInfoPacket oRecord;
+    memcpy(static_cast<void *>(&oRecord), pBytes, nLength);
+    eCheck = CheckBody(oRecord);
+  }
+  return Refuse(eCheck, &oHeader);
+}
+
+OzmVFSPacketCheck_e OzmVFSPacket_CreateReceiveRecord(const OzmVFSPacket &rHeader, OzmVFSPacket **ppRecord,
+                                                     uint32_t uMaxPayload)
+{
+  *ppRecord = nullptr;
+  OzmVFSPacketCheck_e eCheck = CheckHeaderFields(rHeader, uMaxPayload);
+  if (eCheck != eOzmVFSPacketCheck_Ok) return Refuse(eCheck, &rHeader);
+  switch (rHeader._uPacketType) {
+  case eOzmVFSPacket_Host: {
+    OzmVFSHostPacket *pHost = new OzmVFSHostPacket; // ports and texts empty
+    static_cast<OzmVFSPacket &>(*pHost) = rHeader;
+    *ppRecord = pHost;
+    break;
+  }
+  case eOzmVFSPacket_NodeInfo: {
+    OzmVFSNodeInfoPacket *pInfo = new OzmVFSNodeInfoPacket; // ports, texts and counts empty
+    static_cast<OzmVFSPacket &>(*pInfo) = rHeader;
+    *ppRecord = pInfo;
+    break;
+  }
+  case eOzmVFSPacket_Data: {
+    OzmVFSDataPacket *pData = new OzmVFSDataPacket;
+    static_cast<OzmVFSPacket &>(*pData) = rHeader;
+    const uint32_t nPayload = pData->GetPayloadLength();
+    if (nPayload) pData->_pPayload = static_cast<uint8_t *>(OzmMem_MallocFn(nPayload));
+    *ppRecord = pData;
+    break;
+  }
+  default: // a system packet is its header
+    break;
+  }
+  return eOzmVFSPacketCheck_Ok;
+}
+
+void OzmVFSPacket_DeleteRecord(OzmVFSPacket *pRecord)
+{
+  if (!pRecord) return;
+  if (pRecord->_uPacketType == eOzmVFSPacket_Data) static_cast<OzmVFSDataPacket *>(pRecord)->ReleasePayload();
+  // Every record type is trivially destructible and allocated by OzmVFSPacket::operator new.
+  OzmVFSPacket::operator delete(pRecord);
+}
+
+// --- Wrapper ------------------------------------------------------------------------------------------
+
+OzmVFSPacketWrapper_c::OzmVFSPacketWrapper_c()
+{
+  _oHeader._uProtocol = kOzmVFSPacket_Protocol;
+}
+
+OzmVFSPacketWrapper_c::OzmVFSPacketWrapper_c(const OzmVFSPacket &rHeader, OzmVFSPacket *pBody)
+    : _oHeader(rHeader), _pBody(pBody), _uAvailable(rHeader._uPacketSize)
+{
+  // Writers send _uPacketSize bytes from the body: a body of another size would be read past its end.
+  const OzmVFSPacketCheck_e eCheck = CheckHeaderFields(rHeader, UINT32_MAX);
+  OZM_ASSERT_MSG(eCheck == eOzmVFSPacketCheck_Ok, OZM_SOURCE, "%s", OzmVFSPacket_CheckText(eCheck));
+  if (rHeader._uPacketType == eOzmVFSPacket_System) {
+    OZM_ASSERT(pBody == nullptr, OZM_SOURCE);
+  } else {
+    OZM_ASSERT(pBody && pBody->_uPacketType == rHeader._uPacketType &&
+                   pBody->_uPacketSize == rHeader._uPacketSize,
+               OZM_SOURCE);
+    if (rHeader._uPacketType == eOzmVFSPacket_Data)
+      OZM_ASSERT(static_cast<OzmVFSDataPacket *>(pBody)->_pPayload ||
+                     rHeader._uPacketSize == kOzmVFSPacket_HeaderSize,
+                 OZM_SOURCE);
+  }
+}
+
+OzmVFSPacketWrapper_c::~OzmVFSPacketWrapper_c()
+{
+  OzmVFSPacket_DeleteRecord(_pBody);
+}
+
+OzmVFSPacketCheck_e OzmVFSPacketWrapper_c::CheckReceived() const
+{
+  OzmVFSPacketCheck_e eCheck = CheckHeaderFields(_oHeader, UINT32_MAX);
+  if (eCheck == eOzmVFSPacketCheck_Ok && _oHeader._uPacketType != eOzmVFSPacket_System) {
+    if (!_pBody || _uAvailable != _oHeader._uPacketSize || _pBody->_uPacketType != _oHeader._uPacketType ||
+        _pBody->_uPacketSize != _oHeader._uPacketSize)
+      eCheck = eOzmVFSPacketCheck_Incomplete;
+    else
+      eCheck = CheckBody(*_pBody);
+  } else if (eCheck == eOzmVFSPacketCheck_Ok && _uAvailable < kOzmVFSPacket_HeaderSize) {
+    eCheck = eOzmVFSPacketCheck_Incomplete;
+  }
+  return Refuse(eCheck, &_oHeader);
+}
