@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "2_Misc/OzmDebug.h"
+#include "2_Misc/OzmLog.h"
+#include "2_Misc/OzmLogStream.h"
 #include "common/OzmTestSupport.h"
 
 namespace {
@@ -17,6 +19,18 @@ namespace {
 std::string ProgramFolder()
 {
   return std::filesystem::canonical("/proc/self/exe").parent_path().string();
+}
+
+// Starts the log file in the work folder, as the engine's start-up does, and reads it back.
+void StartLog()
+{
+  OzmLog_Enable();
+  OzmLogStream_Init(OzmLogStream_GetLogFileName());
+}
+
+std::string LogText()
+{
+  return OzmTest::ReadFile(OzmTest::WorkFolder() + "/Kavra3.log");
 }
 
 } // namespace
@@ -158,4 +172,117 @@ TEST(OzmFileFolders, WorkFolderIsHomeWithoutUsableAppData)
   setenv("XDG_DATA_HOME", (sFile + "/share").c_str(), 1); // below a file: cannot be created
   EXPECT_STREQ(OzmFile_GetWorkFolder(), "/opt/k3");
   EXPECT_STREQ(OzmDebug_GetErrorFileFolder(), "/opt/k3");
+}
+
+TEST(OzmFileFolders, CacheFolderIsTakenOnlyWhenItExists)
+{
+  StartLog();
+  const std::string sFolder = OzmTest::MakeTempFolder("cache");
+  char szFolder[300] = "x";
+  OzmFile_GetCacheFolder(szFolder, sizeof szFolder);
+  EXPECT_STREQ(szFolder, "") << "empty at load";
+  EXPECT_TRUE(OzmFile_SetCacheFolder((sFolder + "\\").c_str()));
+  OzmFile_GetCacheFolder(szFolder, sizeof szFolder);
+  EXPECT_EQ(szFolder, sFolder + "/");
+  EXPECT_FALSE(OzmFile_SetCacheFolder((sFolder + "/missing").c_str()));
+  EXPECT_FALSE(OzmFile_SetCacheFolder(("/" + std::string(300, 'c')).c_str()));
+  OzmFile_GetCacheFolder(szFolder, sizeof szFolder);
+  EXPECT_EQ(szFolder, sFolder + "/") << "the old folder stays";
+  char szShort[5];
+  OzmFile_GetCacheFolder(szShort, sizeof szShort);
+  EXPECT_EQ(std::string(szShort), sFolder.substr(0, 4));
+  OzmLogStream_DeInit();
+  const std::string sLog = LogText();
+  EXPECT_NE(sLog.find("OzmFile: Cache folder set to " + sFolder + "/\n"), std::string::npos) << sLog;
+  EXPECT_NE(sLog.find("OzmFile: Cache folder does not exist: " + sFolder +
+                      "/missing . Using old folder: " + sFolder + "/\n"),
+            std::string::npos)
+      << sLog;
+}
+
+TEST(OzmFileFolders, TempAndDefaultCacheFolder)
+{
+  struct Case
+  {
+    const char *szTmpDir; // null: unset
+    size_t nSize;
+    std::string sExpected;
+  };
+  const Case lCases[] = {
+      {nullptr, 64, "/tmp/"},    {"/var/t", 64, "/var/t/"}, {"/var/t/", 64, "/var/t/"},
+      {"relative", 64, "/tmp/"}, {"", 64, "/tmp/"},         {"/var/t", 8, "/var/t/"},
+      {"/var/t", 7, ""}, // does not fit: nothing rather than a cut folder
+  };
+  for (const Case &c : lCases) {
+    SCOPED_TRACE(std::string(c.szTmpDir ? c.szTmpDir : "(unset)") + "/" + std::to_string(c.nSize));
+    if (c.szTmpDir)
+      setenv("TMPDIR", c.szTmpDir, 1);
+    else
+      unsetenv("TMPDIR");
+    char szTemp[64] = "x";
+    EXPECT_EQ(OzmFile_GetTempPath(szTemp, c.nSize), c.sExpected.size());
+    EXPECT_EQ(szTemp, c.sExpected);
+  }
+  const std::string sTemp = OzmTest::MakeTempFolder("tmp");
+  setenv("TMPDIR", sTemp.c_str(), 1);
+  EXPECT_TRUE(OzmFile_SetDefaultCacheFolder());
+  EXPECT_TRUE(std::filesystem::is_directory(sTemp + "/OzmSwap"));
+  char szFolder[300];
+  OzmFile_GetCacheFolder(szFolder, sizeof szFolder);
+  EXPECT_EQ(szFolder, sTemp + "/OzmSwap");
+  EXPECT_TRUE(OzmFile_SetDefaultCacheFolder()) << "an existing swap folder is taken as it is";
+}
+
+TEST(OzmFileFolders, SupportFoldersAreFoundWalkingUpFromHome)
+{
+  const std::string sRoot = OzmTest::MakeTempFolder("support");
+  const std::string sHome = sRoot + "/top/mid/home";
+  for (const char *szFolder :
+       {"/top/mid/home", "/top/kavra3_0resources/plugins/linux/x64", "/top/plugins/linux/x64",
+        "/top/mid/plugins", "/top/plugins/linux", "/top/kavra3_0resources/shaders", "/top/mid/home/shaders"})
+    std::filesystem::create_directories(sRoot + szFolder);
+  setenv("KAVRA3_HOME", sHome.c_str(), 1);
+  StartLog();
+  struct Case
+  {
+    const char *szName;
+    bool isWithResources;
+    std::string sExpected; // empty: not found
+  };
+  const Case lCases[] = {
+      {"plugins/linux/x64", true, sRoot + "/top/kavra3_0resources/plugins/linux/x64"},
+      {"plugins/linux/x64", false, sRoot + "/top/plugins/linux/x64"},
+      {"plugins/x64", true, ""},
+      {"plugins/linux", true, sRoot + "/top/kavra3_0resources/plugins/linux"}, // resources first
+      {"plugins/linux", false, sRoot + "/top/plugins/linux"},
+      {"plugins", true, sRoot + "/top/mid/plugins"},
+      {"shaders", true, sHome + "/shaders"}, // the nearer level wins over resources higher up
+      {"Plugins", true, ""},                 // the disk is case-sensitive
+  };
+  for (const Case &c : lCases) {
+    SCOPED_TRACE(std::string(c.szName) + (c.isWithResources ? " with resources" : ""));
+    char szPath[261] = "x";
+    EXPECT_EQ(OzmFile_FindSupportFolder(c.szName, szPath, sizeof szPath, c.isWithResources),
+              !c.sExpected.empty());
+    EXPECT_EQ(szPath, c.sExpected);
+  }
+  char szSmall[16] = "x";
+  EXPECT_FALSE(OzmFile_FindSupportFolder("plugins", szSmall, sizeof szSmall, true)) << "no room: not cut";
+  OzmLogStream_DeInit();
+  const std::string sLog = LogText();
+  EXPECT_NE(sLog.find("OzmFile: Support folder found: " + sRoot + "/top/mid/plugins\n"), std::string::npos);
+  EXPECT_NE(sLog.find("OzmFile: No support folder found for plugins/x64\n"), std::string::npos);
+}
+
+TEST(OzmFileFolders, DeleteFailuresAreLogged)
+{
+  StartLog();
+  const std::string sPath = OzmTest::WorkFolder() + "/not-there.txt";
+  EXPECT_FALSE(OzmFile_DeleteFile(sPath.c_str(), false));
+  OzmFile_c oFile(sPath.c_str(), 9);
+  EXPECT_FALSE(oFile.IsOpen());
+  OzmLogStream_DeInit();
+  const std::string sLog = LogText();
+  EXPECT_NE(sLog.find("OzmLib: Unable to delete file \"" + sPath + "\"\n"), std::string::npos) << sLog;
+  EXPECT_NE(sLog.find("OzmLib: Error: Illegal open mode!"), std::string::npos) << sLog;
 }
