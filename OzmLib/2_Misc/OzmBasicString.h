@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class OzmBasicString_c;
+class OzmString_c;
 
 // A look-up key borrowed from a zero-terminated text that outlives it; no copy, no block.
 struct OzmBasicStringKey
@@ -37,11 +38,14 @@ class OzmBasicString_c
 public:
   constexpr OzmBasicString_c() = default;
   explicit OzmBasicString_c(const char *szText); // null gives an empty string
+  // From an engine string, and Assign of one below: its text (defined with OzmString_c).
+  explicit OzmBasicString_c(const OzmString_c &oText);
   OzmBasicString_c(const OzmBasicString_c &oOther);
   OzmBasicString_c &operator=(const OzmBasicString_c &oOther);
   ~OzmBasicString_c();
 
   void Assign(const char *szText); // a new block with a copy of the text; null gives an empty string
+  void Assign(const OzmString_c &oText);
 
   // The same pointer, or equal characters; a null argument counts as an empty text.
   bool operator==(const char *szText) const;
