@@ -1,0 +1,8 @@
+#pragma once
+// The interfaces of namespace Ozm::KavraLib that the proxy library and the plug-ins share with the
+// engine: include this one header. Every interface keeps its operation order; the tables of
+// virtual operations are the contract across the library boundary.
+
+#include "5_ProxyInterface/OzmFatalException.h"
+#include "5_ProxyInterface/OzmProxyBLOB.h"
+#include "5_ProxyInterface/OzmCollectionInterfaces.h"
