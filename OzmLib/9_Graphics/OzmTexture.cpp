@@ -295,6 +295,12 @@ int32_t OzmTexture_c::Release(OzmTexture_c *pTexture)
   return 0;
 }
 
+void OzmTexture_c::SetShareKey(const void *pKey)
+{
+  OzmScopedLock oLock(Mutex(), __FILE__, __LINE__);
+  m_pShareKey = pKey;
+}
+
 OzmTexture_c *OzmTexture_FindShared(const void *pKey)
 {
   if (!pKey) return nullptr;

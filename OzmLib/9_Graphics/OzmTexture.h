@@ -120,7 +120,7 @@ public:
   int32_t GetGPUTarget() const { return m_nGPUTarget; }
   void SetGPUTarget(int32_t nTarget) { m_nGPUTarget = nTarget; }
   const void *GetShareKey() const { return m_pShareKey; }
-  void SetShareKey(const void *pKey) { m_pShareKey = pKey; }
+  void SetShareKey(const void *pKey); // under "OzmTexture": other threads search the keys
   const uint16_t *GetHorizontalRuns() const { return m_puHorizontalRuns; }
   const uint16_t *GetVerticalRuns() const { return m_puVerticalRuns; }
 
