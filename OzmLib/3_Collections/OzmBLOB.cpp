@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "2_Misc/OzmDebug.h"
+#include "2_Misc/OzmFile.h"
 #include "2_Misc/OzmMem.h"
 
 namespace {
@@ -427,6 +428,81 @@ void OzmBLOB_c::ZeroBuffer()
   OzmMem_Zero(puBuffer, GetAllocatedSize());
   m_pData->SetSize(0);
   UnlockBuffer();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Files
+
+bool OzmBLOB_c::ReadFromFile(OzmFile_c *pFile, int64_t nSize)
+{
+  Clear();
+  if (!pFile || nSize < 0) return false;
+  // Sizes often come from the file itself: nothing is allocated for bytes the file cannot deliver.
+  const int64_t nFileSize = pFile->GetSize(), nPosition = pFile->Tell();
+  if (nFileSize < 0 || nPosition < 0 || nSize > nFileSize - nPosition) return false;
+  NewBlock(nSize + 1);
+  uint8_t *puBuffer = (uint8_t *)m_pData->LockBuffer();
+  if (nSize > 0 && pFile->Read(puBuffer, nSize) != nSize) {
+    m_pData->UnlockBuffer();
+    Clear();
+    return false;
+  }
+  puBuffer[nSize] = 0;
+  m_pData->SetSize(nSize);
+  m_pData->UnlockBuffer();
+  return true;
+}
+
+bool OzmBLOB_c::ReadFromFileAt(OzmFile_c *pFile, int64_t nPosition, int64_t nSize)
+{
+  Clear();
+  if (!pFile || nPosition < 0 || pFile->Seek(nPosition, OzmFile_c::eSeekBegin) != nPosition) return false;
+  return ReadFromFile(pFile, nSize);
+}
+
+bool OzmBLOB_c::ReadWholeFile(OzmFile_c *pFile)
+{
+  Clear();
+  if (!pFile || pFile->Seek(0, OzmFile_c::eSeekBegin) != 0) return false;
+  return ReadFromFile(pFile, pFile->GetSize());
+}
+
+bool OzmBLOB_c::LoadFromFile(const char *szPath, bool isUnderHome)
+{
+  Clear();
+  OzmFile_c oFile(szPath, OzmFile_c::eModeRead, 0, isUnderHome);
+  return oFile.IsOpen() && ReadWholeFile(&oFile);
+}
+
+bool OzmBLOB_c::WriteToFile(OzmFile_c *pFile) const
+{
+  if (!pFile) return false;
+  const int64_t nSize = GetSize();
+  if (nSize == 0) return true;
+  OzmBLOBDataPinList lcPins(__FILE__, __LINE__);
+  return pFile->Write(GetPinnedBuffer(lcPins), nSize) == nSize;
+}
+
+bool OzmBLOB_c::SaveToFile(const char *szPath, bool isUnderHome) const
+{
+  OzmFile_c oFile(szPath, OzmFile_c::eModeWrite, 0, isUnderHome);
+  if (!oFile.IsOpen()) return false;
+  // A short write is reported: the caller must not take a cut file for a saved one.
+  const bool isWritten = WriteToFile(&oFile) && oFile.Flush();
+  oFile.Close();
+  return isWritten;
+}
+
+bool OzmBLOB_c::SaveToFileIfChanged(const char *szPath, bool isUnderHome) const
+{
+  OzmBLOB_c cExisting("OzmBLOB_c::SaveToFileIfChanged", eOzmBLOBUnmanaged);
+  if (cExisting.LoadFromFile(szPath, isUnderHome) && cExisting.GetSize() == GetSize()) {
+    const int64_t nSize = GetSize();
+    if (nSize == 0) return false;
+    OzmBLOBDataPinList lcPins(__FILE__, __LINE__);
+    if (memcmp(cExisting.GetPinnedBuffer(lcPins), GetPinnedBuffer(lcPins), nSize) == 0) return false;
+  }
+  return SaveToFile(szPath, isUnderHome);
 }
 
 // ---------------------------------------------------------------------------------------------------

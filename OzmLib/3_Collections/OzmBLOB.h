@@ -8,6 +8,8 @@
 #include "3_Collections/OzmBLOBData.h"
 #include "5_ProxyInterface/OzmProxyBLOB.h"
 
+class OzmFile_c;
+
 // Whether the blocks a handle makes take part in the BLOB memory budget.
 enum OzmBLOBUnmanaged_e : int32_t
 {
@@ -77,6 +79,18 @@ public:
   void SetSingleU16(uint16_t uValue);
   void SetSingleU32(uint32_t uValue);
   void ZeroBuffer();
+
+  // Files, positions from the beginning. A read allocates one byte more and leaves a zero behind the
+  // bytes; it never asks for more than the file holds from its position, and on failure it leaves the
+  // handle empty and answers false.
+  bool ReadFromFile(OzmFile_c *pFile, int64_t nSize);
+  bool ReadFromFileAt(OzmFile_c *pFile, int64_t nPosition, int64_t nSize);
+  bool ReadWholeFile(OzmFile_c *pFile);
+  bool LoadFromFile(const char *szPath, bool isUnderHome);
+  bool WriteToFile(OzmFile_c *pFile) const;                    // the used bytes; false unless all are written
+  bool SaveToFile(const char *szPath, bool isUnderHome) const; // replaces the file; false on a failed write
+  // False without writing when the file holds these bytes already.
+  bool SaveToFileIfChanged(const char *szPath, bool isUnderHome) const;
 
   bool IsExactSize() const { return m_isExactSize; }
   void SetExactSize(bool isExactSize) { m_isExactSize = isExactSize; }

@@ -6,6 +6,7 @@
 #include "2_Misc/OzmLog.h"
 #include "2_Misc/OzmMem.h"
 #include "2_OzmVFS/OzmMutex.h"
+#include "3_Collections/OzmBLOBSwapFile.h"
 
 namespace {
 
@@ -661,6 +662,7 @@ void OzmBLOBData_c::Init()
   g_nBytesInMemory.store(0, std::memory_order_relaxed);
   g_nBytesSwappedOut.store(0, std::memory_order_relaxed);
   g_nBytesDeferred.store(0, std::memory_order_relaxed);
+  g_pSwapper = OzmBLOBSwapFile_c::GetSwapper();
 }
 
 void OzmBLOBData_c::DeInit()
@@ -678,6 +680,7 @@ void OzmBLOBData_c::DeInit()
     g_nSwapListCount = g_nSwapListCapacity = 0;
   }
   g_pfMemoryCallback = nullptr; // its owner is gone after shut-down
+  g_pSwapper = nullptr;         // so is the file layer: nothing more is swapped out
 }
 
 void OzmBLOBData_c::RegisterMemoryCallback(OzmBLOBData_MemoryCallback_t pfCallback)

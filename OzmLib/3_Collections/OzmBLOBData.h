@@ -36,8 +36,8 @@ public:
   virtual uint64_t GetSize() = 0;
 };
 
-// Where swapped-out bytes go. The swap-file layer installs one; without it nothing is swapped out
-// and every block stays in memory.
+// Where swapped-out bytes go. Init installs the swap files (OzmBLOBSwapFile_c) and DeInit removes
+// them; without a swapper nothing is swapped out and every block stays in memory.
 class OzmBLOBDataSwapper_c
 {
 public:
