@@ -18,7 +18,10 @@
 #include "1_AtomicTypes/OzmASCII.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmLog.h"
+#include "2_Misc/OzmRegExp.h"
 #include "2_OzmVFS/OzmMutex.h"
+#include "3_Collections/OzmGrowingList.h"
+#include "3_Collections/OzmString.h"
 
 #define OZMFILE_SRC "2_Misc\\OzmFile"
 
@@ -268,6 +271,29 @@ OzmFile_PathHook_t OzmFile_GetPathHook()
   return g_pfnPathHook.load();
 }
 
+bool OzmFile_SplitPath(OzmString_c &rFolder, OzmString_c &rName, const char *szPath)
+{
+  // A copy first: the path may be the text of one of the results.
+  OzmString_c oPath(szPath);
+  oPath.ConvertBackslashes();
+  const char *pPath = oPath.GetNonNullBuffer();
+  int nEnd = (int)oPath.GetSize();
+  while (nEnd > 0 && pPath[nEnd - 1] == '/')
+    --nEnd;
+  int nSlash = nEnd - 1;
+  while (nSlash >= 0 && pPath[nSlash] != '/')
+    --nSlash;
+  if (nSlash > 0)
+    rFolder.Assign(pPath, nSlash);
+  else
+    rFolder.Clear();
+  if (nEnd - nSlash - 1 > 0)
+    rName.Assign(pPath + nSlash + 1, nEnd - nSlash - 1);
+  else
+    rName.Clear();
+  return !rName.IsEmpty();
+}
+
 bool OzmFile_NormalizePath(char *szDestination, const char *szSource, size_t nSize)
 {
   if (!szDestination || !szSource || nSize == 0) return false;
@@ -286,10 +312,11 @@ bool OzmFile_NormalizePath(char *szDestination, const char *szSource, size_t nSi
     szWork[nLength++] = szSource[i] == '\\' ? '/' : szSource[i];
   szWork[nLength] = 0;
   if (OzmFile_PathHook_t pfnHook = g_pfnPathHook.load()) {
+    const bool isEmpty = nLength == 0;
     pfnHook(szWork, kHookBufferSize - 1);
     szWork[kHookBufferSize - 1] = 0;
     nLength = strlen(szWork);
-    if (nLength >= nSize) return false;
+    if (nLength >= nSize || (nLength == 0 && !isEmpty)) return false; // emptied: the hook refused it
   }
   memcpy(szDestination, szWork, nLength + 1);
   return true;
@@ -691,6 +718,54 @@ void OzmFile_ForEachFile(const char *szFolder, const char *szMask, OzmFile_FileC
       pfnFile(szPath, pUserData);
     }
   }
+}
+
+namespace {
+
+struct PathListing_s
+{
+  OzmGrowingList_tc<OzmString_c> *pList;
+  const char *szPattern; // empty: every path
+  bool isIgnoreCase;
+};
+
+void AddListedPath(const char *szPath, void *pUserData)
+{
+  const PathListing_s &rListing = *(const PathListing_s *)pUserData;
+  int32_t nMatched = 0;
+  if (*rListing.szPattern &&
+      !(OzmRegExp::MatchWildcard(&nMatched, rListing.szPattern, szPath, rListing.isIgnoreCase) &&
+        (size_t)nMatched == strlen(szPath)))
+    return;
+  rListing.pList->Append(OzmString_c(szPath));
+}
+
+void AddListedFolder(const char *szPath, const char *, void *pUserData)
+{
+  AddListedPath(szPath, pUserData);
+}
+
+void ListPaths(OzmGrowingList_tc<OzmString_c> &rList, const char *szFolder, const char *szPattern,
+               bool isRecursive, bool isCaseSensitive, bool isFolders)
+{
+  rList.RemoveAll();
+  PathListing_s oListing = {&rList, szPattern ? szPattern : "", !isCaseSensitive};
+  OzmFile_ForEachFile(szFolder, "*", isFolders ? nullptr : AddListedPath,
+                      isFolders ? AddListedFolder : nullptr, &oListing, isRecursive);
+}
+
+} // namespace
+
+void OzmFile_ListFiles(OzmGrowingList_tc<OzmString_c> &rList, const char *szFolder, const char *szPattern,
+                       bool isRecursive, bool isCaseSensitive)
+{
+  ListPaths(rList, szFolder, szPattern, isRecursive, isCaseSensitive, false);
+}
+
+void OzmFile_ListFolders(OzmGrowingList_tc<OzmString_c> &rList, const char *szFolder, const char *szPattern,
+                         bool isRecursive, bool isCaseSensitive)
+{
+  ListPaths(rList, szFolder, szPattern, isRecursive, isCaseSensitive, true);
 }
 
 bool OzmFile_MakeFolders(const char *szPath)

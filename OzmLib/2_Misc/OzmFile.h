@@ -10,6 +10,9 @@
 
 #include "2_Misc/OzmFileInterface.h"
 
+class OzmString_c;
+template <typename TYPE, typename INDEX_TYPE, int STATIC_ITEM> class OzmGrowingList_tc;
+
 // Copies the variable's value into the buffer; an unset variable gives an empty text. A value
 // longer than nSize - 1 leaves the buffer as the caller prepared it.
 char *OzmEnv_GetVariable(const char *szName, char *pBuffer, size_t nSize);
@@ -49,14 +52,20 @@ bool OzmFile_FindSupportFolder(const char *szName, char *szPath, size_t nSize, b
 constexpr size_t kOzmFile_PathRoom = 260;
 
 // May rewrite the zero-terminated path in place (path aliases); nCapacity counts the characters
-// that the buffer holds besides the terminator.
+// that the buffer holds besides the terminator. A hook refuses a path by leaving the buffer empty.
 typedef void (*OzmFile_PathHook_t)(char *szPath, int32_t nCapacity);
 void OzmFile_SetPathHook(OzmFile_PathHook_t pfnHook); // none removes it
 OzmFile_PathHook_t OzmFile_GetPathHook();
 
+// Splits the path, with every '\\' made '/' and trailing separators removed, at its last '/': the folder
+// is what precedes it, the name what follows; a path without '/' is all name. True when the name is
+// not empty.
+bool OzmFile_SplitPath(OzmString_c &rFolder, OzmString_c &rName, const char *szPath);
+
 // Leading blanks dropped, a leading "\\\\" kept, every '\\' made '/', then the path hook. True when
 // the result fits in nSize bytes with its terminator; szDestination is only written then. A path that
-// does not fit, before or after the hook, is refused: it is never cut into another path.
+// does not fit, before or after the hook, is refused: it is never cut into another path. So is a path
+// that the hook empties.
 bool OzmFile_NormalizePath(char *szDestination, const char *szSource, size_t nSize);
 
 // File primitives -------------------------------------------------------------------------------------
@@ -97,6 +106,15 @@ typedef void (*OzmFile_FileCB_t)(const char *szPath, void *pUserData);
 typedef void (*OzmFile_FolderCB_t)(const char *szPath, const char *szMask, void *pUserData);
 void OzmFile_ForEachFile(const char *szFolder, const char *szMask, OzmFile_FileCB_t pfnFile,
                          OzmFile_FolderCB_t pfnFolder, void *pUserData, bool isRecursive);
+
+// The full paths of the files (or of the sub-folders) that OzmFile_ForEachFile finds with the mask "*"
+// (so files whose names hold a '.'), into rList, which is emptied first. With a pattern, only paths
+// that the wildcard pattern ('*', '?') matches over their whole length are kept, ASCII case ignored
+// unless isCaseSensitive; an empty or null pattern keeps every path.
+void OzmFile_ListFiles(OzmGrowingList_tc<OzmString_c, int32_t, 0> &rList, const char *szFolder,
+                       const char *szPattern, bool isRecursive, bool isCaseSensitive);
+void OzmFile_ListFolders(OzmGrowingList_tc<OzmString_c, int32_t, 0> &rList, const char *szFolder,
+                         const char *szPattern, bool isRecursive, bool isCaseSensitive);
 
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool OzmFile_MakeFolders(const char *szPath);

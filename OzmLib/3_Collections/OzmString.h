@@ -20,6 +20,7 @@
 #include "3_Collections/OzmBLOB.h"
 
 class OzmBasicString_c;
+class OzmFile_c;
 class OzmInlineString128;
 
 class OzmString_c : public OzmBLOB_c
@@ -228,6 +229,22 @@ public:
   static void GetFileNameWithoutExtension(OzmString_c &rOut, const OzmString_c &rPath);
   void RemoveExtension();
 
+  // ---------------------------------------------------------------------------------------------
+  // Text files, through OzmFile_c (isPrefixHome puts the home folder in front of the path). In memory a
+  // line ends with "\n", on disk with "\r\n". Reading replaces the text; on failure (no file, a short
+  // read, a size no string can hold) the string is empty and the result false.
+  bool ReadTextFile(const char *szPath, bool isPrefixHome);
+  bool ReadTextFile(OzmFile_c &rFile);                  // all of an open file
+  bool ReadTextFile(OzmFile_c &rFile, int64_t nLength); // nLength bytes from the current position
+  bool ReadFile(OzmFile_c &rFile);                      // all of it, line ends as they are
+  // Writes the text with every "\n" as "\r\n" (a "\r\n" in memory becomes "\r\r\n"). True when the file
+  // was opened and every byte written.
+  bool WriteTextFile(const char *szPath, bool isPrefixHome) const;
+  bool WriteTextFile(const OzmString_c &rPath, bool isPrefixHome) const;
+  // Leaves a file that already holds this text (line ends read as above) untouched, keeping its time.
+  bool WriteTextFileIfChanged(const char *szPath, bool isPrefixHome) const;
+  bool WriteTextFileIfChanged(const OzmString_c &rPath, bool isPrefixHome) const;
+
 private:
   void DropWide() { m_oBLOBW.Clear(); }
   // A new block of nBlockSize bytes holding the nA bytes at pA, the nB bytes at pB and a terminator
@@ -235,6 +252,7 @@ private:
   void AssignNewBlock(const char *pA, int64_t nA, const char *pB, int64_t nB, int64_t nBlockSize);
   void TakeBlockOf(const OzmString_c &rOther); // shares the other's text, keeps the exact-size flag
   void AddNumberText(const char *pText, int64_t nLength);
+  bool ReadBytes(OzmFile_c &rFile, int64_t nLength, bool isTextFile);         // from the current position
   void TruncateAt(int64_t nLength, const char *szAllocationName);             // keeps [0, nLength)
   void KeepRange(int64_t nStart, int64_t nEnd, const char *szAllocationName); // in place
   void EndEdit(char *pBuffer, int64_t nLength);                               // size, terminator, unlock
