@@ -373,16 +373,6 @@ size_t OzmFile_GetTempPath(char *pBuffer, size_t nSize)
   return nLength;
 }
 
-bool OzmFile_SetDefaultCacheFolder()
-{
-  char szTemp[kFolderSize], szFolder[kFolderSize];
-  if (!OzmFile_GetTempPath(szTemp, sizeof szTemp)) return false;
-  int nLength = snprintf(szFolder, sizeof szFolder, "%sOzmSwap", szTemp);
-  if (nLength < 0 || (size_t)nLength >= sizeof szFolder) return false;
-  if (!OzmFileSystem_IsFolder(szFolder)) OzmFileSystem_CreateFolder(szFolder);
-  return OzmFile_SetCacheFolder(szFolder);
-}
-
 bool OzmFile_FindSupportFolder(const char *szName, char *szPath, size_t nSize, bool isWithResources)
 {
   if (szPath && nSize) szPath[0] = 0;

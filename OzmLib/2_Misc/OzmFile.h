@@ -35,8 +35,6 @@ void OzmFile_CollapseBuildFolder(char *szFolder);
 bool OzmFile_SetCacheFolder(const char *szFolder);
 // Copies the cache folder (empty until set): at most min(nSize, 261) - 1 characters, terminated.
 void OzmFile_GetCacheFolder(char *pBuffer, size_t nSize);
-// Makes the temporary folder + "OzmSwap" the cache folder, creating it when missing.
-bool OzmFile_SetDefaultCacheFolder();
 // $TMPDIR (when absolute) or "/tmp/", ending with '/'. Returns its length; 0 and an empty text when
 // it does not fit in nSize - 1 characters (a cut folder would be another folder).
 size_t OzmFile_GetTempPath(char *pBuffer, size_t nSize);

@@ -223,14 +223,6 @@ TEST(OzmFileFolders, TempAndDefaultCacheFolder)
     EXPECT_EQ(OzmFile_GetTempPath(szTemp, c.nSize), c.sExpected.size());
     EXPECT_EQ(szTemp, c.sExpected);
   }
-  const std::string sTemp = OzmTest::MakeTempFolder("tmp");
-  setenv("TMPDIR", sTemp.c_str(), 1);
-  EXPECT_TRUE(OzmFile_SetDefaultCacheFolder());
-  EXPECT_TRUE(std::filesystem::is_directory(sTemp + "/OzmSwap"));
-  char szFolder[300];
-  OzmFile_GetCacheFolder(szFolder, sizeof szFolder);
-  EXPECT_EQ(szFolder, sTemp + "/OzmSwap");
-  EXPECT_TRUE(OzmFile_SetDefaultCacheFolder()) << "an existing swap folder is taken as it is";
 }
 
 TEST(OzmFileFolders, SupportFoldersAreFoundWalkingUpFromHome)
