@@ -5,6 +5,7 @@
 
 #include "2_Misc/OzmFile.h"
 #include "2_Misc/OzmFileSystem.h"
+#include "2_Misc/OzmFileSystemAR.h"
 #include "2_OzmVFS/OzmMutex.h"
 
 #define OZMFILEINTERFACE_SRC "2_Misc\\OzmFileInterface"
@@ -123,7 +124,10 @@ void OzmFileSystem_ForEachFile(const char *szFolder, const char *szSuffix, OzmFi
   OzmFileSystem_c::GetGlobal()->ForEachFile(oPath.sz, szSuffix, pfnFile, pfnFolder, pUserData, isRecursive);
 }
 
-void OzmFileSystem_Init() {}
+void OzmFileSystem_Init()
+{
+  OzmFileSystemAR_Init();
+}
 
 void OzmFileSystem_DeInit()
 {
