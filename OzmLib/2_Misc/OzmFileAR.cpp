@@ -319,8 +319,10 @@ void OzmAR_c::ReadIndexChain(bool &isNew)
     if (k == 0 && (!(oFirst.uFlags & eOzmAREntry_IndexBlock) || oFirst.nPosition != 0 ||
                    oFirst.nAllocated < c_nIndexBlockSize))
       OZM_ERROR(OZMFILEAR_SRC, "Corrupt file, index corrupt");
+    // Every region lies in the file that holds it (its bytes are written when it is allocated).
     for (const OzmAREntry_s &e : oRead.lEntries)
       if (!IsInRange(e.nPosition) || !IsInRange(e.nAllocated) || !IsInRange(e.nUsed) ||
+          e.nPosition + e.nAllocated > nSegmentSize ||
           ((e.uFlags & eOzmAREntry_File) && e.nUsed > e.nAllocated))
         OZM_ERROR(OZMFILEAR_SRC, "Corrupt file, index corrupt");
     *pBlock = oRead;
@@ -807,6 +809,7 @@ int32_t OzmAR_c::Rename(uint64_t uOldHash, const char *szNewPath, uint64_t uNewH
   if (oLoc.iName >= 0) {
     OzmARNameRecord_s &oRecord = Record(oLoc.iName);
     oRecord.uHash = uNewHash;
+    oRecord.uParentHash = ParentHash(szNewPath); // the folder it is in now
     OzmMem_Zero(oRecord.szName, sizeof oRecord.szName);
     memcpy(oRecord.szName, szNewPath, strlen(szNewPath));
     MarkRecord(oLoc.iName);

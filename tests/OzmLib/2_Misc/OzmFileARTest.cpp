@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -324,9 +325,10 @@ TEST_F(OzmAR, EngineArchiveDecodesIndependently)
     ASSERT_TRUE(OzmFileSystem_Delete((sArchive + "/" + sName).c_str())) << sName;
     mExpected.erase(sName);
   }
-  ASSERT_EQ(
-      OzmFileSystem_Rename((sArchive + "/data/F1.bin").c_str(), (sArchive + "/data/renamed.bin").c_str()), 0);
-  mExpected["data/renamed.bin"] = mExpected["data/F1.bin"];
+  ASSERT_EQ(OzmFileSystem_Rename((sArchive + "/data/F1.bin").c_str(),
+                                 (sArchive + "/data/deep/renamed.bin").c_str()),
+            0);
+  mExpected["data/deep/renamed.bin"] = mExpected["data/F1.bin"];
   mExpected.erase("data/F1.bin");
   WriteAll(sArchive + "/data/F2.bin", std::string(900, 'G'), 0x5C);
   mExpected["data/F2.bin"] += std::string(900, 'G');
@@ -556,6 +558,9 @@ TEST_F(OzmAR, DamagedIndexOrNameBlocksAreFatal)
       {"negative allocation",
        [](std::string &s, const Decoded_t &) { Put(s, 24 + 40 * 4 + 16, (uint64_t)-5, 8); },
        "Corrupt file, index corrupt"},
+      {"region past the end of the file",
+       [](std::string &s, const Decoded_t &) { Put(s, 24 + 40 * 4 + 16, (uint64_t)1 << 40, 8); },
+       "Corrupt file, index corrupt"},
       {"file longer than its region",
        [](std::string &s, const Decoded_t &) { Put(s, 24 + 40 * 4 + 24, 1 << 20, 8); },
        "Corrupt file, index corrupt"},
@@ -591,4 +596,61 @@ TEST_F(OzmAR, DamagedIndexOrNameBlocksAreFatal)
     EXPECT_EQ(OzmFileSystemAR_c::GetGlobal()->GetOpenCount(), 0) << "nothing half-open stays behind";
     EXPECT_EQ(OzmTest::ReadFile(sArchive), s0) << "nothing written";
   }
+}
+
+TEST_F(OzmAR, RandomDamageGivesResultsOrTheFatalErrorOnly)
+{
+  // Fields of index and name blocks overwritten with random values: every use of the archive either works
+  // or stops with the fatal error; nothing reads or writes out of bounds (run under the sanitizers).
+  const std::string sSound = m_sFolder + "/sound.oar";
+  for (int i = 0; i < 25; ++i)
+    WriteAll(sSound + "/d" + std::to_string(i % 3) + "/f" + std::to_string(i), std::string(i * 13 + 1, 'x'));
+  OzmFileSystemAR_c::GetGlobal()->CloseAll();
+  const Decoded_t d = Decode(sSound);
+  std::vector<int64_t> lBlocks;
+  for (const Loc_t &l : d.lIndexBlocks)
+    lBlocks.push_back(l.nPosition);
+  for (const Loc_t &l : d.lNameBlocks)
+    lBlocks.push_back(l.nPosition);
+  std::mt19937 oRandom(7);
+  int nFatal = 0;
+  for (int n = 0; n < 150; ++n) {
+    std::string s = d.lSegments[0];
+    for (int k = 0; k < 1 + (int)(oRandom() % 3); ++k) {
+      const int64_t nBlock = lBlocks[oRandom() % lBlocks.size()];
+      const int nWidth = 1 << (oRandom() % 4);
+      const uint64_t lValues[] = {
+          0, 1, (uint64_t)-1, 424, 1088, oRandom(), ((uint64_t)oRandom() << 32) | oRandom()};
+      Put(s, (size_t)(nBlock + oRandom() % 424) & ~(size_t)(nWidth - 1), lValues[oRandom() % 7], nWidth);
+    }
+    const std::string sArchive = m_sFolder + "/r" + std::to_string(n) + ".oar";
+    OzmTest::WriteFile(sArchive, s);
+    // Sizes read from damaged entries are not trusted here either: reads go into a small buffer.
+    auto Touch = [](const std::string &sPath, uint32_t uFlags, const std::string &sData) {
+      OzmFileInterface_c *pFile = OzmFileSystem_Open(sPath.c_str(), uFlags, 3);
+      if (!pFile) return;
+      char lBuffer[4096];
+      pFile->Read(lBuffer, std::min<int64_t>(pFile->GetSize(), (int64_t)sizeof lBuffer));
+      pFile->Write(sData.data(), (int64_t)sData.size());
+      pFile->Release();
+    };
+    try {
+      int nWalked = 0;
+      OzmFileSystem_ForEachFile(
+          sArchive.c_str(), "", [](const char *, void *, void *p) { ++*(int *)p; }, nullptr, &nWalked, true);
+      for (int i = 0; i < 25; ++i)
+        Touch(sArchive + "/d" + std::to_string(i % 3) + "/f" + std::to_string(i), 0x41, "");
+      Touch(sArchive + "/d1/f4", 0x5C, std::string(700, 'y'));
+      Touch(sArchive + "/new", 0x74, "new");
+      OzmFileSystem_Delete((sArchive + "/d0/f3").c_str());
+      OzmFileSystem_Rename((sArchive + "/d2/f5").c_str(), (sArchive + "/d0/f5").c_str());
+      OzmFileSystemAR_c::GetGlobal()->CloseAll();
+      Touch(sArchive + "/new", 0x41, "");
+    } catch (const FatalException &) {
+      ++nFatal;
+    }
+    OzmFileSystemAR_c::GetGlobal()->CloseAll();
+  }
+  EXPECT_GT(nFatal, 0);
+  EXPECT_LT(nFatal, 150);
 }
