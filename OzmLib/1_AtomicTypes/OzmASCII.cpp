@@ -264,3 +264,18 @@ uint64_t OzmASCII_Hash64(const char *szText)
   }
   return uSum & 0x7FFFFFFFFFFFFFFFull;
 }
+
+uint64_t OzmASCII_Hash64NoCase(const char *szText)
+{
+  if (!szText) return 0;
+  uint64_t a = 0x9ABD23015EF6784Cull, b = 0x78F1239A0BCDE456ull, c = 0xB256D09F3C78AE41ull, uSum = 0;
+  for (const char *p = szText; *p; ++p) {
+    const uint64_t v = (uint64_t)(int64_t)(signed char)OzmASCII_ToLowerChar(*p);
+    uSum += v * b;
+    const uint64_t uNextB = (b + a) ^ 0xA37D4EF12589BC60ull;
+    a = (a + c * uNextB) ^ (uint64_t)((int64_t)uNextB >> 23);
+    c = (c + 0x09C761BDE345A28Full) ^ 0x5DEF340178ABC629ull;
+    b = uNextB;
+  }
+  return uSum & 0x7FFFFFFFFFFFFFFFull;
+}

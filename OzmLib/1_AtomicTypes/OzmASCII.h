@@ -60,3 +60,7 @@ int32_t OzmASCII_CompareNoCaseNormalized(const char *szA, const char *szB);
 // 63-bit name hash (bit 63 always clear), the key of names in the engine's look-up tables;
 // 0 for a null or empty text. Stored in files and derived ids: never change it.
 uint64_t OzmASCII_Hash64(const char *szText);
+
+// The same hash with 'A' to 'Z' folded to lower case first: the key of paths inside archives, written
+// into archive files. 0 for a null or empty text. Never change it.
+uint64_t OzmASCII_Hash64NoCase(const char *szText);

@@ -5,6 +5,7 @@
 
 #include "2_Misc/OzmFile.h"
 #include "2_Misc/OzmFileSystem.h"
+#include "2_Misc/OzmFileSystemAR.h"
 #include "2_Misc/OzmFileSystemCache.h"
 #include "2_OzmVFS/OzmMutex.h"
 
@@ -126,6 +127,7 @@ void OzmFileSystem_ForEachFile(const char *szFolder, const char *szSuffix, OzmFi
 
 void OzmFileSystem_Init()
 {
+  OzmFileSystemAR_Init();
   OzmFileSystemCache_Init();
 }
 
