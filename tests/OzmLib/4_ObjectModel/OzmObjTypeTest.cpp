@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include "9_Graphics/OzmBmp.h"
+
 using testing::HasSubstr;
 
 TEST_F(OzmObjModelTest, ANewTypeStartsFromItsBaseAtRegistration)
@@ -236,4 +238,27 @@ TEST_F(OzmObjModelTest, TypeDescriptorAnswersWithinItsLists)
   uint16_t uGone = uBase;
   OzmObjType_Unregister(&uGone, 0);
   EXPECT_EQ(pDesc->GetBaseType(), nullptr) << "the base slot is free";
+}
+
+TEST_F(OzmObjModelTest, IconsComeFromTheNearestTypeThatHasOne)
+{
+  OzmBmp_c oIcon(4, 4, 0x112233, nullptr), oGrey(2, 2, 0x808080, nullptr);
+  const uint16_t uBase = Type("IconBase");
+  Type("IconMid", "IconBase");
+  const uint16_t uLeaf = Type("IconLeaf", "IconMid");
+  const uint16_t uOnlyDisabled = Type("OnlyDisabled", "IconBase");
+  OzmObjType_GetObjType(uBase)->SetIcons(&oIcon, nullptr);
+  OzmObjType_GetObjType(uOnlyDisabled)->SetIcons(nullptr, &oGrey);
+  EXPECT_EQ(OzmObjType_GetObjType(uBase)->GetOwnDisabledIcon(), &oIcon) << "no disabled icon: the icon";
+
+  OzmBmp_c oOut;
+  OzmObjType_GetIcon(OzmObjType_GetObjType(uLeaf), &oOut);
+  EXPECT_EQ(oOut.GetWidth(), 4);
+  OzmObjType_GetDisabledIcon(OzmObjType_GetObjType(uOnlyDisabled), &oOut);
+  EXPECT_EQ(oOut.GetWidth(), 2);
+  OzmObjType_GetIcon(OzmObjType_GetObjType(uOnlyDisabled), &oOut);
+  EXPECT_TRUE(oOut.IsEmpty()) << "the nearest type has only a disabled icon";
+  OzmBmp_c oUntouched(3, 3, 0, nullptr);
+  OzmObjType_GetIcon(OzmObjType_GetObjType(Type("NoIcon")), &oUntouched);
+  EXPECT_EQ(oUntouched.GetWidth(), 3) << "no icon on the chain: the output is left alone";
 }
