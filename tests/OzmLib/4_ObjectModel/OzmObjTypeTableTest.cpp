@@ -1,0 +1,272 @@
+// The registry record: the start-up's fixed registrations (compared with a committed dump), the
+// life cycle of the record, and the capacities of its fixed tables.
+//
+// The golden dump tests/data/registry/ObjModelStartup.txt lists everything the start-up registers.
+// After an intended change of the registrations, regenerate it with
+//   KAVRA3_UPDATE_GOLDEN=1 build/tests/test_OzmLib_4_ObjectModel --gtest_filter='*Golden*'
+// and review the difference before committing it. Offsets and sizes are not part of the dump.
+
+#include "OzmObjModelTestSupport.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "common/OzmTestSupport.h"
+
+using testing::HasSubstr;
+
+namespace {
+
+std::string Quoted(const char *szText)
+{
+  return std::string("\"") + (szText ? szText : "(null)") + "\"";
+}
+
+std::string TypeName(const Ozm::KavraLib::IObjectTypeDescriptor *pType)
+{
+  return pType ? Quoted(pType->GetName()) : "-";
+}
+
+std::string Hex(uint32_t u)
+{
+  char aBuffer[16];
+  snprintf(aBuffer, sizeof(aBuffer), "0x%X", u);
+  return aBuffer;
+}
+
+// Everything registered, in id order, through the interfaces a client reads.
+std::string DumpRegistry()
+{
+  std::ostringstream o;
+  o << "[object categories]\n";
+  for (int32_t i = 0; i < OzmObjModel_GetOzmObjCategoryCount(); ++i) {
+    const OzmObjCategory_c *p = OzmObjModel_GetOzmObjCategory(i);
+    o << i << " " << Quoted(p->sName.GetNonNullBuffer())
+      << " display=" << Quoted(p->sDisplayName.GetNonNullBuffer())
+      << " description=" << Quoted(p->sDescription.GetNonNullBuffer())
+      << (OzmObjModel_IsAbstractCategory(i) ? " abstract" : "")
+      << (OzmObjModel_GetSystemOnlyCategory() == i ? " systemonly" : "") << "\n";
+  }
+  o << "[sub-object categories]\n";
+  for (int32_t i = 0; i < OzmObjModel_GetOzmSubObjCategoryCount(); ++i) {
+    const OzmSubObjCategory_c *p = OzmObjModel_GetOzmSubObjCategory(i);
+    o << i << " " << Quoted(p->szInternalName) << " display=" << Quoted(p->szDisplayName)
+      << " flags=" << p->nFlags << " description=" << Quoted(p->szDescription) << "\n";
+  }
+  o << "[event types]\n";
+  for (int32_t i = 0; i < OzmEventType_GetCount(); ++i) {
+    const OzmEventType_c *p = OzmEventType_GetRecord((uint16_t)i);
+    if (!p) {
+      o << i << " (free)\n";
+      continue;
+    }
+    o << i << " " << Quoted(p->sName.GetNonNullBuffer())
+      << " context=" << TypeName(OzmObjType_GetObjType(p->uContextTypeID)) << " relay=" << p->isRelay
+      << " twin=" << p->uRelayTwinID << " owns=" << p->isOwnsContextType << "\n";
+  }
+  o << "[types]\n";
+  for (int32_t i = 0; i < OzmObjType_GetCount(); ++i) {
+    const OzmObjType_c *pType = OzmObjType_GetObjType((uint16_t)i);
+    if (!pType) {
+      o << i << " (free)\n";
+      continue;
+    }
+    const Ozm::KavraLib::IObjectTypeDescriptor &r = *pType;
+    o << r.GetTypeID() << " " << Quoted(r.GetName()) << " base=" << TypeName(r.GetBaseType())
+      << " category=" << Quoted(r.GetCategoryName()) << " exposed=" << r.IsExposedInAPI()
+      << " abstract=" << r.IsAbstract() << " singleton=" << r.IsSingleton() << " enum=" << r.IsEnum()
+      << " changeparent=" << pType->CanChangeParent() << "\n";
+    o << "  display=" << Quoted(pType->GetDisplayName())
+      << " plural=" << Quoted(pType->GetPluralDisplayName()) << " plain=" << Quoted(pType->GetPlainName())
+      << " description=" << Quoted(r.GetDescription()) << "\n";
+    for (int32_t a = 0; a < pType->GetAliasCount(); ++a)
+      o << "  type alias " << Quoted(pType->GetAlias(a)) << "\n";
+    for (int32_t n = 0; n < r.GetImplementedInterfaceCount(); ++n) {
+      const Ozm::KavraLib::ImplementedInterfaceInfo oInfo = r.GetImplementedInterface(n);
+      o << "  interface " << Quoted(oInfo.szInterfaceName) << " family=" << Quoted(oInfo.szFamily) << "\n";
+    }
+    for (int32_t n = 0; n < r.GetPublishedEventCount(); ++n) {
+      const Ozm::KavraLib::PublishedEventInfo oInfo = r.GetPublishedEvent(n);
+      o << "  event context=" << TypeName(oInfo.pContextType)
+        << " description=" << Quoted(oInfo.szDescription) << "\n";
+    }
+    for (int32_t m = 0; m < r.GetPropertyCount(); ++m) {
+      const OzmSubObjType_c *p = pType->GetSubObj(m);
+      o << "  member " << m << " id=" << Hex(OzmSubObjID_Make(r.GetTypeID(), m))
+        << " owner=" << TypeName(OzmObjType_GetObjType(p->GetOwnerTypeID()))
+        << " name=" << Quoted(p->GetName()) << " type=" << TypeName(p->GetObjectType())
+        << " flags=" << Hex(p->GetFlags())
+        << " category=" << Quoted(OzmObjModel_GetOzmSubObjCategory(p->GetCategory())->szInternalName)
+        << " priority=" << p->GetConstructorPriority() << " collection=" << p->IsCollection()
+        << " element=" << TypeName(p->GetElementObjectType())
+        << " contained=" << TypeName(p->GetContainedObjectType())
+        << " display=" << Quoted(p->GetDisplayName()) << "\n";
+    }
+    for (int32_t a = 0; a < pType->GetSubObjAliasCount(); ++a)
+      o << "  member alias " << Quoted(pType->GetSubObjAlias(a).sAliasName.GetNonNullBuffer()) << " -> "
+        << Quoted(pType->GetSubObjAlias(a).sCurrentName.GetNonNullBuffer()) << "\n";
+  }
+  return o.str();
+}
+
+} // namespace
+
+TEST_F(OzmObjModelTest, StartupRegistryMatchesGoldenDump)
+{
+  const std::string sPath = OzmTest::DataPath("registry/ObjModelStartup.txt");
+  const std::string sDump = DumpRegistry();
+  const char *szUpdate = getenv("KAVRA3_UPDATE_GOLDEN");
+  if (szUpdate && *szUpdate == '1') {
+    std::filesystem::create_directories(std::filesystem::path(sPath).parent_path());
+    OzmTest::WriteFile(sPath, sDump);
+    GTEST_SKIP() << "golden dump written to " << sPath;
+  }
+  ASSERT_TRUE(std::filesystem::exists(sPath)) << "no golden dump; see the comment at the top of this file";
+  const std::string sGolden = OzmTest::ReadFile(sPath);
+  if (sDump == sGolden) return;
+  std::istringstream oActual(sDump), oExpected(sGolden);
+  std::string sActual, sExpected;
+  for (int nLine = 1;; ++nLine) {
+    const bool isActual = (bool)std::getline(oActual, sActual),
+               isExpected = (bool)std::getline(oExpected, sExpected);
+    if (!isActual && !isExpected) break;
+    if (!isActual || !isExpected || sActual != sExpected) {
+      ADD_FAILURE() << "registry differs from the golden dump at line " << nLine
+                    << "\n  golden: " << sExpected << "\n  actual: " << sActual;
+      break;
+    }
+  }
+}
+
+// The ids that other libraries hard-code, spelled out beside the dump.
+TEST_F(OzmObjModelTest, StartupGivesTheFixedIds)
+{
+  const char *const aszTypes[] = {"OZMOBJTYPE_NONE", "OzmSubObject", "OzmObj",
+                                  "OzmObjType",      "OzmEventType", "void"};
+  for (uint16_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(aszTypes[i]);
+    EXPECT_EQ(OzmObjType_FindIDByName(aszTypes[i], 0), i);
+  }
+  EXPECT_EQ(OzmObjType_GetSubObjectRootTypeID(), 1);
+  EXPECT_EQ(OzmObjType_GetRootTypeID(), 2);
+  EXPECT_EQ(OzmObjType_GetObjType(3)->GetObjectSize(), 2u);
+  EXPECT_EQ(OzmObjType_GetObjType(4)->GetObjectSize(), 2u);
+  EXPECT_STREQ(OzmEventType_GetRecord(0)->sName.GetNonNullBuffer(), "OZMEVENTTYPE_NONE");
+  // Each event is followed by its twin; "Alloc"'s context type is registered between the two.
+  const uint16_t uAlloc = OzmEventType_FindIDByName("Alloc", 0);
+  EXPECT_EQ(uAlloc, 1);
+  EXPECT_EQ(OzmEventType_FindIDByName("RelayAlloc", 0), 2);
+  EXPECT_EQ(OzmObjType_FindIDByName("OzmEC", 0), 6);
+  EXPECT_EQ(OzmObjType_FindIDByName("OzmECAlloc", 0), 7);
+  EXPECT_EQ(OzmObjType_FindIDByName("OzmECEndCreate", 0), 8);
+  EXPECT_EQ(OzmEventType_FindIDByName("EndCreate", 0), 3);
+  EXPECT_EQ(OzmEventType_FindIDByName("IsAtomic", 0), 53);
+  EXPECT_EQ(OzmEventType_GetCount(), 55);
+  EXPECT_STREQ(OzmObjModel_GetOzmSubObjCategory(3)->szInternalName, "Actions");
+  EXPECT_EQ(OzmObjModel_GetOzmSubObjCategory(3)->nFlags, 3);
+  EXPECT_EQ(OzmObjModel_GetOzmSubObjCategoryCount(), 16);
+  // Context types do not report the stand-alone serialization that "OzmObj" offers.
+  EXPECT_TRUE(OzmObjType_GetObjType(2)->ImplementsInterface("IStandAloneSerializableObject"));
+  EXPECT_FALSE(OzmObjType_GetObjTypeByName("OzmEC")->ImplementsInterface("IStandAloneSerializableObject"));
+  EXPECT_FALSE(OzmObjType_GetObjTypeByName("OzmECRun")->ImplementsInterface("IStandAloneSerializableObject"));
+}
+
+TEST_F(OzmObjModelTest, RecordLifeCycle)
+{
+  EXPECT_GT(OzmObjModel_Registry().nNextUniqueObjID, 1000000);
+  EXPECT_THAT(FatalText([] { OzmObjTypeTable_Init(); }), HasSubstr("already initialised"));
+
+  const uint16_t uMine = Type("Mine");
+  OzmObjTypeTable_DeInit();
+  EXPECT_EQ(OzmObjModel_GetRegistry(), nullptr);
+  EXPECT_EQ(OzmObjType_FindIDByName("OzmObj", 1), 0) << "no registry: missing names allowed";
+  EXPECT_EQ(OzmObjType_GetObjType(2), nullptr);
+  EXPECT_FALSE(OzmObjType_IsKindOf(uMine, 2));
+  EXPECT_THAT(FatalText([] { OzmObjType_Register("X", "OzmObj", 0, "", "", "", nullptr, nullptr); }),
+              HasSubstr("OzmObjType OzmObj not found"))
+      << "the registry is gone";
+
+  // A fresh start hands out the same ids and forgets the names of the earlier run.
+  OzmObjTypeTable_Init();
+  EXPECT_EQ(OzmObjType_FindIDByName("OzmEC", 0), 6);
+  EXPECT_EQ(OzmObjType_FindIDByName("Mine", 1), 0);
+  EXPECT_EQ(Type("Other"), uMine);
+}
+
+TEST_F(OzmObjModelTest, OwnHandlerBitsAreMarkedOnce)
+{
+  EXPECT_TRUE(OzmObjTypeTable_MarkEventDefined(5, 3));
+  EXPECT_FALSE(OzmObjTypeTable_MarkEventDefined(5, 3));
+  EXPECT_TRUE(OzmObjTypeTable_IsEventDefined(5, 3));
+  EXPECT_FALSE(OzmObjTypeTable_IsEventDefined(3, 5));
+  EXPECT_TRUE(OzmObjTypeTable_MarkEventDefined(OZMOBJTYPE_CAPACITY - 1, OZMEVENTTYPE_CAPACITY - 1))
+      << "last bit";
+  EXPECT_FALSE(OzmObjTypeTable_IsEventDefined(OZMOBJTYPE_CAPACITY, 0)) << "outside the table";
+}
+
+// Every fixed table refuses to grow past its capacity with a clear message instead of writing past it.
+TEST_F(OzmObjModelTest, FullTablesAreFatal)
+{
+  char aName[32];
+  while (OzmObjType_GetCount() < OZMOBJTYPE_CAPACITY) {
+    snprintf(aName, sizeof(aName), "T%d", OzmObjType_GetCount());
+    Type(aName);
+  }
+  EXPECT_THAT(
+      FatalText([] { Type("OneTooMany"); }),
+      HasSubstr("OzmObjType_Register: the type table is full (3300 types), cannot register OneTooMany"));
+  EXPECT_EQ(OzmObjType_GetCount(), OZMOBJTYPE_CAPACITY);
+  EXPECT_EQ(OzmObjType_FindIDByName("OneTooMany", 1), 0);
+
+  const uint16_t uEC = OzmObjType_FindIDByName("OzmEC", 0);
+  while (OzmEventType_GetCount() < OZMEVENTTYPE_CAPACITY - 1) {
+    snprintf(aName, sizeof(aName), "E%d", OzmEventType_GetCount());
+    OzmEventType_Register(aName, uEC, 1);
+  }
+  // One id left: an event with a twin is refused before it takes it.
+  EXPECT_THAT(FatalText([&] { OzmEventType_Register("Pair", uEC, 0); }),
+              HasSubstr("the event table is full (520 event types), cannot register Pair"));
+  EXPECT_EQ(OzmEventType_GetCount(), OZMEVENTTYPE_CAPACITY - 1);
+  OzmEventType_Register("Last", uEC, 1);
+  EXPECT_THAT(FatalText([&] { OzmEventType_Register("After", uEC, 1); }),
+              HasSubstr("the event table is full"));
+}
+
+TEST_F(OzmObjModelTest, SubObjectIdsBoundTheMembersOfAType)
+{
+  const uint16_t uValue = Value("V");
+  const uint16_t uType = Type("Wide");
+  OzmObjType_AddSubObjArrayByTypeID(uType, uValue, 0, 4, OZMSUBOBJ_MAX_INDEX + 1, "nM", "M", "", 0, nullptr,
+                                    nullptr, nullptr);
+  const OzmObjType_c *pType = OzmObjType_GetObjType(uType);
+  ASSERT_EQ(pType->GetSubObjCount(), OZMSUBOBJ_MAX_INDEX + 1);
+  EXPECT_EQ(OzmObjType_GetSubObjBySubObjID(OzmSubObjID_Make(uType, OZMSUBOBJ_MAX_INDEX)),
+            pType->GetSubObj(OZMSUBOBJ_MAX_INDEX));
+  EXPECT_THAT(FatalText([&] { Member(uType, uValue, 0, "nOneTooMany"); }),
+              HasSubstr("type Wide already has 32768 members, the most a sub-object id can address"));
+}
+
+// The callback table is process-wide, so it is filled in a child process.
+TEST(OzmObjModelCallbacks, FullCallbackTableIsFatal)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // Distinct addresses that are never called.
+        auto Fake = [](uintptr_t u) { return reinterpret_cast<OzmObjEventHandler_t>(u * 16 + 0x100000); };
+        for (uintptr_t u = 0; u < 200; ++u)
+          if (OzmObjModel_RegisterCallback(Fake(u), 1) != 8000 + u) _exit(2);
+        const std::string sText = FatalText([&] { OzmObjModel_RegisterCallback(Fake(200), 1); });
+        if (sText.find("the callback table is full (200 non-blocking handlers)") == std::string::npos)
+          _exit(3);
+        for (uintptr_t u = 1000; u < 1000 + 7999; ++u)
+          OzmObjModel_RegisterCallback(Fake(u), 0);
+        const std::string sBlocking = FatalText([&] { OzmObjModel_RegisterCallback(Fake(99999), 0); });
+        _exit(sBlocking.find("(7999 blocking handlers)") == std::string::npos ? 4 : 0);
+      },
+      testing::ExitedWithCode(0), "");
+}
