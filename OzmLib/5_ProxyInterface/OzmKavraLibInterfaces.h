@@ -6,3 +6,4 @@
 #include "5_ProxyInterface/OzmFatalException.h"
 #include "5_ProxyInterface/OzmProxyBLOB.h"
 #include "5_ProxyInterface/OzmCollectionInterfaces.h"
+#include "5_ProxyInterface/OzmCUDAPluginInterface.h"
