@@ -7,3 +7,4 @@
 #include "5_ProxyInterface/OzmProxyBLOB.h"
 #include "5_ProxyInterface/OzmCollectionInterfaces.h"
 #include "5_ProxyInterface/OzmObjectInterfaces.h"
+#include "5_ProxyInterface/OzmCUDAPluginInterface.h"
