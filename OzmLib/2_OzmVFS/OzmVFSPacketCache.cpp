@@ -1,0 +1,367 @@
+#include "2_OzmVFS/OzmVFSPacketCache.h"
+
+#include <cstdio>
+
+#include "2_OzmVFS/OzmVFSPacket.h"
+#include "2_OzmVFS/OzmVFSSocket.h"
+#include "2_OzmVFS/OzmVFSTime.h"
+#include "linux/OzmLinuxSockets.h"
+
+namespace {
+
+constexpr int64_t kCommThreadID = 100;
+
+void ReleaseAll(OzmPtrList &rList)
+{
+  while (!rList.IsEmpty())
+    static_cast<OzmVFSPacketWrapper_c *>(rList.RemoveHead())->Release();
+}
+
+// First node whose packet carries the argument, or null.
+OzmPtrListNode_s *FindByArg0(const OzmPtrList &rList, int64_t nArg0)
+{
+  for (OzmPtrListNode_s *p = rList.GetHead(); p; p = p->pNext)
+    if (static_cast<OzmVFSPacketWrapper_c *>(p->pData)->_oHeader._nArg0 == nArg0) return p;
+  return nullptr;
+}
+
+// The global cache list; deleting it at process exit deletes the caches still in it.
+struct CacheList_s
+{
+  ~CacheList_s()
+  {
+    while (lCaches.GetCount() > 0) {
+      OzmVFSPacketCache *pCache = lCaches.Get(lCaches.GetCount() - 1);
+      lCaches.RemoveAt(lCaches.GetCount() - 1);
+      delete pCache;
+    }
+  }
+  OzmVFSPtrArray_tc<OzmVFSPacketCache> lCaches;
+};
+
+CacheList_s &Caches()
+{
+  static CacheList_s s_oList;
+  return s_oList;
+}
+
+} // namespace
+
+OzmVFSPacketCache::OzmVFSPacketCache(int64_t nOpenerIDArg, int64_t nPeerIDArg)
+    : nOpenerID(nOpenerIDArg), nPeerID(nPeerIDArg)
+{}
+
+OzmVFSPacketCache::~OzmVFSPacketCache()
+{
+  if (pIncoming) {
+    // Another cache may be forwarding it while it arrives; it will never be completed now.
+    if (!IsIncomingComplete()) pIncoming->_uFlags |= kOzmVFSPacket_Abandoned;
+    pIncoming->Release();
+    pIncoming = nullptr;
+  }
+  ReleaseAll(lOutbox);
+  ReleaseAll(lHeldReplies);
+  ReleaseAll(lHeldReceipts);
+  delete pSocket;
+}
+
+void OzmVFSPacketCache::BindSocket(OzmVFSSocket_c *pNewSocket)
+{
+  if (pSocket != pNewSocket) delete pSocket;
+  pSocket = pNewSocket;
+  hSocket = pSocket ? pSocket->GetHandle() : -1;
+}
+
+uint16_t OzmVFSPacketCache::NextSequence()
+{
+  // 0 marks a packet that has none yet, so the counter never hands it out.
+  if ((uSequence & 0xFFFF) == 0) ++uSequence;
+  return (uint16_t)(uSequence++ & 0xFFFF);
+}
+
+bool OzmVFSPacketCache::Enqueue(OzmVFSPacketWrapper_c *pPacket, bool isRelaying)
+{
+  if ((uint32_t)lOutbox.GetCount() >= kMaxOutbox) {
+    printf("Outbox is full! Number of items pending delivery=%d, ACTION: Allow it for now...\n",
+           (int)lOutbox.GetCount());
+    fflush(stdout);
+  }
+  OzmVFSPacket &rHeader = pPacket->_oHeader;
+  if (!isRelaying && rHeader._uSubType == eOzmVFSSubType_Reply) {
+    if (rHeader._uPacketType == eOzmVFSPacket_Data) {
+      OzmVFSPacket oReceipt = rHeader;
+      oReceipt._uPacketType = eOzmVFSPacket_System;
+      oReceipt._uSequence = 0;
+      oReceipt._uPacketSize = kOzmVFSPacket_HeaderSize;
+      oReceipt._nTargetOzmThreadID = kCommThreadID;
+      OzmVFSPacketWrapper_c *pReceipt = new OzmVFSPacketWrapper_c(oReceipt, nullptr);
+      pReceipt->AddRef();
+      lOutbox.AddTail(pReceipt);
+      if (OzmPtrListNode_s *pHeld = FindByArg0(lHeldReceipts, rHeader._nArg0)) {
+        static_cast<OzmVFSPacketWrapper_c *>(pHeld->pData)->Release();
+        lHeldReceipts.Unlink(pHeld);
+        lOutbox.AddTail(pPacket);
+      } else {
+        lHeldReplies.AddTail(pPacket);
+      }
+      return true;
+    }
+    if (rHeader._uPacketType == eOzmVFSPacket_System) {
+      if (OzmPtrListNode_s *pHeld = FindByArg0(lHeldReplies, rHeader._nArg0)) {
+        lOutbox.AddTail(pHeld->pData);
+        lHeldReplies.Unlink(pHeld);
+        pPacket->Release();
+      } else {
+        lHeldReceipts.AddTail(pPacket);
+      }
+      return true;
+    }
+  }
+  if (rHeader._uSequence == 0) {
+    rHeader._uSequence = NextSequence();
+    if (pPacket->_pBody) pPacket->_pBody->_uSequence = rHeader._uSequence;
+  }
+  lOutbox.AddTail(pPacket);
+  return true;
+}
+
+bool OzmVFSPacketCache::IsIncomingComplete() const
+{
+  return pIncoming && pIncoming->_uAvailable >= kOzmVFSPacket_HeaderSize &&
+         pIncoming->_uAvailable == pIncoming->_oHeader._uPacketSize;
+}
+
+bool OzmVFSPacketCache::HasCompletePacket() const
+{
+  return IsIncomingComplete();
+}
+
+int32_t OzmVFSPacketCache::ReadFailed(const char *szContext, int32_t nCode)
+{
+  pSocket->SetError(szContext, nCode);
+  // Whatever came so far cannot be used; a forwarding cache must not wait for the rest.
+  if (pIncoming) {
+    pIncoming->_uFlags |= kOzmVFSPacket_Abandoned;
+    pIncoming->Release();
+    pIncoming = nullptr;
+  }
+  return -1;
+}
+
+int32_t OzmVFSPacketCache::FinishIncoming()
+{
+  if (pIncoming->CheckReceived() != eOzmVFSPacketCheck_Ok)
+    return ReadFailed("Read failed, invalid packet sequence read on socket", 0);
+  return 0;
+}
+
+int32_t OzmVFSPacketCache::ReadStep()
+{
+  if (!pSocket) return 1;
+  if (!pIncoming) {
+    pIncoming = new OzmVFSPacketWrapper_c;
+    pIncoming->AddRef();
+  } else if (IsIncomingComplete()) {
+    return 0;
+  }
+  OzmVFSPacketWrapper_c &rIn = *pIncoming;
+  int32_t nCode = 0;
+
+  if (rIn._uAvailable < kOzmVFSPacket_HeaderSize) {
+    uint8_t *pHeader = reinterpret_cast<uint8_t *>(&rIn._oHeader);
+    const int64_t n =
+        pSocket->ReceiveOnce(pHeader + rIn._uAvailable, kOzmVFSPacket_HeaderSize - rIn._uAvailable, &nCode);
+    ++rIn._uHeaderRecvCalls;
+    if (n == 0) return ReadFailed("Read failed, connection reset by other side", nCode);
+    if (n < 0) return nCode == kOzmWSAEWOULDBLOCK ? 1 : ReadFailed("Read failed", nCode);
+    rIn._uAvailable += (uint32_t)n;
+    m_uBytesMoved += (uint64_t)n;
+    nLastActivity = OzmTime_NowLocal();
+    if (rIn._uAvailable < kOzmVFSPacket_HeaderSize) return 1;
+    // Nothing of the header is believed before it passed: type, size against the type, payload limit.
+    if (OzmVFSPacket_CheckHeader(&rIn._oHeader, kOzmVFSPacket_HeaderSize) != eOzmVFSPacketCheck_Ok)
+      return ReadFailed("Read failed, invalid packet sequence read on socket", 0);
+  }
+  if (nOpenerID == 0) nOpenerID = nPeerID = rIn._oHeader._nSenderOzmAppID;
+
+  const uint8_t uType = rIn._oHeader._uPacketType;
+  if (uType == eOzmVFSPacket_System) return FinishIncoming();
+  if (uType > eOzmVFSPacket_Data) return ReadFailed("Read failed, invalid packet sequence read on socket", 0);
+  if (!rIn._pBody && OzmVFSPacket_CreateReceiveRecord(rIn._oHeader, &rIn._pBody) != eOzmVFSPacketCheck_Ok)
+    return ReadFailed("Read failed, invalid packet sequence read on socket", 0);
+
+  const uint32_t uSize = rIn._oHeader._uPacketSize;
+  if (rIn._uAvailable == uSize) return FinishIncoming(); // a data packet without payload
+  uint8_t *pTarget = uType == eOzmVFSPacket_Data ? static_cast<OzmVFSDataPacket *>(rIn._pBody)->_pPayload +
+                                                       (rIn._uAvailable - kOzmVFSPacket_HeaderSize)
+                                                 : reinterpret_cast<uint8_t *>(rIn._pBody) + rIn._uAvailable;
+  const int64_t n = pSocket->ReceiveOnce(pTarget, uSize - rIn._uAvailable, &nCode);
+  ++rIn._uBodyRecvCalls;
+  if (n == 0) return ReadFailed("Read failed, connection reset by other side", nCode);
+  if (n < 0) return nCode == kOzmWSAEWOULDBLOCK ? 1 : ReadFailed("Read failed", nCode);
+  rIn._uAvailable += (uint32_t)n;
+  m_uBytesMoved += (uint64_t)n;
+  nLastActivity = OzmTime_NowLocal();
+  return rIn._uAvailable == uSize ? FinishIncoming() : 1;
+}
+
+int32_t OzmVFSPacketCache::WriteStep()
+{
+  if (lOutbox.IsEmpty() || !pSocket) return 0;
+  if (!(pSocket->GetState() & OzmVFSSocket_c::eState_Connected)) return 1;
+
+  OzmVFSPacketWrapper_c *pPacket = static_cast<OzmVFSPacketWrapper_c *>(lOutbox.GetHead()->pData);
+  const OzmVFSPacket &rHeader = pPacket->_oHeader;
+  const uint32_t uSize = rHeader._uPacketSize;
+  const uint32_t uAvailable = pPacket->_uAvailable < uSize ? pPacket->_uAvailable : uSize;
+  if ((pPacket->_uFlags & kOzmVFSPacket_Abandoned) && uAvailable < uSize) {
+    // Its source is gone: unstarted it is dropped; half sent, the stream to the peer cannot be mended.
+    if (pPacket->_uSent > 0) {
+      pSocket->SetError("Write failed", kOzmWSAECONNABORTED);
+      return -1;
+    }
+    lOutbox.RemoveHead();
+    pPacket->Release();
+    return 0;
+  }
+  if (uAvailable < kOzmVFSPacket_HeaderSize || pPacket->_uSent >= uAvailable) return 1;
+  if (nOpenerID == 0) {
+    nOpenerID = rHeader._nSenderOzmAppID;
+    nPeerID = rHeader._nTargetOzmAppID;
+  }
+
+  // At most two sends: the rest of a data packet's header, then its payload.
+  for (;;) {
+    const uint8_t *pSource;
+    uint32_t uLength;
+    const uint32_t uSent = pPacket->_uSent;
+    switch (rHeader._uPacketType) {
+    case eOzmVFSPacket_System:
+      pSource = reinterpret_cast<const uint8_t *>(&rHeader) + uSent;
+      uLength = uAvailable - uSent;
+      break;
+    case eOzmVFSPacket_Host:
+    case eOzmVFSPacket_NodeInfo:
+      if (!pPacket->_pBody) return 1;
+      pSource = reinterpret_cast<const uint8_t *>(pPacket->_pBody) + uSent;
+      uLength = uAvailable - uSent;
+      break;
+    case eOzmVFSPacket_Data:
+      if (!pPacket->_pBody) return 1;
+      if (uSent < kOzmVFSPacket_HeaderSize) {
+        pSource = reinterpret_cast<const uint8_t *>(pPacket->_pBody) + uSent;
+        uLength = kOzmVFSPacket_HeaderSize - uSent;
+      } else {
+        pSource = static_cast<const OzmVFSDataPacket *>(pPacket->_pBody)->_pPayload +
+                  (uSent - kOzmVFSPacket_HeaderSize);
+        uLength = uAvailable - uSent;
+        ++pPacket->_uPayloadSendCalls;
+      }
+      break;
+    default:
+      pSocket->SetError("Write failed, invalid packet type", 0);
+      return -1;
+    }
+
+    int32_t nCode = 0;
+    const int64_t n = pSocket->Send(pSource, uLength, &nCode);
+    if (n < 0) {
+      if (nCode == kOzmWSAEWOULDBLOCK) return 1;
+      pSocket->SetError("Write failed", nCode);
+      return -1;
+    }
+    if (n == 0) return 1;
+    pPacket->_uSent += (uint32_t)n;
+    m_uBytesMoved += (uint64_t)n;
+    nLastActivity = OzmTime_NowLocal();
+    if (pPacket->_uSent == uSize) {
+      lOutbox.RemoveHead();
+      pPacket->Release();
+      return 0;
+    }
+    if (pPacket->_uSent > uSize) {
+      pSocket->SetError("Invalid state in send", 0);
+      return -1;
+    }
+    // Go on with the payload once the header part went out whole; otherwise the socket is full.
+    if (rHeader._uPacketType != eOzmVFSPacket_Data || uSent >= kOzmVFSPacket_HeaderSize ||
+        pPacket->_uSent != kOzmVFSPacket_HeaderSize || pPacket->_uSent >= uAvailable)
+      return 1;
+  }
+}
+
+int32_t OzmVFSPacketCache::Flush()
+{
+  while (!lOutbox.IsEmpty()) {
+    const int32_t nCount = lOutbox.GetCount();
+    const int32_t nResult = WriteStep();
+    if (nResult < 0) return -1;
+    // A step that did not finish its packet is blocked (also without a socket, which writes nothing).
+    if (nResult != 0 || lOutbox.GetCount() >= nCount) return 1;
+  }
+  return 0;
+}
+
+int32_t OzmVFSPacketCache::ReadWrite()
+{
+  for (;;) {
+    const uint64_t uBefore = m_uBytesMoved;
+    const int32_t nRead = ReadStep();
+    if (nRead < 0) return -1;
+    const int32_t nWrite = WriteStep();
+    if (nWrite < 0) return -1;
+    if (nWrite == 0) return nRead;
+    if (nRead == 0) return 0;
+    if (m_uBytesMoved == uBefore) return 1;
+  }
+}
+
+OzmVFSPacketWrapper_c *OzmVFSPacketCache::TakeReceivedPacket()
+{
+  if (!IsIncomingComplete()) return nullptr;
+  OzmVFSPacketWrapper_c *pPacket = pIncoming;
+  pIncoming = nullptr;
+  return pPacket;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Global list
+
+OzmVFSPacketCache *OzmVFSPacketCacheList::Create(int64_t nOpenerID, int64_t nPeerID)
+{
+  OzmVFSPacketCache *pCache = new OzmVFSPacketCache(nOpenerID, nPeerID);
+  Caches().lCaches.Push(pCache);
+  return pCache;
+}
+
+void OzmVFSPacketCacheList::Delete(OzmVFSPacketCache *pCache)
+{
+  if (!pCache) return;
+  Caches().lCaches.Remove(pCache);
+  delete pCache;
+}
+
+int32_t OzmVFSPacketCacheList::GetCount()
+{
+  return Caches().lCaches.GetCount();
+}
+
+OzmVFSPacketCache *OzmVFSPacketCacheList::Get(int32_t i)
+{
+  return Caches().lCaches.Get(i);
+}
+
+bool OzmVFSPacketCacheList::Contains(const OzmVFSPacketCache *pCache)
+{
+  return Caches().lCaches.Find(pCache) >= 0;
+}
+
+void OzmVFSPacketCacheList::DeleteAll()
+{
+  CacheList_s &rList = Caches();
+  while (rList.lCaches.GetCount() > 0) {
+    OzmVFSPacketCache *pCache = rList.lCaches.Get(rList.lCaches.GetCount() - 1);
+    rList.lCaches.RemoveAt(rList.lCaches.GetCount() - 1);
+    delete pCache;
+  }
+}

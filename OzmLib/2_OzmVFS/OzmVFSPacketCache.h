@@ -1,0 +1,94 @@
+#pragma once
+// One connection to another instance with its queues: the outbox in sending order, replies held
+// until their receipt is queued and receipts held until their reply is, and the packet being
+// received. Reading and writing move as many bytes as the non-blocking socket takes and never block.
+//
+// Everything that arrives is checked before it is used: the 88-byte header as soon as it is in (the
+// body is only allocated, and read, for a header that passed, so a size field never asks for more
+// than the type's record or the payload limit), and the whole packet when it is complete. A refused
+// packet breaks the connection, since the stream cannot be trusted past it.
+//
+// Every cache lives in the global packet-cache list (OzmVFSPacketCacheList), which owns it. Caches,
+// the list and the packets they hold belong to the communication thread: nothing here is locked.
+
+#include <cstdint>
+
+#include "2_OzmVFS/OzmPtrList.h"
+#include "2_OzmVFS/OzmVFSPtrArray.h"
+
+class OzmVFSPacketWrapper_c;
+class OzmVFSSocket_c;
+
+// _uFlags bit of a packet whose source connection was dropped before it had fully arrived: the cache
+// that forwards it drops it (or its connection, once part of it went out) instead of waiting for ever.
+constexpr uint32_t kOzmVFSPacket_Abandoned = 2;
+
+class OzmVFSPacketCache
+{
+public:
+  static constexpr uint32_t kClosing = 1;       // uState
+  static constexpr uint32_t kMaxOutbox = 10000; // beyond it a line goes to standard output
+
+  OzmVFSPacketCache(int64_t nOpenerID, int64_t nPeerID); // use OzmVFSPacketCacheList::Create
+  ~OzmVFSPacketCache(); // releases every queued packet and deletes the socket
+  OzmVFSPacketCache(const OzmVFSPacketCache &) = delete;
+  OzmVFSPacketCache &operator=(const OzmVFSPacketCache &) = delete;
+
+  // Takes the socket (and its handle copy); a socket bound earlier is deleted.
+  void BindSocket(OzmVFSSocket_c *pNewSocket);
+
+  // Queues a packet; the caller's reference passes to the cache. isRelaying is false when this
+  // instance is the packet's target or result application: then a reply (data, sub-type 5) sends its
+  // receipt at once and waits for a receipt of the same _nArg0, and a receipt (system, sub-type 5)
+  // releases the held reply it matches or waits for it. Other packets get the next sequence number
+  // when they have none. Always true.
+  bool Enqueue(OzmVFSPacketWrapper_c *pPacket, bool isRelaying);
+
+  // 0: a packet is complete and waiting; 1: more to read later; -1: failure, recorded on the socket.
+  int32_t ReadStep();
+  // 0: the head packet was finished, or nothing to write; 1: more to write later; -1: failure.
+  int32_t WriteStep();
+  // Writes packet after packet: 0 when the outbox is empty, 1 when blocked, -1 on failure.
+  int32_t Flush();
+  // ReadStep and WriteStep in turn for a socket that is readable and writable, until the write
+  // finishes a packet or has nothing to write (the read's result), a packet is complete (0), or
+  // neither makes progress (1); -1 on failure.
+  int32_t ReadWrite();
+  // The received packet with its reference when it is complete; the slot is then empty.
+  OzmVFSPacketWrapper_c *TakeReceivedPacket();
+  bool HasCompletePacket() const;
+  void MarkClosing() { uState = kClosing; }
+
+  OzmPtrList lOutbox;       // OzmVFSPacketWrapper_c *; the head is being written
+  OzmPtrList lHeldReplies;  // replies waiting for their receipt
+  OzmPtrList lHeldReceipts; // receipts waiting for their reply
+  OzmVFSPacketWrapper_c *pIncoming = nullptr;
+  OzmVFSSocket_c *pSocket = nullptr; // owned
+  int32_t hSocket = -1;              // copy of the socket's handle; -1 when none
+  int64_t nOpenerID;                 // application id of the instance that opened the connection
+  int64_t nPeerID;                   // application id of the other side
+  int64_t nLastActivity = 0;         // local time in ms of the last byte read or written
+  uint32_t uState = 0;               // kClosing
+  uint32_t uSequence = 1;            // next _uSequence; its low 16 bits are used, never 0
+
+private:
+  bool IsIncomingComplete() const;
+  int32_t ReadFailed(const char *szContext, int32_t nCode); // records, drops the incoming packet, -1
+  int32_t FinishIncoming();                                 // checks the complete packet
+  uint16_t NextSequence();
+
+  uint64_t m_uBytesMoved = 0; // read and written; ReadWrite's measure of progress
+};
+
+// The global list of packet caches (communication thread only). The process's static clean-up deletes
+// every cache still in it.
+class OzmVFSPacketCacheList
+{
+public:
+  static OzmVFSPacketCache *Create(int64_t nOpenerID, int64_t nPeerID); // appended to the list
+  static void Delete(OzmVFSPacketCache *pCache); // unlinks and deletes; null does nothing
+  static int32_t GetCount();
+  static OzmVFSPacketCache *Get(int32_t i);
+  static bool Contains(const OzmVFSPacketCache *pCache);
+  static void DeleteAll();
+};
