@@ -6,5 +6,6 @@
 #include "5_ProxyInterface/OzmFatalException.h"
 #include "5_ProxyInterface/OzmProxyBLOB.h"
 #include "5_ProxyInterface/OzmCollectionInterfaces.h"
+#include "5_ProxyInterface/OzmValueInterfaces.h"
 #include "5_ProxyInterface/OzmObjectInterfaces.h"
 #include "5_ProxyInterface/OzmCUDAPluginInterface.h"
