@@ -48,7 +48,8 @@ void OzmVFSCommThread_WakeHook(void *)
 
 OzmVFSCommThread_c::OzmVFSCommThread_c(OzmVFSThreadContext *pContext)
     : OzmVFSMessageThread_c(pContext, kThreadID),
-      m_pWatched(static_cast<Watched_s *>(OzmMem_MallocFn(sizeof(Watched_s) * OzmVFSSocketSet_s::kMaxSockets)))
+      m_pWatched(
+          static_cast<Watched_s *>(OzmMem_MallocFn(sizeof(Watched_s) * OzmVFSSocketSet_s::kMaxSockets)))
 {
   SetNow(OzmTime_NowLocal());
   m_isNetworkingOn = OzmBootConfig_FindInt("EnableNetworking") != 0 ? 1 : 0;
@@ -182,8 +183,8 @@ bool OzmVFSCommThread_c::SetUpWakePair()
     return false;
   }
   m_pWakeListener->GetLocalAddress().CompleteFromSocketAddress();
-  m_pWakeClient = new OzmVFSSocket_c(NetworkAddress(nullptr, 0, "127.0.0.1"), m_pWakeListener->GetLocalAddress(),
-                                     OzmVFSSocket_c::kNoHandle);
+  m_pWakeClient = new OzmVFSSocket_c(NetworkAddress(nullptr, 0, "127.0.0.1"),
+                                     m_pWakeListener->GetLocalAddress(), OzmVFSSocket_c::kNoHandle);
   if (m_pWakeClient->Connect(10, true) < 0 || !m_pWakeClient->SetNonBlocking(false)) {
     OzmLog_c::Message(4, "OzmLib", "%s: %s\n", "Unable to connect to local loopback socket",
                       OzmVFS_GetSocketErrorText(m_pWakeClient->GetErrorCode(), szReason, sizeof szReason));
@@ -531,7 +532,8 @@ void OzmVFSCommThread_c::ReadDatagrams(const OzmVFSSocketSet_s &rRead)
       continue;
     }
     // Only a whole, well-formed host packet is taken from a datagram (the check logs its refusals).
-    if (OzmVFSPacket_CheckPacket(aBytes, sizeof aBytes, eOzmVFSPacket_Host) != eOzmVFSPacketCheck_Ok) continue;
+    if (OzmVFSPacket_CheckPacket(aBytes, sizeof aBytes, eOzmVFSPacket_Host) != eOzmVFSPacketCheck_Ok)
+      continue;
     OzmVFSHostPacket *pHost = new OzmVFSHostPacket;
     memcpy(static_cast<void *>(pHost), aBytes, sizeof aBytes);
     if (pHost->_nOzmAppID == m_nAppID || !IsOwnNetwork(*pHost)) {
@@ -656,7 +658,8 @@ void OzmVFSCommThread_c::ForwardWhileArriving(OzmVFSPacketCache *pCache)
       rHeader._uNetworkID != m_uNetworkID)
     return;
   OzmVFSNetworkNode *pNode = FindNode(rHeader._nTargetOzmAppID);
-  while (pNode && (pNode->uFlags & OzmVFSNetworkNode::TCP_INDIRECT) && !(pNode->uFlags & OzmVFSNetworkNode::TCP))
+  while (pNode && (pNode->uFlags & OzmVFSNetworkNode::TCP_INDIRECT) &&
+         !(pNode->uFlags & OzmVFSNetworkNode::TCP))
     pNode = pNode->pParent;
   if (!pNode || pNode == m_pLocalhostNode) return;
   pIncoming->_uFlags |= OzmVFSPacketWrapper_c::kForwarded;
@@ -687,6 +690,14 @@ void OzmVFSCommThread_c::HandleMessage(OzmVFSPacketWrapper_c *pMessage)
     return;
   }
   OzmVFSNetworkNode *pNode = FindNode(rHeader._nTargetOzmAppID);
+  if (!pNode && rHeader._nTargetOzmAppID <= 0) {
+    // Posted before the sender's routes knew the thread: the instance that publishes it takes it.
+    pNode = m_pLocalhostNode->FindByAppID(0, rHeader._nTargetOzmThreadID);
+    if (pNode) {
+      pMessage->_oHeader._nTargetOzmAppID = pNode->GetAppID();
+      if (pMessage->_pBody) pMessage->_pBody->_nTargetOzmAppID = pNode->GetAppID();
+    }
+  }
   while (pNode && (pNode->uFlags & OzmVFSNetworkNode::TCP_INDIRECT) && pNode->pParent != m_pLocalhostNode)
     pNode = pNode->pParent;
   if (!pNode) {
@@ -784,7 +795,8 @@ void OzmVFSCommThread_c::HandleCacheFailure(OzmVFSPacketCache *pCache)
 {
   pCache->MarkClosing();
   OzmVFSSocket_c *pSocket = pCache->pSocket;
-  Trace("HandleCommError. RemoteSocket[%s,%s,%d], %s:%d", pSocket ? pSocket->GetRemoteAddress().GetHostName() : "",
+  Trace("HandleCommError. RemoteSocket[%s,%s,%d], %s:%d",
+        pSocket ? pSocket->GetRemoteAddress().GetHostName() : "",
         pSocket ? pSocket->GetRemoteAddress().GetAddressText() : "",
         pSocket ? (int)pSocket->GetRemoteAddress().GetPort() : 0,
         pSocket && pSocket->HasError() ? pSocket->GetErrorText() : "[No defined errorcode]", __LINE__);

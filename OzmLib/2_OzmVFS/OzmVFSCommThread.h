@@ -129,8 +129,8 @@ private:
   // Protocol parts.
   void HandleSystemPacket(OzmVFSNetworkNode *pSender, OzmVFSNetworkNode *pOrigin,
                           OzmVFSPacketWrapper_c *pPacket);
-  void HandleHostPacket(OzmVFSNetworkNode *pSender, OzmVFSNetworkNode *pOrigin, OzmVFSPacketWrapper_c *pPacket,
-                        OzmVFSPacketCache *pCache);
+  void HandleHostPacket(OzmVFSNetworkNode *pSender, OzmVFSNetworkNode *pOrigin,
+                        OzmVFSPacketWrapper_c *pPacket, OzmVFSPacketCache *pCache);
   void HandleNodeInfo(OzmVFSNetworkNode *pSender, OzmVFSNetworkNode *pOrigin, OzmVFSPacketWrapper_c *pPacket,
                       OzmVFSPacketCache *pCache);
   int32_t ResolveDoubleConnection(OzmVFSNetworkNode *pSender, OzmVFSPacketCache *&rpCache);
@@ -176,7 +176,7 @@ private:
   std::atomic<bool> m_isWakePending{false}; // a wake-up byte is on its way
   bool m_isHookInstalled = false;
 
-  Watched_s *m_pWatched;   // the caches in the current socket sets
+  Watched_s *m_pWatched; // the caches in the current socket sets
   int32_t m_nWatched = 0;
 };
 

@@ -48,7 +48,8 @@ OzmVFSPacketWrapper_c *OzmVFSCommThread_c::NewHostPacket(uint16_t uSubType, int6
     *pHost = static_cast<const OzmVFSHostPacket &>(m_pLocalhostNode->oNodeInfo);
   }
   pHost->SetHeader(eOzmVFSPacket_Host, 0, kOzmVFSPacket_HostSize, uSubType, pHost->_uNodeInfoID);
-  pHost->SetAddresses(m_nAppID, m_nAppID, nTargetAppID, (int64_t)kThreadID, 0, m_nAppID, (int64_t)kThreadID, 0);
+  pHost->SetAddresses(m_nAppID, m_nAppID, nTargetAppID, (int64_t)kThreadID, 0, m_nAppID, (int64_t)kThreadID,
+                      0);
   OzmVFSPacketWrapper_c *pPacket = new OzmVFSPacketWrapper_c(*pHost, pHost);
   pPacket->AddRef();
   return pPacket;
@@ -62,7 +63,8 @@ OzmVFSPacketWrapper_c *OzmVFSCommThread_c::NewNodeInfoPacket(int64_t nTargetAppI
     *pInfo = m_pLocalhostNode->oNodeInfo;
   }
   pInfo->_uSequence = 0;
-  pInfo->SetAddresses(m_nAppID, m_nAppID, nTargetAppID, (int64_t)kThreadID, 0, m_nAppID, (int64_t)kThreadID, 0);
+  pInfo->SetAddresses(m_nAppID, m_nAppID, nTargetAppID, (int64_t)kThreadID, 0, m_nAppID, (int64_t)kThreadID,
+                      0);
   OzmVFSPacketWrapper_c *pPacket = new OzmVFSPacketWrapper_c(*pInfo, pInfo);
   pPacket->AddRef();
   return pPacket;
@@ -71,8 +73,8 @@ OzmVFSPacketWrapper_c *OzmVFSCommThread_c::NewNodeInfoPacket(int64_t nTargetAppI
 // ---------------------------------------------------------------------------------------------------------------
 // Nodes
 
-OzmVFSNetworkNode *OzmVFSCommThread_c::NewPeerNode(const OzmVFSNodeInfoPacket &rInfo, OzmVFSPacketCache *pCache,
-                                                   const char *szBugText)
+OzmVFSNetworkNode *OzmVFSCommThread_c::NewPeerNode(const OzmVFSNodeInfoPacket &rInfo,
+                                                   OzmVFSPacketCache *pCache, const char *szBugText)
 {
   uint32_t uFlags = OzmVFSNetworkNode::TCP;
   if (pCache) {
@@ -179,7 +181,8 @@ int32_t OzmVFSCommThread_c::Dispatch(OzmVFSPacketWrapper_c *pPacket, OzmVFSPacke
     }
   }
   int32_t nResult = 0;
-  if (pCache && pSender && pSender->pPacketCache != pCache) nResult = ResolveDoubleConnection(pSender, pCache);
+  if (pCache && pSender && pSender->pPacketCache != pCache)
+    nResult = ResolveDoubleConnection(pSender, pCache);
 
   OzmVFSNetworkNode *pOrigin;
   if (rHeader._nOzmAppID == rHeader._nSenderOzmAppID && pCache) {
@@ -365,8 +368,8 @@ void OzmVFSCommThread_c::HandleNodeInfo(OzmVFSNetworkNode *pSender, OzmVFSNetwor
     if (FindNeighbour(rInfo._anNeighbourAppID, rInfo._nNeighbourCount, nID) >= 0) continue;
     OzmVFSNetworkNode *pNode = FindNode(nID);
     // Only nodes reached through the sender; never one that the rest of this packet still needs.
-    if (!pNode || pNode == pOrigin || pNode == pSender || !IsBelow(pNode, pSender) || IsBelow(pOrigin, pNode) ||
-        IsBelow(pSender, pNode))
+    if (!pNode || pNode == pOrigin || pNode == pSender || !IsBelow(pNode, pSender) ||
+        IsBelow(pOrigin, pNode) || IsBelow(pSender, pNode))
       continue;
     OzmVFSNetworkWriteLock oLock(OZM_SOURCE, __LINE__);
     if (OzmVFSNetworkNode *pRoute = m_pLocalhostNode->FindAlternativeRoute(pNode)) {
@@ -413,7 +416,8 @@ void OzmVFSCommThread_c::Synchronise(OzmVFSNetworkNode *pNode)
         continue; // it left this node's children
       }
       const OzmVFSPacketCache *pCache = pChild->pPacketCache;
-      if ((pChild->uFlags & OzmVFSNetworkNode::TCP) && pCache && !pCache->lOutbox.IsEmpty() && pCache->pSocket)
+      if ((pChild->uFlags & OzmVFSNetworkNode::TCP) && pCache && !pCache->lOutbox.IsEmpty() &&
+          pCache->pSocket)
         ++pChild->nRetryCount; // silent while packets wait: no more of them
       else
         isNeeded = true;
@@ -422,9 +426,8 @@ void OzmVFSCommThread_c::Synchronise(OzmVFSNetworkNode *pNode)
       const bool isRequest = pChild->GetAppID() == 0 || !hasFullInfo ||
                              pChild->oNodeInfo._uNodeInfoID != pChild->uLastSyncNodeInfoID;
       if (isRequest || isOwnChange || nElapsed >= pChild->nTimeout) {
-        OzmVFSPacketWrapper_c *pHost =
-            NewHostPacket(isRequest ? eOzmVFSSubType_RequestNodeInfo : eOzmVFSSubType_Announcement,
-                          pChild->GetAppID());
+        OzmVFSPacketWrapper_c *pHost = NewHostPacket(
+            isRequest ? eOzmVFSSubType_RequestNodeInfo : eOzmVFSSubType_Announcement, pChild->GetAppID());
         if (pChild->uFlags & OzmVFSNetworkNode::TCP_INDIRECT)
           RouteToTarget(pHost);
         else if (SendToNode(pChild, pHost))

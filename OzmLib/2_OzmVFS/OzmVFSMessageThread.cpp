@@ -98,7 +98,8 @@ void RebuildRoutesLocked(RouteTable_s &rTable, uint32_t uTopology)
   rTable.nAppID = rInfo._nOzmAppID;
   rTable.uNodeInfoID = rInfo._uNodeInfoID;
   for (uint32_t t = 0; t < rInfo._nThreadCount && t < kOzmVFSPacket_MaxThreads; ++t)
-    rTable.Add(1, rInfo._anThreadID[t], rInfo._nOzmAppID, rManager.FindThread((uint64_t)rInfo._anThreadID[t]));
+    rTable.Add(1, rInfo._anThreadID[t], rInfo._nOzmAppID,
+               rManager.FindThread((uint64_t)rInfo._anThreadID[t]));
   rTable.AddRemote(*pLocal);
 }
 
