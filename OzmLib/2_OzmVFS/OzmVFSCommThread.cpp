@@ -352,6 +352,14 @@ void OzmVFSCommThread_c::BumpLocalhostNodeInfoID()
 
 void OzmVFSCommThread_c::Run()
 {
+  RunCycle();
+  // Packets posted to local threads in this cycle wake them now, however the cycle ended.
+  OzmVFSThreadManager_c &rManager = OzmVFSThreadManager_c::Get();
+  if (rManager.HasDeferredWake()) rManager.FlushDeferredWake();
+}
+
+void OzmVFSCommThread_c::RunCycle()
+{
   if (IsStopRequested()) return;
   if (m_pLocalhostNode != OzmVFSNetwork_c::GetLocalhostNode()) {
     // The network was shut down under the running thread: nothing to serve any more.
@@ -429,11 +437,8 @@ void OzmVFSCommThread_c::Run()
     if (!AcceptConnections(oReadyRead)) return;
     ReadDatagrams(oReadyRead);
     ReadWakeUps(oReadyRead);
-    if (!ServeCaches(oReadyRead, oReadyWrite, oReadyExcept)) return;
+    ServeCaches(oReadyRead, oReadyWrite, oReadyExcept);
   }
-
-  OzmVFSThreadManager_c &rManager = OzmVFSThreadManager_c::Get();
-  if (rManager.HasDeferredWake()) rManager.FlushDeferredWake();
 }
 
 bool OzmVFSCommThread_c::BuildSocketSets(OzmVFSSocketSet_s &rRead, OzmVFSSocketSet_s &rWrite,
@@ -504,19 +509,23 @@ bool OzmVFSCommThread_c::AcceptConnections(const OzmVFSSocketSet_s &rRead)
   return true;
 }
 
-void OzmVFSCommThread_c::LogRefusal(const char *szWhat, uint32_t uNetworkID)
+// The first refusal of a kind and then every power of two: a neighbour that keeps trying stays readable.
+bool OzmVFSCommThread_c::IsLogged(int64_t &rnCount)
 {
-  // The first refusal and then every power of two: a foreign neighbour that keeps trying stays readable.
-  ++m_nRefusals;
-  if ((m_nRefusals & (m_nRefusals - 1)) != 0) return;
-  OzmLog_c::Message(5, "OzmLib", "%s (network %u, this instance is on network %u; %" PRId64 " so far)\n",
-                    szWhat, uNetworkID, m_uNetworkID, m_nRefusals);
+  ++rnCount;
+  return (rnCount & (rnCount - 1)) == 0;
 }
 
 bool OzmVFSCommThread_c::IsOwnNetwork(const OzmVFSPacket &rHeader)
 {
   if (rHeader._uProtocol == kOzmVFSPacket_Protocol && rHeader._uNetworkID == m_uNetworkID) return true;
-  LogRefusal("Packet of another network refused", rHeader._uNetworkID);
+  int64_t &rnCount = m_anForeignRefusals[rHeader._uNetworkID];
+  if (IsLogged(rnCount))
+    OzmLog_c::Message(
+        5, "OzmLib",
+        "Packet of another network refused (network %u, this instance is on network %u; %" PRId64
+        " so far)\n",
+        rHeader._uNetworkID, m_uNetworkID, rnCount);
   return false;
 }
 
@@ -528,7 +537,10 @@ void OzmVFSCommThread_c::ReadDatagrams(const OzmVFSSocketSet_s &rRead)
     const int64_t n = pSocket->ReceiveFrom(aBytes, sizeof aBytes);
     if (n == 0) continue; // a reset reported by the system, not a datagram
     if (n != (int64_t)sizeof aBytes) {
-      LogRefusal("Datagram refused: not a host packet of 192 bytes", 0);
+      if (IsLogged(m_nDatagramRefusals))
+        OzmLog_c::Message(5, "OzmLib",
+                          "Datagram refused: not a host packet of 192 bytes (%" PRId64 " so far)\n",
+                          m_nDatagramRefusals);
       continue;
     }
     // Only a whole, well-formed host packet is taken from a datagram (the check logs its refusals).

@@ -115,6 +115,7 @@ private:
   friend void OzmVFSCommThread_WakeHook(void *);
 
   // Cycle parts; false ends the cycle.
+  void RunCycle();
   bool BuildSocketSets(OzmVFSSocketSet_s &rRead, OzmVFSSocketSet_s &rWrite, OzmVFSSocketSet_s &rExcept);
   bool AcceptConnections(const OzmVFSSocketSet_s &rRead);
   void ReadDatagrams(const OzmVFSSocketSet_s &rRead);
@@ -124,7 +125,7 @@ private:
   void OnConnectCompleted(OzmVFSPacketCache *pCache);
   void ForwardWhileArriving(OzmVFSPacketCache *pCache);
   bool IsOwnNetwork(const OzmVFSPacket &rHeader);
-  void LogRefusal(const char *szWhat, uint32_t uNetworkID);
+  static bool IsLogged(int64_t &rnCount); // throttles a refusal log
 
   // Protocol parts.
   void HandleSystemPacket(OzmVFSNetworkNode *pSender, OzmVFSNetworkNode *pOrigin,
@@ -169,7 +170,8 @@ private:
   int64_t m_nLastSync = 0; // seconds; 0 forces a synchronisation
   int32_t m_nChildrenSeen = 0;
   uint32_t m_uNodeInfoSeen = 0;
-  int64_t m_nRefusals = 0; // throttles the refusal log
+  int64_t m_anForeignRefusals[256] = {}; // packets of another network, by network id
+  int64_t m_nDatagramRefusals = 0;
 
   std::atomic<uint8_t> m_isWaitingInSelect{0};
   std::atomic<uint8_t> m_isNetworkingOn{0};

@@ -173,12 +173,11 @@ int32_t OzmVFSCommThread_c::Dispatch(OzmVFSPacketWrapper_c *pPacket, OzmVFSPacke
   }
 
   OzmVFSNetworkNode *pSender = FindNode(rHeader._nSenderOzmAppID);
-  if (!pSender && pCache) {
-    pSender = m_pLocalhostNode->FindByPacketCache(pCache);
-    if (pSender && !(pSender->uFlags & OzmVFSNetworkNode::TCP)) {
-      OzmVFSNetworkWriteLock oLock(OZM_SOURCE, __LINE__);
-      pSender->uFlags |= OzmVFSNetworkNode::TCP;
-    }
+  if (!pSender && pCache) pSender = m_pLocalhostNode->FindByPacketCache(pCache);
+  if (pSender && pCache && pSender->pPacketCache == pCache && !(pSender->uFlags & OzmVFSNetworkNode::TCP)) {
+    // A packet came over the node's own connection: it is connected directly.
+    OzmVFSNetworkWriteLock oLock(OZM_SOURCE, __LINE__);
+    pSender->uFlags |= OzmVFSNetworkNode::TCP;
   }
   int32_t nResult = 0;
   if (pCache && pSender && pSender->pPacketCache != pCache)

@@ -525,3 +525,42 @@ TEST(OzmVFSCommThreadProtocol, ReplyLeavesOnceItsReceiptCameBack)
   EXPECT_EQ(oBounced._nResultOzmAppID, 900);
   EXPECT_TRUE(WaitFor([] { return g_nWrappersAlive == 0; }));
 }
+
+TEST(OzmVFSCommThreadProtocol, AccessPointThatSpeaksOverAnIncomingConnectionBecomesItsNode)
+{
+  UnstartedComm_s oComm;
+  OzmVFSCommThread_c &rComm = *oComm.pComm;
+  OzmTest::LoopbackPair oIncoming; // 900 connected to this instance
+  const uint16_t nPort = 5999;
+  {
+    OzmVFSNetworkWriteLock oLock(__FILE__, __LINE__);
+    OzmVFSNetwork_c::AddAccessPoint("127.0.0.1", "127.0.0.1", nPort, 0);
+  }
+  ASSERT_EQ(oComm.Local().GetChildCount(), 1);
+  OzmVFSNetworkNode *pPoint = oComm.Local().GetChild(0);
+  OzmVFSPacketCache *pOld = pPoint->pPacketCache;
+  OzmVFSPacketCache *pNew = OzmVFSPacketCacheList::Create(0, 0);
+  pNew->BindSocket(oIncoming.pServer.release());
+  pNew->nOpenerID = pNew->nPeerID = 900;
+
+  EXPECT_EQ(
+      rComm.Dispatch(WrapRecord(HostPacket(eOzmVFSSubType_RequestNodeInfo, 900, 0, kNetwork, nPort)), pNew),
+      0);
+  ASSERT_EQ(oComm.Local().GetChildCount(), 1) << "no second node for the same instance";
+  EXPECT_EQ(pPoint->GetAppID(), 900);
+  EXPECT_EQ(pPoint->pPacketCache, pNew) << "its own connection was never made: it takes this one";
+  EXPECT_TRUE(pPoint->uFlags & OzmVFSNetworkNode::TCP);
+  EXPECT_FALSE(OzmVFSPacketCacheList::Contains(pOld));
+
+  // The request is answered over that connection.
+  std::vector<uint8_t> vInfo(kOzmVFSPacket_NodeInfoSize);
+  size_t nRead = 0;
+  while (nRead < vInfo.size() && OzmTest::WaitReady(oIncoming.pClient->GetHandle(), false)) {
+    const int64_t n = oIncoming.pClient->Receive(vInfo.data() + nRead, (int64_t)(vInfo.size() - nRead));
+    if (n <= 0) break;
+    nRead += (size_t)n;
+  }
+  ASSERT_EQ(nRead, vInfo.size());
+  EXPECT_EQ(HeaderOf(vInfo)._uPacketType, eOzmVFSPacket_NodeInfo);
+  EXPECT_EQ(HeaderOf(vInfo)._nTargetOzmAppID, 900);
+}

@@ -40,6 +40,20 @@ constexpr int64_t kChildAppIDBase = 2000;
 constexpr uint64_t kParentThread = 5001;
 constexpr uint64_t kChildThread = 6001;
 
+// The network of a test, and another one: instances of this program that other test runs on the machine
+// start at the same time are most likely on other networks, so they do not join in (processes started
+// one after the other get networks 37 apart; the other networks never meet the test networks).
+int TestNetwork()
+{
+  static const int s_nNetwork = 20 + (int)((getpid() * 37) % 100);
+  return s_nNetwork;
+}
+
+int ForeignNetwork()
+{
+  return TestNetwork() + 100;
+}
+
 bool IsChildAppID(int64_t nAppID)
 {
   return nAppID >= kChildAppIDBase && nAppID < kChildAppIDBase + 10;
@@ -279,14 +293,14 @@ TEST(OzmVFSCommThreadSerial, NoFreePortSlotIsFatal)
 TEST(OzmVFSCommThreadSerial, TwoInstancesDiscoverEachOtherAndExchangePackets)
 {
   StartLog();
-  LoadBootFile(NetworkedBoot(7, kParentAppIDBase));
+  LoadBootFile(NetworkedBoot(TestNetwork(), kParentAppIDBase));
   Recorder_s oThread(kParentThread);
   OzmVFSCommThread_Create();
   OzmVFSCommThread_c *pComm = OzmVFSCommThread_Get();
   ASSERT_TRUE(pComm && pComm->IsNetworkingOn());
   const int64_t nOwnAppID = pComm->GetAppID();
 
-  Child_c oChild("talk", 7);
+  Child_c oChild("talk", TestNetwork());
   // The child finds this instance through its access points, learns its threads and sends it a message
   // and a reply, both through OzmVFS_SendMessage.
   ASSERT_TRUE(oThread.WaitForCount(2)) << oChild.Output();
@@ -300,7 +314,7 @@ TEST(OzmVFSCommThreadSerial, TwoInstancesDiscoverEachOtherAndExchangePackets)
   const int64_t nChildAppID = lSeen[0].oHeader._nOzmAppID;
   EXPECT_TRUE(IsChildAppID(nChildAppID)) << nChildAppID;
   for (const Seen_s &r : lSeen) {
-    EXPECT_EQ(r.oHeader._uNetworkID, 7);
+    EXPECT_EQ(r.oHeader._uNetworkID, TestNetwork());
     EXPECT_EQ(r.oHeader._nTargetOzmAppID, nOwnAppID);
     EXPECT_EQ(r.oHeader._nTargetOzmThreadID, (int64_t)kParentThread);
   }
@@ -311,8 +325,8 @@ TEST(OzmVFSCommThreadSerial, TwoInstancesDiscoverEachOtherAndExchangePackets)
   // A ping is answered by the child's communication thread; the time it took goes to standard output.
   {
     StdoutToFile_c oOut;
-    OzmVFSPacket oPing = Header(eOzmVFSPacket_System, eOzmVFSSubType_PingRequest, nOwnAppID, nChildAppID, 7,
-                                OzmTime_NowLocal());
+    OzmVFSPacket oPing = Header(eOzmVFSPacket_System, eOzmVFSSubType_PingRequest, nOwnAppID, nChildAppID,
+                                (uint8_t)TestNetwork(), OzmTime_NowLocal());
     OzmVFSThreadManager_c::Get().PostMessage(WrapHeader(oPing), true, nullptr);
     EXPECT_TRUE(WaitFor([&] { return oOut.Text().find('\n') != std::string::npos; }));
     EXPECT_TRUE(std::regex_match(oOut.Text(), std::regex("Ping time: \\d\\dm:\\d\\ds:\\d\\d\\dms\n")))
@@ -328,14 +342,15 @@ TEST(OzmVFSCommThreadSerial, TwoInstancesDiscoverEachOtherAndExchangePackets)
 TEST(OzmVFSCommThreadSerial, InstancesOfDifferentNetworksDoNotTalk)
 {
   StartLog();
-  LoadBootFile(NetworkedBoot(7, kParentAppIDBase));
+  LoadBootFile(NetworkedBoot(TestNetwork(), kParentAppIDBase));
   Recorder_s oThread(kParentThread);
   OzmVFSCommThread_Create();
   ASSERT_TRUE(OzmVFSCommThread_Get()->IsNetworkingOn());
 
-  Child_c oChild("foreign", 8);
+  Child_c oChild("foreign", ForeignNetwork());
   // The child's synchronisation reaches this instance and is refused: no node, no thread of it.
-  EXPECT_TRUE(WaitForLog("Packet of another network refused (network 8, this instance is on network 7"))
+  EXPECT_TRUE(WaitForLog("Packet of another network refused (network " + std::to_string(ForeignNetwork()) +
+                         ", this instance is on network " + std::to_string(TestNetwork())))
       << oChild.Output();
   EXPECT_FALSE(NodeExists([](const OzmVFSNetworkNode &r) { return IsChildAppID(r.GetAppID()); }));
   EXPECT_EQ(AppIDOfThread(kChildThread), 0);
@@ -348,7 +363,8 @@ TEST(OzmVFSCommThreadSerial, InstancesOfDifferentNetworksDoNotTalk)
 TEST(OzmVFSCommThreadSerial, MalformedTrafficIsRefusedAndLoggedWithoutHarm)
 {
   StartLog();
-  LoadBootFile(NetworkedBoot(7, kParentAppIDBase));
+  const uint8_t uNet = (uint8_t)TestNetwork();
+  LoadBootFile(NetworkedBoot(uNet, kParentAppIDBase));
   OzmVFSCommThread_Create();
   OzmVFSCommThread_c *pComm = OzmVFSCommThread_Get();
   ASSERT_TRUE(pComm && pComm->IsNetworkingOn());
@@ -357,9 +373,10 @@ TEST(OzmVFSCommThreadSerial, MalformedTrafficIsRefusedAndLoggedWithoutHarm)
 
   // Streams: the packet is refused as soon as it can be judged, and the connection is closed.
   OzmVFSNodeInfoPacket oCounts;
-  oCounts.Init(0, 7, 900, 1, 900, 0, 100, 0, 900, 100, 1, 1, "127.0.0.1", "127.0.0.1");
+  oCounts.Init(0, uNet, 900, 1, 900, 0, 100, 0, 900, 100, 1, 1, "127.0.0.1", "127.0.0.1");
   oCounts._nThreadCount = 999;
-  OzmVFSPacket oUnknown = Header(eOzmVFSPacket_System, 0, 900, 0, 7), oHostSize = oUnknown, oHuge = oUnknown;
+  OzmVFSPacket oUnknown = Header(eOzmVFSPacket_System, 0, 900, 0, uNet), oHostSize = oUnknown,
+               oHuge = oUnknown;
   oUnknown._uPacketType = 9;
   oHostSize._uPacketType = eOzmVFSPacket_Host;
   oHostSize._uPacketSize = 5000;
@@ -391,11 +408,11 @@ TEST(OzmVFSCommThreadSerial, MalformedTrafficIsRefusedAndLoggedWithoutHarm)
   OzmVFSSocket_c oSender(Loopback(0));
   ASSERT_TRUE(oSender.OpenDatagram());
   const NetworkAddress oTarget = Loopback(5800 + n);
-  OzmVFSHostPacket oWrongType = HostPacket(eOzmVFSSubType_Announcement, 900, 0, 7, 1);
-  static_cast<OzmVFSPacket &>(oWrongType) = Header(eOzmVFSPacket_System, 0, 900, 0, 7);
-  OzmVFSHostPacket oUnterminated = HostPacket(eOzmVFSSubType_Announcement, 900, 0, 7, 1);
+  OzmVFSHostPacket oWrongType = HostPacket(eOzmVFSSubType_Announcement, 900, 0, uNet, 1);
+  static_cast<OzmVFSPacket &>(oWrongType) = Header(eOzmVFSPacket_System, 0, 900, 0, uNet);
+  OzmVFSHostPacket oUnterminated = HostPacket(eOzmVFSSubType_Announcement, 900, 0, uNet, 1);
   memset(oUnterminated._azHostName, 'x', sizeof oUnterminated._azHostName);
-  OzmVFSHostPacket oOwn = HostPacket(eOzmVFSSubType_Announcement, nOwnAppID, 0, 7, 1);
+  OzmVFSHostPacket oOwn = HostPacket(eOzmVFSSubType_Announcement, nOwnAppID, 0, uNet, 1);
   const struct
   {
     const char *szName;
@@ -421,7 +438,7 @@ TEST(OzmVFSCommThreadSerial, MalformedTrafficIsRefusedAndLoggedWithoutHarm)
   OzmVFSSocket_c oListener(Loopback(0));
   ASSERT_TRUE(oListener.Listen(5));
   const OzmVFSHostPacket oHello =
-      HostPacket(eOzmVFSSubType_Announcement, 900, 0, 7, (uint16_t)OzmTest::PortOf(oListener));
+      HostPacket(eOzmVFSSubType_Announcement, 900, 0, uNet, (uint16_t)OzmTest::PortOf(oListener));
   EXPECT_EQ(oSender.SendTo(oTarget, &oHello, sizeof oHello, 2), (int64_t)sizeof oHello);
   ASSERT_TRUE(OzmTest::WaitReady(oListener.GetHandle(), false, 10000));
   NetworkAddressRecord oPeer;
@@ -456,7 +473,7 @@ TEST(OzmVFSCommThreadChild, Instance)
   alarm(30);
   const char *szNetwork = getenv("KAVRA3_COMM_NETWORK");
   StartLog();
-  LoadBootFile(NetworkedBoot(szNetwork ? atoi(szNetwork) : 7, kChildAppIDBase));
+  LoadBootFile(NetworkedBoot(szNetwork ? atoi(szNetwork) : TestNetwork(), kChildAppIDBase));
   Recorder_s oThread(kChildThread);
   OzmVFSCommThread_Create();
   ASSERT_TRUE(OzmVFSCommThread_Get()->IsNetworkingOn());
