@@ -1,5 +1,9 @@
 #include "2_OzmVFS/OzmVFSCommThread.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +20,7 @@
 #include "2_OzmVFS/OzmVFSSocket.h"
 #include "2_OzmVFS/OzmVFSThreadManager.h"
 #include "2_OzmVFS/OzmVFSTime.h"
+#include "linux/OzmLinuxSockets.h"
 
 #define OZM_SOURCE "2_OzmVFS\\OzmVFSCommThread"
 
@@ -66,7 +71,10 @@ OzmVFSCommThread_c::OzmVFSCommThread_c(OzmVFSThreadContext *pContext)
                       (int)m_uInstance, m_nAppID);
   }
 
-  if (IsNetworkingOn() && !SetUpWakePair()) TurnNetworkingOff();
+  if (IsNetworkingOn() && !SetUpWakePair()) {
+    TurnNetworkingOff();
+    DropSockets();
+  }
   BuildLocalhostNode();
 }
 
@@ -166,7 +174,15 @@ void OzmVFSCommThread_c::SetUpNetworking()
   }
   if (IsNetworkingOn() && !isBound)
     OZM_ERROR(OZM_SOURCE, "%s", "No more available ports to setup TCP or UDP incoming sockets");
-  if (!IsNetworkingOn()) DropSockets(); // nothing would serve them
+  if (!IsNetworkingOn()) {
+    // Nothing would serve them; the instance publishes the defaults of an instance without networking.
+    DropSockets();
+    snprintf(m_szHostName, sizeof m_szHostName, "%s", "localhost");
+    snprintf(m_szAddress, sizeof m_szAddress, "%s", "127.0.0.1");
+    m_nTCPPort = kTCPBasePort;
+    m_nUDPPort = kUDPBasePort;
+    m_uInstance = 0;
+  }
 }
 
 bool OzmVFSCommThread_c::SetUpWakePair()
@@ -190,14 +206,25 @@ bool OzmVFSCommThread_c::SetUpWakePair()
                       OzmVFS_GetSocketErrorText(m_pWakeClient->GetErrorCode(), szReason, sizeof szReason));
     return false;
   }
-  // The connection is queued on the listener by now; the wait is only a bound.
-  OzmVFSSocketSet_s oReady;
-  oReady.Add(m_pWakeListener->GetHandle());
+  // Only the connection of this client is taken: any other process of the host may connect to the
+  // listener as well. The client's connection is queued by now; the waits are only bounds.
+  sockaddr_in oClient{};
+  socklen_t nLength = sizeof oClient;
   int32_t nCode = 0;
-  OzmVFSSocket_Select(&oReady, nullptr, nullptr, 1000, &nCode);
-  NetworkAddressRecord oPeer;
-  const int32_t hServer = m_pWakeListener->Accept(oPeer, &nCode);
-  if (hServer != OzmVFSSocket_c::kNoHandle) {
+  if (getsockname(m_pWakeClient->GetHandle(), reinterpret_cast<sockaddr *>(&oClient), &nLength) != 0)
+    nCode = ozm::GetLastSocketError();
+  for (int32_t nTries = 0; nCode == 0 && !m_pWakeServer && nTries < 8; ++nTries) {
+    OzmVFSSocketSet_s oReady;
+    oReady.Add(m_pWakeListener->GetHandle());
+    OzmVFSSocket_Select(&oReady, nullptr, nullptr, 1000, &nCode);
+    NetworkAddressRecord oPeer;
+    const int32_t hServer = m_pWakeListener->Accept(oPeer, &nCode);
+    if (hServer == OzmVFSSocket_c::kNoHandle) break;
+    if (oPeer.oSocketAddress.sin_port != oClient.sin_port ||
+        oPeer.oSocketAddress.sin_addr.s_addr != oClient.sin_addr.s_addr) {
+      close(hServer);
+      continue;
+    }
     NetworkAddress oPeerAddress(oPeer);
     oPeerAddress.CompleteFromSocketAddress();
     m_pWakeServer = new OzmVFSSocket_c(m_pWakeListener->GetLocalAddress(), oPeerAddress, hServer);
@@ -306,7 +333,7 @@ void OzmVFSCommThread_c::OnWakeSignal()
   // One byte wakes the wait; more would only have to be read again.
   if (m_isWaitingInSelect.load() && !m_isWakePending.exchange(true)) {
     const uint8_t uByte = 1;
-    m_pWakeClient->SendAll(&uByte, 1, 1);
+    if (m_pWakeClient->SendAll(&uByte, 1, 1) != 1) m_isWakePending.store(false); // the next post tries again
   }
 }
 
