@@ -5,7 +5,9 @@
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmLog.h"
 #include "2_Misc/OzmMem.h"
+#include "2_OzmVFS/OzmVFSNetwork.h"
 #include "2_OzmVFS/OzmVFSPacket.h"
+#include "2_OzmVFS/OzmVFSPtrArray.h"
 #include "2_OzmVFS/OzmVFSThreadManager.h"
 #include "3_Collections/OzmBLOBData.h"
 
@@ -20,6 +22,85 @@ void ReleaseAll(OzmPtrList &rList)
 {
   while (void *pMessage = rList.RemoveHead())
     static_cast<OzmVFSPacketWrapper_c *>(pMessage)->Release();
+}
+
+// Where an engine thread of the workgroup runs: this process (local) or the instance of nAppID.
+struct OzmVFSRoute
+{
+  uint32_t uLocal; // 1: the thread lives in this process
+  int64_t nThreadID;
+  int64_t nAppID;
+  OzmVFSMessageThread_c *pThread; // the registered thread of a local route, else null
+};
+
+// Rebuilt from the localhost node's tree whenever the network's topology counter moved; the sender
+// values of outgoing packets come with it. Lock order: this mutex, then the registry's, then the
+// network read lock.
+struct RouteTable_s
+{
+  ~RouteTable_s() { Clear(); }
+  void Clear()
+  {
+    for (OzmVFSRoute *pRoute : lRoutes)
+      OzmMem_FreeFn(pRoute);
+    lRoutes.Clear();
+  }
+  void Add(uint32_t uLocal, int64_t nThreadID, int64_t nAppID, OzmVFSMessageThread_c *pThread)
+  {
+    OzmVFSRoute *pRoute = static_cast<OzmVFSRoute *>(OzmMem_MallocFn(sizeof(OzmVFSRoute)));
+    *pRoute = {uLocal, nThreadID, nAppID, pThread};
+    lRoutes.Push(pRoute);
+  }
+  // Depth first below the localhost node: one remote route per published thread.
+  void AddRemote(const OzmVFSNetworkNode &rNode)
+  {
+    for (int32_t i = 0; i < rNode.GetChildCount(); ++i) {
+      const OzmVFSNetworkNode &rChild = *rNode.GetChild(i);
+      const OzmVFSNodeInfoPacket &rInfo = rChild.oNodeInfo;
+      for (uint32_t t = 0; t < rInfo._nThreadCount && t < kOzmVFSPacket_MaxThreads; ++t)
+        Add(0, rInfo._anThreadID[t], rChild.GetAppID(), nullptr);
+      AddRemote(rChild);
+    }
+  }
+
+  OzmMutex oMutex{"OzmVFSRouteTable"};
+  OzmVFSPtrArray_tc<OzmVFSRoute> lRoutes;
+  std::atomic<uint32_t> uTopology{UINT32_MAX};
+  uint8_t uInstance = 0;
+  uint8_t uNetworkID = 0;
+  int64_t nAppID = 0;
+  uint32_t uNodeInfoID = 0;
+};
+
+RouteTable_s &Routes()
+{
+  static RouteTable_s *s_pTable = new RouteTable_s; // never destroyed: senders may run late
+  return *s_pTable;
+}
+
+void RebuildRoutesLocked(RouteTable_s &rTable, uint32_t uTopology)
+{
+  rTable.uTopology.store(uTopology, std::memory_order_relaxed);
+  rTable.Clear();
+  OzmVFSThreadManager_c &rManager = OzmVFSThreadManager_c::Get();
+  OzmScopedLock oRegistry(rManager.GetMutex(), OZM_SOURCE, __LINE__);
+  OzmVFSNetworkReadLock oNetwork(OZM_SOURCE, __LINE__);
+  const OzmVFSNetworkNode *pLocal = OzmVFSNetwork_c::GetLocalhostNode();
+  if (!pLocal) {
+    rTable.uInstance = rTable.uNetworkID = 0;
+    rTable.nAppID = 0;
+    rTable.uNodeInfoID = 0;
+    return;
+  }
+  const OzmVFSNodeInfoPacket &rInfo = pLocal->oNodeInfo;
+  rTable.uInstance = rInfo._uInstance;
+  rTable.uNetworkID = rInfo._uNetworkID;
+  rTable.nAppID = rInfo._nOzmAppID;
+  rTable.uNodeInfoID = rInfo._uNodeInfoID;
+  for (uint32_t t = 0; t < rInfo._nThreadCount && t < kOzmVFSPacket_MaxThreads; ++t)
+    rTable.Add(1, rInfo._anThreadID[t], rInfo._nOzmAppID,
+               rManager.FindThread((uint64_t)rInfo._anThreadID[t]));
+  rTable.AddRemote(*pLocal);
 }
 
 } // namespace
@@ -141,8 +222,25 @@ bool OzmVFS_SendMessage(int64_t nTargetThreadID, int64_t nTargetObjID, OzmBLOBDa
   // Routes to other instances, and the sender values of this one, come from the communication
   // thread's view of the workgroup. Without it there are none: the target application stays 0 and the
   // sender values 0.
-  const int64_t nTargetAppID = 0;
-  const int64_t nOwnAppID = 0;
+  int64_t nTargetAppID = 0;
+  int64_t nOwnAppID = 0;
+  uint8_t uInstance = 0, uNetworkID = 0;
+  uint32_t uNodeInfoID = 0;
+  if (pComm) {
+    RouteTable_s &rTable = Routes();
+    const uint32_t uTopology = OzmVFSNetwork_c::GetTopologyCounter();
+    OzmScopedLock oLock(rTable.oMutex, OZM_SOURCE, __LINE__);
+    if (uTopology != rTable.uTopology.load(std::memory_order_relaxed)) RebuildRoutesLocked(rTable, uTopology);
+    for (const OzmVFSRoute *pRoute : rTable.lRoutes)
+      if (pRoute->nThreadID == nTargetThreadID) {
+        nTargetAppID = pRoute->nAppID;
+        break;
+      }
+    nOwnAppID = rTable.nAppID;
+    uInstance = rTable.uInstance;
+    uNetworkID = rTable.uNetworkID;
+    uNodeInfoID = rTable.uNodeInfoID;
+  }
 
   // The payload is the text with its terminating NUL. A block without room for the NUL is copied,
   // so that nothing past its allocation is ever sent.
@@ -161,8 +259,8 @@ bool OzmVFS_SendMessage(int64_t nTargetThreadID, int64_t nTargetObjID, OzmBLOBDa
     if (nSize) OzmMem_Copy(pBytes, pSource, (int64_t)nSize);
     pBytes[nSize] = 0;
   }
-  pPacket->Init(0, 0, nOwnAppID, 0, nOwnAppID, nTargetAppID, nTargetThreadID, nTargetObjID, nOwnAppID, 0,
-                pBytes, nSize + 1, pOwner);
+  pPacket->Init(uInstance, uNetworkID, nOwnAppID, uNodeInfoID, nOwnAppID, nTargetAppID, nTargetThreadID,
+                nTargetObjID, nOwnAppID, 0, pBytes, nSize + 1, pOwner);
   if (pReplyContext) {
     pPacket->_uSubType = eOzmVFSSubType_Reply;
     pPacket->_nArg0 = (int64_t)(intptr_t)pReplyContext;

@@ -1,0 +1,192 @@
+#pragma once
+// The communication thread ("Network thread", engine thread id 100): the one thread of an instance that
+// owns sockets. It listens on TCP 5850 + n and UDP 5800 + n for the first free instance number n (0 to 9),
+// keeps the tree of known instances up to date with a periodic synchronisation, and carries packets:
+// packets that local threads post to it go towards their target instance, packets that arrive are
+// handled here (system, host and node-information packets), forwarded to another instance or posted to
+// the local target thread. One readiness wait serves every socket; a loopback socket pair lets posting
+// threads wake it.
+//
+// The thread always exists from start-up on. It owns sockets only when the boot key
+// Kavra_EnableNetworking is on; otherwise it keeps the instance's node information and waits on its
+// condition. Networking can go from on to off during the run (a failed loopback pair), never back.
+//
+// Everything that arrives is checked before it is used: stream packets by the packet caches (header as
+// soon as it is in, the whole packet when complete), datagrams as whole host packets of 192 bytes.
+// Packets of another network id are refused, and so is every packet that claims to come from this
+// instance. Refusals are logged (throttled), never fatal.
+//
+// Threads: sockets, packet caches and nodes are used by this thread only. It changes the node tree only
+// under the network write lock and reads the localhost node's information, which registering threads
+// change, under the read lock. Other threads reach it through its inbox and the wake hook.
+
+#include <atomic>
+#include <cstdint>
+
+#include "2_OzmVFS/OzmPtrList.h"
+#include "2_OzmVFS/OzmVFSMessageThread.h"
+#include "2_OzmVFS/OzmVFSPtrArray.h"
+
+class NetworkAddress;
+class OzmVFSNetworkNode;
+class OzmVFSPacketCache;
+class OzmVFSPacketWrapper_c;
+class OzmVFSSocket_c;
+struct OzmVFSNodeInfoPacket;
+struct OzmVFSPacket;
+struct OzmVFSSocketSet_s;
+
+class OzmVFSCommThread_c : public OzmVFSMessageThread_c
+{
+public:
+  static constexpr uint64_t kThreadID = 100;
+  static constexpr int32_t kInstanceCount = 10; // port slots 0 to 9
+  static constexpr int32_t kTCPBasePort = 5850;
+  static constexpr int32_t kUDPBasePort = 5800;
+  static constexpr int64_t kSyncIntervalSeconds = 10;
+  static constexpr int64_t kUnroutableSeconds = 300; // a packet without route waits this long
+  static constexpr int32_t kMaxSyncRetries = 3;
+  static constexpr int32_t kSelectTimeoutMs = 5010;
+
+  // Reads the boot configuration; with networking on binds the listening and datagram sockets and the
+  // loopback wake-up pair; builds the localhost node and, with networking on, the access points of the
+  // other nine port slots of this host. Exhausting all ten port slots is fatal.
+  explicit OzmVFSCommThread_c(OzmVFSThreadContext *pContext);
+  ~OzmVFSCommThread_c() override;
+
+  void OnThreadStart() override; // wake hook (networking on), registration
+  void Run() override;           // one cycle; blocks at most about 5 s (1 s with networking off)
+  void OnThreadStop() override;
+  void RequestStop() override; // also clears the process-wide pointer
+  const char *GetName() override { return "Network thread"; }
+  // A packet posted by a local thread for another instance; parked while no route is known.
+  void HandleMessage(OzmVFSPacketWrapper_c *pMessage) override;
+  // Publish or withdraw a thread in the localhost node's information (called by the registry).
+  void OnThreadAdded(OzmVFSMessageThread_c *pThread) override;
+  void OnThreadRemoved(OzmVFSMessageThread_c *pThread) override;
+
+  bool IsNetworkingOn() const { return m_isNetworkingOn.load(std::memory_order_acquire) != 0; }
+  uint8_t GetInstanceNumber() const { return m_uInstance; }
+  uint8_t GetNetworkID() const { return m_uNetworkID; }
+  int64_t GetAppID() const { return m_nAppID; }
+  OzmVFSNetworkNode *GetLocalhostNode() const { return m_pLocalhostNode; }
+
+  // --- Transport and protocol: communication thread only (or on an object that was never started). ---
+
+  // Queues the packet (the caller's reference passes on) on the node's connection, connecting first when
+  // there is none, and writes what the socket takes. False when the packet could not be queued or the
+  // write failed; the packet is then released or left to the failing connection.
+  bool SendToNode(OzmVFSNetworkNode *pNode, OzmVFSPacketWrapper_c *pPacket);
+  // Answers and forwarded packets: to the target's node, or the nearest directly connected node above it.
+  void RouteToTarget(OzmVFSPacketWrapper_c *pPacket);
+  // A broken connection: the nodes reached through it are re-routed or dropped, the cache deleted.
+  void HandleCacheFailure(OzmVFSPacketCache *pCache);
+  // Re-routes the node through another instance that reaches it, or destroys it with its subtree. The
+  // caller holds the network write lock.
+  void HandleNodeFailure(OzmVFSNetworkNode *pNode, const char *szText);
+
+  // Every received packet (the caller's reference passes on), with the connection it came on or null for
+  // a datagram: -1 dropped, 0 handled, 1 handled and the connection pCache was dropped as a duplicate.
+  int32_t Dispatch(OzmVFSPacketWrapper_c *pPacket, OzmVFSPacketCache *pCache);
+  // Host packets to the children of the node whose information is stale or unknown, then the same for
+  // every node below; children that stay silent too long are given up.
+  void Synchronise(OzmVFSNetworkNode *pNode);
+  // Parked packets: re-posted once their target thread is published (after a change), released after
+  // kUnroutableSeconds.
+  void RetryUnroutable(bool isChanged);
+  int32_t GetUnroutableCount() const { return m_lUnroutable.GetCount(); }
+
+  // The clock of the current cycle (local time); Run takes it at the start of every cycle.
+  void SetNow(int64_t nNowMs);
+  int64_t GetNowMs() const { return m_nNowMs; }
+  void ForceSynchronise() { m_nLastSync = 0; }
+
+private:
+  struct Watched_s; // a cache and the socket it had when the socket sets were built
+
+  void SetUpNetworking();
+  bool SetUpWakePair();
+  void BuildLocalhostNode();
+  void DropSockets();
+  void TurnNetworkingOff();
+
+  bool IsStopRequested() const;
+  void OnWakeSignal();
+  friend void OzmVFSCommThread_WakeHook(void *);
+
+  // Cycle parts; false ends the cycle.
+  void RunCycle();
+  bool BuildSocketSets(OzmVFSSocketSet_s &rRead, OzmVFSSocketSet_s &rWrite, OzmVFSSocketSet_s &rExcept);
+  bool AcceptConnections(const OzmVFSSocketSet_s &rRead);
+  void ReadDatagrams(const OzmVFSSocketSet_s &rRead);
+  void ReadWakeUps(const OzmVFSSocketSet_s &rRead);
+  bool ServeCaches(const OzmVFSSocketSet_s &rRead, const OzmVFSSocketSet_s &rWrite,
+                   const OzmVFSSocketSet_s &rExcept);
+  void OnConnectCompleted(OzmVFSPacketCache *pCache);
+  void ForwardWhileArriving(OzmVFSPacketCache *pCache);
+  bool IsOwnNetwork(const OzmVFSPacket &rHeader);
+  static bool IsLogged(int64_t &rnCount); // throttles a refusal log
+
+  // Protocol parts.
+  void HandleSystemPacket(OzmVFSNetworkNode *pSender, OzmVFSNetworkNode *pOrigin,
+                          OzmVFSPacketWrapper_c *pPacket);
+  void HandleHostPacket(OzmVFSNetworkNode *pSender, OzmVFSNetworkNode *pOrigin,
+                        OzmVFSPacketWrapper_c *pPacket, OzmVFSPacketCache *pCache);
+  void HandleNodeInfo(OzmVFSNetworkNode *pSender, OzmVFSNetworkNode *pOrigin, OzmVFSPacketWrapper_c *pPacket,
+                      OzmVFSPacketCache *pCache);
+  int32_t ResolveDoubleConnection(OzmVFSNetworkNode *pSender, OzmVFSPacketCache *&rpCache);
+  OzmVFSNetworkNode *NewPeerNode(const OzmVFSNodeInfoPacket &rInfo, OzmVFSPacketCache *pCache,
+                                 const char *szBugText);
+  void AddIndirectNode(OzmVFSNetworkNode *pSender, const OzmVFSNodeInfoPacket &rInfo);
+  void MakeDirect(OzmVFSNetworkNode *pNode);
+  OzmVFSNetworkNode *FindNode(int64_t nAppID) const;
+
+  // Packets built from the localhost node's information, addressed to nTargetAppID, thread 100.
+  OzmVFSPacketWrapper_c *NewHostPacket(uint16_t uSubType, int64_t nTargetAppID);
+  OzmVFSPacketWrapper_c *NewNodeInfoPacket(int64_t nTargetAppID);
+  void SetSender(OzmVFSPacketWrapper_c *pPacket);
+  uint32_t GetLocalhostNodeInfoID() const;
+  void BumpLocalhostNodeInfoID(); // the caller holds the write lock
+
+  OzmVFSPtrArray_tc<OzmVFSSocket_c> m_lListeners; // owned
+  OzmVFSPtrArray_tc<OzmVFSSocket_c> m_lDatagrams; // owned
+  OzmVFSSocket_c *m_pWakeClient = nullptr;        // blocking; written by posting threads
+  OzmVFSSocket_c *m_pWakeListener = nullptr;
+  OzmVFSSocket_c *m_pWakeServer = nullptr;
+  NetworkAddress *m_pBroadcastAddress = nullptr; // kept for datagrams, never sent to
+  OzmVFSNetworkNode *m_pLocalhostNode = nullptr; // owned by OzmVFSNetwork_c
+
+  uint8_t m_uInstance = 0;
+  uint8_t m_uNetworkID = 0;
+  int64_t m_nAppID = 0;
+  char m_szHostName[256] = "localhost"; // published in the host block
+  char m_szAddress[20] = "127.0.0.1";
+  int32_t m_nTCPPort = kTCPBasePort;
+  int32_t m_nUDPPort = kUDPBasePort;
+
+  OzmPtrList m_lUnroutable; // OzmVFSPacketWrapper_c *, parked for lack of a route
+  int64_t m_nNow = 0;       // seconds, local time, taken at the start of every cycle
+  int64_t m_nNowMs = 0;
+  int64_t m_nLastSync = 0; // seconds; 0 forces a synchronisation
+  int32_t m_nChildrenSeen = 0;
+  uint32_t m_uNodeInfoSeen = 0;
+  int64_t m_anForeignRefusals[256] = {}; // packets of another network, by network id
+  int64_t m_nDatagramRefusals = 0;
+
+  std::atomic<uint8_t> m_isWaitingInSelect{0};
+  std::atomic<uint8_t> m_isNetworkingOn{0};
+  std::atomic<bool> m_isWakePending{false}; // a wake-up byte is on its way
+  bool m_isHookInstalled = false;
+
+  Watched_s *m_pWatched; // the caches in the current socket sets
+  int32_t m_nWatched = 0;
+};
+
+// Called once by the engine's start-up, after the boot configuration and the socket library: creates,
+// starts and waits for the communication thread. Does nothing while one exists. A thread that recorded
+// an error while it was built is fatal.
+void OzmVFSCommThread_Create();
+// The communication thread; null before creation and once it was asked to stop.
+OzmVFSCommThread_c *OzmVFSCommThread_Get();
+// The context of the last communication thread created (null before), for waiting on its end.
+OzmVFSThreadContext *OzmVFSCommThread_GetContext();
