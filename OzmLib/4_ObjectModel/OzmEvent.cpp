@@ -52,6 +52,31 @@ inline OzmObj_c *Resolve(int64_t nObjID, OzmObj_c *pObj)
   return OzmObj_HasObjTable() ? OzmObj_GetOzmObjByID(nObjID) : pObj;
 }
 
+// Follows one object across handler calls: it is looked up again by id only when something left the
+// thread's id hash meanwhile. The counter is read through its address, so the check costs one load.
+class ObjTracker_c
+{
+public:
+  explicit ObjTracker_c(OzmObj_c *pObj)
+      : m_pObj(pObj), m_nID(pObj->oSelf), m_pRemovals(OzmObjList_GetRemovalCounter()),
+        m_uRemovals(*m_pRemovals)
+  {}
+  OzmObj_c *Get() // null when the object is gone
+  {
+    if (*m_pRemovals != m_uRemovals && m_pObj) {
+      m_uRemovals = *m_pRemovals;
+      m_pObj = Resolve(m_nID, m_pObj);
+    }
+    return m_pObj;
+  }
+
+private:
+  OzmObj_c *m_pObj;
+  int64_t m_nID;
+  const uint64_t *m_pRemovals;
+  uint64_t m_uRemovals;
+};
+
 struct Handler_s
 {
   OzmObjEventHandler_t pFunction = nullptr;
@@ -242,8 +267,9 @@ void OzmObj_TriggerEvent(OzmObj_c *pObj, uint16_t uEventID, OzmEC_c *pContext, i
   const int64_t nID = pObj->oSelf;
   const Handler_s oHandler = ObjectHandler(uType, uEventID);
   if (isNotify) {
+    ObjTracker_c oObj(pObj);
     Relay(nID, uType, uEventID, pContext, 1);
-    pObj = Resolve(nID, pObj);
+    pObj = oObj.Get();
   }
   if (pObj && oHandler.pFunction && !IsHandled(pContext))
     OzmEvent_CallHandler(oHandler.pFunction, oHandler.isNonBlocking, pObj, pContext);
@@ -256,16 +282,11 @@ void OzmObj_TriggerEventAllLevels(OzmObj_c *pObj, uint16_t uEventID, OzmEC_c *pC
   const uint16_t uType = pObj->GetOzmObjType();
   const OzmEventHandlerList_s &rList = *OzmEvent_GetHandlerList(uType, uEventID);
   const int64_t nID = pObj->oSelf;
-  bool isCheck = false; // whether pObj must be found again before the next call
-  if (isNotify) {
-    Relay(nID, uType, uEventID, pContext, 1);
-    isCheck = true;
-  }
+  ObjTracker_c oObj(pObj);
+  if (isNotify) Relay(nID, uType, uEventID, pContext, 1);
   for (int32_t i = rList.nCount - 1; i >= 0; --i) {
-    if (IsHandled(pContext)) break;
-    if (isCheck && !(pObj = Resolve(nID, pObj))) break;
+    if (IsHandled(pContext) || !(pObj = oObj.Get())) break;
     EntryFunction(rList, i)(pObj, pContext);
-    isCheck = true;
   }
   if (isNotify) Relay(nID, uType, uEventID, pContext, 0);
 }
@@ -278,16 +299,11 @@ void OzmObj_TriggerEventAllLevelsReverse(OzmObj_c *pObj, uint16_t uEventID, OzmE
   const OzmEventHandlerList_s &rList = *OzmEvent_GetHandlerList(uType, uEventID);
   if (rList.nCount == 0) return;
   const int64_t nID = pObj->oSelf;
-  bool isCheck = false;
-  if (isNotify) {
-    Relay(nID, uType, uEventID, pContext, 1);
-    isCheck = true;
-  }
+  ObjTracker_c oObj(pObj);
+  if (isNotify) Relay(nID, uType, uEventID, pContext, 1);
   for (int32_t i = 0; i < rList.nCount; ++i) {
-    if (IsHandled(pContext)) break;
-    if (isCheck && !(pObj = Resolve(nID, pObj))) break;
+    if (IsHandled(pContext) || !(pObj = oObj.Get())) break;
     EntryFunction(rList, i)(pObj, pContext);
-    isCheck = true;
   }
   if (isNotify) Relay(nID, uType, uEventID, pContext, 0);
 }

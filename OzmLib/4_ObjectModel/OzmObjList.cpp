@@ -28,6 +28,7 @@ struct ObjTable_s
 };
 
 thread_local ObjTable_s *t_pTable = nullptr;
+thread_local uint64_t t_uRemovals = 0;
 
 // Written once during start-up, before other threads use it.
 int64_t g_nMainThreadID = -1;
@@ -184,6 +185,7 @@ void OzmObjList_DestroyThreadTable()
   }
   OzmReusableECGuard_c::ReleaseThreadSlots();
   t_pTable = nullptr;
+  ++t_uRemovals;
   FreeTable(pTable);
 }
 
@@ -309,6 +311,12 @@ void OzmObjList_RemoveID(OzmObj_c *pObj)
   *ppNext = pObj->pNextInThreadTable;
   pObj->pNextInThreadTable = nullptr;
   --pTable->uEntryCount;
+  ++t_uRemovals;
+}
+
+const uint64_t *OzmObjList_GetRemovalCounter()
+{
+  return &t_uRemovals;
 }
 
 void OzmObjList_AddObj(OzmObj_c *pObj)

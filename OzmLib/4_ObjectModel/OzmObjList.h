@@ -67,6 +67,11 @@ void OzmObjList_RemoveID(OzmObj_c *pObj); // an object that is not in the hash i
 void OzmObjList_AddObj(OzmObj_c *pObj);
 void OzmObjList_RemoveObj(OzmObj_c *pObj);
 
+// The calling thread's count of removals from its id hash (a deleted object, a changed id). Code that
+// holds an object pointer across handler calls looks the object up again only when the count changed.
+// The address stays valid for the life of the thread.
+const uint64_t *OzmObjList_GetRemovalCounter();
+
 // Id hash figures of the calling thread's table (0 without one).
 uint32_t OzmObjList_GetIDHashBucketCount();
 uint32_t OzmObjList_GetIDHashEntryCount();
