@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "2_Misc/OzmDebug.h"
 #include "3_Collections/OzmGrowingList.h"
 
 class OzmEC_c;
@@ -31,6 +32,10 @@ public:
   // teardown calls it after its objects are gone.
   static void ReleaseThreadSlots();
 };
+
+// The base fields every release resets: the non-propagated target, and the handled mark, so that a
+// handler that stopped one event does not silence the next use of the same context.
+void OzmReusableEC_ResetBase(OzmEC_c *pContext);
 
 // The stack of one context class EC. EC provides ResetForReuse() for the fields of its own.
 template <typename EC> class OzmECStackThreadGuard_tc
@@ -55,7 +60,7 @@ public:
     OZM_ASSERT(rStack.nTop > 0 && (*rStack.pList)[rStack.nTop - 1] == pContext,
                "4_ObjectModel\\OzmReusableEC");
     pContext->ResetForReuse();
-    ResetBase(pContext);
+    OzmReusableEC_ResetBase(pContext);
     --rStack.nTop;
   }
   static int32_t GetStackTop() { return t_oStack.nTop; }
@@ -78,7 +83,6 @@ private:
     rStack.pList = nullptr;
     rStack.nTop = 0;
   }
-  static void ResetBase(OzmEC_c *pContext);
   static inline thread_local Stack_s t_oStack;
 };
 
@@ -96,14 +100,6 @@ public:
 private:
   EC *m_pContext;
 };
-
-// The base fields every release resets: the non-propagated target, and the handled mark, so that a
-// handler that stopped one event does not silence the next use of the same context.
-void OzmReusableEC_ResetBase(OzmEC_c *pContext);
-template <typename EC> void OzmECStackThreadGuard_tc<EC>::ResetBase(OzmEC_c *pContext)
-{
-  OzmReusableEC_ResetBase(pContext);
-}
 
 // The per-thread error text.
 void OzmObj_ClearErrorMessage();
