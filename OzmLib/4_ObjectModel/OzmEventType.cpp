@@ -351,8 +351,9 @@ OzmEventHandlerList_s *OzmEventType_GetCachedHandlerList(uint16_t uEvent, uint16
 {
   const OzmObjModelRegistry *pRegistry = OzmObjModel_GetRegistry();
   if (!pRegistry || uEvent >= OZMEVENTTYPE_CAPACITY || uType >= OZMOBJTYPE_CAPACITY) return nullptr;
-  OzmEventHandlerList_s *const *pRow = pRegistry->apDispatchCache[uEvent];
-  return pRow ? pRow[uType] : nullptr;
+  // Read without a lock by the dispatch: rows and lists are published complete (release/acquire).
+  OzmEventHandlerList_s **pRow = __atomic_load_n(&pRegistry->apDispatchCache[uEvent], __ATOMIC_ACQUIRE);
+  return pRow ? __atomic_load_n(&pRow[uType], __ATOMIC_ACQUIRE) : nullptr;
 }
 
 void OzmEventType_SetCachedHandlerList(uint16_t uEvent, uint16_t uType, OzmEventHandlerList_s *pList)
@@ -360,13 +361,14 @@ void OzmEventType_SetCachedHandlerList(uint16_t uEvent, uint16_t uType, OzmEvent
   OzmObjModelRegistry &rRegistry = OzmObjModel_Registry();
   OZM_ASSERT_MSG(uEvent < OZMEVENTTYPE_CAPACITY && uType < OZMOBJTYPE_CAPACITY, c_szSource,
                  "handler list for type %u and event %u", (unsigned)uType, (unsigned)uEvent);
-  OzmEventHandlerList_s **&rRow = rRegistry.apDispatchCache[uEvent];
-  if (!rRow) {
-    rRow = (OzmEventHandlerList_s **)OzmMem_MallocFn(sizeof(OzmEventHandlerList_s *) * OZMOBJTYPE_CAPACITY);
-    OzmMem_Zero(rRow, sizeof(OzmEventHandlerList_s *) * OZMOBJTYPE_CAPACITY);
+  OzmEventHandlerList_s **pRow = rRegistry.apDispatchCache[uEvent];
+  if (!pRow) {
+    pRow = (OzmEventHandlerList_s **)OzmMem_MallocFn(sizeof(OzmEventHandlerList_s *) * OZMOBJTYPE_CAPACITY);
+    OzmMem_Zero(pRow, sizeof(OzmEventHandlerList_s *) * OZMOBJTYPE_CAPACITY);
+    __atomic_store_n(&rRegistry.apDispatchCache[uEvent], pRow, __ATOMIC_RELEASE);
   }
-  if (rRow[uType] != pList) OzmMem_FreeFn(rRow[uType]);
-  rRow[uType] = pList;
+  if (pRow[uType] != pList) OzmMem_FreeFn(pRow[uType]);
+  __atomic_store_n(&pRow[uType], pList, __ATOMIC_RELEASE);
 }
 
 void OzmEventType_FlushDispatchCache(uint16_t uEvent)

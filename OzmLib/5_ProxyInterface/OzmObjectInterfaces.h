@@ -9,11 +9,12 @@
 
 namespace Ozm::KavraLib {
 
-class IOzmObj; // every engine object; declared with the base object
+class IOzmObj;
 class IObjectTypeDescriptor;
 class IPropertyDescriptor;
 class IObjectTypeFunctionsDescriptor;
 class IObjectTypeQueryResponseDescriptor;
+class ICollectionBaseOzmSubObj;
 
 // One value of an enumerator type.
 struct EnumValueInfo
@@ -102,6 +103,57 @@ public:
   virtual const IObjectTypeFunctionsDescriptor *GetFunctionsDescriptor() const = 0;
   virtual int32_t GetDefaultInstanceCount() const = 0;
   virtual DefaultInstanceInfo GetDefaultInstance(int32_t nIndex) const = 0;
+};
+
+// Every engine object. It sits at offset 0 of the object, so member offsets of the registry count from
+// it. Operations that can fail answer null on success or an engine exception object (an "OzmECException"
+// context whose cause is "KEYWORD" or "KEYWORD:text"); the caller owns a returned exception object and
+// releases it. Objects belong to one thread: every operation is called on the thread that owns it.
+class IOzmObj
+{
+public:
+  virtual ~IOzmObj() = default;
+  virtual int64_t GetScopedID() const = 0;            // -1 until assigned
+  virtual int64_t GetThreadID() const = 0;            // the owning thread's object-space id
+  virtual int64_t GetOriginatingThreadID() const = 0; // the thread that last posted it here, -1 for none
+  virtual int64_t GetPostedID() const = 0;            // -1 when never posted
+  virtual int64_t GetPersistentID() const = 0;
+  // Refuses an object (and its subtree) that holds a lock or is in edit or access mode.
+  virtual IOzmObj *ValidatePost(bool isIncludeSelf) = 0;
+  virtual int64_t SetPostedID(int64_t nPostedID) = 0;
+  virtual int32_t AddRef() = 0;  // the new count
+  virtual int32_t Release() = 0; // the new count; 0 when the object was deleted
+  virtual const IObjectTypeDescriptor *GetObjTypeDescriptor() const = 0;
+  virtual IOzmObj *GetParent() const = 0;
+  virtual IOzmObj *ValidateChangeParent(IOzmObj *pNewParent, ICollectionBaseOzmSubObj *pContainer) = 0;
+  virtual IOzmObj *ChangeParent(IOzmObj *pNewParent, ICollectionBaseOzmSubObj *pContainer) = 0;
+  virtual IOzmObj *ValidateClone(IOzmObj *pParent, ICollectionBaseOzmSubObj *pContainer,
+                                 bool isWithChildren) = 0;
+  virtual IOzmObj *Clone(IOzmObj *pParent, ICollectionBaseOzmSubObj *pContainer, bool isWithChildren) = 0;
+  virtual ICollectionBaseOzmSubObj *GetContainer() const = 0; // the child list holding it, or null
+  virtual IOzmObj *ValidateDelete() = 0;
+  virtual void Delete() = 0; // the object and its subtree
+  virtual bool IsKindOf(const IObjectTypeDescriptor *pType) const = 0;
+  virtual int32_t GetEditModeCounter() const = 0;
+  virtual bool IsInEditModeRecursive(bool isIncludeSelf, bool isRecursive) const = 0;
+  virtual void EnterEditMode() = 0;
+  virtual IOzmObj *ExitEditMode() = 0;
+  virtual IOzmObj *UpdateInternalDataIfNeeded() = 0;
+  virtual bool ChangedDuringEditMode() const = 0;
+  virtual void SetChangedDuringEditMode(bool isChanged) = 0;
+  virtual int32_t GetAccessModeCounter() const = 0;
+  virtual bool IsInAccessModeRecursive(bool isIncludeSelf, bool isRecursive) const = 0;
+  virtual IOzmObj *EnterAccessMode(bool isFlag) = 0;
+  virtual int32_t ExitAccessMode() = 0; // the new count
+  virtual void RequestData() = 0;
+  virtual bool IsReadLocked() const = 0;
+  virtual bool IsReadLockedRecursive(bool isIncludeSelf, bool isRecursive) const = 0;
+  virtual bool IsWriteLocked() const = 0;
+  virtual bool IsWriteLockedRecursive(bool isIncludeSelf, bool isRecursive) const = 0;
+  virtual void EnsureSubObject(const IPropertyDescriptor *pDescriptor) = 0;
+  virtual void PrepareDelete(bool isRecursive) = 0;
+  virtual bool IsReadOnly() const = 0;
+  virtual void MakeReadOnly() = 0;
 };
 
 } // namespace Ozm::KavraLib

@@ -1,0 +1,914 @@
+#include "4_ObjectModel/OzmObj.h"
+
+#include <atomic>
+
+#include "2_Misc/OzmDebug.h"
+#include "2_Misc/OzmFile.h"
+#include "2_Misc/OzmMem.h"
+#include "2_OzmVFS/OzmMutex.h"
+#include "3_Collections/OzmString.h"
+#include "4_ObjectModel/OzmEC.h"
+#include "4_ObjectModel/OzmECException.h"
+#include "4_ObjectModel/OzmEvent.h"
+#include "4_ObjectModel/OzmObjFactory.h"
+#include "4_ObjectModel/OzmObjList.h"
+#include "4_ObjectModel/OzmObjModelEC.h"
+#include "4_ObjectModel/OzmObjType.h"
+#include "4_ObjectModel/OzmObjTypeTable.h"
+#include "4_ObjectModel/OzmReusableEC.h"
+#include "4_ObjectModel/OzmSubObjType.h"
+
+static const char *const c_szSource = "4_ObjectModel\\OzmObj";
+
+namespace {
+
+std::atomic<OzmObjDeletedCallback_t> g_pDeletedCallback{nullptr};
+std::atomic<uint32_t> g_uStampCounter{1001};
+
+OzmMutex &IDMutex()
+{
+  static OzmMutex s_oMutex("OzmObj_GetUniqueOzmObjID");
+  return s_oMutex;
+}
+
+OzmMutex &SubObjCacheMutex()
+{
+  static OzmMutex s_oMutex("OzmObj_c::GetOzmSubObjTypeFromPtr::cOzmMutexSubObjType");
+  return s_oMutex;
+}
+
+// Per type: member offsets, sorted, with the descriptor that declares each (null for no member there).
+struct SubObjCacheEntry_s
+{
+  int64_t nOffset;
+  const OzmSubObjType_c *pDescriptor;
+};
+struct SubObjCache_s
+{
+  int32_t nGeneration = 0;
+  OzmGrowingList_tc<SubObjCacheEntry_s> lcEntries{"GetOzmSubObjTypeFromPtr cache"};
+};
+SubObjCache_s *g_apSubObjCache[OZMOBJTYPE_CAPACITY] = {};
+
+const OzmSubObjType_c *FindOwnMemberAt(const OzmObjType_c *pType, int64_t nOffset)
+{
+  for (int32_t i = 0; i < pType->GetSubObjCount(); ++i)
+    if (pType->GetSubObj(i)->GetOffset() == nOffset) return pType->GetSubObj(i);
+  return nullptr;
+}
+
+bool IsOfType(const OzmObj_c *pObj, uint16_t uTypeID, bool isAllowDerived)
+{
+  const uint16_t uType = pObj->GetOzmObjType();
+  return uType == uTypeID || (isAllowDerived && OzmObjType_IsKindOf(uType, uTypeID));
+}
+
+// Type 0 matches every object.
+bool IsOfTypeOrAny(const OzmObj_c *pObj, uint16_t uTypeID, bool isAllowDerived)
+{
+  return uTypeID == 0 || IsOfType(pObj, uTypeID, isAllowDerived);
+}
+
+int32_t FindDescendants(OzmObj_c *pObj, uint16_t uTypeID, OzmObj_c **ppOut, int32_t nMax, bool isAllowDerived,
+                        bool isIncludeSelf, bool isStopAtFirst)
+{
+  if (nMax <= 0) return 0;
+  int32_t n = 0;
+  if (isIncludeSelf && IsOfTypeOrAny(pObj, uTypeID, isAllowDerived)) {
+    if (ppOut) ppOut[0] = pObj;
+    n = 1;
+    if (isStopAtFirst) return n;
+  }
+  for (int32_t c = 0; c < pObj->GetObjRefContainerCount(); ++c) {
+    const OzmObjChildList_c *pList = pObj->GetObjRefContainer(c);
+    for (int32_t i = 0; i < pList->GetCount() && n < nMax; ++i)
+      n += FindDescendants(pList->GetAt(i), uTypeID, ppOut ? ppOut + n : nullptr, nMax - n, isAllowDerived,
+                           true, isStopAtFirst);
+  }
+  return n;
+}
+
+int32_t CountDescendants(OzmObj_c *pObj, uint16_t uTypeID, bool isAllowDerived, bool isIncludeSelf)
+{
+  int32_t n = isIncludeSelf && IsOfTypeOrAny(pObj, uTypeID, isAllowDerived) ? 1 : 0;
+  for (int32_t c = 0; c < pObj->GetObjRefContainerCount(); ++c) {
+    const OzmObjChildList_c *pList = pObj->GetObjRefContainer(c);
+    for (int32_t i = 0; i < pList->GetCount(); ++i)
+      n += CountDescendants(pList->GetAt(i), uTypeID, isAllowDerived, true);
+  }
+  return n;
+}
+
+void CollectIDs(OzmObj_c *pObj, OzmGrowingList_tc<int64_t> &rIDs, bool isReverse)
+{
+  rIDs.Append(pObj->oSelf);
+  for (int32_t c = 0; c < pObj->GetObjRefContainerCount(); ++c) {
+    const OzmObjChildList_c *pList = pObj->GetObjRefContainer(c);
+    const int32_t nCount = pList->GetCount();
+    for (int32_t i = 0; i < nCount; ++i)
+      CollectIDs(pList->GetAt(isReverse ? nCount - 1 - i : i), rIDs, isReverse);
+  }
+}
+
+void PostOrder(OzmObj_c *pObj, OzmObjMapDelegate_c &rDelegate)
+{
+  OzmGrowingList_tc<int64_t, int32_t, 16> lcIDs("OzmObj_ForEachDescendantPostOrder");
+  for (int32_t c = 0; c < pObj->GetObjRefContainerCount(); ++c) {
+    const OzmObjChildList_c *pList = pObj->GetObjRefContainer(c);
+    for (int32_t i = 0; i < pList->GetCount(); ++i)
+      lcIDs.Append(pList->GetAt(i)->oSelf);
+  }
+  // Without an object table nothing can be found again: the children are walked as they stand.
+  if (!OzmObj_HasObjTable()) {
+    for (int32_t c = 0; c < pObj->GetObjRefContainerCount(); ++c) {
+      const OzmObjChildList_c *pList = pObj->GetObjRefContainer(c);
+      for (int32_t i = 0; i < pList->GetCount(); ++i) {
+        OzmObj_c *pChild = pList->GetAt(i);
+        PostOrder(pChild, rDelegate);
+        rDelegate.Call(pChild);
+      }
+    }
+    return;
+  }
+  for (int32_t i = 0; i < lcIDs.GetCount(); ++i) {
+    OzmObj_c *pChild = OzmObj_GetOzmObjByID(lcIDs[i]);
+    if (!pChild) continue;
+    PostOrder(pChild, rDelegate);
+    pChild = OzmObj_GetOzmObjByID(lcIDs[i]);
+    if (pChild) rDelegate.Call(pChild);
+  }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// OzmObjChildList_c
+
+OzmObjChildList_c::OzmObjChildList_c(OzmObj_c *pOwner) : m_pOwner(pOwner) {}
+
+OzmObjChildList_c::~OzmObjChildList_c()
+{
+  while (m_lcItems.GetCount())
+    RemoveAt(m_lcItems.GetCount() - 1, true);
+}
+
+OzmObj_c *OzmObjChildList_c::GetAt(int32_t nIndex) const
+{
+  return nIndex >= 0 && nIndex < m_lcItems.GetCount() ? m_lcItems[nIndex] : nullptr;
+}
+
+int32_t OzmObjChildList_c::IndexOf(const OzmObj_c *pObj) const
+{
+  if (!pObj || pObj->pContainer != this) return -1;
+  return pObj->nContainerIndex;
+}
+
+void OzmObjChildList_c::InsertObj(OzmObj_c *pObj, int32_t nIndex)
+{
+  OZM_ASSERT_MSG(pObj && !pObj->pContainer, c_szSource, "an object is put into a second child list");
+  const int32_t nCount = m_lcItems.GetCount();
+  if (nIndex < 0 || nIndex > nCount) nIndex = nCount;
+  m_lcItems.InsertRange(1, nIndex);
+  m_lcItems[nIndex] = pObj;
+  for (int32_t i = nIndex + 1; i <= nCount; ++i)
+    m_lcItems[i]->nContainerIndex = i;
+  pObj->pParent = m_pOwner;
+  pObj->pContainer = this;
+  pObj->nContainerIndex = nIndex;
+  pObj->AddRef();
+}
+
+void OzmObjChildList_c::RemoveAt(int32_t nIndex, bool isClearParent)
+{
+  OZM_ASSERT(nIndex >= 0 && nIndex < m_lcItems.GetCount(), c_szSource);
+  OzmObj_c *pObj = m_lcItems[nIndex];
+  m_lcItems.RemoveAt(nIndex);
+  for (int32_t i = nIndex; i < m_lcItems.GetCount(); ++i)
+    m_lcItems[i]->nContainerIndex = i;
+  pObj->pContainer = nullptr;
+  pObj->nContainerIndex = -1;
+  if (isClearParent) pObj->pParent = nullptr;
+  pObj->Release();
+}
+
+void OzmObjChildList_c::Swap(int32_t nA, int32_t nB)
+{
+  OzmObj_c *pA = m_lcItems[nA];
+  m_lcItems[nA] = m_lcItems[nB];
+  m_lcItems[nB] = pA;
+  m_lcItems[nA]->nContainerIndex = nA;
+  m_lcItems[nB]->nContainerIndex = nB;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Construction and identity
+
+OzmObj_c::OzmObj_c()
+{
+  lpcChildren.SetOwner(this);
+  SetOzmObjID(OzmObj_GetUniqueOzmObjID(1), false, 0, nullptr);
+}
+
+OzmObj_c::OzmObj_c(const OzmObj_c &rOther) : IOzmObj()
+{
+  lpcChildren.SetOwner(this);
+  nOzmObjType = rOther.nOzmObjType;
+  oSelf = OzmObj_GetUniqueOzmObjID(1);
+  OzmObjList_InsertID(this);
+}
+
+OzmObj_c::~OzmObj_c()
+{
+  if (!(uFlags & (OZMOBJ_SYSTEM_ONLY | OZMOBJ_UNMANAGED)))
+    if (OzmObjDeletedCallback_t pCallback = g_pDeletedCallback.load(std::memory_order_acquire))
+      pCallback(oSelf);
+  // An object destroyed outside the factory leaves no entry behind in its parent or thread lists.
+  if (pContainer) {
+    ++nRefCount; // the list gives up its reference without deleting us again
+    pContainer->RemoveAt(nContainerIndex, true);
+  }
+  if (nThreadListIndex >= 0) OzmObjList_RemoveObj(this);
+  if (oSelf != -1) OzmObjList_RemoveID(this);
+  oSelf = -1;
+}
+
+void OzmObj_c::Alloc(OzmObj_c *, OzmEC_c *pContext)
+{
+  OzmObj_StoreAllocated(pContext, new (std::nothrow) OzmObj_c());
+}
+
+int64_t OzmObj_GetUniqueOzmObjID(int64_t nCount)
+{
+  OzmObjModelRegistry &rRegistry = OzmObjModel_Registry();
+  OzmMutex &rMutex = IDMutex();
+  rMutex.Lock(c_szSource, 2602);
+  const int64_t nID = rRegistry.nNextUniqueObjID;
+  rRegistry.nNextUniqueObjID += nCount;
+  rMutex.Unlock();
+  return nID;
+}
+
+int64_t OzmObj_GenerateObjID(int64_t nSeed, int64_t nSalt, bool isRequireUnused)
+{
+  const uint64_t uMultiplier = (uint64_t)nSalt * 8543432u + 8492343665454ull;
+  uint64_t uSeed = (uint64_t)nSeed;
+  do
+    uSeed = ((uSeed + 8954365455765ull) * uMultiplier) & 0x7FFFFFFFFFFFFFFFull;
+  while (uSeed <= 1000000 || (isRequireUnused && OzmObj_GetOzmObjByID((int64_t)uSeed)));
+  return (int64_t)uSeed;
+}
+
+int64_t OzmObj_c::GenerateObjIDFromThis(int64_t nSalt, bool isRequireUnused) const
+{
+  return OzmObj_GenerateObjID(oSelf, nSalt, isRequireUnused);
+}
+
+int32_t OzmObj_c::SetOzmObjID(int64_t nNewID, bool isRewriteSubscriptions, int32_t isRaiseEvents,
+                              OzmGrowingList_tc<int64_t> *pIDList)
+{
+  const int64_t nOldID = oSelf;
+  if (pIDList && nNewID != nOldID)
+    for (int32_t i = 0; i < pIDList->GetCount(); ++i)
+      if ((*pIDList)[i] == nOldID) (*pIDList)[i] = nNewID;
+  const int64_t nThread = OzmObj_GetCurrentThreadID();
+  if (isRaiseEvents) {
+    OzmECNotifyOzmObjIDWillChange_c oWill;
+    oWill.gOldID.Set(nThread, nOldID);
+    oWill.gNewID.Set(nThread, nNewID);
+    OzmEC_c::TriggerOnTarget(&oWill, this, isRaiseEvents);
+  }
+  // Subscription records follow the id with the event relay; none exist before it.
+  (void)isRewriteSubscriptions;
+  const int32_t nRewritten = 0;
+  if (nNewID != oSelf) {
+    if (oSelf != -1) OzmObjList_RemoveID(this);
+    oSelf = nNewID;
+    if (oSelf != -1) OzmObjList_InsertID(this);
+  }
+  if (isRaiseEvents) {
+    OzmECNotifyOzmObjIDHasChanged_c oHas;
+    oHas.gOldID.Set(nThread, nOldID);
+    oHas.gNewID.Set(nThread, nNewID);
+    OzmEC_c::TriggerOnTarget(&oHas, this, isRaiseEvents);
+  }
+  return nRewritten;
+}
+
+void OzmObj_c::SetSystemOnly(int32_t isSystemOnly)
+{
+  if (isSystemOnly)
+    uFlags |= OZMOBJ_SYSTEM_ONLY;
+  else
+    uFlags &= ~OZMOBJ_SYSTEM_ONLY;
+}
+
+OzmObjDeletedCallback_t OzmObj_SetObjDeletedCallback(OzmObjDeletedCallback_t pCallback)
+{
+  return g_pDeletedCallback.exchange(pCallback, std::memory_order_acq_rel);
+}
+
+uint16_t OzmObjType_GetRootTypeIDForRegistration()
+{
+  return OzmObjType_GetRootTypeID();
+}
+
+void OzmObj_StoreAllocated(OzmEC_c *pAllocContext, OzmObj_c *pObj)
+{
+  OZM_ASSERT_MSG(pAllocContext && OzmObj_IsKindOf(pAllocContext, OzmECAlloc_c::GetStaticOzmObjType()),
+                 c_szSource, "an \"Alloc\" handler was called without its \"Alloc\" context");
+  static_cast<OzmECAlloc_c *>(pAllocContext)->pCreatedObj = pObj;
+}
+
+uint16_t OzmObj_RegisterClass(uint16_t *pTypeIDSlot, OzmObjEventHandler_t pAlloc, const char *szName,
+                              const char *szBaseName, uint32_t uObjectSize, const char *szDisplayName,
+                              const char *szPluralDisplayName, const char *szDescription,
+                              const char *szCategory)
+{
+  const uint16_t uType = OzmObjType_Register(szName, szBaseName, uObjectSize, szDisplayName,
+                                             szPluralDisplayName, szDescription, szCategory, nullptr);
+  *pTypeIDSlot = uType;
+  OzmObjType_SetEventHandlerByID(uType, OzmECAlloc_c::GetEventType(), pAlloc);
+  return uType;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// IOzmObj
+
+int64_t OzmObj_c::GetThreadID() const
+{
+  return OzmObj_GetCurrentThreadID();
+}
+
+// Persistent-id scopes come with the serialization layer; until an ancestor has one, the id is its own
+// persistent id.
+int64_t OzmObj_c::GetPersistentID() const
+{
+  return oSelf;
+}
+
+Ozm::KavraLib::IOzmObj *OzmObj_c::ValidatePost(bool isIncludeSelf)
+{
+  const char *szMessage = nullptr;
+  if (IsReadLockedRecursive(isIncludeSelf, true))
+    szMessage = "Attempting to post an object with an outstanding read lock";
+  else if (IsWriteLockedRecursive(isIncludeSelf, true))
+    szMessage = "Attempting to post an object with an outstanding write lock";
+  else if (IsInEditModeRecursive(isIncludeSelf, true))
+    szMessage = "Attempting to post an object in edit mode";
+  else if (IsInAccessModeRecursive(isIncludeSelf, true))
+    szMessage = "Attempting to post an object in access mode";
+  return szMessage ? OzmECException_c::CreateInvalidArgument(szMessage) : nullptr;
+}
+
+int64_t OzmObj_c::SetPostedID(int64_t nNewPostedID)
+{
+  nPostedID = nNewPostedID;
+  nOriginatingThreadID = OzmObj_GetCurrentThreadID();
+  return nPostedID;
+}
+
+int32_t OzmObj_c::Release()
+{
+  if (nRefCount < 2) {
+    if (!(uFlags & OZMOBJ_UNMANAGED)) OzmObj_DeleteOzmObj(this, 1);
+    return 0;
+  }
+  return --nRefCount;
+}
+
+const Ozm::KavraLib::IObjectTypeDescriptor *OzmObj_c::GetObjTypeDescriptor() const
+{
+  return OzmObjType_GetObjType(nOzmObjType);
+}
+
+Ozm::KavraLib::IOzmObj *OzmObj_c::ValidateChangeParent(IOzmObj *pNewParent,
+                                                       Ozm::KavraLib::ICollectionBaseOzmSubObj *pTo)
+{
+  const OzmObjType_c *pType = OzmObjType_GetObjType(nOzmObjType);
+  if (pType && !pType->CanChangeParent())
+    return OzmECException_c::CreateInvalidArgument("Object type does not support changing parents");
+  OzmString_c sMessage;
+  if (CanChangeParent(static_cast<OzmObj_c *>(pNewParent), dynamic_cast<OzmObjChildList_c *>(pTo), &sMessage))
+    return nullptr;
+  return OzmECException_c::CreateInvalidArgument(sMessage.GetNonNullBuffer());
+}
+
+Ozm::KavraLib::IOzmObj *OzmObj_c::ChangeParent(IOzmObj *, Ozm::KavraLib::ICollectionBaseOzmSubObj *)
+{
+  return OzmECException_c::CreateNotImplemented("ChangeParent");
+}
+
+Ozm::KavraLib::IOzmObj *OzmObj_c::ValidateClone(IOzmObj *pNewParent,
+                                                Ozm::KavraLib::ICollectionBaseOzmSubObj *pTo,
+                                                bool isWithChildren)
+{
+  OzmObj_c *pParentObj = static_cast<OzmObj_c *>(pNewParent);
+  if (pParentObj && (pParentObj == this || pParentObj->IsDescendantOf(this)))
+    return OzmECException_c::CreateInvalidArgument(
+        "Object cannot be cloned into a container that it ultimately owns");
+  OzmString_c sMessage;
+  if (CanCloneInto(pParentObj, dynamic_cast<OzmObjChildList_c *>(pTo), isWithChildren, &sMessage))
+    return nullptr;
+  return OzmECException_c::CreateInvalidArgument(sMessage.GetNonNullBuffer());
+}
+
+Ozm::KavraLib::IOzmObj *OzmObj_c::Clone(IOzmObj *, Ozm::KavraLib::ICollectionBaseOzmSubObj *, bool)
+{
+  return OzmECException_c::CreateNotImplemented("Clone");
+}
+
+bool OzmObj_c::CanCloneInto(OzmObj_c *pNewParent, OzmObjChildList_c *pTo, bool, OzmString_c *pMessage)
+{
+  if (IsClonable()) return CanChangeParent(pNewParent, pTo, pMessage);
+  if (pMessage) pMessage->Assign("Object being cloned is a system object explicitly marked as not clonable");
+  return false;
+}
+
+Ozm::KavraLib::IOzmObj *OzmObj_c::ValidateDelete()
+{
+  if (IsReadLockedRecursive(true, true))
+    return OzmECException_c::CreateInvalidArgument(
+        "Attempting to delete an object with an outstanding read lock");
+  if (IsWriteLockedRecursive(true, true))
+    return OzmECException_c::CreateInvalidArgument(
+        "Attempting to delete an object with an outstanding write lock");
+  return nullptr;
+}
+
+void OzmObj_c::Delete()
+{
+  OzmObj_SuspendSubObjChanged(1);
+  OzmObj_DeleteOzmObj(this, 1);
+  OzmObj_SuspendSubObjChanged(-1);
+}
+
+bool OzmObj_c::IsKindOf(const Ozm::KavraLib::IObjectTypeDescriptor *pType) const
+{
+  return pType && OzmObj_IsKindOf(this, pType->GetTypeID());
+}
+
+// The recursive queries descend through member containers only; plain children are not visited, and the
+// base object has no member containers.
+bool OzmObj_c::IsInEditModeRecursive(bool isIncludeSelf, bool) const
+{
+  return isIncludeSelf && nEditModeCounter > 0;
+}
+
+bool OzmObj_c::IsInAccessModeRecursive(bool isIncludeSelf, bool) const
+{
+  return isIncludeSelf && nAccessModeCounter > 0;
+}
+
+bool OzmObj_c::IsReadLockedRecursive(bool isIncludeSelf, bool) const
+{
+  return isIncludeSelf && IsReadLocked();
+}
+
+bool OzmObj_c::IsWriteLockedRecursive(bool isIncludeSelf, bool) const
+{
+  return isIncludeSelf && IsWriteLocked();
+}
+
+bool OzmObj_c::IsModifiedRecursive(bool isCheckAncestors) const
+{
+  if (!isPersistent) return false;
+  if (isCheckAncestors)
+    for (const OzmObj_c *p = pParent; p; p = p->pParent)
+      if (!p->isPersistent) return false;
+  return isModified != 0;
+}
+
+void OzmObj_c::SetModifiedRecursive(bool isNewModified)
+{
+  SetModified(isNewModified);
+}
+
+// Edit mode is counted here; the events and the held-back updates come with the edit-mode layer.
+void OzmObj_c::EnterEditMode()
+{
+  ++nEditModeCounter;
+}
+
+Ozm::KavraLib::IOzmObj *OzmObj_c::ExitEditMode()
+{
+  if (nEditModeCounter > 0) --nEditModeCounter;
+  return nullptr;
+}
+
+Ozm::KavraLib::IOzmObj *OzmObj_c::UpdateInternalDataIfNeeded()
+{
+  if (!(uFlags & OZMOBJ_UPDATE_PENDING)) return nullptr;
+  uFlags &= ~OZMOBJ_UPDATE_PENDING;
+  OzmObj_ClearErrorMessage();
+  const int64_t nID = oSelf;
+  OzmObj_UpdateInternalData(this, nullptr);
+  if (OzmObj_GetErrorMessage()) return OzmECException_c::CreateFromThreadError();
+  // The update may have deleted the object.
+  if (OzmObj_c *pSelf = OzmObj_HasObjTable() ? OzmObj_GetOzmObjByID(nID) : this)
+    OzmObj_NotifyChange(pSelf, 1);
+  return nullptr;
+}
+
+Ozm::KavraLib::IOzmObj *OzmObj_c::EnterAccessMode(bool isFlag)
+{
+  if (++nAccessModeCounter > 1) return nullptr;
+  OzmObjEnteredList_t lcEntered("OzmObj_c::EnterAccessMode");
+  IOzmObj *pError = pParent ? pParent->OnChildEnterAccessMode(this, isFlag, &lcEntered) : nullptr;
+  if (!pError) pError = OnEnterAccessMode(isFlag, &lcEntered);
+  if (pError) {
+    --nAccessModeCounter;
+    for (int32_t i = lcEntered.GetCount(); i-- > 0;)
+      lcEntered[i]->ExitAccessMode();
+  }
+  return pError;
+}
+
+int32_t OzmObj_c::ExitAccessMode()
+{
+  if (--nAccessModeCounter == 0) {
+    if (pParent) pParent->OnChildExitAccessMode(this);
+    OnExitAccessMode();
+  }
+  return nAccessModeCounter;
+}
+
+void OzmObj_c::EnsureSubObject(const Ozm::KavraLib::IPropertyDescriptor *pDescriptor)
+{
+  OnEnsureSubObject(pDescriptor);
+}
+
+// Only the holding container announces the removal; the announcements come with the strong-reference
+// containers.
+void OzmObj_c::PrepareDelete(bool) {}
+
+// ---------------------------------------------------------------------------------------------------
+// Operations of OzmObj_c
+
+void OzmObj_c::NotifyChangeInChild(OzmObjChildList_c *, OzmObj_c *) {}
+
+void OzmObj_c::ForwardEventToSelf(OzmObj_c *pOrigin, OzmEC_c *pContext)
+{
+  if (pOrigin != this) OzmEC_c::TriggerOnTarget(pContext, this, 1);
+}
+
+void OzmObj_c::BubbleEventToParent(OzmObj_c *pOrigin, OzmEC_c *pContext)
+{
+  if (pParent) pParent->BubbleEventToParent(pOrigin, pContext);
+}
+
+void OzmObj_c::GetTypeDisplayName(OzmString_c *pText) const
+{
+  const OzmObjType_c *pType = OzmObjType_GetObjType(nOzmObjType);
+  pText->Assign(pType ? pType->GetDisplayName() : "");
+}
+
+void OzmObj_c::GetTypeDisplayNamePlural(OzmString_c *pText) const
+{
+  const OzmObjType_c *pType = OzmObjType_GetObjType(nOzmObjType);
+  pText->Assign(pType ? pType->GetPluralDisplayName() : "");
+}
+
+void OzmObj_c::GetIcon(OzmBmp_c *pIcon) const
+{
+  OzmObjType_GetIcon(OzmObjType_GetObjType(nOzmObjType), pIcon);
+}
+
+void OzmObj_c::GetDisabledIcon(OzmBmp_c *pIcon) const
+{
+  OzmObjType_GetDisabledIcon(OzmObjType_GetObjType(nOzmObjType), pIcon);
+}
+
+void OzmObj_c::GetRootFullObjID(OzmFullObjID_g *pOut) const
+{
+  pOut->Clear();
+  // A class that answers IsFullObjIDRoot has its own GetRootFullObjID; this one starts above itself.
+  for (const OzmObj_c *p = pParent; p; p = p->pParent)
+    if (p->IsFullObjIDRoot()) {
+      p->GetRootFullObjID(pOut);
+      return;
+    }
+  pOut->Set(OzmObj_GetCurrentThreadID(), oSelf);
+}
+
+void OzmObj_c::NotifyChangeNow()
+{
+  OzmObj_TouchStamps(this);
+  OzmReusableEC_tc<OzmECNotifyChange_c> oContext;
+  OzmObj_TriggerEventAllLevels(this, OzmECNotifyChange_c::GetEventType(), oContext.Get(), 0);
+}
+
+const OzmSubObjType_c *OzmObj_c::GetOzmSubObjTypeFromPtr(const void *pAddress) const
+{
+  const int64_t nOffset = (int64_t)((uintptr_t)pAddress - (uintptr_t)this);
+  const uint16_t uType = nOzmObjType;
+  const OzmObjType_c *pType = OzmObjType_GetObjType(uType);
+  if (!pType) return nullptr;
+  OzmMutex &rMutex = SubObjCacheMutex();
+  rMutex.Lock(c_szSource, 3625);
+  SubObjCache_s *&rpCache = g_apSubObjCache[uType];
+  if (!rpCache) rpCache = new SubObjCache_s;
+  // A cache of an earlier registry (or of registrations since) is stale.
+  if (rpCache->nGeneration != OzmObjModel_GetGeneration()) {
+    rpCache->lcEntries.Clear();
+    rpCache->nGeneration = OzmObjModel_GetGeneration();
+  }
+  OzmGrowingList_tc<SubObjCacheEntry_s> &rEntries = rpCache->lcEntries;
+  int32_t nLow = 0, nHigh = rEntries.GetCount();
+  while (nLow < nHigh) {
+    const int32_t nMid = (nLow + nHigh) / 2;
+    if (rEntries[nMid].nOffset < nOffset)
+      nLow = nMid + 1;
+    else
+      nHigh = nMid;
+  }
+  const OzmSubObjType_c *pFound = nullptr;
+  if (nLow < rEntries.GetCount() && rEntries[nLow].nOffset == nOffset)
+    pFound = rEntries[nLow].pDescriptor;
+  else {
+    // The most basic type that declares a member at that offset wins.
+    const OzmSubObjType_c *p = FindOwnMemberAt(pType, nOffset);
+    while (p) {
+      pFound = p;
+      const OzmObjType_c *pBase = OzmObjType_GetObjType(pType->GetBaseTypeID());
+      if (!pBase) break;
+      pType = pBase;
+      p = FindOwnMemberAt(pType, nOffset);
+    }
+    rEntries.InsertRange(1, nLow);
+    rEntries[nLow] = {nOffset, pFound};
+  }
+  rMutex.Unlock();
+  return pFound;
+}
+
+bool OzmObj_c::CanBePosted(int64_t nThreadID) const
+{
+  // Whether another thread exists is the posting layer's to check.
+  (void)nThreadID;
+  return !(uFlags & OZMOBJ_UNMANAGED) && nInDispatch == 0 && nRefCount < 2;
+}
+
+bool OzmObj_c::ReadOnlyIfFileReadOnly(const char *szFileName)
+{
+  if (szFileName && OzmFile_IsReadOnly(szFileName)) MakeReadOnly();
+  return IsReadOnly();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Tree
+
+OzmObj_c *OzmObj_c::GetNextSibling()
+{
+  if ((uFlags & OZMOBJ_DELETING) || !pParent) return nullptr;
+  OnBeforeStructureAccess();
+  return pContainer ? pContainer->GetAt(nContainerIndex + 1) : nullptr;
+}
+
+OzmObj_c *OzmObj_c::GetPrevSibling()
+{
+  if ((uFlags & OZMOBJ_DELETING) || !pParent || !pContainer || nContainerIndex <= 0) return nullptr;
+  return pContainer->GetAt(nContainerIndex - 1);
+}
+
+int32_t OzmObj_c::GetDepth() const
+{
+  int32_t n = 0;
+  for (const OzmObj_c *p = pParent; p; p = p->pParent)
+    ++n;
+  return n;
+}
+
+bool OzmObj_c::IsDescendantOf(const OzmObj_c *pOther) const
+{
+  if (!pOther) return false;
+  for (const OzmObj_c *p = pParent; p; p = p->pParent)
+    if (p == pOther) return true;
+  return false;
+}
+
+bool OzmObj_c::HasChildWithID(int64_t nID) const
+{
+  for (int32_t i = 0; i < lpcChildren.GetCount(); ++i)
+    if (lpcChildren.GetAt(i)->oSelf == nID) return true;
+  return false;
+}
+
+bool OzmObj_c::ContainsKindOfAny(const uint16_t *pTypeIDs, int32_t nCount) const
+{
+  if (!pTypeIDs) return false;
+  for (int32_t i = 0; i < nCount; ++i)
+    if (OzmObjType_IsKindOf(nOzmObjType, pTypeIDs[i])) return true;
+  for (int32_t i = 0; i < lpcChildren.GetCount(); ++i)
+    if (lpcChildren.GetAt(i)->ContainsKindOfAny(pTypeIDs, nCount)) return true;
+  return false;
+}
+
+bool OzmObj_c::ResortInParent()
+{
+  bool isMoved = false;
+  while (pContainer && nContainerIndex > 0 && Compare(pContainer->GetAt(nContainerIndex - 1)) < 0) {
+    pContainer->Swap(nContainerIndex, nContainerIndex - 1);
+    isMoved = true;
+  }
+  if (isMoved) return true;
+  while (pContainer && nContainerIndex + 1 < pContainer->GetCount() &&
+         Compare(pContainer->GetAt(nContainerIndex + 1)) > 0) {
+    pContainer->Swap(nContainerIndex, nContainerIndex + 1);
+    isMoved = true;
+  }
+  return isMoved;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Change stamps
+
+void OzmObj_TouchStamps(OzmObj_c *pObj)
+{
+  if (!pObj) return;
+  const uint32_t uStamp = g_uStampCounter.fetch_add(2, std::memory_order_relaxed);
+  pObj->uChangeStamp = uStamp;
+  pObj->uSubtreeChangeStamp = uStamp + 1;
+  pObj->OnStampsChanged();
+  for (OzmObj_c *p = pObj->GetParentObj(); p; p = p->GetParentObj()) {
+    p->uSubtreeChangeStamp = g_uStampCounter.fetch_add(1, std::memory_order_relaxed);
+    p->OnStampsChanged();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Kind tests and searches
+
+bool OzmObj_IsKindOf(const OzmObj_c *pObj, uint16_t uTypeID)
+{
+  return pObj && OzmObjType_IsKindOf(pObj->GetOzmObjType(), uTypeID);
+}
+
+OzmObj_c *OzmObj_FindAncestorOfType(OzmObj_c *pObj, uint16_t uTypeID, bool isIncludeSelf, bool isAllowDerived)
+{
+  if (!pObj) return nullptr;
+  for (OzmObj_c *p = isIncludeSelf ? pObj : pObj->GetParentObj(); p; p = p->GetParentObj())
+    if (IsOfType(p, uTypeID, isAllowDerived)) return p;
+  return nullptr;
+}
+
+OzmObj_c *OzmObj_FindAncestorWithOwnScope(OzmObj_c *pObj)
+{
+  for (OzmObj_c *p = pObj ? pObj->GetParentObj() : nullptr; p; p = p->GetParentObj())
+    if (p->HasOwnPersistentIDScope()) return p;
+  return nullptr;
+}
+
+OzmObj_c *OzmObj_FindChildOfType(OzmObj_c *pObj, uint16_t uTypeID, bool isAllowDerived)
+{
+  for (int32_t c = 0; pObj && c < pObj->GetObjRefContainerCount(); ++c) {
+    const OzmObjChildList_c *pList = pObj->GetObjRefContainer(c);
+    for (int32_t i = 0; i < pList->GetCount(); ++i)
+      if (IsOfType(pList->GetAt(i), uTypeID, isAllowDerived)) return pList->GetAt(i);
+  }
+  return nullptr;
+}
+
+OzmObj_c *OzmObj_GetChildOfTypeAt(OzmObj_c *pObj, int32_t n, uint16_t uTypeID, bool isAllowDerived)
+{
+  for (int32_t c = 0; pObj && c < pObj->GetObjRefContainerCount(); ++c) {
+    const OzmObjChildList_c *pList = pObj->GetObjRefContainer(c);
+    for (int32_t i = 0; i < pList->GetCount(); ++i)
+      if (IsOfTypeOrAny(pList->GetAt(i), uTypeID, isAllowDerived) && n-- == 0) return pList->GetAt(i);
+  }
+  return nullptr;
+}
+
+int32_t OzmObj_CountChildrenOfType(OzmObj_c *pObj, uint16_t uTypeID, bool isAllowDerived)
+{
+  int32_t n = 0;
+  for (int32_t c = 0; pObj && c < pObj->GetObjRefContainerCount(); ++c) {
+    const OzmObjChildList_c *pList = pObj->GetObjRefContainer(c);
+    for (int32_t i = 0; i < pList->GetCount(); ++i)
+      if (IsOfType(pList->GetAt(i), uTypeID, isAllowDerived)) ++n;
+  }
+  return n;
+}
+
+int32_t OzmObj_GetObjRefSubObjectCount(OzmObj_c *pObj)
+{
+  int32_t n = 0;
+  for (int32_t c = 0; pObj && c < pObj->GetObjRefContainerCount(); ++c)
+    n += pObj->GetObjRefContainer(c)->GetCount();
+  return n;
+}
+
+OzmObj_c *OzmObj_FindDescendantOfType(OzmObj_c *pObj, uint16_t uTypeID, bool isAllowDerived)
+{
+  for (int32_t c = 0; pObj && c < pObj->GetObjRefContainerCount(); ++c) {
+    const OzmObjChildList_c *pList = pObj->GetObjRefContainer(c);
+    for (int32_t i = 0; i < pList->GetCount(); ++i) {
+      OzmObj_c *pChild = pList->GetAt(i);
+      if (IsOfType(pChild, uTypeID, isAllowDerived)) return pChild;
+      if (OzmObj_c *pFound = OzmObj_FindDescendantOfType(pChild, uTypeID, isAllowDerived)) return pFound;
+    }
+  }
+  return nullptr;
+}
+
+int32_t OzmObj_FindDescendantsOfType(OzmObj_c *pObj, uint16_t uTypeID, OzmObj_c **ppOut, int32_t nMax,
+                                     bool isAllowDerived, bool isIncludeSelf, bool isStopAtFirst)
+{
+  return pObj ? FindDescendants(pObj, uTypeID, ppOut, nMax, isAllowDerived, isIncludeSelf, isStopAtFirst) : 0;
+}
+
+OzmObj_c *OzmObj_GetDescendantOfTypeAt(OzmObj_c *pObj, int32_t n, uint16_t uTypeID, bool isAllowDerived,
+                                       bool isIncludeSelf)
+{
+  constexpr int32_t c_nRoom = 16384;
+  if (!pObj || n < 0 || n >= c_nRoom) return nullptr;
+  OzmObj_c **ppFound = (OzmObj_c **)OzmMem_MallocFn(sizeof(OzmObj_c *) * c_nRoom);
+  const int32_t nFound =
+      FindDescendants(pObj, uTypeID, ppFound, c_nRoom, isAllowDerived, isIncludeSelf, false);
+  OzmObj_c *pResult = n < nFound ? ppFound[n] : nullptr;
+  OzmMem_FreeFn(ppFound);
+  return pResult;
+}
+
+int32_t OzmObj_CountDescendantsOfType(OzmObj_c *pObj, uint16_t uTypeID, bool isAllowDerived,
+                                      bool isIncludeSelf)
+{
+  return pObj ? CountDescendants(pObj, uTypeID, isAllowDerived, isIncludeSelf) : 0;
+}
+
+int32_t OzmObj_CountDescendants(OzmObj_c *pObj)
+{
+  return pObj ? CountDescendants(pObj, 0, false, false) : 0;
+}
+
+int32_t OzmObj_CollectDescendants(OzmObj_c *pObj, OzmObj_c **ppOut, int32_t nMax, bool isIncludeSelf)
+{
+  return pObj ? FindDescendants(pObj, 0, ppOut, nMax, false, isIncludeSelf, false) : 0;
+}
+
+bool OzmObj_IsSubObjAddressOf(const OzmObj_c *pObj, const void *pAddress)
+{
+  if (!pObj) return false;
+  const OzmObjType_c *pType = OzmObjType_GetObjType(pObj->GetOzmObjType());
+  const uintptr_t uStart = (uintptr_t)pObj, uAddress = (uintptr_t)pAddress;
+  return pType && uAddress >= uStart && uAddress < uStart + pType->GetObjectSize();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Traversals
+
+void OzmObj_ForEachDescendantPostOrder(OzmObj_c *pObj, OzmObjMapDelegate_c &rDelegate)
+{
+  if (!pObj) return;
+  const int64_t nID = pObj->oSelf;
+  PostOrder(pObj, rDelegate);
+  if (OzmObj_HasObjTable()) pObj = OzmObj_GetOzmObjByID(nID);
+  if (pObj) rDelegate.Call(pObj);
+}
+
+void OzmObj_ForEachObjByID(OzmObj_c *pObj, OzmObjMapDelegate_c &rDelegate, bool isReverse)
+{
+  if (!pObj) return;
+  OzmGrowingList_tc<int64_t> lcIDs("OzmObj_ForEachObjByID");
+  CollectIDs(pObj, lcIDs, isReverse);
+  for (int32_t i = 0; i < lcIDs.GetCount(); ++i)
+    if (OzmObj_c *p = OzmObj_GetOzmObjByID(lcIDs[i])) rDelegate.Call(p);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Ordering
+
+bool OzmObjIDList_Sort(OzmGrowingList_tc<int64_t> &rList, OzmObjIDCompare_t pCompare, void *pUser,
+                       int32_t nMaxPasses)
+{
+  if (nMaxPasses < 1) nMaxPasses = 0x40000000;
+  const int32_t nCount = rList.GetCount();
+  if (nCount < 2) return true;
+  auto SwapIfNeeded = [&](int32_t i) {
+    if (pCompare(rList[i - 1], rList[i], pUser) <= 0) return false;
+    const int64_t n = rList[i - 1];
+    rList[i - 1] = rList[i];
+    rList[i] = n;
+    rList.MarkChanged();
+    return true;
+  };
+  for (int32_t nPass = 0; nPass < nMaxPasses; ++nPass) {
+    bool isSwapped = false;
+    if (nPass % 2 == 0)
+      for (int32_t i = nCount - 1; i > 0; --i)
+        isSwapped |= SwapIfNeeded(i);
+    else
+      for (int32_t i = 1; i < nCount; ++i)
+        isSwapped |= SwapIfNeeded(i);
+    if (!isSwapped) return true;
+  }
+  return false;
+}
+
+bool OzmObj_SortObjIDList(OzmGrowingList_tc<int64_t> &rList)
+{
+  auto Compare = [](int64_t nA, int64_t nB, void *) -> int32_t {
+    const OzmObj_c *pA = OzmObj_GetOzmObjByID(nA), *pB = OzmObj_GetOzmObjByID(nB);
+    return pA && pB ? pA->Compare(pB) : 0;
+  };
+  return OzmObjIDList_Sort(rList, Compare, nullptr, 0);
+}

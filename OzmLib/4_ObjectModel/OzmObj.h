@@ -1,0 +1,383 @@
+#pragma once
+// The base object record of every engine object: identity (64-bit ids from one process-wide counter),
+// flags, reference count, the tree that parent, container and child links form, change stamps, and
+// the table of virtual operations that every engine class inherits. The first forty operations are
+// Ozm::KavraLib::IOzmObj, which sits at offset 0 of every object; the proxy library calls them by
+// position, so their order never changes. The operations that OzmObj_c adds keep their order too.
+//
+// Objects belong to the thread object space they were created in; navigation, searches and
+// mutations run on that thread without locks. Process-wide state: the id counter (guarded by the
+// mutex "OzmObj_GetUniqueOzmObjID"), the member-descriptor cache (guarded by
+// "OzmObj_c::GetOzmSubObjTypeFromPtr::cOzmMutexSubObjType"), the change-stamp counter (atomic) and the
+// object-deleted callback.
+
+#include <cstdint>
+
+#include "3_Collections/OzmGrowingList.h"
+#include "4_ObjectModel/OzmEventType.h"
+#include "4_ObjectModel/OzmFullObjID.h"
+#include "5_ProxyInterface/OzmCollectionInterfaces.h"
+#include "5_ProxyInterface/OzmObjectInterfaces.h"
+
+class OzmBmp_c;
+class OzmString_c;
+class OzmObjType_c;
+class OzmSubObjType_c;
+class OzmObj_c;
+
+// Object flags (uFlags).
+enum : uint32_t
+{
+  OZMOBJ_UNMANAGED = 0x01,        // not made by the object factory: Release never deletes it
+  OZMOBJ_DELETING = 0x02,         // deletion has started; a second delete does nothing
+  OZMOBJ_CREATING = 0x04,         // the factory runs the creation events
+  OZMOBJ_NOTIFY_ON_CREATE = 0x08, // creation passes relay notifications and raises "NotifyChange"
+  OZMOBJ_UPDATE_ON_CREATE = 0x10, // creation runs "UpdateInternalData"
+  OZMOBJ_SYSTEM_ONLY = 0x20,      // not reported to the object-deleted callback
+  OZMOBJ_UPDATE_PENDING = 0x40,   // "UpdateInternalData" was deferred
+};
+constexpr uint32_t OZMOBJ_INITIAL_FLAGS =
+    OZMOBJ_UNMANAGED | OZMOBJ_NOTIFY_ON_CREATE | OZMOBJ_UPDATE_ON_CREATE;
+
+// Index in the thread's all-objects list of an object that was removed from it.
+constexpr int32_t OZMOBJ_REMOVED_FROM_THREAD_LIST = -1000000;
+
+// The child list of an object. It holds one strong reference to each child and keeps the children's
+// parent, container and index links current. (The strong-reference container kinds, which members of
+// derived classes use as well, build on the same links.)
+class OzmObjChildList_c : public Ozm::KavraLib::ICollectionBaseOzmSubObj
+{
+public:
+  explicit OzmObjChildList_c(OzmObj_c *pOwner = nullptr);
+  // Children still held are detached and their references given up (which deletes the ones that
+  // nothing else holds).
+  ~OzmObjChildList_c() override;
+  OzmObjChildList_c(const OzmObjChildList_c &) = delete;
+  OzmObjChildList_c &operator=(const OzmObjChildList_c &) = delete;
+
+  void SetExternallyChanged(bool isChanged) override { m_isChanged = isChanged; }
+  bool IsExternallyChanged() const override { return m_isChanged; }
+
+  void SetOwner(OzmObj_c *pOwner) { m_pOwner = pOwner; }
+  OzmObj_c *GetOwner() const { return m_pOwner; }
+  int32_t GetCount() const { return m_lcItems.GetCount(); }
+  OzmObj_c *GetAt(int32_t nIndex) const; // null outside the list
+  OzmObj_c *GetFirst() const { return GetAt(0); }
+  int32_t IndexOf(const OzmObj_c *pObj) const; // -1 when another list (or none) holds it
+
+  // Takes a reference and makes the owner the parent; a negative index appends. The object must not
+  // be held by a list.
+  void InsertObj(OzmObj_c *pObj, int32_t nIndex);
+  // Takes the object out: clears its container and index (and its parent with isClearParent), then
+  // gives up the list's reference, which deletes an object that nothing else holds.
+  void RemoveAt(int32_t nIndex, bool isClearParent);
+  void Swap(int32_t nA, int32_t nB);
+
+private:
+  OzmObj_c *m_pOwner;
+  OzmGrowingList_tc<OzmObj_c *> m_lcItems{"lpcChildren"};
+  bool m_isChanged = false;
+};
+
+// The objects that access-mode hooks put into access mode themselves, so that a refusal can undo them.
+typedef OzmGrowingList_tc<OzmObj_c *, int32_t, 4> OzmObjEnteredList_t;
+
+// A function applied to objects by the traversals.
+class OzmObjMapDelegate_c
+{
+public:
+  virtual ~OzmObjMapDelegate_c() = default;
+  virtual void Call(OzmObj_c *pObj) = 0;
+};
+
+class OzmObjMapDelegateStaticFn_c : public OzmObjMapDelegate_c
+{
+public:
+  typedef void (*Fn_t)(OzmObj_c *pObj);
+  explicit OzmObjMapDelegateStaticFn_c(Fn_t pFn) : m_pFn(pFn) {}
+  void Call(OzmObj_c *pObj) override { m_pFn(pObj); }
+
+private:
+  Fn_t m_pFn;
+};
+
+class OzmObj_c : public Ozm::KavraLib::IOzmObj
+{
+public:
+  OzmObj_c();
+  // The defaults, the source's type and a fresh id; nothing else is copied.
+  OzmObj_c(const OzmObj_c &rOther);
+  OzmObj_c &operator=(const OzmObj_c &) = delete;
+  ~OzmObj_c() override;
+
+  // The root type's "Alloc" handler: a plain OzmObj_c.
+  static void Alloc(OzmObj_c *pObj, OzmEC_c *pContext);
+
+  // --- Ozm::KavraLib::IOzmObj, in its order -------------------------------------------------------
+  int64_t GetScopedID() const override { return oSelf; }
+  int64_t GetThreadID() const override;
+  int64_t GetOriginatingThreadID() const override { return nOriginatingThreadID; }
+  int64_t GetPostedID() const override { return nPostedID; }
+  int64_t GetPersistentID() const override;
+  IOzmObj *ValidatePost(bool isIncludeSelf) override;
+  int64_t SetPostedID(int64_t nNewPostedID) override;
+  int32_t AddRef() override { return ++nRefCount; }
+  int32_t Release() override;
+  const Ozm::KavraLib::IObjectTypeDescriptor *GetObjTypeDescriptor() const override;
+  IOzmObj *GetParent() const override { return pParent; }
+  IOzmObj *ValidateChangeParent(IOzmObj *pNewParent, Ozm::KavraLib::ICollectionBaseOzmSubObj *pTo) override;
+  IOzmObj *ChangeParent(IOzmObj *pNewParent, Ozm::KavraLib::ICollectionBaseOzmSubObj *pTo) override;
+  IOzmObj *ValidateClone(IOzmObj *pNewParent, Ozm::KavraLib::ICollectionBaseOzmSubObj *pTo,
+                         bool isWithChildren) override;
+  IOzmObj *Clone(IOzmObj *pNewParent, Ozm::KavraLib::ICollectionBaseOzmSubObj *pTo,
+                 bool isWithChildren) override;
+  Ozm::KavraLib::ICollectionBaseOzmSubObj *GetContainer() const override { return pContainer; }
+  IOzmObj *ValidateDelete() override;
+  void Delete() override;
+  bool IsKindOf(const Ozm::KavraLib::IObjectTypeDescriptor *pType) const override;
+  int32_t GetEditModeCounter() const override { return nEditModeCounter; }
+  bool IsInEditModeRecursive(bool isIncludeSelf, bool isRecursive) const override;
+  void EnterEditMode() override;
+  IOzmObj *ExitEditMode() override;
+  IOzmObj *UpdateInternalDataIfNeeded() override;
+  bool ChangedDuringEditMode() const override { return isChangedDuringEditMode != 0; }
+  void SetChangedDuringEditMode(bool isChanged) override { isChangedDuringEditMode = isChanged; }
+  int32_t GetAccessModeCounter() const override { return nAccessModeCounter; }
+  bool IsInAccessModeRecursive(bool isIncludeSelf, bool isRecursive) const override;
+  IOzmObj *EnterAccessMode(bool isFlag) override;
+  int32_t ExitAccessMode() override;
+  void RequestData() override {}
+  bool IsReadLocked() const override { return false; }
+  bool IsReadLockedRecursive(bool isIncludeSelf, bool isRecursive) const override;
+  bool IsWriteLocked() const override { return false; }
+  bool IsWriteLockedRecursive(bool isIncludeSelf, bool isRecursive) const override;
+  void EnsureSubObject(const Ozm::KavraLib::IPropertyDescriptor *pDescriptor) override;
+  void PrepareDelete(bool isRecursive) override;
+  bool IsReadOnly() const override { return isReadOnly != 0; }
+  void MakeReadOnly() override { isReadOnly = 1; }
+
+  // --- Operations of OzmObj_c, in their order -------------------------------------------------------
+  virtual void OnEnteringEditMode() {}
+  virtual void OnExitingEditMode() {}
+  virtual void OnChildEnteringEditMode(OzmObj_c *) {}
+  virtual void OnChildExitingEditMode(OzmObj_c *) {}
+  virtual void NotifyChangeInChild(OzmObjChildList_c *pFrom, OzmObj_c *pChild);
+  virtual void OnAddingToContainer() {}
+  virtual void OnAddedToContainer() {}
+  virtual void OnRemovingFromContainer() {}
+  virtual void OnRemovedFromContainer() {}
+  // Triggers the context on this object with relay notification, unless this object is the origin.
+  virtual void ForwardEventToSelf(OzmObj_c *pOrigin, OzmEC_c *pContext);
+  virtual void BubbleEventToParent(OzmObj_c *pOrigin, OzmEC_c *pContext);
+  virtual IOzmObj *OnEnterAccessMode(bool, OzmObjEnteredList_t *) { return nullptr; }
+  virtual void OnExitAccessMode() {}
+  virtual IOzmObj *OnChildEnterAccessMode(OzmObj_c *, bool, OzmObjEnteredList_t *) { return nullptr; }
+  virtual void OnChildExitAccessMode(OzmObj_c *) {}
+  virtual void OnEnsureSubObject(const Ozm::KavraLib::IPropertyDescriptor *) {}
+  virtual int64_t GetOzmObjID() const { return oSelf; }
+  virtual void OnStampsChanged() {}
+  virtual void DropSubscriptions() {}
+  virtual void RefreshSubscriptions() { OnParentChanged(); }
+  virtual bool IsPersistentAndModified() const { return isPersistent && isModified; }
+  virtual bool IsModifiedRecursive(bool isCheckAncestors) const;
+  virtual void SetModified(bool isNewModified) { isModified = isNewModified; }
+  virtual void SetModifiedRecursive(bool isNewModified);
+  virtual bool IsClonable() const { return true; }
+  virtual bool GetCloneNotifyFlag() const { return isCloneNotify != 0; }
+  virtual void SetCloneNotifyFlag(bool isFlag) { isCloneNotify = isFlag; }
+  // Serialisation hooks of scene objects; the base object has nothing to write.
+  virtual bool RequestSerializationInfo(void *) { return false; }
+  virtual int32_t Serialize(void *) { return 0; }
+  virtual void SetSerializationPath(const OzmString_c *) {}
+  virtual void SetPersisted(bool) {}
+  virtual void SetInlineChildren(bool) {}
+  virtual int32_t ReservedOperation1() { return 0; }
+  virtual int32_t ReservedOperation2() { return 0; }
+  virtual bool CanChangeParent(OzmObj_c *, OzmObjChildList_c *, OzmString_c *) { return true; }
+  virtual bool CanCloneInto(OzmObj_c *pNewParent, OzmObjChildList_c *pTo, bool isWithChildren,
+                            OzmString_c *pMessage);
+  virtual void OnParentChanged() {}
+  virtual void OnCloned(OzmObj_c *) { OnParentChanged(); }
+  virtual int32_t ReservedOperation3() { return 0; }
+  virtual void OnTransferFunctionHook() {}
+  virtual OzmObj_c *GetPersistentIDScope() const
+  {
+    return pParent ? pParent->GetPersistentIDScope() : nullptr;
+  }
+  // The container whose folder the object-file loader tries first, and the file it tries there.
+  virtual OzmObjChildList_c *GetFolderContainer() { return nullptr; }
+  virtual const char *GetFolderFileName() { return nullptr; }
+  virtual void GetTypeDisplayName(OzmString_c *pText) const;
+  virtual void GetTypeDisplayNamePlural(OzmString_c *pText) const;
+  virtual void GetIcon(OzmBmp_c *pIcon) const;
+  virtual void GetDisabledIcon(OzmBmp_c *pIcon) const;
+  virtual void GetRootFullObjID(OzmFullObjID_g *pOut) const;
+  virtual bool IsFullObjIDRoot() const { return false; }
+  virtual void OnBeforeStructureAccess() {}
+  virtual int32_t IsUserVisible() const { return 1; }
+  virtual void On3DObjectHook() {}
+  virtual void NotifyChangeNow();
+  virtual bool HasOwnPersistentIDScope() const { return false; }
+  virtual int32_t Compare(const OzmObj_c *) const { return 0; }
+  virtual void OnCollectionChanged(void *pCollection, const OzmSubObjType_c *pDescriptor, int32_t isNotify)
+  {
+    NotifySubObjChanged(pCollection, pDescriptor, isNotify);
+  }
+  virtual void NotifySubObjChanged(void *, const OzmSubObjType_c *, int32_t) {}
+  virtual int32_t ReportSubObjChanged(const OzmSubObjType_c *, const void *, const void *) { return 0; }
+  virtual const OzmSubObjType_c *GetOzmSubObjTypeFromPtr(const void *pAddress) const;
+  virtual bool CanBePosted(int64_t nThreadID) const;
+  virtual bool ReadOnlyIfFileReadOnly(const char *szFileName);
+
+  // --- Identity and flags ---------------------------------------------------------------------------
+  uint16_t GetOzmObjType() const { return nOzmObjType; }
+  void SetOzmObjType(uint16_t uTypeID) { nOzmObjType = uTypeID; }
+  int32_t GetRefCount() const { return nRefCount; }
+  void SetSystemOnly(int32_t isSystemOnly);
+  int32_t IsSystemOnly() const { return (uFlags & OZMOBJ_SYSTEM_ONLY) ? 1 : 0; }
+  // Replaces entries of pIDList equal to the current id, raises the id-change events when asked, moves
+  // the object to its new id in the thread's table. Returns the count of rewritten subscription ids.
+  int32_t SetOzmObjID(int64_t nNewID, bool isRewriteSubscriptions, int32_t isRaiseEvents,
+                      OzmGrowingList_tc<int64_t> *pIDList);
+  int64_t GenerateObjIDFromThis(int64_t nSalt, bool isRequireUnused) const;
+
+  // --- Tree -------------------------------------------------------------------------------------------
+  OzmObj_c *GetParentObj() const { return pParent; }
+  OzmObjChildList_c *GetContainerList() const { return pContainer; }
+  int32_t GetContainerIndex() const { return nContainerIndex; }
+  OzmObjChildList_c &GetChildren() { return lpcChildren; }
+  const OzmObjChildList_c &GetChildren() const { return lpcChildren; }
+  OzmObj_c *GetFirstChild() const { return lpcChildren.GetFirst(); }
+  int32_t GetChildCount() const { return lpcChildren.GetCount(); }
+  OzmObj_c *GetChildObj(int32_t nIndex) const { return lpcChildren.GetAt(nIndex); }
+  OzmObj_c *GetNextSibling();
+  OzmObj_c *GetPrevSibling();
+  int32_t CountPrevSiblings() const { return pContainer ? nContainerIndex : 0; }
+  int32_t GetDepth() const;
+  bool IsDescendantOf(const OzmObj_c *pOther) const; // pOther is a proper ancestor
+  bool HasChildWithID(int64_t nID) const;
+  bool ContainsKindOfAny(const uint16_t *pTypeIDs, int32_t nCount) const;
+  bool ResortInParent();
+  // The object-reference containers of the object, lpcChildren first.
+  int32_t GetObjRefContainerCount() const { return 1; }
+  OzmObjChildList_c *GetObjRefContainer(int32_t nIndex) { return nIndex == 0 ? &lpcChildren : nullptr; }
+  const OzmObjChildList_c *GetObjRefContainer(int32_t nIndex) const
+  {
+    return nIndex == 0 ? &lpcChildren : nullptr;
+  }
+
+  // Member-wise dispatch of two events over the object and its subtree (post-order for the second).
+  void TriggerEventRecursive(uint16_t uFirstEvent, OzmEC_c *pFirstContext, uint16_t uSecondEvent,
+                             OzmEC_c *pSecondContext, bool isWithSubObjects, int32_t isNotify);
+
+  // The record, in declaration order. Member registrations take their offsets from here.
+  int32_t nRefCount = 0;
+  int64_t oSelf = -1;
+  int64_t nOriginatingThreadID = -1;
+  int64_t nPostedID = -1;
+  OzmObj_c *pNextInThreadTable = nullptr; // the thread table's bucket chain
+  void *pSubscriptions = nullptr;         // the object's subscription lists, owned
+  OzmObj_c *pParent = nullptr;            // not owning
+  OzmObjChildList_c *pContainer = nullptr;
+  int32_t nContainerIndex = -1;
+  uint32_t uChangeStamp = 1000;
+  uint32_t uSubtreeChangeStamp = 1000;
+  int32_t nThreadListIndex = -1;
+  uint32_t uFlags = OZMOBJ_INITIAL_FLAGS;
+  OzmObjChildList_c lpcChildren;
+  int16_t nInDispatch = 0;
+  uint16_t nOzmObjType = 0;
+  int32_t nEditModeCounter = 0;
+  int32_t nAccessModeCounter = 0;
+  int32_t isChangedDuringEditMode = 0;
+  int32_t isModified = 1;
+  int32_t isPersistent = 1;
+  uint8_t isInternalChild = 0;
+  uint8_t isCloneNotify = 0;
+  uint8_t isReadOnly = 0;
+  uint8_t isBeingRemoved = 0;
+  int32_t nRunLevel = 1;
+};
+
+// Every engine class derives through OzmObj_tc<Derived, Base>: after Base's constructor the object takes
+// the type id that the registration of Derived stored, so the most derived class's id is the last one
+// written. Objects made by their constructor (not the factory) stay OZMOBJ_UNMANAGED.
+void OzmObj_StoreAllocated(OzmEC_c *pAllocContext, OzmObj_c *pObj); // for the "Alloc" handlers
+
+template <typename DERIVED, typename BASE = OzmObj_c> class OzmObj_tc : public BASE
+{
+public:
+  OzmObj_tc() { this->SetOzmObjType(s_uTypeID); }
+  OzmObj_tc(const OzmObj_tc &rOther) : BASE(rOther) { this->SetOzmObjType(s_uTypeID); }
+
+  static uint16_t GetStaticOzmObjType() { return s_uTypeID; }
+  static void SetStaticOzmObjType(uint16_t uTypeID) { s_uTypeID = uTypeID; }
+  static uint16_t *GetStaticOzmObjTypeSlot() { return &s_uTypeID; } // unregistration zeroes it
+  // The "Alloc" handler of the class's type.
+  static void Alloc(OzmObj_c *, OzmEC_c *pContext) { OzmObj_StoreAllocated(pContext, new DERIVED()); }
+
+private:
+  static inline uint16_t s_uTypeID = 0;
+};
+
+// Registers an object class derived from the base type and installs its "Alloc" handler.
+uint16_t OzmObj_RegisterClass(uint16_t *pTypeIDSlot, OzmObjEventHandler_t pAlloc, const char *szName,
+                              const char *szBaseName, uint32_t uObjectSize, const char *szDisplayName,
+                              const char *szPluralDisplayName, const char *szDescription,
+                              const char *szCategory);
+template <typename DERIVED, typename BASE>
+uint16_t OzmObj_RegisterClass(const char *szName, const char *szBaseName, const char *szDisplayName,
+                              const char *szPluralDisplayName, const char *szDescription,
+                              const char *szCategory)
+{
+  return OzmObj_RegisterClass(OzmObj_tc<DERIVED, BASE>::GetStaticOzmObjTypeSlot(),
+                              &OzmObj_tc<DERIVED, BASE>::Alloc, szName, szBaseName, (uint32_t)sizeof(DERIVED),
+                              szDisplayName, szPluralDisplayName, szDescription, szCategory);
+}
+
+// --- Identity ------------------------------------------------------------------------------------------
+int64_t OzmObj_GetUniqueOzmObjID(int64_t nCount); // the first of nCount new consecutive ids
+int64_t OzmObj_GenerateObjID(int64_t nSeed, int64_t nSalt, bool isRequireUnused);
+inline int64_t OzmObj_GetOzmObjID(const OzmObj_c *pObj)
+{
+  return pObj ? pObj->GetOzmObjID() : -1;
+}
+uint16_t OzmObjType_GetRootTypeIDForRegistration();
+typedef void (*OzmObjDeletedCallback_t)(int64_t nObjID);
+OzmObjDeletedCallback_t
+OzmObj_SetObjDeletedCallback(OzmObjDeletedCallback_t pCallback); // returns the old one
+
+// --- Change stamps -------------------------------------------------------------------------------------
+void OzmObj_TouchStamps(OzmObj_c *pObj);
+
+// --- Kind tests and searches ---------------------------------------------------------------------------
+bool OzmObj_IsKindOf(const OzmObj_c *pObj, uint16_t uTypeID);
+OzmObj_c *OzmObj_FindAncestorOfType(OzmObj_c *pObj, uint16_t uTypeID, bool isIncludeSelf,
+                                    bool isAllowDerived);
+OzmObj_c *OzmObj_FindAncestorWithOwnScope(OzmObj_c *pObj);
+OzmObj_c *OzmObj_FindChildOfType(OzmObj_c *pObj, uint16_t uTypeID, bool isAllowDerived);
+OzmObj_c *OzmObj_GetChildOfTypeAt(OzmObj_c *pObj, int32_t n, uint16_t uTypeID, bool isAllowDerived);
+int32_t OzmObj_CountChildrenOfType(OzmObj_c *pObj, uint16_t uTypeID, bool isAllowDerived);
+int32_t OzmObj_GetObjRefSubObjectCount(OzmObj_c *pObj);
+OzmObj_c *OzmObj_FindDescendantOfType(OzmObj_c *pObj, uint16_t uTypeID, bool isAllowDerived);
+int32_t OzmObj_FindDescendantsOfType(OzmObj_c *pObj, uint16_t uTypeID, OzmObj_c **ppOut, int32_t nMax,
+                                     bool isAllowDerived, bool isIncludeSelf, bool isStopAtFirst);
+OzmObj_c *OzmObj_GetDescendantOfTypeAt(OzmObj_c *pObj, int32_t n, uint16_t uTypeID, bool isAllowDerived,
+                                       bool isIncludeSelf);
+int32_t OzmObj_CountDescendantsOfType(OzmObj_c *pObj, uint16_t uTypeID, bool isAllowDerived,
+                                      bool isIncludeSelf);
+int32_t OzmObj_CountDescendants(OzmObj_c *pObj);
+int32_t OzmObj_CollectDescendants(OzmObj_c *pObj, OzmObj_c **ppOut, int32_t nMax, bool isIncludeSelf);
+bool OzmObj_IsSubObjAddressOf(const OzmObj_c *pObj, const void *pAddress);
+
+// --- Traversals ----------------------------------------------------------------------------------------
+void OzmObj_ForEachDescendantPostOrder(OzmObj_c *pObj, OzmObjMapDelegate_c &rDelegate);
+// Collects the ids first, then calls the delegate on every id still found: the delegate may delete.
+void OzmObj_ForEachObjByID(OzmObj_c *pObj, OzmObjMapDelegate_c &rDelegate, bool isReverse);
+
+// --- Ordering ------------------------------------------------------------------------------------------
+typedef int32_t (*OzmObjIDCompare_t)(int64_t nEarlier, int64_t nLater, void *pUser);
+// Cocktail-shaker sort: true when a pass made no swap within nMaxPasses (0x40000000 when below 1).
+bool OzmObjIDList_Sort(OzmGrowingList_tc<int64_t> &rList, OzmObjIDCompare_t pCompare, void *pUser,
+                       int32_t nMaxPasses);
+bool OzmObj_SortObjIDList(OzmGrowingList_tc<int64_t> &rList);
