@@ -3,6 +3,12 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <type_traits>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmLog.h"
@@ -366,6 +372,207 @@ void OzmVFSPacket_DeleteRecord(OzmVFSPacket *pRecord)
   OzmVFSPacket::operator delete(pRecord);
 }
 
+// --- Message blocks -----------------------------------------------------------------------------------
+//
+// Two sizes of block: a plain wrapper, and a wrapper with its data record. For each size a thread keeps
+// up to 2 * kBatch free blocks in a chain of its own. Beyond that it hands kBatch of them to the size's
+// depot, and when its chain is empty it takes a batch from there; only then is a lock taken, and only
+// when the depot is empty (or full) is the heap used. A producer that makes messages and a receiver that
+// releases them thus trade whole batches. The depots are never destroyed: blocks may be released until
+// the process ends, and the ones they keep stay reachable through them.
+
+namespace {
+
+constexpr int32_t kBatch = 64;
+constexpr int32_t kMaxDepotBatches = 128; // per size: at most 8192 blocks, 1.3 or 2.2 MB
+constexpr int32_t kSizes = 2;
+constexpr size_t kBlockSize[kSizes] = {sizeof(OzmVFSPacketWrapper_c), kOzmVFSPacket_MessageBlockSize};
+
+struct FreeBlock_s
+{
+  FreeBlock_s *pNext;      // next in its chain
+  FreeBlock_s *pNextBatch; // in the depot: first block of the next batch
+};
+static_assert(sizeof(FreeBlock_s) <= kBlockSize[0] && kBlockSize[0] < kBlockSize[1]);
+
+// -1 for a size that goes to the heap.
+inline int32_t SizeIndex(size_t nSize)
+{
+  return nSize <= kBlockSize[0] ? 0 : nSize <= kBlockSize[1] ? 1 : -1;
+}
+
+// Blocks in a chain are poisoned for the address sanitizer beyond their links, so that a message used
+// after its release is still caught.
+inline void PoisonBlock(FreeBlock_s *pBlock, int32_t iSize)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_POISON_MEMORY_REGION(reinterpret_cast<uint8_t *>(pBlock) + sizeof(FreeBlock_s),
+                            kBlockSize[iSize] - sizeof(FreeBlock_s));
+#else
+  (void)pBlock;
+  (void)iSize;
+#endif
+}
+
+inline void *UnpoisonBlock(FreeBlock_s *pBlock, int32_t iSize)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_UNPOISON_MEMORY_REGION(pBlock, kBlockSize[iSize]);
+#else
+  (void)iSize;
+#endif
+  return pBlock;
+}
+
+class BlockDepot_c
+{
+public:
+  constexpr BlockDepot_c() = default;
+
+  FreeBlock_s *PopBatch()
+  {
+    std::lock_guard<std::mutex> oLock(m_oLock);
+    FreeBlock_s *pBatch = m_pBatches;
+    if (pBatch) {
+      m_pBatches = pBatch->pNextBatch;
+      --m_nBatches;
+    }
+    return pBatch;
+  }
+
+  bool PushBatch(FreeBlock_s *pBatch) // false when full
+  {
+    std::lock_guard<std::mutex> oLock(m_oLock);
+    if (m_nBatches >= kMaxDepotBatches) return false;
+    pBatch->pNextBatch = m_pBatches;
+    m_pBatches = pBatch;
+    ++m_nBatches;
+    return true;
+  }
+
+private:
+  std::mutex m_oLock;
+  FreeBlock_s *m_pBatches = nullptr; // under m_oLock
+  int32_t m_nBatches = 0;            // under m_oLock
+};
+static_assert(std::is_trivially_destructible_v<BlockDepot_c>);
+
+constinit BlockDepot_c g_aDepot[kSizes];
+
+void FreeChain(FreeBlock_s *pBlock, int32_t iSize)
+{
+  while (pBlock) {
+    FreeBlock_s *pNext = pBlock->pNext;
+    OzmMem_FreeFn(UnpoisonBlock(pBlock, iSize));
+    pBlock = pNext;
+  }
+}
+
+// Detaches the first kBatch blocks of a chain of more; answers the rest.
+FreeBlock_s *SplitBatch(FreeBlock_s *pChain)
+{
+  FreeBlock_s *pLast = pChain;
+  for (int32_t i = 1; i < kBatch; ++i)
+    pLast = pLast->pNext;
+  FreeBlock_s *pRest = pLast->pNext;
+  pLast->pNext = nullptr;
+  return pRest;
+}
+
+enum CacheState_e : int32_t
+{
+  eCache_Unused = 0, // first use registers the end of the thread
+  eCache_Live = 1,
+  eCache_Ended = 2, // the thread is ending: its blocks go straight to the heap
+};
+
+struct Chain_s
+{
+  FreeBlock_s *pFirst;
+  int32_t nCount;
+};
+
+// Plain thread-local data, reached without a guard; the end of the thread is seen by CacheEnd_s.
+struct ThreadCache_s
+{
+  Chain_s aChain[kSizes];
+  int32_t eState;
+};
+thread_local ThreadCache_s t_oCache;
+
+// Hands kBatch blocks of a full chain to the depot (or the heap).
+void SpillBatch(Chain_s &rChain, int32_t iSize)
+{
+  FreeBlock_s *pRest = SplitBatch(rChain.pFirst);
+  if (!g_aDepot[iSize].PushBatch(rChain.pFirst)) FreeChain(rChain.pFirst, iSize);
+  rChain.pFirst = pRest;
+  rChain.nCount -= kBatch;
+}
+
+struct CacheEnd_s
+{
+  ~CacheEnd_s()
+  {
+    ThreadCache_s &rCache = t_oCache;
+    for (int32_t iSize = 0; iSize < kSizes; ++iSize) {
+      Chain_s &rChain = rCache.aChain[iSize];
+      while (rChain.nCount >= kBatch)
+        SpillBatch(rChain, iSize);
+      FreeChain(rChain.pFirst, iSize);
+      rChain = {nullptr, 0};
+    }
+    rCache.eState = eCache_Ended;
+  }
+};
+thread_local CacheEnd_s t_oCacheEnd;
+
+inline bool IsCacheLive(ThreadCache_s &rCache)
+{
+  if (rCache.eState == eCache_Live) [[likely]]
+    return true;
+  if (rCache.eState == eCache_Ended) return false;
+  (void)&t_oCacheEnd; // constructs it, so that the end of the thread is seen
+  rCache.eState = eCache_Live;
+  return true;
+}
+
+} // namespace
+
+void *OzmVFSPacket_NewMessageBlock(size_t nSize)
+{
+  const int32_t iSize = SizeIndex(nSize);
+  ThreadCache_s &rCache = t_oCache;
+  if (iSize < 0 || !IsCacheLive(rCache)) [[unlikely]]
+    return OzmMem_MallocFn(iSize < 0 ? nSize : kBlockSize[iSize]);
+  Chain_s &rChain = rCache.aChain[iSize];
+  if (!rChain.pFirst) {
+    rChain.pFirst = g_aDepot[iSize].PopBatch();
+    if (!rChain.pFirst) return OzmMem_MallocFn(kBlockSize[iSize]);
+    rChain.nCount = kBatch;
+  }
+  FreeBlock_s *pBlock = rChain.pFirst;
+  rChain.pFirst = pBlock->pNext;
+  --rChain.nCount;
+  return UnpoisonBlock(pBlock, iSize);
+}
+
+void OzmVFSPacket_FreeMessageBlock(void *pBlock, size_t nSize)
+{
+  if (!pBlock) return;
+  const int32_t iSize = SizeIndex(nSize);
+  ThreadCache_s &rCache = t_oCache;
+  if (iSize < 0 || !IsCacheLive(rCache)) [[unlikely]] {
+    OzmMem_FreeFn(pBlock);
+    return;
+  }
+  Chain_s &rChain = rCache.aChain[iSize];
+  FreeBlock_s *pFree = static_cast<FreeBlock_s *>(pBlock);
+  pFree->pNext = rChain.pFirst;
+  PoisonBlock(pFree, iSize);
+  rChain.pFirst = pFree;
+  if (++rChain.nCount >= 2 * kBatch) SpillBatch(rChain, iSize);
+}
+
 // --- Wrapper ------------------------------------------------------------------------------------------
 
 OzmVFSPacketWrapper_c::OzmVFSPacketWrapper_c()
@@ -374,8 +581,15 @@ OzmVFSPacketWrapper_c::OzmVFSPacketWrapper_c()
 }
 
 OzmVFSPacketWrapper_c::OzmVFSPacketWrapper_c(const OzmVFSPacket &rHeader, OzmVFSPacket *pBody)
-    : _oHeader(rHeader), _pBody(pBody), _uAvailable(rHeader._uPacketSize)
 {
+  Adopt(rHeader, pBody);
+}
+
+void OzmVFSPacketWrapper_c::Adopt(const OzmVFSPacket &rHeader, OzmVFSPacket *pBody)
+{
+  _oHeader = rHeader;
+  _pBody = pBody;
+  _uAvailable = rHeader._uPacketSize;
   // Writers send _uPacketSize bytes from the body: a body of another size would be read past its end.
   const OzmVFSPacketCheck_e eCheck = CheckHeaderFields(rHeader, UINT32_MAX);
   OZM_ASSERT_MSG(eCheck == eOzmVFSPacketCheck_Ok, OZM_SOURCE, "%s", OzmVFSPacket_CheckText(eCheck));
@@ -395,6 +609,22 @@ OzmVFSPacketWrapper_c::OzmVFSPacketWrapper_c(const OzmVFSPacket &rHeader, OzmVFS
 OzmVFSPacketWrapper_c::~OzmVFSPacketWrapper_c()
 {
   OzmVFSPacket_DeleteRecord(_pBody);
+}
+
+void *OzmVFSPacketWrapper_c::operator new(size_t nSize)
+{
+  return OzmVFSPacket_NewMessageBlock(nSize);
+}
+
+void OzmVFSPacketWrapper_c::operator delete(void *pBlock, size_t nSize)
+{
+  OzmVFSPacket_FreeMessageBlock(pBlock, nSize);
+}
+
+OzmVFSDataMessage_c::~OzmVFSDataMessage_c()
+{
+  m_oRecord.ReleasePayload();
+  if (_pBody == &m_oRecord) _pBody = nullptr; // not a heap record: the base must not free it
 }
 
 OzmVFSPacketCheck_e OzmVFSPacketWrapper_c::CheckReceived() const
