@@ -97,6 +97,7 @@ void BM_Throughput(benchmark::State &oState)
 
   int64_t nExpected = Receiver_c::nHandled.load();
   double dPostSeconds = 0;
+  int64_t nHandledWhilePosting = 0;
   for (auto _ : oState) {
     const int64_t nStartNs = NowNs();
     std::vector<std::thread> lProducers;
@@ -113,11 +114,15 @@ void BM_Throughput(benchmark::State &oState)
     for (std::thread &t : lProducers)
       t.join();
     dPostSeconds += (double)(NowNs() - nStartNs) / 1e9;
+    nHandledWhilePosting += Receiver_c::nHandled.load() - nExpected;
     OzmVFSThreadManager_c::Get().FlushDeferredWake();
     nExpected += nProducers * kPerProducer;
     WaitHandled(nExpected);
   }
   oState.SetItemsProcessed(oState.iterations() * nProducers * kPerProducer);
+  // Share of the messages handled before every producer was done: 0 when the receiver slept through.
+  oState.counters["handled_while_posting"] =
+      (double)nHandledWhilePosting / (double)(oState.iterations() * nProducers * kPerProducer);
   // The posting alone: until every producer is done (the receiver may still be draining).
   oState.counters["posted_per_second"] =
       benchmark::Counter((double)(oState.iterations() * nProducers * kPerProducer) / dPostSeconds);

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <type_traits>
@@ -435,7 +436,7 @@ public:
     FreeBlock_s *pBatch = m_pBatches;
     if (pBatch) {
       m_pBatches = pBatch->pNextBatch;
-      --m_nBatches;
+      m_nBatches.store(m_nBatches.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     }
     return pBatch;
   }
@@ -443,17 +444,21 @@ public:
   bool PushBatch(FreeBlock_s *pBatch) // false when full
   {
     std::lock_guard<std::mutex> oLock(m_oLock);
-    if (m_nBatches >= kMaxDepotBatches) return false;
+    const int32_t nBatches = m_nBatches.load(std::memory_order_relaxed);
+    if (nBatches >= kMaxDepotBatches) return false;
     pBatch->pNextBatch = m_pBatches;
     m_pBatches = pBatch;
-    ++m_nBatches;
+    m_nBatches.store(nBatches + 1, std::memory_order_relaxed);
     return true;
   }
 
+  // A look without the lock, which may be out of date.
+  bool IsFull() const { return m_nBatches.load(std::memory_order_relaxed) >= kMaxDepotBatches; }
+
 private:
   std::mutex m_oLock;
-  FreeBlock_s *m_pBatches = nullptr; // under m_oLock
-  int32_t m_nBatches = 0;            // under m_oLock
+  FreeBlock_s *m_pBatches = nullptr;   // under m_oLock
+  std::atomic<int32_t> m_nBatches = 0; // written under m_oLock
 };
 static_assert(std::is_trivially_destructible_v<BlockDepot_c>);
 
@@ -566,11 +571,19 @@ void OzmVFSPacket_FreeMessageBlock(void *pBlock, size_t nSize)
     return;
   }
   Chain_s &rChain = rCache.aChain[iSize];
+  // With the chain and the depot full, as when a burst of messages has been queued and is now drained,
+  // blocks go back to the heap one by one, in the order the heap gave them out.
+  const bool isChainFull = rChain.nCount >= 2 * kBatch - 1;
+  if (isChainFull && g_aDepot[iSize].IsFull()) {
+    OzmMem_FreeFn(pBlock);
+    return;
+  }
   FreeBlock_s *pFree = static_cast<FreeBlock_s *>(pBlock);
   pFree->pNext = rChain.pFirst;
   PoisonBlock(pFree, iSize);
   rChain.pFirst = pFree;
-  if (++rChain.nCount >= 2 * kBatch) SpillBatch(rChain, iSize);
+  ++rChain.nCount;
+  if (isChainFull) SpillBatch(rChain, iSize);
 }
 
 // --- Wrapper ------------------------------------------------------------------------------------------
