@@ -3,6 +3,7 @@
 #include "2_OzmVFS/OzmVFSMessageThread.h"
 
 #include <benchmark/benchmark.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -103,6 +104,7 @@ void BM_Throughput(benchmark::State &oState)
     std::vector<std::thread> lProducers;
     for (int p = 0; p < nProducers; ++p)
       lProducers.emplace_back([&] {
+        pthread_setname_np(pthread_self(), "producer"); // for profiles
         OzmVFSThreadManager_c &rManager = OzmVFSThreadManager_c::Get();
         for (int64_t i = 0; i < kPerProducer; ++i) {
           if (nMode == 0)
