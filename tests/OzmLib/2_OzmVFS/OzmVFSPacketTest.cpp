@@ -600,9 +600,9 @@ TEST(OzmVFSPacketWrapper, BodyThatDoesNotFitItsHeaderIsFatal)
 }
 
 // Messages are made on one thread and released on another; their blocks come back to the makers through
-// the recycling depots. Each round checks every message's fields and payload after the trip, so a block
-// handed out twice or reused too early shows; the address sanitizer watches the kept blocks, and the leak
-// checker the blocks of the threads that ended with some still kept.
+// the recycling pools. Each round checks every message's fields and payload after the trip, so a block
+// handed out twice or reused too early shows; the address sanitizer watches the blocks while they are
+// kept.
 TEST(OzmVFSPacketWrapper, BlocksTravelBetweenThreadsAndComeBackIntact)
 {
   // Larger than any recycled size: its block comes from the heap and goes back there.
@@ -616,11 +616,12 @@ TEST(OzmVFSPacketWrapper, BlocksTravelBetweenThreadsAndComeBackIntact)
   memcpy(pBlock->LockBuffer(), "shared", 7);
   pBlock->UnlockBuffer();
   pBlock->SetSize(6);
-  constexpr int kPerRound = 3000; // more than a thread keeps and a depot batch
-  for (int nRound = 0; nRound < 4; ++nRound) {
+  // More than a thread keeps; then more than the pools hold, so that the heap takes the rest; then the
+  // pools again.
+  for (const int nPerRound : {3000, 27000, 3000}) {
     std::vector<OzmVFSPacketWrapper_c *> lMessages;
     std::thread([&] {
-      for (int i = 0; i < kPerRound; ++i) {
+      for (int i = 0; i < nPerRound; ++i) {
         OzmVFSPacketWrapper_c *pMessage;
         if (i % 3 == 0) {
           OzmVFSDataMessage_c *pData = new OzmVFSDataMessage_c;
@@ -629,8 +630,7 @@ TEST(OzmVFSPacketWrapper, BlocksTravelBetweenThreadsAndComeBackIntact)
           pData->Seal();
           pMessage = pData;
         } else {
-          OzmVFSPacket oHeader = Parse<OzmVFSPacket>(g_vPingHeader);
-          oHeader._nTargetOzmObjID = i;
+          const OzmVFSPacket oHeader = Parse<OzmVFSPacket>(g_vPingHeader);
           pMessage = i % 3 == 1 ? new OzmVFSPacketWrapper_c(oHeader, nullptr) : new BigWrapper_c;
           pMessage->_oHeader._nTargetOzmObjID = i;
         }
@@ -638,9 +638,9 @@ TEST(OzmVFSPacketWrapper, BlocksTravelBetweenThreadsAndComeBackIntact)
         lMessages.push_back(pMessage);
       }
     }).join();
-    EXPECT_EQ(pBlock->GetRefCount(), 1 + kPerRound / 3);
+    EXPECT_EQ(pBlock->GetRefCount(), 1 + nPerRound / 3);
     std::thread([&] {
-      for (int i = 0; i < kPerRound; ++i) {
+      for (int i = 0; i < nPerRound; ++i) {
         OzmVFSPacketWrapper_c *pMessage = lMessages[i];
         ASSERT_EQ(pMessage->_oHeader._nTargetOzmObjID, i);
         if (i % 3 == 0) {
