@@ -3,6 +3,7 @@
 #include "2_OzmVFS/OzmVFSMessageThread.h"
 
 #include <benchmark/benchmark.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -96,10 +97,14 @@ void BM_Throughput(benchmark::State &oState)
   pText->UnlockBuffer();
 
   int64_t nExpected = Receiver_c::nHandled.load();
+  double dPostSeconds = 0;
+  int64_t nHandledWhilePosting = 0;
   for (auto _ : oState) {
+    const int64_t nStartNs = NowNs();
     std::vector<std::thread> lProducers;
     for (int p = 0; p < nProducers; ++p)
       lProducers.emplace_back([&] {
+        pthread_setname_np(pthread_self(), "producer"); // for profiles
         OzmVFSThreadManager_c &rManager = OzmVFSThreadManager_c::Get();
         for (int64_t i = 0; i < kPerProducer; ++i) {
           if (nMode == 0)
@@ -110,11 +115,19 @@ void BM_Throughput(benchmark::State &oState)
       });
     for (std::thread &t : lProducers)
       t.join();
+    dPostSeconds += (double)(NowNs() - nStartNs) / 1e9;
+    nHandledWhilePosting += Receiver_c::nHandled.load() - nExpected;
     OzmVFSThreadManager_c::Get().FlushDeferredWake();
     nExpected += nProducers * kPerProducer;
     WaitHandled(nExpected);
   }
   oState.SetItemsProcessed(oState.iterations() * nProducers * kPerProducer);
+  // Share of the messages handled before every producer was done: 0 when the receiver slept through.
+  oState.counters["handled_while_posting"] =
+      (double)nHandledWhilePosting / (double)(oState.iterations() * nProducers * kPerProducer);
+  // The posting alone: until every producer is done (the receiver may still be draining).
+  oState.counters["posted_per_second"] =
+      benchmark::Counter((double)(oState.iterations() * nProducers * kPerProducer) / dPostSeconds);
   pText->Release();
 }
 BENCHMARK(BM_Throughput)
@@ -122,6 +135,36 @@ BENCHMARK(BM_Throughput)
     ->ArgNames({"producers", "mode"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// The cost of a message without any other thread: posts to a registered thread that does not run, then
+// drains its inbox on the posting thread. range(0): 0 = OzmVFS_SendMessage, 1 = system packets.
+void BM_PostAndDrainOnOneThread(benchmark::State &oState)
+{
+  constexpr int64_t kBatch = 1000;
+  OzmVFSThreadContext oContext("BenchIdle");
+  Receiver_c *pReceiver = new Receiver_c(&oContext, 1000);
+  OzmVFSThreadManager_c &rManager = OzmVFSThreadManager_c::Get();
+  rManager.AddThread(pReceiver);
+  const uint64_t uID = pReceiver->GetThreadID();
+  OzmBLOBData_c *pText = new OzmBLOBData_c("bench_OzmVFSMessages::Text", 1, 64);
+  strcpy(static_cast<char *>(pText->LockBuffer()), "a message of a few words");
+  pText->SetSize(24);
+  pText->UnlockBuffer();
+  for (auto _ : oState) {
+    for (int64_t i = 0; i < kBatch; ++i) {
+      if (oState.range(0) == 0)
+        OzmVFS_SendMessage((int64_t)uID, i, pText, nullptr);
+      else
+        rManager.PostMessage(NewSystemMessage(uID), true, nullptr);
+    }
+    pReceiver->ProcessMessages();
+  }
+  oState.SetItemsProcessed(oState.iterations() * kBatch);
+  rManager.RemoveThread(pReceiver);
+  delete pReceiver;
+  pText->Release();
+}
+BENCHMARK(BM_PostAndDrainOnOneThread)->Arg(0)->Arg(1)->Iterations(500)->Unit(benchmark::kMicrosecond);
 
 // Post with wake-now to a receiver that sleeps (waits of a minute), until its handler starts.
 void BM_WakeLatency(benchmark::State &oState)

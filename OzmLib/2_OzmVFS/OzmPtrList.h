@@ -3,8 +3,10 @@
 // its nodes, never the objects they point to. Not locked: every list names the lock that guards it.
 //
 // Inboxes take and drop a node per message from different threads, so unlinked nodes are kept on a
-// short spare chain of the list (under the list's own lock) instead of going back to the heap; a
-// drain that swaps the inbox with its own list hands the spare nodes back the same way.
+// spare chain of the list (under the list's own lock) instead of going back to the heap; a drain that
+// swaps the inbox with its own list hands the spare nodes back the same way. The chain is long enough
+// for the bursts of several busy posters (a node is 24 bytes), so that posting does not call the heap
+// while it holds the registry's lock.
 
 #include <cstdint>
 
@@ -43,7 +45,7 @@ public:
   void Swap(OzmPtrList &rOther);
 
 private:
-  static constexpr int32_t kMaxSpare = 256;
+  static constexpr int32_t kMaxSpare = 4096;
 
   OzmPtrListNode_s *NewNode(void *pData);
   void FreeNode(OzmPtrListNode_s *pNode);

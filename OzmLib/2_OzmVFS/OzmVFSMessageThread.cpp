@@ -1,5 +1,7 @@
 #include "2_OzmVFS/OzmVFSMessageThread.h"
 
+#include <time.h>
+
 #include <cstdint>
 
 #include "2_Misc/OzmDebug.h"
@@ -17,6 +19,20 @@ namespace {
 
 std::atomic<bool> g_isShuttingDown{false};
 std::atomic<OzmVFSMessageThread_c *> g_pCommThread{nullptr};
+
+int64_t SteadyNs()
+{
+  timespec oNow;
+  clock_gettime(CLOCK_MONOTONIC, &oNow);
+  return (int64_t)oNow.tv_sec * 1000000000 + oNow.tv_nsec;
+}
+
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
 
 void ReleaseAll(OzmPtrList &rList)
 {
@@ -121,6 +137,7 @@ void OzmVFSMessageThread_c::ReleaseQueued()
   {
     OzmScopedLock oLock(m_oInboxMutex, OZM_SOURCE, __LINE__);
     m_lInbox.Swap(lLeft);
+    m_nQueued.store(0, std::memory_order_relaxed);
   }
   ReleaseAll(m_lDraining);
   m_nDraining.store(0, std::memory_order_relaxed);
@@ -154,7 +171,9 @@ int32_t OzmVFSMessageThread_c::Enqueue(OzmVFSPacketWrapper_c *pMessage)
 {
   OzmScopedLock oLock(m_oInboxMutex, OZM_SOURCE, __LINE__);
   m_lInbox.AddTail(pMessage);
-  return m_lInbox.GetCount();
+  const int32_t nCount = m_lInbox.GetCount();
+  m_nQueued.store(nCount, std::memory_order_relaxed);
+  return nCount;
 }
 
 void OzmVFSMessageThread_c::ProcessMessages()
@@ -170,8 +189,12 @@ void OzmVFSMessageThread_c::ProcessMessages()
     // The inbox is taken as a whole, so posters meet its lock once per batch instead of once per
     // message; the nodes go back to it with the next swap.
     if (m_lDraining.IsEmpty()) {
+      // An empty inbox is seen without its lock, so that an idle look does not take the lock's line
+      // away from the posters. Whoever posted before this call and told this thread so is seen.
+      if (m_nQueued.load(std::memory_order_acquire) == 0) return;
       m_oInboxMutex.Lock(OZM_SOURCE, __LINE__);
       m_lInbox.Swap(m_lDraining);
+      m_nQueued.store(0, std::memory_order_relaxed);
       m_nDraining.store(m_lDraining.GetCount(), std::memory_order_relaxed);
       m_oInboxMutex.Unlock();
       if (m_lDraining.IsEmpty()) return;
@@ -199,15 +222,68 @@ void OzmVFSMessageThread_c::SetFlags(uint32_t uFlags)
   m_uFlags.fetch_or(uFlags, std::memory_order_relaxed);
 }
 
+bool OzmVFSMessageThread_c::ClaimWakeSignal()
+{
+  int32_t nState = m_nWaitState.load(std::memory_order_relaxed);
+  for (;;) {
+    int32_t nNext;
+    switch (nState) {
+    case eWait_Never:
+      return true;
+    case eWait_Awake:
+    case eWait_Watching:
+      nNext = eWait_Called;
+      break;
+    case eWait_Asleep:
+      nNext = eWait_AsleepSignalled;
+      break;
+    default: // signalled or called already
+      return false;
+    }
+    // Posts change the state under the registry mutex, the thread without it: a failed exchange
+    // means the thread moved on, and the state is looked at again.
+    if (m_nWaitState.compare_exchange_weak(nState, nNext, std::memory_order_relaxed))
+      return nNext == eWait_AsleepSignalled;
+  }
+}
+
+bool OzmVFSMessageThread_c::WatchForCall()
+{
+  // Long enough to cover the gaps of a busy sender, short enough to cost nothing when traffic stops.
+  constexpr int64_t kWatchNs = 20000;
+  // From Awake or Called; the first time from Never, when a post may have signalled nobody.
+  const int32_t nBefore = m_nWaitState.exchange(eWait_Watching);
+  bool isCalled =
+      nBefore == eWait_Called || (nBefore == eWait_Never && m_nQueued.load(std::memory_order_relaxed) != 0);
+  const int64_t nStart = isCalled ? 0 : SteadyNs();
+  for (uint32_t i = 1; !isCalled; ++i) {
+    if (m_nWaitState.load(std::memory_order_relaxed) != eWait_Watching ||
+        m_uFlags.load(std::memory_order_relaxed) != 0 ||
+        GetContext()->isStopRequested.load(std::memory_order_relaxed))
+      isCalled = true;
+    else if ((i & 31) == 0 && SteadyNs() - nStart > kWatchNs)
+      return false; // still Watching; the sleep below takes over
+    else
+      CpuRelax();
+  }
+  m_nWaitState.store(eWait_Awake, std::memory_order_relaxed);
+  return true;
+}
+
 void OzmVFSMessageThread_c::WaitForWork(uint32_t uMilliseconds)
 {
+  if (uMilliseconds > 0 && WatchForCall()) return;
   OzmScopedLock oContext(*GetContextMutex(), OZM_SOURCE, __LINE__);
-  if (GetContext()->isStopRequested.load()) return;
+  if (GetContext()->isStopRequested.load()) {
+    m_nWaitState.store(eWait_Awake, std::memory_order_relaxed);
+    return;
+  }
   // Marked as sleeping before the inbox is tested (under its mutex): a poster that enqueues after the
   // test sees the mark and signals, under the context mutex, which this thread holds until it waits.
-  m_nWaitState.store(1, std::memory_order_relaxed);
+  // A post that called the watch before the mark has queued its message before: the test sees it.
+  m_nWaitState.store(eWait_Asleep, std::memory_order_relaxed);
   if (!HasPendingWork()) GetContextCondition()->TimedWait(uMilliseconds);
-  m_nWaitState.store(0, std::memory_order_relaxed);
+  m_nWaitState.store(eWait_Awake, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -247,7 +323,9 @@ bool OzmVFS_SendMessage(int64_t nTargetThreadID, int64_t nTargetObjID, OzmBLOBDa
   uint64_t nSize = pPayload ? pPayload->GetSize() : 0;
   uint8_t *pSource = nSize ? static_cast<uint8_t *>(pPayload->GetBuffer()) : nullptr;
   if (!pSource) nSize = 0;
-  OzmVFSDataPacket *pPacket = new OzmVFSDataPacket;
+  // The wrapper and the record come in one recycled block.
+  OzmVFSDataMessage_c *pMessage = new OzmVFSDataMessage_c;
+  OzmVFSDataPacket &rPacket = pMessage->Record();
   uint8_t *pBytes;
   OzmBLOBData_c *pOwner = nullptr;
   if (pSource && pPayload->GetAllocatedSize() > nSize) {
@@ -259,14 +337,13 @@ bool OzmVFS_SendMessage(int64_t nTargetThreadID, int64_t nTargetObjID, OzmBLOBDa
     if (nSize) OzmMem_Copy(pBytes, pSource, (int64_t)nSize);
     pBytes[nSize] = 0;
   }
-  pPacket->Init(uInstance, uNetworkID, nOwnAppID, uNodeInfoID, nOwnAppID, nTargetAppID, nTargetThreadID,
-                nTargetObjID, nOwnAppID, 0, pBytes, nSize + 1, pOwner);
+  rPacket.Init(uInstance, uNetworkID, nOwnAppID, uNodeInfoID, nOwnAppID, nTargetAppID, nTargetThreadID,
+               nTargetObjID, nOwnAppID, 0, pBytes, nSize + 1, pOwner);
   if (pReplyContext) {
-    pPacket->_uSubType = eOzmVFSSubType_Reply;
-    pPacket->_nArg0 = (int64_t)(intptr_t)pReplyContext;
+    rPacket._uSubType = eOzmVFSSubType_Reply;
+    rPacket._nArg0 = (int64_t)(intptr_t)pReplyContext;
   }
-
-  OzmVFSPacketWrapper_c *pMessage = new OzmVFSPacketWrapper_c(*pPacket, pPacket);
+  pMessage->Seal();
   pMessage->AddRef();
   OzmVFSThreadManager_c::Get().PostMessage(pMessage, true, pComm);
   return true;

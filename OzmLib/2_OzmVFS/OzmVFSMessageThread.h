@@ -50,24 +50,52 @@ public:
   // Whether a wake-up signal can matter: false only while a thread that sleeps through WaitForWork
   // is known to be awake (it tests for work before it sleeps again). Threads that wait in other ways
   // are always signalled.
-  bool NeedsWakeSignal() const { return m_nWaitState.load(std::memory_order_relaxed) != 0; }
+  bool NeedsWakeSignal() const
+  {
+    const int32_t nState = m_nWaitState.load(std::memory_order_relaxed);
+    return nState == eWait_Never || nState == eWait_Asleep || nState == eWait_AsleepSignalled;
+  }
+  // For a post that wants the thread to look at its inbox now: answers whether the post must signal
+  // the context condition. A thread that is awake in WaitForWork or about to enter it is told without
+  // a signal; of the posts that find it asleep there, only the first signals until it wakes.
+  bool ClaimWakeSignal();
 
 protected:
   // The sleep of a Run step: waits on the context condition for at most uMilliseconds unless work is
   // pending or a stop was requested. The test and the wait are made under the context mutex, under
-  // which posters signal, so a post that comes after the test is never missed.
+  // which posters signal, so a post that comes after the test is never missed. Before it sleeps, the
+  // thread stays awake for a few microseconds: a post that wants it now (ClaimWakeSignal) then ends the
+  // watch without a signal, so a stream of messages costs no wake-up per message. Messages posted with
+  // a deferred wake-up do not end the watch; they are taken after it, a batch at a time.
   void WaitForWork(uint32_t uMilliseconds);
 
 private:
-  void ReleaseQueued();
+  enum WaitState_e : int32_t
+  {
+    eWait_Never = -1,          // has not used WaitForWork yet: always signalled
+    eWait_Awake = 0,           // working
+    eWait_Asleep = 1,          // waits on the context condition
+    eWait_AsleepSignalled = 2, // waits, and a post signals it
+    eWait_Watching = 3,        // awake in WaitForWork, before it sleeps
+    eWait_Called = 4,          // awake, and a post wants it to look at its inbox
+  };
 
-  OzmMutex m_oInboxMutex;              // "OzmMutexMessageList"
-  OzmPtrList m_lInbox;                 // OzmVFSPacketWrapper_c *, oldest first; under m_oInboxMutex
-  OzmPtrList m_lDraining;              // taken from the inbox in one go; the owning thread's only
+  void ReleaseQueued();
+  bool WatchForCall(); // true when called, or work or a stop turned up, within the short watch
+
+  // What posters touch, on lines of its own: the owning thread's drain writes elsewhere.
+  alignas(64) OzmMutex m_oInboxMutex; // "OzmMutexMessageList"
+  OzmPtrList m_lInbox;                // OzmVFSPacketWrapper_c *, oldest first; under m_oInboxMutex
+  std::atomic<int32_t> m_nQueued{0};  // m_lInbox's count, written under m_oInboxMutex, read without
+
+  // WaitState_e. The thread moves it between Awake, Watching and Asleep; posts move Asleep to
+  // AsleepSignalled and Awake or Watching to Called. Its own line: the watching thread reads it in a
+  // loop, and posts only read it until they change it.
+  alignas(64) std::atomic<int32_t> m_nWaitState{eWait_Never};
+
+  alignas(64) OzmPtrList m_lDraining;  // taken from the inbox in one go; the owning thread's only
   std::atomic<int32_t> m_nDraining{0}; // its count, for other threads
   std::atomic<uint32_t> m_uFlags;      // written under the context mutex, read without
-  // -1: never slept in WaitForWork; 1: sleeping there; 0: awake. Written by the thread itself.
-  std::atomic<int32_t> m_nWaitState{-1};
 };
 
 // Sends a payload (a NUL-terminated text or a local object record in a BLOB, of which the message

@@ -2,7 +2,16 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstring>
+#include <mutex>
+#include <type_traits>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmLog.h"
@@ -366,6 +375,253 @@ void OzmVFSPacket_DeleteRecord(OzmVFSPacket *pRecord)
   OzmVFSPacket::operator delete(pRecord);
 }
 
+// --- Message blocks -----------------------------------------------------------------------------------
+//
+// Two sizes of block: a plain wrapper, and a wrapper with its data record. Each size has a pool: one
+// allocation of kPoolBlocks blocks, made at first use and kept for the life of the process, carved as
+// needed. Pool blocks are recycled, never freed: a thread keeps up to 2 * kBatch free ones in a chain of
+// its own, hands kBatch of them to the size's depot when it has more, and takes a batch from there when
+// it has none; only then is a lock taken. A producer that makes messages and a receiver that releases
+// them thus trade whole batches. When the pool is used up, as in a burst of messages queued faster than
+// they are handled, further blocks come from the heap and go back to it. The pool lies apart from those,
+// so that it does not fragment the memory of a burst.
+
+namespace {
+
+constexpr int32_t kBatch = 64;
+constexpr int32_t kPoolBlocks = 8192; // per size: 1.3 or 2.2 MB
+constexpr int32_t kSizes = 2;
+// Rounded up to the alignment that the heap gives, so that every block of a pool is aligned as well.
+constexpr size_t kBlockSize[kSizes] = {
+    (sizeof(OzmVFSPacketWrapper_c) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1),
+    (kOzmVFSPacket_MessageBlockSize + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1)};
+
+// The links of a free block lie at its end, so that the start of a released message (its table
+// pointer and reference count) stays poisoned for the address sanitizer.
+struct FreeBlock_s
+{
+  FreeBlock_s *pNext;      // next in its chain
+  FreeBlock_s *pNextBatch; // in the depot, on the first block of a batch: the next batch
+  int32_t nBatchCount;     // in the depot, on the first block of a batch: its blocks
+};
+static_assert(sizeof(FreeBlock_s) <= kBlockSize[0] && kBlockSize[0] < kBlockSize[1]);
+static_assert(kBlockSize[0] % alignof(std::max_align_t) == 0 &&
+              kBlockSize[1] % alignof(std::max_align_t) == 0);
+
+// -1 for a size that goes to the heap.
+inline int32_t SizeIndex(size_t nSize)
+{
+  return nSize <= kBlockSize[0] ? 0 : nSize <= kBlockSize[1] ? 1 : -1;
+}
+
+// Free pool blocks (but for their links), and the part of a pool not carved yet, are poisoned for the
+// address sanitizer, so that a message used after its release is still caught.
+inline void Poison(void *pAddress, size_t nSize)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_POISON_MEMORY_REGION(pAddress, nSize);
+#else
+  (void)pAddress;
+  (void)nSize;
+#endif
+}
+
+inline void Unpoison(void *pAddress, size_t nSize)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_UNPOISON_MEMORY_REGION(pAddress, nSize);
+#else
+  (void)pAddress;
+  (void)nSize;
+#endif
+}
+
+class BlockPool_c
+{
+public:
+  constexpr explicit BlockPool_c(size_t nBlockSizeArg) : m_nBlockSize(nBlockSizeArg) {}
+
+  FreeBlock_s *LinkOf(void *pBlock) const
+  {
+    return reinterpret_cast<FreeBlock_s *>(static_cast<uint8_t *>(pBlock) + m_nBlockSize -
+                                           sizeof(FreeBlock_s));
+  }
+  void *BlockOf(FreeBlock_s *pLink) const
+  {
+    return reinterpret_cast<uint8_t *>(pLink) + sizeof(FreeBlock_s) - m_nBlockSize;
+  }
+
+  bool Owns(const void *pBlock) const
+  {
+    const uint8_t *pBase = m_pBase.load(std::memory_order_acquire);
+    const uint8_t *p = static_cast<const uint8_t *>(pBlock);
+    return pBase && p >= pBase && p < pBase + kPoolBlocks * m_nBlockSize;
+  }
+
+  // A batch of free blocks (its count in *pnCount), blocks carved from the pool, or null when the pool
+  // is used up.
+  FreeBlock_s *TakeBatch(int32_t *pnCount)
+  {
+    // While a burst has used up the pool every block comes from the heap: no lock for that.
+    if (m_isEmpty.load(std::memory_order_relaxed)) return nullptr;
+    std::lock_guard<std::mutex> oLock(m_oLock);
+    if (FreeBlock_s *pBatch = m_pBatches) {
+      m_pBatches = pBatch->pNextBatch;
+      *pnCount = pBatch->nBatchCount;
+      if (!m_pBatches && m_nCarved == kPoolBlocks) m_isEmpty.store(true, std::memory_order_relaxed);
+      return pBatch;
+    }
+    if (m_nCarved == kPoolBlocks) return nullptr;
+    uint8_t *pBase = m_pBase.load(std::memory_order_relaxed);
+    if (!pBase) {
+      pBase = static_cast<uint8_t *>(OzmMem_MallocFn(kPoolBlocks * m_nBlockSize));
+      Poison(pBase, kPoolBlocks * m_nBlockSize);
+      m_pBase.store(pBase, std::memory_order_release);
+    }
+    const int32_t nCount = std::min<int32_t>(kBatch, kPoolBlocks - m_nCarved);
+    FreeBlock_s *pFirst = nullptr;
+    for (int32_t i = nCount - 1; i >= 0; --i) {
+      FreeBlock_s *pLink = LinkOf(pBase + (m_nCarved + i) * m_nBlockSize);
+      Unpoison(pLink, sizeof(FreeBlock_s));
+      pLink->pNext = pFirst;
+      pFirst = pLink;
+    }
+    m_nCarved += nCount;
+    if (m_nCarved == kPoolBlocks) m_isEmpty.store(true, std::memory_order_relaxed);
+    *pnCount = nCount;
+    return pFirst;
+  }
+
+  void PutBatch(FreeBlock_s *pBatch, int32_t nCount)
+  {
+    std::lock_guard<std::mutex> oLock(m_oLock);
+    pBatch->pNextBatch = m_pBatches;
+    pBatch->nBatchCount = nCount;
+    m_pBatches = pBatch;
+    m_isEmpty.store(false, std::memory_order_relaxed);
+  }
+
+  const size_t m_nBlockSize;
+
+private:
+  std::mutex m_oLock;
+  std::atomic<uint8_t *> m_pBase{nullptr}; // set once, under m_oLock
+  int32_t m_nCarved = 0;                   // under m_oLock
+  FreeBlock_s *m_pBatches = nullptr;       // under m_oLock
+  std::atomic<bool> m_isEmpty{false};      // no batch and nothing left to carve; written under m_oLock
+};
+static_assert(std::is_trivially_destructible_v<BlockPool_c>);
+
+constinit BlockPool_c g_aPool[kSizes] = {BlockPool_c(kBlockSize[0]), BlockPool_c(kBlockSize[1])};
+
+// Detaches the first kBatch blocks of a chain of more; answers the rest.
+FreeBlock_s *SplitBatch(FreeBlock_s *pChain)
+{
+  FreeBlock_s *pLast = pChain;
+  for (int32_t i = 1; i < kBatch; ++i)
+    pLast = pLast->pNext;
+  FreeBlock_s *pRest = pLast->pNext;
+  pLast->pNext = nullptr;
+  return pRest;
+}
+
+enum CacheState_e : int32_t
+{
+  eCache_Unused = 0, // first use registers the end of the thread
+  eCache_Live = 1,
+  eCache_Ended = 2, // the thread is ending: its blocks go straight to the depots
+};
+
+struct Chain_s
+{
+  FreeBlock_s *pFirst;
+  int32_t nCount;
+};
+
+// Plain thread-local data, reached without a guard; the end of the thread is seen by CacheEnd_s.
+struct ThreadCache_s
+{
+  Chain_s aChain[kSizes];
+  int32_t eState;
+};
+thread_local ThreadCache_s t_oCache;
+
+struct CacheEnd_s
+{
+  ~CacheEnd_s()
+  {
+    ThreadCache_s &rCache = t_oCache;
+    for (int32_t iSize = 0; iSize < kSizes; ++iSize) {
+      Chain_s &rChain = rCache.aChain[iSize];
+      if (rChain.pFirst) g_aPool[iSize].PutBatch(rChain.pFirst, rChain.nCount);
+      rChain = {nullptr, 0};
+    }
+    rCache.eState = eCache_Ended;
+  }
+};
+thread_local CacheEnd_s t_oCacheEnd;
+
+inline bool IsCacheLive(ThreadCache_s &rCache)
+{
+  if (rCache.eState == eCache_Live) [[likely]]
+    return true;
+  if (rCache.eState == eCache_Ended) return false;
+  (void)&t_oCacheEnd; // constructs it, so that the end of the thread is seen
+  rCache.eState = eCache_Live;
+  return true;
+}
+
+} // namespace
+
+void *OzmVFSPacket_NewMessageBlock(size_t nSize)
+{
+  const int32_t iSize = SizeIndex(nSize);
+  if (iSize < 0) [[unlikely]]
+    return OzmMem_MallocFn(nSize);
+  BlockPool_c &rPool = g_aPool[iSize];
+  ThreadCache_s &rCache = t_oCache;
+  Chain_s oTaken = {nullptr, 0};
+  Chain_s &rChain = IsCacheLive(rCache) ? rCache.aChain[iSize] : oTaken;
+  if (!rChain.pFirst) {
+    rChain.pFirst = rPool.TakeBatch(&rChain.nCount);
+    if (!rChain.pFirst) return OzmMem_MallocFn(rPool.m_nBlockSize);
+  }
+  FreeBlock_s *pLink = rChain.pFirst;
+  rChain.pFirst = pLink->pNext;
+  --rChain.nCount;
+  if (&rChain == &oTaken && oTaken.pFirst) rPool.PutBatch(oTaken.pFirst, oTaken.nCount); // a thread that ends
+  void *pBlock = rPool.BlockOf(pLink);
+  Unpoison(pBlock, rPool.m_nBlockSize);
+  return pBlock;
+}
+
+void OzmVFSPacket_FreeMessageBlock(void *pBlock, size_t nSize)
+{
+  if (!pBlock) return;
+  const int32_t iSize = SizeIndex(nSize);
+  if (iSize < 0 || !g_aPool[iSize].Owns(pBlock)) {
+    OzmMem_FreeFn(pBlock);
+    return;
+  }
+  BlockPool_c &rPool = g_aPool[iSize];
+  FreeBlock_s *pFree = rPool.LinkOf(pBlock);
+  Poison(pBlock, rPool.m_nBlockSize - sizeof(FreeBlock_s));
+  ThreadCache_s &rCache = t_oCache;
+  if (!IsCacheLive(rCache)) [[unlikely]] {
+    pFree->pNext = nullptr;
+    rPool.PutBatch(pFree, 1);
+    return;
+  }
+  Chain_s &rChain = rCache.aChain[iSize];
+  pFree->pNext = rChain.pFirst;
+  rChain.pFirst = pFree;
+  if (++rChain.nCount < 2 * kBatch) return;
+  FreeBlock_s *pRest = SplitBatch(rChain.pFirst);
+  rPool.PutBatch(rChain.pFirst, kBatch);
+  rChain.pFirst = pRest;
+  rChain.nCount -= kBatch;
+}
+
 // --- Wrapper ------------------------------------------------------------------------------------------
 
 OzmVFSPacketWrapper_c::OzmVFSPacketWrapper_c()
@@ -374,8 +630,15 @@ OzmVFSPacketWrapper_c::OzmVFSPacketWrapper_c()
 }
 
 OzmVFSPacketWrapper_c::OzmVFSPacketWrapper_c(const OzmVFSPacket &rHeader, OzmVFSPacket *pBody)
-    : _oHeader(rHeader), _pBody(pBody), _uAvailable(rHeader._uPacketSize)
 {
+  Adopt(rHeader, pBody);
+}
+
+void OzmVFSPacketWrapper_c::Adopt(const OzmVFSPacket &rHeader, OzmVFSPacket *pBody)
+{
+  _oHeader = rHeader;
+  _pBody = pBody;
+  _uAvailable = rHeader._uPacketSize;
   // Writers send _uPacketSize bytes from the body: a body of another size would be read past its end.
   const OzmVFSPacketCheck_e eCheck = CheckHeaderFields(rHeader, UINT32_MAX);
   OZM_ASSERT_MSG(eCheck == eOzmVFSPacketCheck_Ok, OZM_SOURCE, "%s", OzmVFSPacket_CheckText(eCheck));
@@ -395,6 +658,22 @@ OzmVFSPacketWrapper_c::OzmVFSPacketWrapper_c(const OzmVFSPacket &rHeader, OzmVFS
 OzmVFSPacketWrapper_c::~OzmVFSPacketWrapper_c()
 {
   OzmVFSPacket_DeleteRecord(_pBody);
+}
+
+void *OzmVFSPacketWrapper_c::operator new(size_t nSize)
+{
+  return OzmVFSPacket_NewMessageBlock(nSize);
+}
+
+void OzmVFSPacketWrapper_c::operator delete(void *pBlock, size_t nSize)
+{
+  OzmVFSPacket_FreeMessageBlock(pBlock, nSize);
+}
+
+OzmVFSDataMessage_c::~OzmVFSDataMessage_c()
+{
+  m_oRecord.ReleasePayload();
+  if (_pBody == &m_oRecord) _pBody = nullptr; // not a heap record: the base must not free it
 }
 
 OzmVFSPacketCheck_e OzmVFSPacketWrapper_c::CheckReceived() const

@@ -204,9 +204,16 @@ void OzmVFSPacket_DeleteRecord(OzmVFSPacket *pRecord);
 // A packet on its way through inboxes, packet caches and the communication thread. Reference counted:
 // created at 0, the creator adds the first reference, the last Release deletes it and its body. The
 // count is atomic; every other field belongs to the one thread that holds the wrapper at the time.
+//
+// Wrappers are made on one thread and released on another, many thousand a second: their blocks are
+// recycled (OzmVFSPacket_NewMessageBlock), so that a message costs no heap call once traffic runs.
 class OzmVFSPacketWrapper_c : public OzmRefCountNew_c
 {
 public:
+  // Recycled blocks (OzmVFSPacket_NewMessageBlock).
+  static void *operator new(size_t nSize);
+  static void operator delete(void *pBlock, size_t nSize);
+
   static constexpr uint32_t kForwarded = 1; // _uFlags: handed on to another instance
 
   OzmVFSPacketWrapper_c(); // for receiving: protocol 4, no body
@@ -230,7 +237,34 @@ public:
   uint32_t _uHeaderRecvCalls = 0;  // statistics only
   uint32_t _uBodyRecvCalls = 0;    // statistics only
   uint32_t _uPayloadSendCalls = 0; // statistics only
+
+protected:
+  // What the constructor from a header and a body does, for a subclass whose body is a member.
+  void Adopt(const OzmVFSPacket &rHeader, OzmVFSPacket *pBody);
 };
+
+// A data packet built in this process (OzmVFS_SendMessage): the wrapper and its record in one block.
+// Fill Record() (OzmVFSDataPacket::Init and the reply fields), then Seal() it: the header is copied
+// and the record becomes the body. The body belongs to the message; it is never freed on its own.
+class OzmVFSDataMessage_c final : public OzmVFSPacketWrapper_c
+{
+public:
+  OzmVFSDataMessage_c() = default;
+  ~OzmVFSDataMessage_c() override; // releases the payload
+
+  OzmVFSDataPacket &Record() { return m_oRecord; }
+  void Seal() { Adopt(m_oRecord, &m_oRecord); }
+
+private:
+  OzmVFSDataPacket m_oRecord;
+};
+
+// Blocks for message records that a thread makes and another frees: the sizes of a plain wrapper and of
+// OzmVFSDataMessage_c are kept per thread and moved between threads in batches under one short lock;
+// larger ones come from the heap. A block is freed with the size it was asked for.
+constexpr size_t kOzmVFSPacket_MessageBlockSize = sizeof(OzmVFSDataMessage_c);
+void *OzmVFSPacket_NewMessageBlock(size_t nSize);
+void OzmVFSPacket_FreeMessageBlock(void *pBlock, size_t nSize);
 
 // The wire layout.
 static_assert(std::is_trivially_copyable_v<OzmVFSNodeInfoPacket>);

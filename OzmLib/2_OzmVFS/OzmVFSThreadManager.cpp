@@ -2,6 +2,7 @@
 
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmLog.h"
+#include "2_Misc/OzmMem.h"
 #include "2_OzmVFS/OzmVFSMessageThread.h"
 #include "2_OzmVFS/OzmVFSPacket.h"
 
@@ -26,14 +27,18 @@ OzmVFSThreadManager_c::OzmVFSThreadManager_c() : m_oMutex("OzmVFSThreadManager_c
 
 OzmVFSMessageThread_c *OzmVFSThreadManager_c::FindLocked(uint64_t uThreadID) const
 {
-  for (const OzmPtrListNode_s *pNode = m_lThreads.GetHead(); pNode; pNode = pNode->pNext)
-    if (ThreadOf(pNode)->GetThreadID() == uThreadID) return ThreadOf(pNode);
+  const int32_t nCount = m_lThreads.GetCount();
+  for (int32_t i = 0; i < nCount; ++i)
+    if (m_pIndex[i].uThreadID == uThreadID) return m_pIndex[i].pThread;
   return nullptr;
 }
 
 bool OzmVFSThreadManager_c::IsRegisteredLocked(const OzmVFSMessageThread_c *pThread) const
 {
-  return m_lThreads.Find(pThread) != nullptr;
+  const int32_t nCount = m_lThreads.GetCount();
+  for (int32_t i = 0; i < nCount; ++i)
+    if (m_pIndex[i].pThread == pThread) return true;
+  return false;
 }
 
 void OzmVFSThreadManager_c::AddThread(OzmVFSMessageThread_c *pThread)
@@ -45,6 +50,13 @@ void OzmVFSThreadManager_c::AddThread(OzmVFSMessageThread_c *pThread)
     OzmScopedLock oContext(*pOther->GetContextMutex(), OZM_SOURCE, __LINE__);
     pOther->OnThreadAdded(pThread);
   }
+  const int32_t nCount = m_lThreads.GetCount();
+  if (nCount == m_nIndexCapacity) {
+    m_nIndexCapacity = m_nIndexCapacity ? m_nIndexCapacity * 2 : 32;
+    m_pIndex = static_cast<IndexEntry_s *>(
+        OzmMem_ReAllocFn(m_pIndex, (uint64_t)m_nIndexCapacity * sizeof(IndexEntry_s)));
+  }
+  m_pIndex[nCount] = {pThread->GetThreadID(), pThread};
   m_lThreads.AddTail(pThread);
 }
 
@@ -59,6 +71,13 @@ void OzmVFSThreadManager_c::RemoveThread(OzmVFSMessageThread_c *pThread)
     pOther->OnThreadRemoved(pThread);
   }
   if (m_lThreads.Remove(pThread)) {
+    // The same entry as the list's first match: the first of this pointer.
+    const int32_t nCount = m_lThreads.GetCount(); // after the removal
+    int32_t i = 0;
+    while (m_pIndex[i].pThread != pThread)
+      ++i;
+    for (; i < nCount; ++i)
+      m_pIndex[i] = m_pIndex[i + 1];
     // A deferred wake-up must not outlive its thread: a new thread may get the same id.
     if (m_uDeferredWakeID == pThread->GetThreadID() && !FindLocked(m_uDeferredWakeID)) m_uDeferredWakeID = 0;
     m_oRemoved.Broadcast();
@@ -170,7 +189,8 @@ struct OzmVFSThreadManager_c::Wakes_s
 
 void OzmVFSThreadManager_c::WakeLocked(OzmVFSMessageThread_c *pThread, Wakes_s &rWakes)
 {
-  if (!pThread->NeedsWakeSignal()) return; // awake: it looks at its inbox before it sleeps again
+  // Awake, or already being woken: it looks at its inbox before it sleeps again.
+  if (!pThread->ClaimWakeSignal()) return;
   OZM_ASSERT(rWakes.nCount < 2, OZM_SOURCE);
   rWakes.apMutex[rWakes.nCount] = pThread->GetContextMutex();
   rWakes.apCondition[rWakes.nCount] = pThread->GetContextCondition();

@@ -3,10 +3,10 @@
 // them. It finds a thread by id or by the calling platform thread, tells threads about each other,
 // counts them by kind, stops them level by level and delivers messages to their inboxes.
 //
-// Locking: the manager mutex guards both lists, the deferred-wake id, the force-wake switch and the
-// dropped-message count. Lock order: manager mutex, then a thread's context or inbox mutex. Other
-// code that walks the thread list takes the manager mutex (GetMutex) for the whole walk.
-// Posting decides its wake-ups under the manager mutex and signals the threads' context conditions
+// Locking: the manager mutex guards both lists (and the thread list's id index), the deferred-wake
+// id, the force-wake switch and the dropped-message count. Lock order: manager mutex, then a thread's context
+// or inbox mutex. Other code that walks the thread list takes the manager mutex (GetMutex) for the whole
+// walk. Posting decides its wake-ups under the manager mutex and signals the threads' context conditions
 // after releasing it, so the contexts of message threads must stay (as engine contexts do) for as
 // long as anybody may post to them.
 
@@ -76,10 +76,20 @@ private:
   void FlushDeferredWakeLocked(Wakes_s &rWakes);
   void DropLocked(OzmVFSPacketWrapper_c *pMessage);
 
+  // The ids of the registered threads next to them, in list order: a post finds its target in one
+  // contiguous scan instead of a walk over list nodes and thread objects.
+  struct IndexEntry_s
+  {
+    uint64_t uThreadID;
+    OzmVFSMessageThread_c *pThread;
+  };
+
   OzmMutex m_oMutex;
   OzmCondition_c m_oRemoved; // broadcast when a thread leaves the list
   OzmPtrList m_lThreads;
   OzmPtrList m_lContexts;
+  IndexEntry_s *m_pIndex = nullptr; // m_lThreads as an array, m_lThreads.GetCount() entries
+  int32_t m_nIndexCapacity = 0;
   uint64_t m_uDeferredWakeID = 0;
   int32_t m_nForceWake = 0;
   int64_t m_nDropped = 0;

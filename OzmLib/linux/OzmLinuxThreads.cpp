@@ -84,6 +84,13 @@ constinit WaiterRegistry_c g_oWaiters;
 // gettid() is a system call; every lock asks for it, so each thread keeps its own.
 thread_local uint32_t t_uThreadID = 0;
 
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 void ForgetThreadIDInChild()
 {
   t_uThreadID = 0;
@@ -134,7 +141,7 @@ LinuxMutex::LinuxMutex()
 {
   pthread_mutexattr_t oAttributes;
   pthread_mutexattr_init(&oAttributes);
-  pthread_mutexattr_settype(&oAttributes, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutexattr_settype(&oAttributes, PTHREAD_MUTEX_NORMAL);
   pthread_mutex_init(&m_oMutex, &oAttributes);
   pthread_mutexattr_destroy(&oAttributes);
 }
@@ -143,12 +150,38 @@ LinuxMutex::~LinuxMutex()
 {
   pthread_mutex_destroy(&m_oMutex);
 }
+
+// The owner test needs no order: only the owner ever finds its own id there, and it wrote it itself.
 void LinuxMutex::Lock()
 {
+  const uint32_t uMe = GetCurrentThreadID();
+  if (m_uOwner.load(std::memory_order_relaxed) == uMe) {
+    ++m_nDepth;
+    return;
+  }
+  if (pthread_mutex_trylock(&m_oMutex) != 0) LockContended();
+  m_uOwner.store(uMe, std::memory_order_relaxed);
+  m_nDepth = 1;
+}
+
+// Watches the owner field (a read, which leaves the line shared) and tries the lock only when it looks
+// free; after a few microseconds the holder is taken to be busy for longer and the thread sleeps.
+void LinuxMutex::LockContended()
+{
+  for (int32_t i = 0; i < kSpinLimit; ++i) {
+    CpuRelax();
+    if (m_uOwner.load(std::memory_order_relaxed) == 0 && pthread_mutex_trylock(&m_oMutex) == 0) return;
+  }
   pthread_mutex_lock(&m_oMutex);
 }
+
+// Like a recursive pthread mutex, an unlock by a thread that does not hold it changes nothing.
 void LinuxMutex::Unlock()
 {
+  const bool isOwner = m_uOwner.load(std::memory_order_relaxed) == GetCurrentThreadID();
+  OZM_ASSERT_ONCE(isOwner, g_szSource);
+  if (!isOwner || --m_nDepth > 0) return;
+  m_uOwner.store(0, std::memory_order_relaxed);
   pthread_mutex_unlock(&m_oMutex);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Linux implementations of the thread and lock layer: recursive pthread mutexes, POSIX semaphores,
+// Linux implementations of the thread and lock layer: recursive mutexes, POSIX semaphores,
 // pthread keys, pthreads, and the condition emulation. Conditions are emulated on one semaphore per
 // waiting thread so that the wake order is first in, first out and a signal without waiter is lost.
 
@@ -15,7 +15,12 @@
 
 namespace ozm {
 
-class LinuxMutex final : public MutexInterface
+// Recursive mutex. glibc's recursive mutexes never spin, so a lock that is held for a few instructions
+// at a time would put its contenders to sleep and wake them again at every hand-over. This one counts
+// the owner's recursion itself over a plain pthread mutex, and a contender watches the owner field for
+// a few microseconds before it sleeps in the pthread mutex. It takes a cache line of its own, so that
+// contenders watching it do not slow down their neighbours.
+class alignas(64) LinuxMutex final : public MutexInterface
 {
 public:
   LinuxMutex();
@@ -24,10 +29,16 @@ public:
   LinuxMutex &operator=(const LinuxMutex &) = delete;
 
   void Lock() override;
-  void Unlock() override;
+  void Unlock() override; // by the owner only
 
 private:
-  pthread_mutex_t m_oMutex; // PTHREAD_MUTEX_RECURSIVE
+  static constexpr int32_t kSpinLimit = 200;
+
+  void LockContended();
+
+  pthread_mutex_t m_oMutex;          // PTHREAD_MUTEX_NORMAL
+  std::atomic<uint32_t> m_uOwner{0}; // thread that holds m_oMutex, 0 when free
+  int32_t m_nDepth = 0;              // how often the owner holds it; the owner's only
 };
 
 class LinuxSemaphore : public SemaphoreInterface

@@ -76,6 +76,45 @@ TEST(OzmMutex, RecursiveLockKeepsOwnerCountAndSite)
   }).join();
 }
 
+// Contenders spin a little before they sleep; the lock must still exclude, count the owner's recursion,
+// and ignore an unlock by a thread that does not hold it.
+TEST(OzmMutex, ContendedRecursiveLockExcludes)
+{
+  OzmMutex oMutex("test");
+  int64_t nInside = 0, nTotal = 0; // under oMutex
+  std::atomic<bool> isTooMany{false};
+  std::vector<std::thread> lThreads;
+  for (int t = 0; t < 4; ++t)
+    lThreads.emplace_back([&] {
+      for (int i = 0; i < 20000; ++i) {
+        OzmScopedLock oOuter(oMutex, __FILE__, __LINE__);
+        OzmScopedLock oInner(oMutex, __FILE__, __LINE__);
+        if (++nInside != 1) isTooMany = true;
+        ++nTotal;
+        --nInside;
+        if (i % 1000 == 0) std::this_thread::yield(); // a holder that takes its time
+      }
+    });
+  for (std::thread &rThread : lThreads)
+    rThread.join();
+  EXPECT_FALSE(isTooMany.load());
+  EXPECT_EQ(nTotal, 4 * 20000);
+
+  oMutex.Lock(__FILE__, __LINE__);
+  std::thread([&] { oMutex.pPlatform->Unlock(); }).join(); // not the holder: nothing changes
+  std::atomic<bool> isTaken{false};
+  std::thread oOther([&] {
+    oMutex.Lock(__FILE__, __LINE__);
+    isTaken = true;
+    oMutex.Unlock();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(isTaken.load()) << "still held by this thread";
+  oMutex.Unlock();
+  oOther.join();
+  EXPECT_TRUE(isTaken.load());
+}
+
 TEST(OzmMutex, ScopedLockReleasesOnceAfterEarlyUnlock)
 {
   OzmMutex oMutex("test");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -379,6 +380,38 @@ TEST(OzmVFSMessageThread, WakesAtOnceOrAfterAFlushAndTimedWaitsTimeOut)
   EXPECT_TRUE(oContextA.Join());
   EXPECT_TRUE(oContextB.Join());
   EXPECT_TRUE(oContextC.Join());
+}
+
+// A thread that waits a minute at a time must still take every message at once that asks for it: the
+// posts come at varied gaps, so they find it working, watching its inbox before it sleeps, falling
+// asleep and asleep. A lost wake-up leaves a message for a minute, far past the bound of WaitFor.
+TEST(OzmVFSMessageThread, NoWakeUpIsLostWhateverStateThePostFinds)
+{
+  OzmVFSThreadContext oContext("Sleeper");
+  Probe_s oProbe;
+  const uint64_t uID = StartThread(oContext, oProbe, 0, 2, 0, 60000)->GetThreadID();
+  const int anGapUs[] = {0, 2, 10, 15, 25, 40, 100, 400};
+  int64_t nPosted = 0;
+  for (int i = 0; i < 400; ++i) {
+    const int nGap = anGapUs[(i * 7) % 8];
+    if (nGap) std::this_thread::sleep_for(std::chrono::microseconds(nGap));
+    if (i % 5 == 4) { // a burst with a deferred wake-up, then the flush
+      for (int k = 0; k < 3; ++k)
+        Registry().PostMessage(NewMessage(uID), false, nullptr);
+      Registry().FlushDeferredWake();
+      nPosted += 3;
+    } else {
+      Registry().PostMessage(NewMessage(uID), true, nullptr);
+      ++nPosted;
+    }
+    if (i % 2 == 0) {
+      ASSERT_TRUE(WaitFor([&] { return oProbe.nHandled.load() == nPosted; })) << "post " << i;
+    }
+  }
+  EXPECT_TRUE(WaitFor([&] { return oProbe.nHandled.load() == nPosted; }));
+  Registry().StopThreadsAtLevel(2);
+  EXPECT_TRUE(oContext.Join());
+  EXPECT_EQ(g_nWrappersAlive.load(), 0);
 }
 
 TEST(OzmVFSThreadManager, StopThreadsAtLevelStopsExactlyTheLevelsItNames)

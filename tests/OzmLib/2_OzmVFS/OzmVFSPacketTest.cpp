@@ -598,3 +598,62 @@ TEST(OzmVFSPacketWrapper, BodyThatDoesNotFitItsHeaderIsFatal)
     OzmVFSPacket_DeleteRecord(pBody);
   }
 }
+
+// Messages are made on one thread and released on another; their blocks come back to the makers through
+// the recycling pools. Each round checks every message's fields and payload after the trip, so a block
+// handed out twice or reused too early shows; the address sanitizer watches the blocks while they are
+// kept.
+TEST(OzmVFSPacketWrapper, BlocksTravelBetweenThreadsAndComeBackIntact)
+{
+  // Larger than any recycled size: its block comes from the heap and goes back there.
+  struct BigWrapper_c : public OzmVFSPacketWrapper_c
+  {
+    uint8_t auExtra[512] = {};
+  };
+  static_assert(sizeof(BigWrapper_c) > kOzmVFSPacket_MessageBlockSize);
+
+  OzmBLOBData_c *pBlock = new OzmBLOBData_c("OzmVFSPacketTest::Shared", 1, 8);
+  memcpy(pBlock->LockBuffer(), "shared", 7);
+  pBlock->UnlockBuffer();
+  pBlock->SetSize(6);
+  // More than a thread keeps; then more than the pools hold, so that the heap takes the rest; then the
+  // pools again.
+  for (const int nPerRound : {3000, 27000, 3000}) {
+    std::vector<OzmVFSPacketWrapper_c *> lMessages;
+    std::thread([&] {
+      for (int i = 0; i < nPerRound; ++i) {
+        OzmVFSPacketWrapper_c *pMessage;
+        if (i % 3 == 0) {
+          OzmVFSDataMessage_c *pData = new OzmVFSDataMessage_c;
+          pBlock->AddRef();
+          pData->Record().Init(0, 1, 5, 0, 5, 6, 200, i, 5, 200, pBlock->GetBuffer(), 7, pBlock);
+          pData->Seal();
+          pMessage = pData;
+        } else {
+          const OzmVFSPacket oHeader = Parse<OzmVFSPacket>(g_vPingHeader);
+          pMessage = i % 3 == 1 ? new OzmVFSPacketWrapper_c(oHeader, nullptr) : new BigWrapper_c;
+          pMessage->_oHeader._nTargetOzmObjID = i;
+        }
+        pMessage->AddRef();
+        lMessages.push_back(pMessage);
+      }
+    }).join();
+    EXPECT_EQ(pBlock->GetRefCount(), 1 + nPerRound / 3);
+    std::thread([&] {
+      for (int i = 0; i < nPerRound; ++i) {
+        OzmVFSPacketWrapper_c *pMessage = lMessages[i];
+        ASSERT_EQ(pMessage->_oHeader._nTargetOzmObjID, i);
+        if (i % 3 == 0) {
+          ASSERT_EQ(pMessage->_oHeader._uPacketSize, 95u);
+          ASSERT_EQ(pMessage->_pBody, &static_cast<OzmVFSDataMessage_c *>(pMessage)->Record());
+          const OzmVFSDataPacket *pData = static_cast<const OzmVFSDataPacket *>(pMessage->_pBody);
+          ASSERT_STREQ(reinterpret_cast<const char *>(pData->_pPayload), "shared");
+          ASSERT_EQ(pData->_pPayloadBLOB, pBlock);
+        }
+        pMessage->Release();
+      }
+    }).join();
+    EXPECT_EQ(pBlock->GetRefCount(), 1) << "every data message released its payload once";
+  }
+  pBlock->Release();
+}
