@@ -58,7 +58,7 @@ OzmPtrListNode_s *OzmPtrList::InsertAfter(OzmPtrListNode_s *pNode, void *pData)
       m_pTail = pNew;
     pNode->pNext = pNew;
   }
-  ++m_nCount;
+  SetCount(m_nCount + 1);
   return pNew;
 }
 
@@ -74,7 +74,7 @@ OzmPtrListNode_s *OzmPtrList::Unlink(OzmPtrListNode_s *pNode)
     pNext->pPrev = pNode->pPrev;
   else
     m_pTail = pNode->pPrev;
-  --m_nCount;
+  SetCount(m_nCount - 1);
   FreeNode(pNode);
   return pNext;
 }
@@ -115,12 +115,15 @@ void OzmPtrList::Clear()
     pNode = pNext;
   }
   m_pHead = m_pTail = m_pSpare = nullptr;
-  m_nCount = m_nSpare = 0;
+  SetCount(0);
+  m_nSpare = 0;
 }
 
 void OzmPtrList::Swap(OzmPtrList &rOther)
 {
-  std::swap(m_nCount, rOther.m_nCount);
+  const int32_t nCount = m_nCount;
+  SetCount(rOther.m_nCount);
+  rOther.SetCount(nCount);
   std::swap(m_nSpare, rOther.m_nSpare);
   std::swap(m_pHead, rOther.m_pHead);
   std::swap(m_pTail, rOther.m_pTail);

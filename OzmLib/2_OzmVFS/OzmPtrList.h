@@ -27,6 +27,9 @@ public:
 
   int32_t GetCount() const { return m_nCount; }
   bool IsEmpty() const { return m_nCount == 0; }
+  // The count read without the list's lock, by a thread that only wants a hint (an inbox's owner that
+  // looks whether anything came). The count is always stored whole for it.
+  int32_t GetCountUnlocked() const { return __atomic_load_n(&m_nCount, __ATOMIC_RELAXED); }
   OzmPtrListNode_s *GetHead() const { return m_pHead; }
   OzmPtrListNode_s *GetTail() const { return m_pTail; }
 
@@ -49,6 +52,7 @@ private:
 
   OzmPtrListNode_s *NewNode(void *pData);
   void FreeNode(OzmPtrListNode_s *pNode);
+  void SetCount(int32_t nCount) { __atomic_store_n(&m_nCount, nCount, __ATOMIC_RELAXED); }
 
   int32_t m_nCount = 0;
   int32_t m_nSpare = 0;

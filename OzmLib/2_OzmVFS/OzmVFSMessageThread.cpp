@@ -15,6 +15,9 @@
 
 #define OZM_SOURCE "2_OzmVFS\\OzmVFSMessageThread"
 
+// Posters write the inbox's mutex record and list together: one cache line.
+static_assert(sizeof(OzmMutex) + sizeof(OzmPtrList) <= 64);
+
 namespace {
 
 std::atomic<bool> g_isShuttingDown{false};
@@ -137,7 +140,6 @@ void OzmVFSMessageThread_c::ReleaseQueued()
   {
     OzmScopedLock oLock(m_oInboxMutex, OZM_SOURCE, __LINE__);
     m_lInbox.Swap(lLeft);
-    m_nQueued.store(0, std::memory_order_relaxed);
   }
   ReleaseAll(m_lDraining);
   m_nDraining.store(0, std::memory_order_relaxed);
@@ -171,9 +173,7 @@ int32_t OzmVFSMessageThread_c::Enqueue(OzmVFSPacketWrapper_c *pMessage)
 {
   OzmScopedLock oLock(m_oInboxMutex, OZM_SOURCE, __LINE__);
   m_lInbox.AddTail(pMessage);
-  const int32_t nCount = m_lInbox.GetCount();
-  m_nQueued.store(nCount, std::memory_order_relaxed);
-  return nCount;
+  return m_lInbox.GetCount();
 }
 
 void OzmVFSMessageThread_c::ProcessMessages()
@@ -191,10 +191,9 @@ void OzmVFSMessageThread_c::ProcessMessages()
     if (m_lDraining.IsEmpty()) {
       // An empty inbox is seen without its lock, so that an idle look does not take the lock's line
       // away from the posters. Whoever posted before this call and told this thread so is seen.
-      if (m_nQueued.load(std::memory_order_acquire) == 0) return;
+      if (m_lInbox.GetCountUnlocked() == 0) return;
       m_oInboxMutex.Lock(OZM_SOURCE, __LINE__);
       m_lInbox.Swap(m_lDraining);
-      m_nQueued.store(0, std::memory_order_relaxed);
       m_nDraining.store(m_lDraining.GetCount(), std::memory_order_relaxed);
       m_oInboxMutex.Unlock();
       if (m_lDraining.IsEmpty()) return;
@@ -253,8 +252,7 @@ bool OzmVFSMessageThread_c::WatchForCall()
   constexpr int64_t kWatchNs = 20000;
   // From Awake or Called; the first time from Never, when a post may have signalled nobody.
   const int32_t nBefore = m_nWaitState.exchange(eWait_Watching);
-  bool isCalled =
-      nBefore == eWait_Called || (nBefore == eWait_Never && m_nQueued.load(std::memory_order_relaxed) != 0);
+  bool isCalled = nBefore == eWait_Called || (nBefore == eWait_Never && m_lInbox.GetCountUnlocked() != 0);
   const int64_t nStart = isCalled ? 0 : SteadyNs();
   for (uint32_t i = 1; !isCalled; ++i) {
     if (m_nWaitState.load(std::memory_order_relaxed) != eWait_Watching ||

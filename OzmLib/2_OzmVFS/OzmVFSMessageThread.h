@@ -83,10 +83,10 @@ private:
   void ReleaseQueued();
   bool WatchForCall(); // true when called, or work or a stop turned up, within the short watch
 
-  // What posters touch, on lines of its own: the owning thread's drain writes elsewhere.
+  // What posters write, on a line of its own (the mutex's own state lies elsewhere): the owning thread's
+  // drain writes elsewhere. The owner looks at the inbox's count without the lock.
   alignas(64) OzmMutex m_oInboxMutex; // "OzmMutexMessageList"
   OzmPtrList m_lInbox;                // OzmVFSPacketWrapper_c *, oldest first; under m_oInboxMutex
-  std::atomic<int32_t> m_nQueued{0};  // m_lInbox's count, written under m_oInboxMutex, read without
 
   // WaitState_e. The thread moves it between Awake, Watching and Asleep; posts move Asleep to
   // AsleepSignalled and Awake or Watching to Called. Its own line: the watching thread reads it in a
