@@ -113,6 +113,6 @@ void BM_FillThroughGrowth(benchmark::State &oState)
   if (nBuckets != 524288) oState.SkipWithError("the id hash did not grow");
   oState.SetItemsProcessed(oState.iterations() * 300000);
 }
-BENCHMARK(BM_FillThroughGrowth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillThroughGrowth)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
