@@ -48,7 +48,8 @@ public:
   // when they have none. False when a cap refused the packet (its reference is released).
   bool Enqueue(OzmVFSPacketWrapper_c *pPacket, bool isRelaying);
 
-  // 0: a packet is complete and waiting; 1: more to read later; -1: failure, recorded on the socket.
+  // 0: a packet is complete and waiting; 1: more to read later (also after a data packet carrying a
+  // local object record was refused whole); -1: failure, recorded on the socket.
   int32_t ReadStep();
   // 0: the head packet was finished, or nothing to write; 1: more to write later; -1: failure.
   int32_t WriteStep();
