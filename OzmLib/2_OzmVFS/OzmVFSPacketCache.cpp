@@ -1,7 +1,9 @@
 #include "2_OzmVFS/OzmVFSPacketCache.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "2_Misc/OzmLog.h"
 #include "2_OzmVFS/OzmVFSPacket.h"
 #include "2_OzmVFS/OzmVFSSocket.h"
 #include "2_OzmVFS/OzmVFSTime.h"
@@ -10,6 +12,9 @@
 namespace {
 
 constexpr int64_t kCommThreadID = 100;
+constexpr const char *kSource = "2_OzmVFS\\OzmVFSPacketCache";
+// First 8 bytes (little-endian) of a local object record: it carries pointers of the process that made it.
+constexpr uint64_t kLocalObjectMarker = 0x4C4F43414C4F424AULL;
 
 void ReleaseAll(OzmPtrList &rList)
 {
@@ -79,8 +84,22 @@ uint16_t OzmVFSPacketCache::NextSequence()
   return (uint16_t)(uSequence++ & 0xFFFF);
 }
 
+bool OzmVFSPacketCache::Refuse(OzmVFSPacketWrapper_c *pPacket, const char *szList)
+{
+  ++nRefusedPackets;
+  if (!m_isRefusing) {
+    m_isRefusing = true;
+    OzmLog_c::Message(5, kSource, "Packet refused: %s of connection to %lld is full (%llu refused so far)",
+                      szList, (long long)nPeerID, (unsigned long long)nRefusedPackets);
+  }
+  pPacket->Release();
+  return false;
+}
+
 bool OzmVFSPacketCache::Enqueue(OzmVFSPacketWrapper_c *pPacket, bool isRelaying)
 {
+  // A reply puts its receipt in the outbox too, so it needs room for two.
+  if ((uint32_t)lOutbox.GetCount() + 2 > kHardMaxOutbox) return Refuse(pPacket, "outbox");
   if ((uint32_t)lOutbox.GetCount() >= kMaxOutbox) {
     printf("Outbox is full! Number of items pending delivery=%d, ACTION: Allow it for now...\n",
            (int)lOutbox.GetCount());
@@ -94,10 +113,13 @@ bool OzmVFSPacketCache::Enqueue(OzmVFSPacketWrapper_c *pPacket, bool isRelaying)
       oReceipt._uSequence = 0;
       oReceipt._uPacketSize = kOzmVFSPacket_HeaderSize;
       oReceipt._nTargetOzmThreadID = kCommThreadID;
+      OzmPtrListNode_s *pHeld = FindByArg0(lHeldReceipts, rHeader._nArg0);
+      if (!pHeld && (uint32_t)lHeldReplies.GetCount() >= kHardMaxHeld) return Refuse(pPacket, "held replies");
+      m_isRefusing = false;
       OzmVFSPacketWrapper_c *pReceipt = new OzmVFSPacketWrapper_c(oReceipt, nullptr);
       pReceipt->AddRef();
       lOutbox.AddTail(pReceipt);
-      if (OzmPtrListNode_s *pHeld = FindByArg0(lHeldReceipts, rHeader._nArg0)) {
+      if (pHeld) {
         static_cast<OzmVFSPacketWrapper_c *>(pHeld->pData)->Release();
         lHeldReceipts.Unlink(pHeld);
         lOutbox.AddTail(pPacket);
@@ -107,7 +129,11 @@ bool OzmVFSPacketCache::Enqueue(OzmVFSPacketWrapper_c *pPacket, bool isRelaying)
       return true;
     }
     if (rHeader._uPacketType == eOzmVFSPacket_System) {
-      if (OzmPtrListNode_s *pHeld = FindByArg0(lHeldReplies, rHeader._nArg0)) {
+      OzmPtrListNode_s *pHeld = FindByArg0(lHeldReplies, rHeader._nArg0);
+      if (!pHeld && (uint32_t)lHeldReceipts.GetCount() >= kHardMaxHeld)
+        return Refuse(pPacket, "held receipts");
+      m_isRefusing = false;
+      if (pHeld) {
         lOutbox.AddTail(pHeld->pData);
         lHeldReplies.Unlink(pHeld);
         pPacket->Release();
@@ -121,6 +147,7 @@ bool OzmVFSPacketCache::Enqueue(OzmVFSPacketWrapper_c *pPacket, bool isRelaying)
     rHeader._uSequence = NextSequence();
     if (pPacket->_pBody) pPacket->_pBody->_uSequence = rHeader._uSequence;
   }
+  m_isRefusing = false;
   lOutbox.AddTail(pPacket);
   return true;
 }
@@ -152,6 +179,23 @@ int32_t OzmVFSPacketCache::FinishIncoming()
 {
   if (pIncoming->CheckReceived() != eOzmVFSPacketCheck_Ok)
     return ReadFailed("Read failed, invalid packet sequence read on socket", 0);
+  // Records that hold pointers are never taken from another process. The payload pointer itself is
+  // always this process's own buffer: only the 88 header bytes and the payload come off the wire.
+  if (pIncoming->_oHeader._uPacketType == eOzmVFSPacket_Data &&
+      pIncoming->_oHeader._uPacketSize >= kOzmVFSPacket_HeaderSize + 8) {
+    uint64_t uMarker;
+    memcpy(&uMarker, static_cast<const OzmVFSDataPacket *>(pIncoming->_pBody)->_pPayload, sizeof uMarker);
+    if (uMarker == kLocalObjectMarker) {
+      ++nRefusedLocalObjects;
+      OzmLog_c::Message(
+          4, kSource, "Packet refused: data from %lld carries a local object record (target thread %lld)",
+          (long long)pIncoming->_oHeader._nOzmAppID, (long long)pIncoming->_oHeader._nTargetOzmThreadID);
+      // The whole packet was read, so the stream goes on; a relay already sending it keeps its reference.
+      pIncoming->Release();
+      pIncoming = nullptr;
+      return 1;
+    }
+  }
   return 0;
 }
 

@@ -28,6 +28,10 @@ class OzmVFSPacketCache
 public:
   static constexpr uint32_t kClosing = 1;       // uState
   static constexpr uint32_t kMaxOutbox = 10000; // beyond it a line goes to standard output
+  // Hard caps: a packet that would go past one is refused (released, counted, logged once a burst),
+  // so a peer that never reads cannot make the process grow without end.
+  static constexpr uint32_t kHardMaxOutbox = 65536;
+  static constexpr uint32_t kHardMaxHeld = 65536; // each of the held reply and receipt lists
 
   OzmVFSPacketCache(int64_t nOpenerID, int64_t nPeerID); // use OzmVFSPacketCacheList::Create
   ~OzmVFSPacketCache(); // releases every queued packet and deletes the socket
@@ -41,10 +45,11 @@ public:
   // instance is the packet's target or result application: then a reply (data, sub-type 5) sends its
   // receipt at once and waits for a receipt of the same _nArg0, and a receipt (system, sub-type 5)
   // releases the held reply it matches or waits for it. Other packets get the next sequence number
-  // when they have none. Always true.
+  // when they have none. False when a cap refused the packet (its reference is released).
   bool Enqueue(OzmVFSPacketWrapper_c *pPacket, bool isRelaying);
 
-  // 0: a packet is complete and waiting; 1: more to read later; -1: failure, recorded on the socket.
+  // 0: a packet is complete and waiting; 1: more to read later (also after a data packet carrying a
+  // local object record was refused whole); -1: failure, recorded on the socket.
   int32_t ReadStep();
   // 0: the head packet was finished, or nothing to write; 1: more to write later; -1: failure.
   int32_t WriteStep();
@@ -70,14 +75,18 @@ public:
   int64_t nLastActivity = 0;         // local time in ms of the last byte read or written
   uint32_t uState = 0;               // kClosing
   uint32_t uSequence = 1;            // next _uSequence; its low 16 bits are used, never 0
+  uint64_t nRefusedPackets = 0;      // refused by a cap
+  uint64_t nRefusedLocalObjects = 0; // received data packets refused for carrying a local object
 
 private:
   bool IsIncomingComplete() const;
   int32_t ReadFailed(const char *szContext, int32_t nCode); // records, drops the incoming packet, -1
   int32_t FinishIncoming();                                 // checks the complete packet
   uint16_t NextSequence();
+  bool Refuse(OzmVFSPacketWrapper_c *pPacket, const char *szList); // releases, counts, logs once a burst
 
   uint64_t m_uBytesMoved = 0; // read and written; ReadWrite's measure of progress
+  bool m_isRefusing = false;  // within a burst of refusals; cleared by the next packet taken
 };
 
 // The global list of packet caches (communication thread only). The process's static clean-up deletes
