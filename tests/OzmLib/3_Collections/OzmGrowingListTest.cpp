@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/OzmVTableSlot.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -76,18 +78,7 @@ bool IsInside(const void *p, const void *pObject, size_t nSize)
   return (const char *)p >= (const char *)pObject && (const char *)p < (const char *)pObject + nSize;
 }
 
-// Itanium layout of a pointer to a virtual member function: 1 + byte offset of its table slot.
-template <typename F> int SlotOf(F pfn)
-{
-  struct
-  {
-    uintptr_t uPtr;
-    ptrdiff_t nAdjust;
-  } r;
-  static_assert(sizeof(r) == sizeof(pfn));
-  memcpy(&r, &pfn, sizeof r);
-  return (r.uPtr & 1) ? (int)((r.uPtr - 1) / sizeof(void *)) : -1;
-}
+using OzmTest::SlotOf;
 
 } // namespace
 

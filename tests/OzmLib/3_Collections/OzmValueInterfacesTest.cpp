@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/OzmVTableSlot.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -17,11 +19,9 @@ namespace {
 
 template <typename M> int64_t Slot(M pMember)
 {
-  static_assert(sizeof(pMember) == 2 * sizeof(void *));
-  uintptr_t u = 0;
-  memcpy(&u, &pMember, sizeof(u));
-  EXPECT_EQ(u & 1, 1u) << "not a virtual operation";
-  return (int64_t)((u - 1) / sizeof(void *));
+  const int nSlot = OzmTest::SlotOf(pMember);
+  EXPECT_GE(nSlot, 0) << "not a virtual operation";
+  return nSlot;
 }
 
 } // namespace
