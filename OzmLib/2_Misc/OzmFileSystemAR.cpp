@@ -146,6 +146,21 @@ void OzmFileSystemAR_c::Unreference(OzmAR_c *pArchive, bool isWasOpen)
   if (!isWasOpen || pArchive->isReleasePending) ReleaseIfUnused(pArchive);
 }
 
+template <typename R, typename F>
+R OzmFileSystemAR_c::WithHeldArchive(const char *szArchivePath, R nFail, F fn)
+{
+  bool isWasOpen = false;
+  OzmAR_c *pArchive = Reference(szArchivePath, isWasOpen);
+  if (!pArchive) return nFail;
+  R nResult;
+  {
+    OZM_LOCK(pArchive->oMutex);
+    nResult = fn(pArchive);
+  }
+  Unreference(pArchive, isWasOpen);
+  return nResult;
+}
+
 void OzmFileSystemAR_c::ReleaseIfUnused(OzmAR_c *pArchive)
 {
   if (!pArchive->isAutoRelease || pArchive->nSessions > 0) return;
@@ -261,16 +276,8 @@ bool OzmFileSystemAR_c::Exists(const char *szPath)
   OZM_LOCK(oMutex);
   // The archive itself: its file need not be read for that.
   if (!oPath.uHash) return IsInList(oPath.szArchive) || OzmFile_IsFile(oPath.szArchive);
-  bool isWasOpen = false;
-  OzmAR_c *pArchive = Reference(oPath.szArchive, isWasOpen);
-  if (!pArchive) return false;
-  bool isKnown;
-  {
-    OZM_LOCK(pArchive->oMutex);
-    isKnown = pArchive->IsKnown(oPath.uHash);
-  }
-  Unreference(pArchive, isWasOpen);
-  return isKnown;
+  return WithHeldArchive(oPath.szArchive, false,
+                         [&](OzmAR_c *pArchive) { return pArchive->IsKnown(oPath.uHash); });
 }
 
 bool OzmFileSystemAR_c::Delete(const char *szPath)
@@ -299,16 +306,9 @@ int32_t OzmFileSystemAR_c::Rename(const char *szOldPath, const char *szNewPath)
     return OzmFile_MoveFile(oOld.szArchive, szNewPath) == 0 ? 0 : -1;
   }
   if (!oNew.isValid || !oNew.uHash || strcasecmp(oOld.szArchive, oNew.szArchive) != 0) return -1;
-  bool isWasOpen = false;
-  OzmAR_c *pArchive = Reference(oOld.szArchive, isWasOpen);
-  if (!pArchive) return -1;
-  int32_t nResult;
-  {
-    OZM_LOCK(pArchive->oMutex);
-    nResult = pArchive->Rename(oOld.uHash, oNew.szInner, oNew.uHash);
-  }
-  Unreference(pArchive, isWasOpen);
-  return nResult;
+  return WithHeldArchive(oOld.szArchive, (int32_t)-1, [&](OzmAR_c *pArchive) {
+    return pArchive->Rename(oOld.uHash, oNew.szInner, oNew.uHash);
+  });
 }
 
 bool OzmFileSystemAR_c::CreateFolder(const char *szPath)
@@ -367,14 +367,10 @@ void OzmFileSystemAR_c::ForEachFile(const char *szFolder, const char *szSuffix,
   ARPath_s oPath(szFolder);
   if (!oPath.isValid) return;
   OZM_LOCK(oMutex);
-  bool isWasOpen = false;
-  OzmAR_c *pArchive = Reference(oPath.szArchive, isWasOpen);
-  if (!pArchive) return;
-  {
-    OZM_LOCK(pArchive->oMutex);
+  WithHeldArchive(oPath.szArchive, false, [&](OzmAR_c *pArchive) {
     pArchive->ForEach(szFolder, szSuffix, pfnFile, pfnFolder, pUserData);
-  }
-  Unreference(pArchive, isWasOpen);
+    return true;
+  });
 }
 
 void OzmFileSystemAR_c::CloseAll()

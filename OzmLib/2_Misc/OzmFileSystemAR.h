@@ -59,6 +59,8 @@ private:
   OzmAR_c *Make(const char *szArchivePath);
   OzmAR_c *Reference(const char *szArchivePath, bool &isWasOpen);
   void Unreference(OzmAR_c *pArchive, bool isWasOpen);
+  // Holds the archive and runs fn(archive) under its lock; nFail when it cannot be held.
+  template <typename R, typename F> R WithHeldArchive(const char *szArchivePath, R nFail, F fn);
   void ReleaseIfUnused(OzmAR_c *pArchive);
   bool IsInList(const char *szArchivePath); // open or kept
   bool Drop(const char *szArchivePath);
