@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/OzmShareOnCopyFixture.h"
+
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -55,16 +57,8 @@ std::string FatalText(const std::function<void()> &fnCall)
 }
 
 // The cases of the BLOB self test, run once with block sharing off and once with it on.
-class OzmBLOBSelfTest : public ::testing::TestWithParam<bool>
+class OzmBLOBSelfTest : public OzmTest::ShareOnCopyFixture
 {
-protected:
-  void SetUp() override
-  {
-    m_isShareOnCopy = OzmBLOB_c::IsShareOnCopy();
-    OzmBLOB_c::SetShareOnCopy(GetParam());
-  }
-  void TearDown() override { OzmBLOB_c::SetShareOnCopy(m_isShareOnCopy); }
-  bool m_isShareOnCopy = true;
 };
 
 } // namespace

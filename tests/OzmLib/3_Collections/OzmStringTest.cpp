@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/OzmShareOnCopyFixture.h"
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -43,16 +45,8 @@ void ExpectTerminated(const OzmString_c &rString)
   EXPECT_EQ(rString.GetNonNullBuffer()[rString.GetSize()], 0);
 }
 
-class ShareOnCopy : public ::testing::TestWithParam<bool>
+class ShareOnCopy : public OzmTest::ShareOnCopyFixture
 {
-protected:
-  void SetUp() override
-  {
-    m_isShareOnCopy = OzmBLOB_c::IsShareOnCopy();
-    OzmBLOB_c::SetShareOnCopy(GetParam());
-  }
-  void TearDown() override { OzmBLOB_c::SetShareOnCopy(m_isShareOnCopy); }
-  bool m_isShareOnCopy = true;
 };
 
 } // namespace
