@@ -5,6 +5,7 @@
 
 #include "4_ObjectModel/OzmECGetOzmSubObjInterface.h"
 #include "4_ObjectModel/OzmSliderObjTypeContext.h"
+#include "4_ObjectModel/OzmSubObjTypeContext.h"
 #include "5_ProxyInterface/OzmValueInterfaces.h"
 
 namespace {
@@ -470,4 +471,28 @@ TEST(OzmAtomicSubObj, DefaultCellsAndObfuscationTest)
   char aReason[256] = "";
   EXPECT_EQ(OzmInteger_RunObfuscateTest(aReason, sizeof(aReason)), 3);
   EXPECT_STREQ(aReason, "");
+}
+
+TEST_F(OzmValueKindTest_c, ReferenceContextsAdmitTheRequiredTypes)
+{
+  RegisterValueKinds();
+  const uint16_t uValues = RegisterTestValues();
+  const uint16_t uDerived = OzmObjType_Register(
+      "TestDerivedValues", "TestValues", (uint32_t)sizeof(TestValues_c), "D", "D", "", nullptr, nullptr);
+  const OzmSubObjTypeContextObjRef_c *pAny = OzmObjModel_GetAnyObjRefContext();
+  EXPECT_EQ(pAny, OzmObjModel_GetAnyObjRefContext());
+  EXPECT_EQ(pAny->uRequiredObjType, OzmObjType_GetRootTypeID());
+  EXPECT_EQ(pAny->isAllowDerived, 1);
+  EXPECT_TRUE(pAny->Admits(OzmObjType_GetRootTypeID()));
+  EXPECT_TRUE(pAny->Admits(uDerived));
+  EXPECT_FALSE(pAny->Admits(OzmN32_GetTypeID())) << "a value kind is no object";
+  EXPECT_FALSE(pAny->Admits(0));
+  EXPECT_FALSE(pAny->Admits(3000)) << "an id without a type";
+
+  const OzmSubObjTypeContextObjRef_c oExact(uValues, 0);
+  EXPECT_TRUE(oExact.Admits(uValues));
+  EXPECT_FALSE(oExact.Admits(uDerived));
+  const OzmSubObjTypeContextObjRef_c oDerived(uValues, 1);
+  EXPECT_TRUE(oDerived.Admits(uDerived));
+  EXPECT_FALSE(oDerived.Admits(OzmObjType_GetRootTypeID()));
 }
