@@ -1,8 +1,8 @@
 #pragma once
-// Value interfaces shared by the engine, the proxy library and the plug-ins: polylines, polygons and
-// spline curves and surfaces cross the library boundary as these interfaces alone. Both sides call
-// the operations by their position in the table of virtual operations, so the declaration order
-// below is part of the binary contract: never insert or reorder.
+// Value interfaces shared by the engine, the proxy library and the plug-ins: polylines, polygons,
+// spline curves and surfaces and the atomic values of members cross the library boundary as these
+// interfaces alone. Both sides call the operations by their position in the table of virtual
+// operations, so the declaration order below is part of the binary contract: never insert or reorder.
 // IDestructible and IIntArray live with the collection interfaces.
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include "4_ObjectModel/OzmSliderObjTypeContext.h"
 #include "4_ObjectModel/OzmSubObjTypeContext.h"
 #include "5_ProxyInterface/OzmValueInterfaces.h"
+#include "common/OzmVTableSlot.h"
 
 namespace {
 
@@ -429,6 +430,13 @@ TEST_F(OzmValueKindTest_c, ValueInterfacesReportTheStoredWidth)
   pBool->SetData(nullptr, &isTrue, 4); // nothing
   pBool->SetData(&isWord, nullptr, 4);
   EXPECT_EQ(isWord, 0x12345601);
+
+  // The proxy library calls them by position: the destructor (two slots), then these.
+  using Atomic = Ozm::KavraLib::IAtomicOzmSubObj;
+  EXPECT_EQ(OzmTest::SlotOf(&Atomic::IsCollection), 2);
+  EXPECT_EQ(OzmTest::SlotOf(&Atomic::Data), 3);
+  EXPECT_EQ(OzmTest::SlotOf(&Atomic::DataSize), 4);
+  EXPECT_EQ(OzmTest::SlotOf(&Atomic::SetData), 5);
 
   const OzmObjType_c *pEC = OzmObjType_GetObjTypeByName("OzmECGetOzmSubObjInterface");
   ASSERT_NE(pEC, nullptr);
