@@ -1,11 +1,12 @@
 #pragma once
-// Value interfaces shared by the engine, the proxy library and the plug-ins: polylines, polygons and
-// spline curves and surfaces cross the library boundary as these interfaces alone. Both sides call
-// the operations by their position in the table of virtual operations, so the declaration order
-// below is part of the binary contract: never insert or reorder.
+// Value interfaces shared by the engine, the proxy library and the plug-ins: polylines, polygons,
+// spline curves and surfaces and the atomic values of members cross the library boundary as these
+// interfaces alone. Both sides call the operations by their position in the table of virtual
+// operations, so the declaration order below is part of the binary contract: never insert or reorder.
 // IDestructible and IIntArray live with the collection interfaces.
 
 #include <cstdint>
+#include <cstring>
 
 #include "5_ProxyInterface/OzmCollectionInterfaces.h"
 
@@ -82,6 +83,30 @@ public:
   virtual void SetDegreeU(int32_t nDegree) = 0;
   virtual int32_t DegreeV() const = 0;
   virtual void SetDegreeV(int32_t nDegree) = 0;
+};
+
+// A single value of an atomic kind. The interface objects are static, stateless and shared by all
+// threads: every operation takes the address of the value it works on.
+class IAtomicOzmSubObj : public IOzmSubObj
+{
+public:
+  virtual const void *Data(const void *pValue) const = 0;
+  virtual int32_t DataSize(const void *pValue) const = 0; // bytes
+  virtual void SetData(void *pDestination, const void *pSource, int32_t nSize) const = 0;
+};
+
+// A value stored as one T. SetData always copies sizeof(T) bytes, whatever the size argument says:
+// the bool form reads and writes only the low byte of a 32-bit BOOL word. A null address does nothing.
+template <typename T> class IAtomicValueTypeOzmSubObjT : public IAtomicOzmSubObj
+{
+public:
+  bool IsCollection(const void *) const override { return false; }
+  const void *Data(const void *pValue) const override { return pValue; }
+  int32_t DataSize(const void *) const override { return (int32_t)sizeof(T); }
+  void SetData(void *pDestination, const void *pSource, int32_t) const override
+  {
+    if (pDestination && pSource) memcpy(pDestination, pSource, sizeof(T));
+  }
 };
 
 } // namespace Ozm::KavraLib
