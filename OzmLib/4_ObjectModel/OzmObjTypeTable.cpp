@@ -6,6 +6,7 @@
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmObj.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
+#include "4_ObjectModel/OzmSubObjectHandlers.h"
 
 static const char *const c_szSource = "4_ObjectModel\\OzmObjTypeTable";
 
@@ -114,6 +115,7 @@ void OzmObjTypeTable_Init()
   OzmObjModel_RegisterCoreEvents();
   OzmObjType_SetEventHandlerByID(rRegistry.uObjTypeID, OzmECAlloc_c::GetEventType(), &OzmObj_c::Alloc);
   OzmObjStore_RegisterEvents();
+  OzmSubObject_InstallDefaultHandlers();
 }
 
 void OzmObjTypeTable_DeInit()
