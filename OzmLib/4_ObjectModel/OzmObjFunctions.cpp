@@ -125,7 +125,7 @@ OzmObjFunctionsBase_c::CreateFunctionCall(const Ozm::KavraLib::IFunctionDescript
 // A call for an index outside the list could only fail later, so it is not made.
 Ozm::KavraLib::IOzmObj *OzmObjFunctionsBase_c::CreateFunctionCallByIndex(int32_t nIndex) const
 {
-  if (!m_isRegistered || !OzmObjType_GetObjType(m_uCallTypeID) || nIndex < 0 ||
+  if (!m_isRegistered || !m_uCallTypeID || !OzmObjType_GetObjType(m_uCallTypeID) || nIndex < 0 ||
       nIndex >= m_lcFunctions.GetCount())
     return nullptr;
   OzmObj_c *pObj = OzmObj_CreateOzmObj(nullptr, nullptr, m_uCallTypeID, nullptr, 1, -1, 1, nullptr, -1);
@@ -250,7 +250,8 @@ void OzmObjFunctionsBase_c::AddArgument(const char *szName, const char *szDescri
 
 void OzmObjFunctionsBase_c::RegisterFunctionsType()
 {
-  if (m_isRegistered) return;
+  if (m_isRegistered || m_isCommitStarted) return;
+  m_isCommitStarted = true;
   const OzmObjType_c *pOwner = OzmObjType_GetObjType(m_uOwnerTypeID);
   if (!pOwner)
     OZM_ERROR(c_szSource, "Functions declared for type %u, which is not registered",

@@ -152,7 +152,8 @@ public:
 
   int32_t FindFunction(const char *szName) const; // the first of that exact name, -1 when none
   OzmFunctionCall_c *CreateFunctionCallByName(const char *szName) const; // null for an unknown name
-  // Lays out the blocks, registers the call type and its members and keeps a copy in the maps. Runs once.
+  // Lays out the blocks, registers the call type and its members and keeps a copy in the maps. Runs once,
+  // also when it ended in a fatal error.
   void RegisterFunctionsType();
 
   // Appends an argument to the function declared last, in the order of the member function's
@@ -180,6 +181,7 @@ private:
   uint16_t m_uOwnerTypeID = 0;
   uint16_t m_uCallTypeID = 0;
   OzmObjFunctionDelegateMember_c *m_pLastDelegate = nullptr; // of the function declared last
+  bool m_isCommitStarted = false;
 };
 
 // The declaration over the owner class T (derived from OzmObj_c). ARGS is a function's argument

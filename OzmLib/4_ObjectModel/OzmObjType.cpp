@@ -648,7 +648,8 @@ void OzmObjType_AddForwardedProperty(const char *szTypeName, const char *szForwa
                                      const char *szTargetName, int32_t nOption1, int32_t nOption2,
                                      int32_t nOption3)
 {
-  OzmObjType_c *pType = OzmObjType_GetObjType(OzmObjType_FindIDByName(szTypeName, 1));
+  const uint16_t uTypeID = OzmObjType_FindIDByName(szTypeName, 1);
+  OzmObjType_c *pType = uTypeID ? OzmObjType_GetObjType(uTypeID) : nullptr;
   if (!pType) return;
   pType->AddForwardedProperty(szForwardedName, szReferenceName, szTargetTypeName, szTargetName, nOption1,
                               nOption2, nOption3);

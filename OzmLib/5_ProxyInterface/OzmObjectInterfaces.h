@@ -27,12 +27,14 @@ struct EnumValueInfo
   const char *szDescription;
   int64_t nInternalValue;
 };
+static_assert(sizeof(EnumValueInfo) == 24);
 
 struct ImplementedInterfaceInfo
 {
   const char *szInterfaceName;
   const char *szFamily;
 };
+static_assert(sizeof(ImplementedInterfaceInfo) == 16);
 
 // A member of another object that a type shows as its own.
 struct ForwardedPropertyInfo
@@ -43,12 +45,14 @@ struct ForwardedPropertyInfo
   const IPropertyDescriptor *pTarget;       // the member of the other object
   uint8_t aOptions[3];
 };
+static_assert(sizeof(ForwardedPropertyInfo) == 40);
 
 struct PublishedEventInfo
 {
   const IObjectTypeDescriptor *pContextType; // null when that type is no longer registered
   const char *szDescription;
 };
+static_assert(sizeof(PublishedEventInfo) == 16);
 
 struct DefaultInstanceInfo
 {
@@ -56,6 +60,7 @@ struct DefaultInstanceInfo
   const char *szVisibleName;
   const char *szDescription;
 };
+static_assert(sizeof(DefaultInstanceInfo) == 24);
 
 // One member of a registered type. The offset counts from the start of the owner: the engine object
 // (its IOzmObj part) or the compound value that holds the member.
