@@ -1,6 +1,7 @@
 #include "4_ObjectModel/OzmQueryResponse.h"
 
 #include <cstddef>
+#include <memory>
 
 #include "2_Misc/OzmDebug.h"
 #include "4_ObjectModel/OzmObjFactory.h"
@@ -30,21 +31,33 @@ void FillArgument(QueryResponseFunctionArg_c &rArgument, const char *szValueType
   rArgument.pTypeContext = pTypeContext;
 }
 
+OzmString_c MemberName(const OzmString_c &sPrefix, const QueryResponseFunctionArg_c &rArgument)
+{
+  OzmString_c sMember(sPrefix);
+  sMember.Add(rArgument.sName);
+  return sMember;
+}
+
 // A field must lie inside the context, past the event-context part that the engine itself maintains.
-void RegisterMember(const QueryResponseFunctionsBase_c &rSet, QueryResponseFunctionArg_c &rArgument,
-                    const OzmString_c &sPrefix, int32_t nExtraFlags)
+void CheckField(const QueryResponseFunctionsBase_c &rSet, const QueryResponseFunctionArg_c &rArgument,
+                const OzmString_c &sPrefix)
 {
   const OzmObjType_c *pContextType = OzmObjType_GetObjType(rSet.uContextTypeID);
   const uint16_t uValueType = OzmObjType_FindIDByName(rArgument.sValueTypeName.GetNonNullBuffer(), 0);
   const int64_t nSize =
       OzmObjType_GetObjType(uValueType) ? OzmObjType_GetObjType(uValueType)->GetObjectSize() : 0;
-  OzmString_c sMember(sPrefix);
-  sMember.Add(rArgument.sName);
   if (rArgument.nOffset < (int64_t)sizeof(OzmEC_c) ||
       rArgument.nOffset + nSize > pContextType->GetObjectSize())
     OZM_ERROR(c_szSource, "Query response %s: %s at offset %lld is no field of %s",
-              rSet.sName.GetNonNullBuffer(), sMember.GetNonNullBuffer(), (long long)rArgument.nOffset,
-              pContextType->GetName());
+              rSet.sName.GetNonNullBuffer(), MemberName(sPrefix, rArgument).GetNonNullBuffer(),
+              (long long)rArgument.nOffset, pContextType->GetName());
+}
+
+void RegisterMember(const QueryResponseFunctionsBase_c &rSet, QueryResponseFunctionArg_c &rArgument,
+                    const OzmString_c &sPrefix, int32_t nExtraFlags)
+{
+  const uint16_t uValueType = OzmObjType_FindIDByName(rArgument.sValueTypeName.GetNonNullBuffer(), 0);
+  const OzmString_c sMember = MemberName(sPrefix, rArgument);
   OzmObjType_AddSubObjByIDs(
       rSet.uContextTypeID, uValueType, (int32_t)rArgument.nOffset, sMember.GetNonNullBuffer(),
       sMember.GetNonNullBuffer(), rArgument.sDescription.GetNonNullBuffer(),
@@ -199,31 +212,40 @@ void QueryResponseFunctions_c::Commit()
 {
   if (isRegistered) return;
   isRegistered = true; // the builder commits once, whatever follows
-  QueryResponseFunctionsBase_c *pSet = new QueryResponseFunctionsBase_c(*this);
+  std::unique_ptr<QueryResponseFunctionsBase_c> pSet(new QueryResponseFunctionsBase_c(*this));
   pSet->isRegistered = false;
   pSet->uContextTypeID = OzmObjType_FindIDByName(sContextTypeName.GetNonNullBuffer(), 0);
+  auto Prefix = [](const QueryResponseFunction_c &rFunction, int32_t i) {
+    OzmString_c sPrefix(rFunction.sName);
+    sPrefix.Add("_");
+    sPrefix.Add(i);
+    sPrefix.Add("_");
+    return sPrefix;
+  };
+  // Checked first: a broken declaration registers nothing.
   for (int32_t i = 0; i < pSet->lcFunctions.GetCount(); ++i) {
     QueryResponseFunction_c &rFunction = pSet->lcFunctions[i];
     // Without a result the member would land on the object's own header.
     if (!rFunction.isResultSet)
       OZM_ERROR(c_szSource, "Query response %s: function %s declares no result", sName.GetNonNullBuffer(),
                 rFunction.sName.GetNonNullBuffer());
-    OzmString_c sPrefix(rFunction.sName);
-    sPrefix.Add("_");
-    sPrefix.Add(i);
-    sPrefix.Add("_");
     QueryResponseFunctionArg_c &rResult = rFunction.oResult;
     if (rResult.sValueTypeName == "void") rResult.sValueTypeName.Assign("ActionBOOL");
+    const OzmString_c sPrefix = Prefix(rFunction, i);
+    for (int32_t a = 0; a < rFunction.lcArguments.GetCount(); ++a)
+      CheckField(*pSet, rFunction.lcArguments[a], sPrefix);
+    CheckField(*pSet, rResult, sPrefix);
+  }
+  for (int32_t i = 0; i < pSet->lcFunctions.GetCount(); ++i) {
+    QueryResponseFunction_c &rFunction = pSet->lcFunctions[i];
+    QueryResponseFunctionArg_c &rResult = rFunction.oResult;
     if (!rResult.sDescription.IsEmpty()) rResult.sDescription.Prepend(" RETURNS:");
     rResult.sDescription.Prepend(rFunction.sDescription);
+    const OzmString_c sPrefix = Prefix(rFunction, i);
     for (int32_t a = 0; a < rFunction.lcArguments.GetCount(); ++a)
       RegisterMember(*pSet, rFunction.lcArguments[a], sPrefix, OZMSUBOBJ_NOT_READABLE);
     RegisterMember(*pSet, rResult, sPrefix, OZMSUBOBJ_READONLY);
   }
   pSet->isRegistered = true;
-  if (g_apByOwner[uOwnerTypeID]) {
-    delete pSet; // the first set of an owner stays
-    return;
-  }
-  g_apByOwner[uOwnerTypeID] = pSet;
+  if (!g_apByOwner[uOwnerTypeID]) g_apByOwner[uOwnerTypeID] = pSet.release(); // else the first set stays
 }
