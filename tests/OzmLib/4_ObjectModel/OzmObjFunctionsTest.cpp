@@ -266,6 +266,7 @@ TEST_F(OzmObjFunctionsTest, CallsRunOnTheirTargetWithArgumentsBoundByName)
       OzmObjType_GetObjType(uOwner)->GetFunctionsDescriptor();
   OzmTestObj_c *pFirst = static_cast<OzmTestObj_c *>(Create(uOwner));
   OzmTestObj_c *pSecond = static_cast<OzmTestObj_c *>(Create(uOwner));
+  EXPECT_EQ(pFirst->GetObjTypeDescriptor()->GetFunctionsDescriptor(), pFunctions) << "as a client finds them";
   const uint16_t uN32 = OzmObjType_FindIDByName("N32", 0);
   const uint16_t uString = OzmObjType_FindIDByName("OzmString", 0);
 
