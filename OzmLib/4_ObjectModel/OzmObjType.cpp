@@ -6,7 +6,13 @@
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmHashTable.h"
 #include "2_Misc/OzmMem.h"
+#include "4_ObjectModel/OzmEvent.h"
+#include "4_ObjectModel/OzmObjFunctions.h"
+#include "4_ObjectModel/OzmObjList.h"
+#include "4_ObjectModel/OzmObjModelEC.h"
 #include "4_ObjectModel/OzmObjTypeTable.h"
+#include "4_ObjectModel/OzmQueryResponse.h"
+#include "4_ObjectModel/OzmReusableEC.h"
 #include "9_Graphics/OzmBmp.h"
 
 static const char *const c_szSource = "4_ObjectModel\\OzmObjType";
@@ -23,6 +29,22 @@ constexpr uint32_t c_uNameMapFirstSlots = 3853; // the prime table's entry for 3
 // Entry i: base type id of type i. Written by registration only.
 uint16_t *g_pBaseIDs = nullptr;
 
+// The enumerator layer and the main thread's cache of the list asked last (main thread only).
+OzmEnumValueLayer_c *g_pEnumLayer = nullptr;
+struct EnumValueCache_s
+{
+  uint16_t uTypeID = 0;
+  const OzmEnumValueList_t *pList = nullptr;
+} g_oEnumCache;
+
+// The one type that lists built-in instances.
+struct DefaultInstances_s
+{
+  OzmBasicString_c sTypeName;
+  const Ozm::KavraLib::DefaultInstanceInfo *pTable = nullptr;
+  int32_t nCount = 0;
+} g_oDefaultInstances;
+
 bool IsNamedAs(const OzmObjType_c &rType, const char *szName)
 {
   return OzmASCII_IsEqual(rType.GetName(), szName) || rType.HasAlias(szName);
@@ -31,6 +53,11 @@ bool IsNamedAs(const OzmObjType_c &rType, const char *szName)
 const char *NonNull(const char *szText)
 {
   return szText ? szText : "(null)";
+}
+
+const char *NonNullText(const char *szText)
+{
+  return szText ? szText : "";
 }
 
 void NameMap_Insert(const char *szName, uint16_t uTypeID)
@@ -74,7 +101,8 @@ uint64_t OzmObjType_HashName(const char *szText)
 
 OzmObjType_c::OzmObjType_c()
     : m_lcOzmSubObjType("_lcOzmSubObjType"), m_lcAlias("_lcAlias"), m_lcSubObjAlias("_lcSubObjAlias"),
-      m_lcPublishedEvents("_lcPublishedEvents"), m_lcImplementedInterfaces("_lcImplementedInterfaces")
+      m_lcPublishedEvents("_lcPublishedEvents"), m_lcImplementedInterfaces("_lcImplementedInterfaces"),
+      m_lcForwardedProperties("_lcForwardedProperties")
 {}
 
 OzmObjType_c::~OzmObjType_c() = default;
@@ -166,20 +194,33 @@ const OzmSubObjType_c *OzmObjType_c::GetSubObj(int32_t nIndex) const
   return nIndex >= 0 && nIndex < m_lcOzmSubObjType.GetCount() ? m_lcOzmSubObjType[nIndex] : nullptr;
 }
 
-// Enumerator value lists come with the enumerator types; until one is registered no type has values.
-int32_t OzmObjType_c::GetEnumValueCount() const
+const OzmEnumValueList_t *OzmObjType_c::GetEnumValueList() const
 {
-  return 0;
+  if (!g_pEnumLayer || !IsEnum()) return nullptr;
+  const bool isMainThread = OzmObj_IsInMainThread() != 0;
+  if (isMainThread && g_oEnumCache.pList && g_oEnumCache.uTypeID == m_uTypeID) return g_oEnumCache.pList;
+  const OzmEnumValueList_t *pList = m_pTypeContext ? g_pEnumLayer->GetContextList(m_pTypeContext) : nullptr;
+  if (!pList) pList = g_pEnumLayer->AskList(m_uTypeID, isMainThread);
+  if (isMainThread && pList) g_oEnumCache = {m_uTypeID, pList};
+  return pList;
 }
 
-Ozm::KavraLib::EnumValueInfo OzmObjType_c::GetEnumValue(int32_t) const
+int32_t OzmObjType_c::GetEnumValueCount() const
 {
-  return {nullptr, nullptr, 0};
+  const OzmEnumValueList_t *pList = GetEnumValueList();
+  return pList ? g_pEnumLayer->GetCount(pList) : 0;
+}
+
+Ozm::KavraLib::EnumValueInfo OzmObjType_c::GetEnumValue(int32_t nIndex) const
+{
+  const OzmEnumValueList_t *pList = GetEnumValueList();
+  if (!pList || nIndex < 0 || nIndex >= g_pEnumLayer->GetCount(pList)) return {nullptr, nullptr, 0};
+  return g_pEnumLayer->GetValue(pList, nIndex);
 }
 
 bool OzmObjType_c::IsFlagsEnum() const
 {
-  return false;
+  return g_pEnumLayer && m_pTypeContext && IsEnum() && g_pEnumLayer->IsFlagsContext(m_pTypeContext);
 }
 
 Ozm::KavraLib::ImplementedInterfaceInfo OzmObjType_c::GetImplementedInterface(int32_t nIndex) const
@@ -208,23 +249,68 @@ static bool IsEventContextExposed(const OzmObjType_c &rType)
   return false;
 }
 
+// Object types are exposed in "ProxyLib" or when their "EvaluateProxy" handler says so.
 bool OzmObjType_c::IsExposedInAPI() const
 {
   const uint16_t uEC = OzmObjType_FindIDByName("OzmEC", 1);
   if (uEC && OzmObjType_IsKindOf(m_uTypeID, uEC)) return IsEventContextExposed(*this);
-  if (OzmObjType_IsKindOf(m_uTypeID, OzmObjType_GetRootTypeID()))
-    return OzmASCII_IsEqual(GetCategoryName(), "ProxyLib");
-  return true;
+  if (!OzmObjType_IsKindOf(m_uTypeID, OzmObjType_GetRootTypeID())) return true;
+  int32_t nAnswer = 0;
+  const uint16_t uEvent = OzmECEvaluateProxy_c::GetEventType();
+  if (uEvent && OzmObjType_GetEventHandler(m_uTypeID, uEvent)) {
+    OzmReusableEC_tc<OzmECEvaluateProxy_c> oContext;
+    oContext->uTypeID = m_uTypeID;
+    oContext->nAnswer = 0;
+    OzmObj_TriggerTypeEvent(m_uTypeID, uEvent, oContext.Get(), 0);
+    nAnswer = oContext->nAnswer;
+    oContext->nAnswer = 0;
+  }
+  return OzmASCII_IsEqual(GetCategoryName(), "ProxyLib") || nAnswer == 1;
 }
 
 int32_t OzmObjType_c::GetForwardedPropertyCount() const
 {
-  return 0;
+  return m_lcForwardedProperties.GetCount();
 }
 
-Ozm::KavraLib::ForwardedPropertyInfo OzmObjType_c::GetForwardedProperty(int32_t) const
+Ozm::KavraLib::ForwardedPropertyInfo OzmObjType_c::GetForwardedProperty(int32_t nIndex) const
 {
-  return {"", nullptr, nullptr, nullptr, {0, 0, 0}};
+  if (nIndex < 0 || nIndex >= m_lcForwardedProperties.GetCount())
+    return {"", nullptr, nullptr, nullptr, {0, 0, 0}};
+  const OzmForwardedProperty_c &r = m_lcForwardedProperties[nIndex];
+  return {r.sForwardedName.GetNonNullBuffer(),
+          r.pReference,
+          r.pTargetType,
+          r.pTarget,
+          {r.aOptions[0], r.aOptions[1], r.aOptions[2]}};
+}
+
+void OzmObjType_c::AddForwardedProperty(const char *szForwardedName, const char *szReferenceName,
+                                        const char *szTargetTypeName, const char *szTargetName,
+                                        int32_t nOption1, int32_t nOption2, int32_t nOption3)
+{
+  const OzmSubObjType_c *pReference = FindSubObjByName(szReferenceName);
+  // Without its reference member the record would lead nowhere.
+  if (!pReference)
+    OZM_ERROR(c_szSource, "Unknown forwarded property reference '%s'", NonNull(szReferenceName));
+  const OzmObjType_c *pTargetType = nullptr;
+  if (szTargetTypeName && *szTargetTypeName)
+    pTargetType = OzmObjType_GetObjTypeByName(szTargetTypeName);
+  else {
+    const OzmSubObjTypeContext_c *pContext = pReference->GetTypeContext();
+    const uint16_t uRequired = pContext ? pContext->GetRequiredObjType() : 0;
+    pTargetType = OzmObjType_GetObjType(uRequired ? uRequired : OzmObjType_GetRootTypeID());
+  }
+  const OzmSubObjType_c *pTarget = pTargetType ? pTargetType->FindSubObjByName(szTargetName) : nullptr;
+  if (!pTarget) OZM_ERROR(c_szSource, "Unknown forwarded property '%s'", NonNull(szTargetName));
+  OzmForwardedProperty_c *pRecord = m_lcForwardedProperties.AddNew();
+  pRecord->sForwardedName.Assign(szForwardedName);
+  pRecord->pReference = pReference;
+  pRecord->pTargetType = pTargetType;
+  pRecord->pTarget = pTarget;
+  pRecord->aOptions[0] = (uint8_t)nOption1;
+  pRecord->aOptions[1] = (uint8_t)nOption2;
+  pRecord->aOptions[2] = (uint8_t)nOption3;
 }
 
 Ozm::KavraLib::PublishedEventInfo OzmObjType_c::GetPublishedEvent(int32_t nIndex) const
@@ -238,22 +324,25 @@ Ozm::KavraLib::PublishedEventInfo OzmObjType_c::GetPublishedEvent(int32_t nIndex
 
 const Ozm::KavraLib::IObjectTypeQueryResponseDescriptor *OzmObjType_c::GetQueryResponseDescriptor() const
 {
-  return nullptr;
+  return OzmQueryResponse_FindByOwnerType(m_uTypeID);
 }
 
 const Ozm::KavraLib::IObjectTypeFunctionsDescriptor *OzmObjType_c::GetFunctionsDescriptor() const
 {
-  return nullptr;
+  return OzmObjFunctions_FindByOwnerType(m_uTypeID);
 }
 
 int32_t OzmObjType_c::GetDefaultInstanceCount() const
 {
-  return 0;
+  return g_oDefaultInstances.pTable && g_oDefaultInstances.sTypeName == m_sName ? g_oDefaultInstances.nCount
+                                                                                : 0;
 }
 
-Ozm::KavraLib::DefaultInstanceInfo OzmObjType_c::GetDefaultInstance(int32_t) const
+Ozm::KavraLib::DefaultInstanceInfo OzmObjType_c::GetDefaultInstance(int32_t nIndex) const
 {
-  return {"", "", ""};
+  if (nIndex < 0 || nIndex >= GetDefaultInstanceCount()) return {"", "", ""};
+  const Ozm::KavraLib::DefaultInstanceInfo &r = g_oDefaultInstances.pTable[nIndex];
+  return {NonNullText(r.szName), NonNullText(r.szVisibleName), NonNullText(r.szDescription)};
 }
 
 void OzmObjType_c::AddImplementedInterface(const OzmObjTypeImplementedInterface_c &rEntry)
@@ -549,4 +638,181 @@ void OzmObjType_DestroyNameMap()
 {
   delete g_pNameMap;
   g_pNameMap = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Forwarded properties, nested member status, descriptor overrides
+
+void OzmObjType_AddForwardedProperty(const char *szTypeName, const char *szForwardedName,
+                                     const char *szReferenceName, const char *szTargetTypeName,
+                                     const char *szTargetName, int32_t nOption1, int32_t nOption2,
+                                     int32_t nOption3)
+{
+  const uint16_t uTypeID = OzmObjType_FindIDByName(szTypeName, 1);
+  OzmObjType_c *pType = uTypeID ? OzmObjType_GetObjType(uTypeID) : nullptr;
+  if (!pType) return;
+  pType->AddForwardedProperty(szForwardedName, szReferenceName, szTargetTypeName, szTargetName, nOption1,
+                              nOption2, nOption3);
+}
+
+static uint32_t RecursiveSubObjStatus(uint16_t uTypeID, uint16_t uValueTypeID, int64_t nOffset,
+                                      int32_t nDepth)
+{
+  const OzmObjType_c *pType = OzmObjType_GetObjType(uTypeID);
+  // Compounds nest a few levels at most; a deeper chain can only be a member that contains itself.
+  if (pType && nDepth < 64)
+    for (int32_t i = 0; i < pType->GetSubObjCount(); ++i) {
+      const OzmSubObjType_c *pMember = pType->GetSubObj(i);
+      const OzmObjType_c *pValueType = OzmObjType_GetObjType(pMember->GetTypeID());
+      const int64_t nSize = pValueType && pValueType->GetObjectSize() ? pValueType->GetObjectSize() : 1;
+      const int64_t nStart = pMember->GetOffset();
+      if (nOffset < nStart || nOffset >= nStart + nSize) continue;
+      if (pMember->GetTypeID() == uValueTypeID) return pMember->GetFlags();
+      return pMember->GetFlags() |
+             RecursiveSubObjStatus(pMember->GetTypeID(), uValueTypeID, nOffset - nStart, nDepth + 1);
+    }
+  OZM_ERROR(c_szSource, "OzmObjType_GetRecursiveSubObjStatus(): Illegal input");
+}
+
+uint32_t OzmObjType_GetRecursiveSubObjStatus(uint16_t uTypeID, uint16_t uValueTypeID, int64_t nOffset)
+{
+  return RecursiveSubObjStatus(uTypeID, uValueTypeID, nOffset, 0);
+}
+
+namespace {
+
+// The type's descriptor of member nIndex, made its own and shared with no other type, so that a change
+// reaches this type only.
+OzmSubObjType_c *OwnDescriptorForTypeOnly(OzmObjType_c &rType, int32_t nIndex)
+{
+  OzmObjModelRegistry &rRegistry = OzmObjModel_Registry();
+  OzmSubObjType_c *pCurrent = Access::SubObjs(rType)[nIndex];
+  bool isShared = pCurrent->GetOwnerTypeID() != rType.GetTypeID();
+  for (int32_t i = 1; !isShared && i < rRegistry.nTypeCount; ++i) {
+    if (i == rType.GetTypeID() || !rRegistry.aTypeInUse[i]) continue;
+    const OzmGrowingList_tc<OzmSubObjType_c *> &rList = Access::SubObjs(rRegistry.aTypes[i]);
+    for (int32_t j = 0; j < rList.GetCount() && !isShared; ++j)
+      isShared = rList[j] == pCurrent;
+  }
+  if (!isShared) return pCurrent;
+  OzmSubObjType_c *pOwn = rRegistry.lcSubObjStore.AddNew();
+  *pOwn = *pCurrent;
+  pOwn->SetOwnerTypeID(rType.GetTypeID());
+  Access::SubObjs(rType)[nIndex] = pOwn;
+  ++rRegistry.nGeneration;
+  return pOwn;
+}
+
+int32_t FindNamedSubObj(const OzmObjType_c &rType, const char *szName)
+{
+  const char *szResolved = rType.ResolveSubObjName(szName);
+  for (int32_t i = 0; i < rType.GetSubObjCount(); ++i)
+    if (rType.GetSubObj(i)->IsNamed(szResolved)) return i;
+  return -1;
+}
+
+void CacheDescriptor(OzmSubObjOverrideCache &rCache, OzmSubObjType_c *pDescriptor)
+{
+  for (int32_t i = 0; i < rCache.nCount; ++i)
+    if (rCache.apDescriptors[i] == pDescriptor) return;
+  if (rCache.nCount >= OzmSubObjOverrideCache::c_nMaxDescriptors)
+    OZM_ERROR(c_szSource, "Descriptor override of %s: more than %d descriptors", pDescriptor->GetName(),
+              OzmSubObjOverrideCache::c_nMaxDescriptors);
+  rCache.apDescriptors[rCache.nCount++] = pDescriptor;
+}
+
+// The types derived from uBase, directly or not, depth first in id order.
+void CacheDerived(OzmSubObjOverrideCache &rCache, uint16_t uBase, const char *szName)
+{
+  OzmObjModelRegistry &rRegistry = OzmObjModel_Registry();
+  for (int32_t i = uBase + 1; i < rRegistry.nTypeCount; ++i) {
+    if (!rRegistry.aTypeInUse[i] || rRegistry.aTypes[i].GetBaseTypeID() != uBase) continue;
+    OzmObjType_c &rType = rRegistry.aTypes[i];
+    const int32_t nIndex = FindNamedSubObj(rType, szName);
+    if (nIndex >= 0) {
+      OzmSubObjType_c *pShared = Access::SubObjs(rType)[nIndex];
+      bool isCached = false;
+      for (int32_t j = 0; j < rCache.nCount && !isCached; ++j)
+        isCached = rCache.apDescriptors[j] == pShared;
+      // A descriptor of its own, or one a type between it and the base made its own, stays as it is.
+      if (!isCached) CacheDescriptor(rCache, rType.EditSubObj(nIndex));
+    }
+    CacheDerived(rCache, (uint16_t)i, szName);
+  }
+}
+
+// Brings the cache up to date for (type, name, recursion).
+void FillOverrideCache(OzmSubObjOverrideCache &rCache, uint16_t uTypeID, const char *szName,
+                       int32_t isRecursive)
+{
+  OzmObjType_c *pType = OzmObjType_GetObjType(uTypeID);
+  if (!pType)
+    OZM_ERROR(c_szSource, "Descriptor override on type %u, which is not registered", (unsigned)uTypeID);
+  const char *szResolved = pType->ResolveSubObjName(NonNullText(szName));
+  const size_t nLength = strlen(szResolved);
+  const bool isSameRequest = nLength <= (size_t)OzmSubObjOverrideCache::c_nMaxName &&
+                             rCache.uTypeID == uTypeID && rCache.isRecursive == (isRecursive != 0) &&
+                             strcmp(rCache.aName, szResolved) == 0;
+  if (isSameRequest && rCache.nGeneration >= OzmObjModel_GetGeneration()) return;
+  // A longer name is not kept: such a cache is filled again on every call.
+  const size_t nKept = nLength <= (size_t)OzmSubObjOverrideCache::c_nMaxName ? nLength : 0;
+  memcpy(rCache.aName, szResolved, nKept);
+  rCache.aName[nKept] = 0;
+  rCache.uTypeID = uTypeID;
+  rCache.isRecursive = isRecursive != 0;
+  rCache.nCount = 0;
+  const int32_t nIndex = FindNamedSubObj(*pType, szResolved);
+  if (nIndex >= 0)
+    CacheDescriptor(rCache,
+                    isRecursive ? pType->EditSubObj(nIndex) : OwnDescriptorForTypeOnly(*pType, nIndex));
+  if (isRecursive) CacheDerived(rCache, uTypeID, szResolved);
+  rCache.nGeneration = nKept == nLength ? OzmObjModel_GetGeneration() : -1;
+}
+
+} // namespace
+
+void OzmObjType_SetSubObjReadOnly(OzmSubObjOverrideCache *pCache, uint16_t uTypeID, const char *szName,
+                                  int32_t isReadOnly, int32_t isRecursive)
+{
+  FillOverrideCache(*pCache, uTypeID, szName, isRecursive);
+  for (int32_t i = 0; i < pCache->nCount; ++i) {
+    OzmSubObjType_c *p = pCache->apDescriptors[i];
+    p->SetFlags(isReadOnly ? (int32_t)(p->GetFlags() | OZMSUBOBJ_READONLY)
+                           : (int32_t)(p->GetFlags() & ~(uint32_t)OZMSUBOBJ_READONLY));
+  }
+}
+
+void OzmObjType_OverrideSubObj(OzmSubObjOverrideCache *pCache, uint16_t uTypeID, const char *szName,
+                               int32_t nFlags, int32_t isRecursive, const char *szDisplayName,
+                               uint16_t uValueTypeID)
+{
+  FillOverrideCache(*pCache, uTypeID, szName, isRecursive);
+  for (int32_t i = 0; i < pCache->nCount; ++i) {
+    OzmSubObjType_c *p = pCache->apDescriptors[i];
+    p->SetFlags(nFlags);
+    if (uValueTypeID) p->SetTypeID(uValueTypeID);
+    if (szDisplayName) p->SetDisplayName(szDisplayName);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Enumerator layer, built-in instances
+
+void OzmObjType_SetEnumValueLayer(OzmEnumValueLayer_c *pLayer)
+{
+  g_pEnumLayer = pLayer;
+  g_oEnumCache = {};
+}
+
+void OzmObjType_ResetEnumValueCache()
+{
+  g_oEnumCache = {};
+}
+
+void OzmObjType_SetDefaultInstances(const char *szTypeName, const Ozm::KavraLib::DefaultInstanceInfo *pTable,
+                                    int32_t nCount)
+{
+  g_oDefaultInstances.sTypeName.Assign(szTypeName);
+  g_oDefaultInstances.pTable = pTable;
+  g_oDefaultInstances.nCount = pTable && nCount > 0 ? nCount : 0;
 }

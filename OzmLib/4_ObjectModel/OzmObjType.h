@@ -21,6 +21,11 @@
 #include "5_ProxyInterface/OzmObjectInterfaces.h"
 
 class OzmBmp_c;
+class OzmEnumValue_c;
+class OzmObjType_c;
+
+// The value list of an enumerator (its elements belong to the enumerator layer).
+typedef OzmGrowingList_tc<OzmEnumValue_c> OzmEnumValueList_t;
 
 constexpr int32_t OZMOBJTYPE_CAPACITY = 3300;
 
@@ -48,6 +53,19 @@ class OzmObjTypeImplementedInterface_c
 public:
   OzmBasicString_c sInterfaceName;
   OzmBasicString_c sFamily;
+};
+
+// A member of another object that a type shows under a name of its own: reached through the type's
+// object-reference member pReference, it is the member pTarget of an object of type pTargetType. The
+// option bytes belong to the proxy library; the engine hands them on unchanged.
+class OzmForwardedProperty_c
+{
+public:
+  OzmBasicString_c sForwardedName;
+  const OzmSubObjType_c *pReference = nullptr;
+  const OzmObjType_c *pTargetType = nullptr;
+  const OzmSubObjType_c *pTarget = nullptr;
+  uint8_t aOptions[3] = {0, 0, 0};
 };
 
 class OzmObjType_c : public Ozm::KavraLib::IObjectTypeDescriptor
@@ -148,6 +166,22 @@ public:
   bool ImplementsInterface(const char *szInterfaceName) const;
   bool IsSerializable() const;
 
+  // Forwarded properties; derived types do not take them over. The reference member is looked up on
+  // this type, the target member on the target type (by default the type the reference requires); a
+  // missing member is fatal.
+  void AddForwardedProperty(const char *szForwardedName, const char *szReferenceName,
+                            const char *szTargetTypeName, const char *szTargetName, int32_t nOption1,
+                            int32_t nOption2, int32_t nOption3);
+  const OzmForwardedProperty_c &GetForwardedPropertyRecord(int32_t nIndex) const
+  {
+    return m_lcForwardedProperties[nIndex];
+  }
+
+  // The value list of an enumerator type, or null: from the type context when that is a value list,
+  // else the answer to "GetEnumList". The main thread keeps the last answer in a process-wide cache;
+  // other threads get the answer in storage of their own, valid until their next question.
+  const OzmEnumValueList_t *GetEnumValueList() const;
+
 private:
   friend struct OzmObjTypeRegistryAccess;
 
@@ -171,6 +205,7 @@ private:
   int32_t m_isChangeParent = 1;
   OzmGrowingList_tc<OzmPublishedEvent_c> m_lcPublishedEvents;
   OzmGrowingList_tc<OzmObjTypeImplementedInterface_c> m_lcImplementedInterfaces;
+  OzmGrowingList_tc<OzmForwardedProperty_c> m_lcForwardedProperties;
 };
 
 // Registration. The base type name is resolved without allowMissing; a null category takes the base
@@ -208,6 +243,66 @@ uint64_t OzmObjType_HashName(const char *szText);
 // The nearest icon on the base chain, the type itself first; the output is left alone when none has one.
 void OzmObjType_GetIcon(const OzmObjType_c *pType, OzmBmp_c *pIcon);
 void OzmObjType_GetDisabledIcon(const OzmObjType_c *pType, OzmBmp_c *pIcon);
+
+// Forwarded properties by type name; nothing happens when the type is not registered.
+void OzmObjType_AddForwardedProperty(const char *szTypeName, const char *szForwardedName,
+                                     const char *szReferenceName, const char *szTargetTypeName,
+                                     const char *szTargetName, int32_t nOption1, int32_t nOption2,
+                                     int32_t nOption3);
+
+// The flags of the member that covers the byte offset inside a value of the type, or'ed with the flags
+// of the compound members that contain it, down to a member of the given value type. A member whose
+// value type has size 0 covers one byte. Fatal when no member covers the offset.
+uint32_t OzmObjType_GetRecursiveSubObjStatus(uint16_t uTypeID, uint16_t uValueTypeID, int64_t nOffset);
+
+// Descriptor overrides: change the named member of a type (and, with isRecursive, of every type derived
+// from it, directly or not) after registration. Without isRecursive only the type itself changes: the
+// type gets a descriptor of its own when it shares the member with others. The caller keeps one cache
+// per call site; the descriptors found stay in it until the registry changes or the cache is used for
+// another type, name or recursion.
+struct OzmSubObjOverrideCache
+{
+  static constexpr int32_t c_nMaxDescriptors = 192;
+  static constexpr int32_t c_nMaxName = 63;
+  int32_t nGeneration = -1; // -1: empty
+  OzmSubObjType_c *apDescriptors[c_nMaxDescriptors] = {};
+  int32_t nCount = 0;
+  char aName[c_nMaxName + 1] = {}; // the resolved name
+  uint16_t uTypeID = 0;
+  int32_t isRecursive = 0;
+};
+// Sets bit 0x1 of the flags with a non-zero isReadOnly, else clears it.
+void OzmObjType_SetSubObjReadOnly(OzmSubObjOverrideCache *pCache, uint16_t uTypeID, const char *szName,
+                                  int32_t isReadOnly, int32_t isRecursive);
+// Replaces the flags; the value type too when uValueTypeID is not 0, the display name when one is given.
+void OzmObjType_OverrideSubObj(OzmSubObjOverrideCache *pCache, uint16_t uTypeID, const char *szName,
+                               int32_t nFlags, int32_t isRecursive, const char *szDisplayName,
+                               uint16_t uValueTypeID);
+
+// What the type descriptor needs of the enumerator layer (value lists, "GetEnumList"), which installs
+// itself when it registers its kinds. Until then no type has enumerator values.
+class OzmEnumValueLayer_c
+{
+public:
+  virtual ~OzmEnumValueLayer_c() = default;
+  // The list of an enumerator value-list type context; null for every other context.
+  virtual const OzmEnumValueList_t *GetContextList(const OzmObjTypeContext_c *pContext) const = 0;
+  virtual bool IsFlagsContext(const OzmObjTypeContext_c *pContext) const = 0;
+  // Triggers "GetEnumList" for the type (no owner object, no descriptor). The answer counts only when it
+  // is not empty and every value has an internal value string; it is handed back in storage that
+  // outlives the question: with isMainThread the process-wide cache list (its flags copied too), else
+  // storage of the calling thread. Null, and that storage untouched, for every other answer.
+  virtual const OzmEnumValueList_t *AskList(uint16_t uTypeID, bool isMainThread) = 0;
+  virtual int32_t GetCount(const OzmEnumValueList_t *pList) const = 0;
+  virtual Ozm::KavraLib::EnumValueInfo GetValue(const OzmEnumValueList_t *pList, int32_t nIndex) const = 0;
+};
+void OzmObjType_SetEnumValueLayer(OzmEnumValueLayer_c *pLayer); // null removes it
+void OzmObjType_ResetEnumValueCache();
+
+// The built-in instances that the descriptor of one type lists (the volume programs of the VM); the
+// table stays the caller's. Null removes it.
+void OzmObjType_SetDefaultInstances(const char *szTypeName, const Ozm::KavraLib::DefaultInstanceInfo *pTable,
+                                    int32_t nCount);
 
 // Base-type array: entry i is the base type id of type i (0 for none). Kind tests walk it, so they keep
 // working for a type whose base has been unregistered.

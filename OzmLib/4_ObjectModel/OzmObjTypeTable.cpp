@@ -5,7 +5,9 @@
 #include "2_Misc/OzmSystem.h"
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmObj.h"
+#include "4_ObjectModel/OzmObjFunctions.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
+#include "4_ObjectModel/OzmQueryResponse.h"
 #include "4_ObjectModel/OzmSubObjectHandlers.h"
 
 static const char *const c_szSource = "4_ObjectModel\\OzmObjTypeTable";
@@ -82,6 +84,7 @@ void OzmObjTypeTable_Init()
   // Names and bases of an earlier run must not answer for this one.
   OzmObjType_DestroyNameMap();
   OzmObjType_FreeBaseIDArray();
+  OzmObjType_ResetEnumValueCache();
   g_pRegistry = new OzmObjModelRegistry;
   OzmObjModelRegistry &rRegistry = *g_pRegistry;
   rRegistry.isAlive = 1;
@@ -121,6 +124,10 @@ void OzmObjTypeTable_Init()
 void OzmObjTypeTable_DeInit()
 {
   OzmObjModelRegistry &rRegistry = OzmObjModel_Registry();
+  // Descriptor sets that the shut-down of their layers left behind would outlive their types.
+  OzmObjFunctions_UnregisterAll();
+  OzmQueryResponse_DeleteAll();
+  OzmObjType_ResetEnumValueCache();
   OzmObjStore_UnregisterEvents();
   OzmObjModel_UnregisterCoreEvents();
   OzmEC_UnregisterType();

@@ -128,8 +128,10 @@ const Ozm::KavraLib::IObjectTypeDescriptor *OzmSubObjType_c::GetContainedObjectT
   static const char *const c_aszReferences[] = {"OzmObjRef", "OzmStrongObjRef"};
   for (const char *szName : c_aszReferences) {
     const uint16_t uReference = OzmObjType_FindIDByName(szName, 1);
-    if (uReference && OzmObjType_IsKindOf(m_uTypeID, uReference))
-      return OzmObjType_GetObjType(OzmObjType_GetRootTypeID());
+    if (uReference && OzmObjType_IsKindOf(m_uTypeID, uReference)) {
+      const uint16_t uRequired = m_pTypeContext ? m_pTypeContext->GetRequiredObjType() : 0;
+      return OzmObjType_GetObjType(uRequired ? uRequired : OzmObjType_GetRootTypeID());
+    }
   }
   return nullptr;
 }

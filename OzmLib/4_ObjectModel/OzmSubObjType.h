@@ -55,6 +55,8 @@ class OzmSubObjTypeContext_c
 {
 public:
   virtual ~OzmSubObjTypeContext_c() = default;
+  // The object type that an object-reference context requires; 0 for every other context.
+  virtual uint16_t GetRequiredObjType() const { return 0; }
 };
 
 // Sub-object id: index | (type id << 16); the index is the member's position in that type's list.

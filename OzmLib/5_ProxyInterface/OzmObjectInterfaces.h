@@ -13,7 +13,11 @@ class IOzmObj;
 class IObjectTypeDescriptor;
 class IPropertyDescriptor;
 class IObjectTypeFunctionsDescriptor;
+class IFunctionDescriptor;
+class IFunctionArgDescriptor;
 class IObjectTypeQueryResponseDescriptor;
+class IQueryResponseFunctionDescriptor;
+class IQueryResponseFunctionArgDescriptor;
 class ICollectionBaseOzmSubObj;
 
 // One value of an enumerator type.
@@ -23,12 +27,14 @@ struct EnumValueInfo
   const char *szDescription;
   int64_t nInternalValue;
 };
+static_assert(sizeof(EnumValueInfo) == 24);
 
 struct ImplementedInterfaceInfo
 {
   const char *szInterfaceName;
   const char *szFamily;
 };
+static_assert(sizeof(ImplementedInterfaceInfo) == 16);
 
 // A member of another object that a type shows as its own.
 struct ForwardedPropertyInfo
@@ -39,12 +45,14 @@ struct ForwardedPropertyInfo
   const IPropertyDescriptor *pTarget;       // the member of the other object
   uint8_t aOptions[3];
 };
+static_assert(sizeof(ForwardedPropertyInfo) == 40);
 
 struct PublishedEventInfo
 {
   const IObjectTypeDescriptor *pContextType; // null when that type is no longer registered
   const char *szDescription;
 };
+static_assert(sizeof(PublishedEventInfo) == 16);
 
 struct DefaultInstanceInfo
 {
@@ -52,6 +60,7 @@ struct DefaultInstanceInfo
   const char *szVisibleName;
   const char *szDescription;
 };
+static_assert(sizeof(DefaultInstanceInfo) == 24);
 
 // One member of a registered type. The offset counts from the start of the owner: the engine object
 // (its IOzmObj part) or the compound value that holds the member.
@@ -154,6 +163,85 @@ public:
   virtual void PrepareDelete(bool isRecursive) = 0;
   virtual bool IsReadOnly() const = 0;
   virtual void MakeReadOnly() = 0;
+};
+
+// Callable functions of one type. The arguments of a call are members of the owner's call type
+// ("<owner>Functions"), named "<function>_<index>_<argument>"; they are set and read through those
+// members (IFunctionArgDescriptor::GetSubObjType gives them). A call object belongs to the thread that
+// made it. Failures come back as engine exception objects, which the caller releases; null is success.
+class IObjectTypeFunctionsDescriptor
+{
+public:
+  virtual ~IObjectTypeFunctionsDescriptor() = default;
+  virtual const IObjectTypeDescriptor *GetObjectType() const = 0;       // the owner type
+  virtual const IObjectTypeDescriptor *GetFunctionCallType() const = 0; // the owner's call type
+  virtual int32_t GetFunctionCount() const = 0;
+  virtual const IFunctionDescriptor *GetFunction(int32_t nIndex) const = 0; // null outside the list
+  // Null for a function of another type.
+  virtual IOzmObj *CreateFunctionCall(const IFunctionDescriptor *pFunction) const = 0;
+  virtual IOzmObj *CreateFunctionCallByIndex(int32_t nIndex) const = 0; // null outside the list
+  virtual void DeleteFunctionCall(IOzmObj *pCall) const = 0;
+  // Runs the call's function on the target; null on success, else an exception object.
+  virtual IOzmObj *InvokeFunction(IOzmObj *pCall, IOzmObj *pTarget) const = 0;
+};
+
+class IFunctionDescriptor
+{
+public:
+  virtual ~IFunctionDescriptor() = default;
+  virtual const char *GetName() const = 0;
+  virtual const char *GetDescription() const = 0;
+  virtual int32_t GetArgumentCount() const = 0;
+  virtual const IFunctionArgDescriptor *GetArgument(int32_t nIndex) const = 0; // null outside the list
+};
+
+class IFunctionArgDescriptor
+{
+public:
+  virtual ~IFunctionArgDescriptor() = default;
+  virtual const char *GetName() const = 0;
+  virtual const IPropertyDescriptor *GetSubObjType() const = 0; // the member on the call type
+  virtual bool IsInput() const = 0;
+  virtual bool IsOutput() const = 0;
+};
+
+// Queries of one type answered through its query-response context: set the target and the argument
+// members of a context, execute it on the target, read the result members. Arguments and results are
+// members of the context type named "<function>_<index>_<argument>"; a void result is an action member
+// that requests the function.
+class IObjectTypeQueryResponseDescriptor
+{
+public:
+  virtual ~IObjectTypeQueryResponseDescriptor() = default;
+  virtual const IObjectTypeDescriptor *GetObjectType() const = 0;        // the owner type
+  virtual const IObjectTypeDescriptor *GetQueryResponseType() const = 0; // the context type
+  virtual int32_t GetFunctionCount() const = 0;
+  virtual const IQueryResponseFunctionDescriptor *GetFunction(int32_t nIndex) const = 0; // null outside
+  virtual IOzmObj *CreateQueryResponse() const = 0;
+  virtual void DeleteQueryResponse(IOzmObj *pContext) const = 0;
+  // 0 once the context ran on the target (the answers are in the context); -1 for a context that is
+  // not of this type or a missing target.
+  virtual int32_t ExecuteQueryResponse(IOzmObj *pContext, IOzmObj *pTarget) const = 0;
+};
+
+// Unlike the other descriptors, a function answers null for an empty name or description.
+class IQueryResponseFunctionDescriptor
+{
+public:
+  virtual ~IQueryResponseFunctionDescriptor() = default;
+  virtual const char *GetName() const = 0;
+  virtual const char *GetDescription() const = 0;
+  virtual int32_t GetArgumentCount() const = 0;
+  virtual const IQueryResponseFunctionArgDescriptor *GetArgument(int32_t nIndex) const = 0; // null outside
+  virtual const IQueryResponseFunctionArgDescriptor *GetResult() const = 0;                 // never null
+};
+
+class IQueryResponseFunctionArgDescriptor
+{
+public:
+  virtual ~IQueryResponseFunctionArgDescriptor() = default;
+  virtual const char *GetName() const = 0;
+  virtual const IPropertyDescriptor *GetSubObjType() const = 0; // the member on the context type
 };
 
 } // namespace Ozm::KavraLib
