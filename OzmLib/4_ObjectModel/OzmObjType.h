@@ -21,11 +21,11 @@
 #include "5_ProxyInterface/OzmObjectInterfaces.h"
 
 class OzmBmp_c;
-class OzmEnumValue_c;
+class OzmEnumValueList_c;
 class OzmObjType_c;
 
-// The value list of an enumerator (its elements belong to the enumerator layer).
-typedef OzmGrowingList_tc<OzmEnumValue_c> OzmEnumValueList_t;
+// The value list of an enumerator (it belongs to the enumerator layer).
+typedef OzmEnumValueList_c OzmEnumValueList_t;
 
 constexpr int32_t OZMOBJTYPE_CAPACITY = 3300;
 

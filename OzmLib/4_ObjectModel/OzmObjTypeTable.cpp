@@ -7,6 +7,7 @@
 #include "4_ObjectModel/OzmObj.h"
 #include "4_ObjectModel/OzmObjFunctions.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
+#include "4_ObjectModel/OzmEnumValueLayer.h"
 #include "4_ObjectModel/OzmQueryResponse.h"
 #include "4_ObjectModel/OzmSubObjectHandlers.h"
 
@@ -119,11 +120,13 @@ void OzmObjTypeTable_Init()
   OzmObjType_SetEventHandlerByID(rRegistry.uObjTypeID, OzmECAlloc_c::GetEventType(), &OzmObj_c::Alloc);
   OzmObjStore_RegisterEvents();
   OzmSubObject_InstallDefaultHandlers();
+  OzmEnumValueLayer_Install();
 }
 
 void OzmObjTypeTable_DeInit()
 {
   OzmObjModelRegistry &rRegistry = OzmObjModel_Registry();
+  OzmEnumValueLayer_Remove();
   // Descriptor sets that the shut-down of their layers left behind would outlive their types.
   OzmObjFunctions_UnregisterAll();
   OzmQueryResponse_DeleteAll();
