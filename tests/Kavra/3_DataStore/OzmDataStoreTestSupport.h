@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace OzmDataStoreTest {
 
@@ -48,10 +49,10 @@ inline bool WriteChunk(OzmDataStoreFileDescriptor_c *pcFile, int32_t c, const st
 inline std::string ReadChunk(OzmDataStoreFileDescriptor_c *pcFile, int32_t c, uint32_t *pMetadata = nullptr)
 {
   OzmBLOB_c cBLOB;
-  uint32_t uMetadata = 0xDEADBEEF;
+  std::vector<uint8_t> vMetadata(pcFile->GetChunkMetadataSize() + 4, 0xEE); // room for any M
   int64_t nPosition = -1;
-  if (!pcFile->ReadInternal(c, cBLOB, &nPosition, &uMetadata)) return "<fail>";
-  if (pMetadata) *pMetadata = uMetadata;
+  if (!pcFile->ReadInternal(c, cBLOB, &nPosition, vMetadata.data())) return "<fail>";
+  if (pMetadata) memcpy(pMetadata, vMetadata.data(), 4);
   return cBLOB.IsEmpty() ? std::string()
                          : std::string((const char *)cBLOB.GetBuffer(), (size_t)cBLOB.GetSize());
 }
