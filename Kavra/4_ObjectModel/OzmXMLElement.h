@@ -56,7 +56,7 @@ public:
 
 protected:
   friend class OzmXMLDocument;
-  OzmGrowingList_tc<OzmXMLAttribute_c *, int32_t, 0> m_lpAttributes{"OzmXMLAttributeOwnerEntity_c"}; // owned
+  OzmGrowingList_tc<OzmXMLAttribute_c *, int32_t, 4> m_lpAttributes{"OzmXMLAttributeOwnerEntity_c"}; // owned
 };
 
 class OzmXMLElement_c : public OzmXMLNamedEntity_c, public OzmXMLAttributeOwnerEntity_c
@@ -71,7 +71,7 @@ public:
 
 private:
   friend class OzmXMLDocument;
-  OzmGrowingList_tc<OzmXMLElement_c *, int32_t, 0> m_lpChildren{"OzmXMLElement_c"}; // owned
+  OzmGrowingList_tc<OzmXMLElement_c *, int32_t, 4> m_lpChildren{"OzmXMLElement_c"}; // owned
   char *m_pText = nullptr;
   int32_t m_nTextLength = 0;
   bool m_isTextTerminated = false;

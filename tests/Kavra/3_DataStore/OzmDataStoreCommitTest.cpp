@@ -206,7 +206,8 @@ TEST(OzmDataStoreCommit, FailedCommitKeepsTheFileAndRetrySucceeds)
     if (!isCommitted) {
       ++nFailedCommits;
       // Only the flush after the header can fail once the new state is in place.
-      EXPECT_EQ(StateOf(sPath), nFailAt > nHeaderAt ? "B" : "A") << "a failed commit leaves a committed state";
+      EXPECT_EQ(StateOf(sPath), nFailAt > nHeaderAt ? "B" : "A")
+          << "a failed commit leaves a committed state";
       ASSERT_TRUE(cStore.Commit(1)) << cStore.GetErrorText().GetNonNullBuffer();
     }
     cStore.CloseFile(pcF0);

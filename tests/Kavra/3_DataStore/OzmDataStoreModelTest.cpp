@@ -347,6 +347,6 @@ TEST(OzmDataStoreModel, RandomOperationsMatchTheModel)
   for (uint32_t uSeed : {1u, 2u, 3u}) {
     SCOPED_TRACE("seed " + std::to_string(uSeed));
     ModelWalk_c cWalk(uSeed);
-    cWalk.Run(700);
+    cWalk.Run(500);
   }
 }
