@@ -614,14 +614,14 @@ OzmDataStoreFileDescriptor_c *OzmDataStore_c::OpenFile(const char *szName, int32
     OzmLog_c::Message(4, "Kavra", "OzmDataStore::OpenFile: couldn't read page directory.\n");
     return nullptr;
   }
+  for (int32_t i = 0; i < pRecord->lpDescriptors.GetCount(); ++i)
+    if (pRecord->lpDescriptors[i]->m_nRevision == nFound)
+      OZM_ERROR(kSource, "MULTIPLE OPENS OF THE SAME FILE REVISION");
   Buffer_c *pcDirectory = new Buffer_c(nullptr, -1, nOffset, (int32_t)nDirectorySize);
   if (!ReadBytes(pcDirectory->puData, nOffset, nDirectorySize)) {
     delete pcDirectory;
     return nullptr;
   }
-  for (int32_t i = 0; i < pRecord->lpDescriptors.GetCount(); ++i)
-    if (pRecord->lpDescriptors[i]->m_nRevision == nFound)
-      OZM_ERROR(kSource, "MULTIPLE OPENS OF THE SAME FILE REVISION");
   auto *pcDescriptor = new OzmDataStoreFileDescriptor_c(this, pcDirectory, pRecord, nChunkCount, nFound,
                                                         nFound == rEntry.nRevision);
   pRecord->lpDescriptors.Append(pcDescriptor);

@@ -75,18 +75,19 @@ bool OzmDataStoreFileDescriptor_c::PrepareRead(int32_t nChunk, int64_t &rnOffset
     OZM_ERROR(kSource, "OzmDataStoreFileDescriptor_c::PrepareRead: invalid chunk.");
   const int32_t nPage = nChunk / m_nEntriesPerPage, nSlot = nChunk % m_nEntriesPerPage;
   const int32_t nMetadataSize = isWithHeader ? m_nEntrySize : m_nEntrySize - 16;
-  m_pcDirectory->cMutex.Lock(__FILE__, __LINE__);
-  int64_t nPageOffset = Load64(PageSlot(nPage));
-  m_pcDirectory->cMutex.Unlock();
-
   rnOffset = 0;
   rnLength = 0;
+  // The directory stays locked until the page is in hand: a commit moves pages and frees their old place.
+  m_pcDirectory->cMutex.Lock(__FILE__, __LINE__);
+  int64_t nPageOffset = Load64(PageSlot(nPage));
   if (nPageOffset <= 0) {
+    m_pcDirectory->cMutex.Unlock();
     if (pMetadata) OzmMem_Zero(pMetadata, nMetadataSize);
     return true;
   }
   OzmDataStore_c::Buffer_c *pcPage =
       m_pcContainer->GetIndexPage(this, nPage, nPageOffset, m_nPageSize, false);
+  m_pcDirectory->cMutex.Unlock();
   if (!pcPage) {
     if (pMetadata) OzmMem_Zero(pMetadata, nMetadataSize);
     return false;
@@ -94,19 +95,18 @@ bool OzmDataStoreFileDescriptor_c::PrepareRead(int32_t nChunk, int64_t &rnOffset
   const uint8_t *puEntry = pcPage->puData + (int64_t)nSlot * m_nEntrySize;
   OzmDataStoreIndexEntry_s sEntry;
   memcpy(&sEntry, puEntry, sizeof sEntry);
+  if (pMetadata) memcpy(pMetadata, isWithHeader ? puEntry : puEntry + 16, nMetadataSize);
+  m_pcContainer->ReleaseIndexPage(pcPage); // before the container mutex: lock order
   // A pair that does not fit the container is as damaged as a malformed one.
   if (!IsValidPair(sEntry.nOffset, sEntry.nLength) ||
       (sEntry.nLength > 0 && !m_pcContainer->IsInsideLocked(sEntry.nOffset, sEntry.nLength))) {
     OzmLog_c::Message(4, "Kavra",
                       "OzmDataStore::PrepareRead: invalid offset/length pair found in PT entry\n");
-    m_pcContainer->ReleaseIndexPage(pcPage);
     if (pMetadata) OzmMem_Zero(pMetadata, nMetadataSize);
     return false;
   }
   rnOffset = sEntry.nOffset;
   rnLength = sEntry.nLength;
-  if (pMetadata) memcpy(pMetadata, isWithHeader ? puEntry : puEntry + 16, nMetadataSize);
-  m_pcContainer->ReleaseIndexPage(pcPage);
   return true;
 }
 
@@ -176,8 +176,11 @@ OzmDataStore_c::Buffer_c *OzmDataStoreFileDescriptor_c::GetPageForWriting(int32_
   m_pcDirectory->cMutex.Lock(__FILE__, __LINE__);
   int64_t nPageOffset = Load64(PageSlot(nPage));
   if (nPageOffset > 0) {
+    // Held across the lookup: a commit in between would move the page and free its old place.
+    OzmDataStore_c::Buffer_c *pcPage =
+        m_pcContainer->GetIndexPage(this, nPage, nPageOffset, m_nPageSize, true);
     m_pcDirectory->cMutex.Unlock();
-    return m_pcContainer->GetIndexPage(this, nPage, nPageOffset, m_nPageSize, true);
+    return pcPage;
   }
   // A page never written: new space now, written (once more, elsewhere) at the next commit.
   OzmDataStore_c *pcContainer = m_pcContainer;

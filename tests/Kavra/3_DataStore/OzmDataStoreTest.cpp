@@ -6,6 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <thread>
+
 #include <string>
 #include <vector>
 
@@ -486,4 +489,53 @@ TEST(OzmDataStoreExtentMap, AllocatesBestFitAndKeepsRunsMaximal)
   EXPECT_TRUE(cMap.IsUsed(100, 120));
   EXPECT_NE(FatalText([&] { cMap.SetRange(90, 40, true); }).find("Extent qurey failure; code="),
             std::string::npos);
+}
+
+// Several threads write and read their own files while another thread commits: every chunk reads back
+// as last written, before and after reopening.
+TEST(OzmDataStore, ThreadsShareOneContainer)
+{
+  const std::string sPath = Path("threads.ocs");
+  constexpr int kThreads = 4, kChunks = 24, kRounds = 150;
+  OzmDataStore_c cStore(2);
+  ASSERT_TRUE(cStore.CreateContainer(sPath.c_str(), false));
+  std::vector<OzmDataStoreFileDescriptor_c *> vFiles;
+  for (int t = 0; t < kThreads; ++t)
+    vFiles.push_back(cStore.NewFile(("t" + std::to_string(t)).c_str(), 0, kChunks, 4, 0, 4));
+  std::vector<std::vector<std::string>> vLast(kThreads, std::vector<std::string>(kChunks));
+  std::atomic<int> nRunning{kThreads}, nErrors{0};
+  std::vector<std::thread> vThreads;
+  for (int t = 0; t < kThreads; ++t) {
+    vThreads.emplace_back([&, t] {
+      for (int r = 0; r < kRounds; ++r) {
+        const int c = (r * 7 + t) % kChunks;
+        std::string s = std::to_string(t) + ":" + std::to_string(r) + std::string(r % 97, 'x');
+        if (!WriteChunk(vFiles[t], c, s, r)) ++nErrors;
+        vLast[t][c] = s;
+        if (ReadChunk(vFiles[t], (c + 5) % kChunks) != vLast[t][(c + 5) % kChunks]) ++nErrors;
+      }
+      --nRunning;
+    });
+  }
+  int nCommits = 0;
+  while (nRunning.load() > 0 || nCommits == 0) {
+    if (!cStore.Commit(0)) ++nErrors;
+    ++nCommits;
+  }
+  for (std::thread &rThread : vThreads)
+    rThread.join();
+  EXPECT_EQ(nErrors.load(), 0);
+  ASSERT_TRUE(cStore.Commit(1));
+  for (OzmDataStoreFileDescriptor_c *pcFile : vFiles)
+    cStore.CloseFile(pcFile);
+  ASSERT_TRUE(cStore.CloseContainer());
+  ASSERT_TRUE(cStore.OpenContainer(sPath.c_str()));
+  for (int t = 0; t < kThreads; ++t) {
+    OzmDataStoreFileDescriptor_c *pcFile = cStore.OpenFile(("t" + std::to_string(t)).c_str(), kNewest);
+    ASSERT_NE(pcFile, nullptr);
+    for (int c = 0; c < kChunks; ++c)
+      EXPECT_EQ(ReadChunk(pcFile, c), vLast[t][c]) << t << "/" << c;
+    cStore.CloseFile(pcFile);
+  }
+  ASSERT_TRUE(cStore.CloseContainer());
 }
