@@ -236,8 +236,7 @@ bool OzmDataStoreFileDescriptor_c::FinalizeWrite(int32_t nChunk, int64_t nOffset
     memcpy(puRegion, pNewMetadata, nRegionSize);
   else
     OzmMem_Zero(puRegion, nRegionSize);
-  pcPage->isDirty = true;
-  m_pcContainer->ReleaseIndexPage(pcPage);
+  m_pcContainer->ReleaseIndexPage(pcPage); // marked dirty when handed out for writing
 
   if (!IsValidPair(sFormer.nOffset, sFormer.nLength)) {
     OzmLog_c::Message(4, "Kavra",
