@@ -165,9 +165,8 @@ public:
                         OzmBLOB_c *pBLOB);
   OzmDataStoreFileIterator_c BeginFileIteration(const char *szPrefix);
 
-  // Inspection for tests and tools.
+  // The used and free space, for tests and tools.
   const ExtentMap_c &GetExtentMap() const { return m_cExtents; }
-  int32_t GetCachedPageCount() const { return (int32_t)m_mPages.size(); }
 
 private:
   friend class OzmDataStoreFileDescriptor_c;
