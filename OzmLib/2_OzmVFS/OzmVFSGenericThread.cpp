@@ -1,0 +1,168 @@
+#include "2_OzmVFS/OzmVFSGenericThread.h"
+
+#include <cstring>
+
+#include "2_Misc/OzmDebug.h"
+#include "2_OzmVFS/OzmVFSNetwork.h"
+#include "2_OzmVFS/OzmVFSPacket.h"
+#include "2_OzmVFS/OzmVFSThreadManager.h"
+#include "2_OzmVFS/OzmWorkgroupInfo.h"
+#include "4_ObjectModel/OzmObj.h"
+#include "4_ObjectModel/OzmObjFactory.h"
+#include "4_ObjectModel/OzmObjList.h"
+#include "4_ObjectModel/OzmObjType.h"
+
+#define OZM_SOURCE "2_OzmVFS\\OzmVFSGenericThread"
+
+namespace {
+
+OzmVFSGenericThreadHooks_s g_oHooks{};
+std::atomic<int32_t> g_nLiveCount{0};
+std::atomic<uint32_t> g_uSleepTimeout{10000};
+
+constexpr uint64_t kCommThreadID = 100;
+
+// The pong for a ping, straight into the communication thread's inbox.
+void AnswerPing(const OzmVFSPacket &rPing)
+{
+  OzmVFSMessageThread_c *pComm = OzmVFS_GetCommThread();
+  if (!pComm) return;
+  int64_t nOwnAppID = 0;
+  {
+    OzmVFSNetworkReadLock oLock(OZM_SOURCE, __LINE__);
+    if (const OzmVFSNetworkNode *pLocal = OzmVFSNetwork_c::GetLocalhostNode()) nOwnAppID = pLocal->GetAppID();
+  }
+  OzmVFSPacket oPong = rPing;
+  oPong._uSubType = eOzmVFSSubType_PingAnswer;
+  oPong._uSequence = 0;
+  oPong.SetAddresses(nOwnAppID, nOwnAppID, rPing._nOzmAppID, (int64_t)kCommThreadID, 0, 0, 0, rPing._nArg0);
+  OzmVFSPacketWrapper_c *pPong = new OzmVFSPacketWrapper_c(oPong, nullptr);
+  pPong->AddRef();
+  pComm->Enqueue(pPong);
+  OzmScopedLock oContext(*pComm->GetContextMutex(), OZM_SOURCE, __LINE__);
+  pComm->GetContextCondition()->Signal();
+}
+
+} // namespace
+
+void OzmVFSGenericThread_SetHooks(const OzmVFSGenericThreadHooks_s *pHooks)
+{
+  g_oHooks = pHooks ? *pHooks : OzmVFSGenericThreadHooks_s{};
+}
+
+const OzmVFSGenericThreadHooks_s &OzmVFSGenericThread_GetHooks()
+{
+  return g_oHooks;
+}
+
+OzmVFSGenericThread_c::OzmVFSGenericThread_c(OzmVFSThreadContext *pContext, uint64_t uThreadID)
+    : OzmVFSMessageThread_c(pContext, uThreadID)
+{
+  g_nLiveCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+OzmVFSGenericThread_c::~OzmVFSGenericThread_c()
+{
+  g_nLiveCount.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void OzmVFSGenericThread_c::SetSleepTimeout(uint32_t uMilliseconds)
+{
+  g_uSleepTimeout.store(uMilliseconds, std::memory_order_relaxed);
+}
+
+uint32_t OzmVFSGenericThread_c::GetSleepTimeout()
+{
+  return g_uSleepTimeout.load(std::memory_order_relaxed);
+}
+
+int32_t OzmVFSGenericThread_c::GetLiveCount()
+{
+  return g_nLiveCount.load(std::memory_order_relaxed);
+}
+
+void OzmVFSGenericThread_c::OnThreadStart()
+{
+  OzmVFSMessageThread_c::OnThreadStart(); // registers and logs "Starting"
+  OzmObjList_CreateThreadTable((int64_t)GetThreadID());
+  OzmWorkgroupInfo_ThreadStart();
+  if (g_oHooks.pfnCreateRelayTable) g_oHooks.pfnCreateRelayTable();
+  if (g_oHooks.pfnRefreshWorkgroupObjects) g_oHooks.pfnRefreshWorkgroupObjects();
+  {
+    OzmVFSThreadManager_c &rRegistry = OzmVFSThreadManager_c::Get();
+    OzmScopedLock oLock(rRegistry.GetMutex(), OZM_SOURCE, __LINE__);
+    rRegistry.AnnounceThread(this);
+  }
+  OzmObj_c *pThreadObj = g_oHooks.pfnFindThreadObject ? g_oHooks.pfnFindThreadObject(GetThreadID()) : nullptr;
+  if (pThreadObj) {
+    if (g_oHooks.pfnCreateInbox) m_pInbox = g_oHooks.pfnCreateInbox(this, pThreadObj);
+    m_pSpare = OzmObj_CreateOzmObj(pThreadObj, nullptr, OzmObjType_GetIDByName("OzmObj", 0), nullptr, 1,
+                                   kOzmVFSGenericThread_SpareObjID, 1, nullptr, -1);
+  }
+}
+
+void OzmVFSGenericThread_c::OnThreadStop()
+{
+  ProcessMessages();
+  // The inbox and spare objects live below the workgroup object.
+  m_pInbox = nullptr;
+  m_pSpare = nullptr;
+  if (OzmObj_c *pWorkgroup = OzmObj_GetOzmObjByID(kOzmVFSGenericThread_WorkgroupObjID))
+    OzmObj_DeleteOzmObj(pWorkgroup, 1);
+  if (g_oHooks.pfnReleaseRelayTable) g_oHooks.pfnReleaseRelayTable();
+  OzmWorkgroupInfo_ThreadStop();
+  OzmObjList_DestroyThreadTable();
+  OzmVFSMessageThread_c::OnThreadStop(); // logs "Stopping", unregisters
+}
+
+void OzmVFSGenericThread_c::FlushInbox(int32_t isDrainMessagesFirst)
+{
+  if (g_oHooks.pfnFlushInbox)
+    g_oHooks.pfnFlushInbox(isDrainMessagesFirst);
+  else if (isDrainMessagesFirst)
+    ProcessMessages();
+}
+
+void OzmVFSGenericThread_c::Run()
+{
+  FlushInbox(1);
+  FlushInbox(1);
+  if (GetInboxCount() != 0) {
+    Sleep(10);
+    return;
+  }
+  // Posts with wake-now, stop requests and deferred wake-ups end the wait early.
+  WaitForWork(GetSleepTimeout());
+}
+
+void OzmVFSGenericThread_c::HandleMessage(OzmVFSPacketWrapper_c *pMessage)
+{
+  const OzmVFSPacket &rHeader = pMessage->_oHeader;
+  if (rHeader._uPacketType == eOzmVFSPacket_System) {
+    if (rHeader._uSubType == eOzmVFSSubType_PingRequest) AnswerPing(rHeader);
+  } else if (m_pInbox && rHeader._uPacketType == eOzmVFSPacket_Data && pMessage->_pBody) {
+    const OzmVFSDataPacket &rData = *static_cast<const OzmVFSDataPacket *>(pMessage->_pBody);
+    const uint32_t uLength = rData.GetPayloadLength();
+    const uint8_t *pPayload = rData._pPayload;
+    if (pPayload && uLength > 0) {
+      uint64_t uMarker = 0;
+      if (uLength >= sizeof(uMarker)) memcpy(&uMarker, pPayload, sizeof(uMarker));
+      if (uMarker == kOzmVFSGenericThread_LocalObjectMarker) {
+        if (g_oHooks.pfnTakeLocalObject) g_oHooks.pfnTakeLocalObject(pPayload, uLength);
+      } else if (g_oHooks.pfnQueueText && uLength > 1 && pPayload[uLength - 1] == 0) {
+        // Text is used only with its terminating NUL inside the payload; an empty one holds no event.
+        g_oHooks.pfnQueueText(m_pInbox, reinterpret_cast<const char *>(pPayload), uLength);
+      }
+    }
+  }
+  pMessage->Release();
+}
+
+void OzmVFSGenericThread_c::ReleasePendingEvents()
+{
+  ProcessMessages();
+  if (!m_pInbox) return;
+  OzmObjChildList_c &rChildren = m_pInbox->GetChildren();
+  while (rChildren.GetCount() > 0)
+    rChildren.RemoveAt(rChildren.GetCount() - 1, true);
+}
