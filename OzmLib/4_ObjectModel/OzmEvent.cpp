@@ -6,6 +6,7 @@
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmMem.h"
 #include "2_OzmVFS/OzmMutex.h"
+#include "2_OzmVFS/OzmVFSEventThread.h"
 #include "3_Collections/OzmString.h"
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmObj.h"
@@ -241,9 +242,10 @@ const OzmEventHandlerList_s *OzmEvent_GetHandlerList(uint16_t uTypeID, uint16_t 
 
 // Non-blocking handlers would go to the workers of the event thread; while there is none, every handler
 // runs on the calling thread.
-void OzmEvent_CallHandler(OzmObjEventHandler_t pHandler, int32_t, OzmObj_c *pObj, OzmEC_c *pContext)
+void OzmEvent_CallHandler(OzmObjEventHandler_t pHandler, int32_t isNonBlocking, OzmObj_c *pObj,
+                          OzmEC_c *pContext)
 {
-  pHandler(pObj, pContext);
+  OzmVFSEventThread_CallHandler(pHandler, isNonBlocking, pObj, pContext);
 }
 
 OzmEventRelayNotify_t OzmEvent_SetRelayNotify(OzmEventRelayNotify_t pNotify)
@@ -549,5 +551,5 @@ int32_t OzmEvent_GetAllowFastEventPassing()
 
 int32_t OzmObj_ResumeCallingThread()
 {
-  return -1;
+  return OzmVFSEventThread_c::ResumeCallingThreadIfWorker();
 }

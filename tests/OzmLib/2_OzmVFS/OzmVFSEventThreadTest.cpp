@@ -353,3 +353,18 @@ TEST_F(OzmVFSEventThreadTest, CallHandlerHandsOverOnlyNonBlockingHandlersWhileAl
   OzmVFSThreadManager_c::Get().StopThreadsAtLevel(3);
   OzmObjTypeTable_DeInit();
 }
+
+TEST_F(OzmVFSEventThreadTest, ObjectModelDispatchHandsNonBlockingHandlersToTheWorkers)
+{
+  EnablePool(1);
+  OzmEvent_CallHandler(CountingHandler, 1, nullptr, nullptr);
+  EXPECT_EQ(oSeen.uOuterThread, ozm::GetCurrentThreadID()) << "asynchronous handlers are off";
+  OzmEvent_SetAllowAsyncEventHandlers(1);
+  OzmEvent_CallHandler(CountingHandler, 0, nullptr, nullptr);
+  EXPECT_EQ(oSeen.uOuterThread, ozm::GetCurrentThreadID()) << "a blocking handler runs on the caller";
+  OzmEvent_CallHandler(CountingHandler, 1, nullptr, nullptr);
+  EXPECT_TRUE(IsWorkerThread(oSeen.uOuterThread)) << "a non-blocking one on a worker";
+  OzmEvent_SetAllowAsyncEventHandlers(0);
+  EXPECT_EQ(oSeen.nCalls, 3);
+  EXPECT_EQ(OzmObj_ResumeCallingThread(), -1) << "not on a worker";
+}
