@@ -71,6 +71,12 @@ protected:
   }
 
   static uint16_t Kind(const char *szName) { return OzmObjType_FindIDByName(szName, 0); }
+  // The type registered under the name, or null (also once it has been unregistered).
+  static const OzmObjType_c *Registered(const char *szName)
+  {
+    const uint16_t uID = OzmObjType_FindIDByName(szName, 1);
+    return uID ? OzmObjType_GetObjType(uID) : nullptr;
+  }
 
   static void Construct(void *pValue, uint16_t uKind)
   {
