@@ -148,6 +148,29 @@ TEST_F(OzmStringBLOBTest_c, StringTextForms)
                                                                         "a\"b\\c",
                                                                         9));
 
+  // Indented by depth in pretty texts, unless positional or written on the member's own line.
+  struct Indent_s
+  {
+    uint8_t isCompact, isCurrentValueAtomic;
+    const char *szText;
+  };
+  for (const Indent_s &r : {Indent_s{0, 0, "    \"a\\\"b\\\\c\""}, Indent_s{1, 0, "\"a\\\"b\\\\c\""},
+                            Indent_s{0, 1, "\"a\\\"b\\\\c\""}}) {
+    OzmECTextWriter_c oWriter(1, 1, 1, 2, 0);
+    oWriter.nIndentationDepth = 2;
+    oWriter.isCompact = r.isCompact;
+    oWriter.isCurrentValueAtomic = r.isCurrentValueAtomic;
+    OzmSubObjText_Write(&oWriter, oValue.a, uString, nullptr, nullptr);
+    EXPECT_STREQ(oWriter.cText.GetNonNullBuffer(), r.szText);
+  }
+  RawValue_s oBool;
+  const int32_t isTrue = 1;
+  memcpy(oBool.a, &isTrue, 4);
+  OzmECTextWriter_c oEnumWriter(1, 1, 1, 2, 0);
+  oEnumWriter.nIndentationDepth = 1;
+  OzmSubObjText_Write(&oEnumWriter, oBool.a, Kind("BOOL"), nullptr, nullptr);
+  EXPECT_STREQ(oEnumWriter.cText.GetNonNullBuffer(), "  \"TRUE\"");
+
   // With the constructor flag one token: quoted ones unquoted, words as they are; without it the rest.
   struct Case_s
   {
