@@ -3,15 +3,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
+#include "1_AtomicTypes/OzmASCII.h"
 #include "2_Misc/OzmMem.h"
 #include "2_Misc/OzmSystem.h"
 #include "4_ObjectModel/OzmEnum.h"
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObj.h"
+#include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
+#include "4_ObjectModel/OzmObjStoreToken.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmSliderObjTypeContext.h"
+#include "4_ObjectModel/OzmSubObjText.h"
 #include "4_ObjectModel/OzmSubObjType.h"
 
 // Member offsets of engine classes: single inheritance without virtual bases, laid out predictably.
@@ -272,6 +277,124 @@ void OnCalculateHashObjID(void *pValue, uint16_t, OzmEC_c *pContext)
   pHash->uHash ^= (h >> 21) | (h << 11);
 }
 
+// --- Text handlers -----------------------------------------------------------------------------------
+
+constexpr const char *c_szMalformedNumber = "Malformed number";
+
+// Integers: decimal, or the stored bytes. PRINTED is the type whose decimal form is written: int for the
+// signed kinds up to 32 bits and for U8 and U16, unsigned for U32, the 64-bit types for 64-bit kinds.
+template <typename STORED, typename PRINTED> void OnWriteInteger(void *pValue, uint16_t, OzmEC_c *pContext)
+{
+  OzmECTextWriter_c *pWriter = OzmSubObjText_AsWriter(pContext);
+  if (!pWriter) return;
+  if (pWriter->isBinary) {
+    pWriter->pcOutput->Add(static_cast<const char *>(pValue), (int)sizeof(STORED));
+    return;
+  }
+  STORED nValue;
+  memcpy(&nValue, pValue, sizeof(STORED));
+  pWriter->pcOutput->Add((PRINTED)nValue);
+}
+
+// The kinds up to 32 bits (U32 aside) parse a saturating 32-bit signed number and keep its low bytes, so
+// -1 read into U8 gives 255 and 300 gives 44; U32 parses unsigned; 64-bit kinds parse 64-bit numbers.
+template <typename STORED> bool ParseIntegerText(const char *szText, STORED *pValue)
+{
+  if constexpr (std::is_same_v<STORED, uint32_t>) {
+    return OzmSubObjText_ParseUInt32(szText, pValue);
+  } else if constexpr (std::is_same_v<STORED, uint64_t>) {
+    return OzmSubObjText_ParseUInt64(szText, pValue);
+  } else if constexpr (std::is_same_v<STORED, int64_t>) {
+    return OzmSubObjText_ParseInt64(szText, pValue);
+  } else {
+    int32_t nValue = 0;
+    if (!OzmSubObjText_ParseInt32(szText, &nValue)) return false;
+    *pValue = (STORED)nValue;
+    return true;
+  }
+}
+
+// A refused text leaves the value as it was.
+template <typename STORED> bool ReadIntegerValue(OzmECTextReader_c *pReader, STORED *pValue)
+{
+  if (pReader->isBinary) return OzmSubObjText_ReadBytes(pReader, pValue, (int64_t)sizeof(STORED));
+  char acToken[OZMSUBOBJTEXT_NUMBER_BUFFER];
+  if (!OzmSubObjText_NextNumberToken(pReader, acToken, c_szMalformedNumber)) return false;
+  if (ParseIntegerText<STORED>(acToken, pValue)) return true;
+  OzmSubObjText_Refuse(pReader, c_szMalformedNumber, acToken, (int64_t)strlen(acToken));
+  return false;
+}
+
+template <typename STORED> void OnReadInteger(void *pValue, uint16_t, OzmEC_c *pContext)
+{
+  OzmECTextReader_c *pReader = OzmSubObjText_AsReader(pContext);
+  if (!pReader) return;
+  STORED nValue;
+  if (ReadIntegerValue<STORED>(pReader, &nValue)) memcpy(pValue, &nValue, sizeof(STORED));
+}
+
+// Reals: "%.100g" on 17 significant digits (an R32 widened first), or the IEEE bytes.
+template <typename REAL> void OnWriteReal(void *pValue, uint16_t, OzmEC_c *pContext)
+{
+  OzmECTextWriter_c *pWriter = OzmSubObjText_AsWriter(pContext);
+  if (!pWriter) return;
+  if (pWriter->isBinary) {
+    pWriter->pcOutput->Add(static_cast<const char *>(pValue), (int)sizeof(REAL));
+    return;
+  }
+  REAL rValue;
+  memcpy(&rValue, pValue, sizeof(REAL));
+  OzmSubObjText_AddReal(pWriter->pcOutput, (double)rValue);
+}
+
+template <typename REAL> void OnReadReal(void *pValue, uint16_t, OzmEC_c *pContext)
+{
+  OzmECTextReader_c *pReader = OzmSubObjText_AsReader(pContext);
+  if (!pReader) return;
+  if (pReader->isBinary) {
+    REAL rValue;
+    if (OzmSubObjText_ReadBytes(pReader, &rValue, (int64_t)sizeof(REAL)))
+      memcpy(pValue, &rValue, sizeof(REAL));
+    return;
+  }
+  char acToken[OZMSUBOBJTEXT_NUMBER_BUFFER];
+  if (!OzmSubObjText_NextNumberToken(pReader, acToken, c_szMalformedNumber)) return;
+  // "-inf" and "-nan" are written as one text but read as a sign and a word: join them again.
+  if ((acToken[0] == '-' || acToken[0] == '+') && acToken[1] == 0) {
+    const char c = **pReader->ppCursor;
+    if (c == 'i' || c == 'I' || c == 'n' || c == 'N')
+      OzmObjStore_CopyNextToken(acToken + 1, pReader->ppCursor, OZMSUBOBJTEXT_NUMBER_BUFFER - 2);
+  }
+  double dValue = 0;
+  if (!OzmSubObjText_ParseDouble(acToken, &dValue)) {
+    OzmSubObjText_Refuse(pReader, c_szMalformedNumber, acToken, (int64_t)strlen(acToken));
+    return;
+  }
+  const REAL rValue = (REAL)dValue;
+  memcpy(pValue, &rValue, sizeof(REAL));
+}
+
+// The id is taken like an I64 but given to the object being read rather than stored: kept when merging
+// and an object of that id exists already. Only positive ids are taken; the others name no object.
+void OnReadObjID(void *, uint16_t uValueType, OzmEC_c *pContext)
+{
+  OzmECTextReader_c *pReader = OzmSubObjText_AsReader(pContext);
+  if (!pReader) return;
+  int64_t nID = 0;
+  if (!ReadIntegerValue<int64_t>(pReader, &nID)) return;
+  if (nID <= 0) {
+    char acText[24];
+    OzmSubObjText_Refuse(pReader, "Invalid object id", acText, OzmASCII_Int64ToString(acText, nID));
+    return;
+  }
+  if (uValueType == g_oIDs.uObjID && pReader->isMergeExistingIDs && OzmObj_GetOzmObjByID(nID)) {
+    pReader->isIDExists = 1;
+    return;
+  }
+  if (OzmObj_c *pOwner = pReader->pcSubObjOwner)
+    pOwner->SetOzmObjID(nID, pReader->isCarrySubscriptions != 0, 0, pReader->plNewlyCreatedIDs);
+}
+
 // Kinds that share a handler of one event.
 struct KindHandler_s
 {
@@ -286,8 +409,7 @@ void SetHandlers(uint16_t uEvent, const KindHandler_s *pRows, int32_t nRows)
       if (szKind) OzmObjType_SetTypeEventHandlerByTypeNameAndID(szKind, uEvent, pRows[i].pHandler);
 }
 
-// The handlers of the atomic kinds that do not concern text, per event. The text handlers of the same
-// kinds are set by their own step, by kind name, in the same way.
+// The handlers of the atomic kinds, per event, by kind name.
 void SetAtomicHandlers()
 {
   const KindHandler_s aEndCreate[] = {
@@ -312,6 +434,29 @@ void SetAtomicHandlers()
   };
   SetHandlers(OzmECGetOzmSubObjTypeDescription_c::GetEventType(), aDescription,
               (int32_t)(sizeof(aDescription) / sizeof(aDescription[0])));
+
+  // Text forms. The U kinds derive from the N kinds, so their rows come after them.
+  const KindHandler_s aWrite[] = {
+      {{"B8", "N8", "I8"}, &OnWriteInteger<int8_t, int>},
+      {{"U8"}, &OnWriteInteger<uint8_t, int>},
+      {{"B16", "N16", "I16"}, &OnWriteInteger<int16_t, int>},
+      {{"U16"}, &OnWriteInteger<uint16_t, int>},
+      {{"B32", "N32", "I32"}, &OnWriteInteger<int32_t, int>},
+      {{"U32"}, &OnWriteInteger<uint32_t, unsigned int>},
+      {{"B64", "N64", "I64"}, &OnWriteInteger<int64_t, int64_t>},
+      {{"U64"}, &OnWriteInteger<uint64_t, uint64_t>},
+      {{"OzmEnum32"}, &OzmEnum_OnWriteASCII32},
+      {{"OzmEnum64"}, &OzmEnum_OnWriteASCII64},
+  };
+  SetHandlers(OzmECWriteASCII_c::GetEventType(), aWrite, (int32_t)(sizeof(aWrite) / sizeof(aWrite[0])));
+  const KindHandler_s aRead[] = {
+      {{"B8", "N8", "I8"}, &OnReadInteger<int8_t>},     {{"U8"}, &OnReadInteger<uint8_t>},
+      {{"B16", "N16", "I16"}, &OnReadInteger<int16_t>}, {{"U16"}, &OnReadInteger<uint16_t>},
+      {{"B32", "N32", "I32"}, &OnReadInteger<int32_t>}, {{"U32"}, &OnReadInteger<uint32_t>},
+      {{"B64", "N64", "I64"}, &OnReadInteger<int64_t>}, {{"U64"}, &OnReadInteger<uint64_t>},
+      {{"OzmEnum32"}, &OzmEnum_OnReadASCII32},          {{"OzmEnum64"}, &OzmEnum_OnReadASCII64},
+  };
+  SetHandlers(OzmECReadASCII_c::GetEventType(), aRead, (int32_t)(sizeof(aRead) / sizeof(aRead[0])));
 }
 
 const char *const c_aszAtomicUnregisterOrder[] = {
@@ -378,6 +523,7 @@ void OzmAtomicSubObj_RegisterTypes()
   OzmObjType_SetTypeEventHandlerByID(g_oIDs.uObjID, OzmECCopySubObj_c::GetEventType(), &OnCopyObjID);
   OzmObjType_SetTypeEventHandlerByID(g_oIDs.uObjID, OzmECCalculateHash_c::GetEventType(),
                                      &OnCalculateHashObjID);
+  OzmObjType_SetTypeEventHandlerByID(g_oIDs.uObjID, OzmECReadASCII_c::GetEventType(), &OnReadObjID);
 
   OzmObjType_AddSubObj(
       "OzmObj", "OzmObjID", (int32_t)offsetof(OzmObj_c, oSelf), "oSelf", "Object ID",
@@ -413,6 +559,8 @@ void OzmAtomicSubObj_RegisterR32Types()
   OzmObjType_SetTypeEventHandlerByID(g_oIDs.uR32, OzmECEndCreate_c::GetEventType(), &OnEndCreateR32);
   OzmObjType_SetTypeEventHandlerByID(g_oIDs.uR32, OzmECCopySubObj_c::GetEventType(), &OnCopyBytes<4>);
   OzmObjType_SetTypeEventHandlerByID(g_oIDs.uR32, OzmECValidate_c::GetEventType(), &OnValidateR32);
+  OzmObjType_SetTypeEventHandlerByID(g_oIDs.uR32, OzmECWriteASCII_c::GetEventType(), &OnWriteReal<float>);
+  OzmObjType_SetTypeEventHandlerByID(g_oIDs.uR32, OzmECReadASCII_c::GetEventType(), &OnReadReal<float>);
 }
 
 void OzmAtomicSubObj_UnregisterR32Types()
@@ -434,6 +582,8 @@ void OzmAtomicSubObj_RegisterR64Types()
                &s_oR64Wheel);
   OzmObjType_SetTypeEventHandlerByID(g_oIDs.uR64, OzmECEndCreate_c::GetEventType(), &OnEndCreateR64);
   OzmObjType_SetTypeEventHandlerByID(g_oIDs.uR64, OzmECValidate_c::GetEventType(), &OnValidateR64);
+  OzmObjType_SetTypeEventHandlerByID(g_oIDs.uR64, OzmECWriteASCII_c::GetEventType(), &OnWriteReal<double>);
+  OzmObjType_SetTypeEventHandlerByID(g_oIDs.uR64, OzmECReadASCII_c::GetEventType(), &OnReadReal<double>);
 }
 
 void OzmAtomicSubObj_UnregisterR64Types()

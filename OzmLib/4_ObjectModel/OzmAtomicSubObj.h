@@ -3,13 +3,13 @@
 // thread references, object ids, 32- and 64-bit reals and the slider and wheel variants with the type
 // contexts that carry their ranges. A kind is a registered type derived from "OzmSubObject" whose size is
 // the width of the stored value; its handlers of "EndCreate", "CopySubObject", "Validate",
-// "CalculateHash" and "GetOzmSubObjTypeDescription" decide how values are created, copied, repaired,
-// hashed and described. Kinds without a compare or hash handler of their own use the generic ones of
+// "CalculateHash", "GetOzmSubObjTypeDescription", "WriteASCII" and "ReadASCII" decide how values are
+// created, copied, repaired, hashed, described and written as text (OzmSubObjText.h). Kinds without a compare or hash handler of their own use the generic ones of
 // "OzmSubObject": reals compare and hash by their bytes, so 0.0 and -0.0 differ.
 //
 // Type ids are handed out in registration order, so the three steps run in this order, each right after
-// the previous value step of the base library's start-up: the atomic step (B8 ... OzmObjID), the R32
-// step, the R64 step. Registration runs on the initialising thread; afterwards the ids and default cells
+// the previous value step of the base library's start-up: the string step (OzmStringSubObj.h), the atomic
+// step (B8 ... OzmObjID), the R32 step, the R64 step. Registration runs on the initialising thread; afterwards the ids and default cells
 // are read-only.
 
 #include <cstdint>

@@ -6,8 +6,10 @@
 #include "4_ObjectModel/OzmEvent.h"
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
+#include "4_ObjectModel/OzmObjStoreToken.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmReusableEC.h"
+#include "4_ObjectModel/OzmSubObjText.h"
 #include "4_ObjectModel/OzmSubObjType.h"
 #include "4_ObjectModel/OzmSubObjTypeContext.h"
 
@@ -262,6 +264,121 @@ void OzmEnum_OnGetOzmSubObjTypeDescription(void *pValue, uint16_t uValueType, Oz
   }
   cText.CollapseDotsAndSpaces();
   StoreDescription(pDescribe, cText.GetNonNullBuffer(), (size_t)cText.GetSize());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Text forms
+
+namespace {
+
+constexpr const char *c_szMalformedEnum = "Malformed enumerator value";
+
+template <typename STORED> void WriteEnum(void *pValue, uint16_t uValueType, OzmEC_c *pContext)
+{
+  OzmECTextWriter_c *pWriter = OzmSubObjText_AsWriter(pContext);
+  if (!pWriter) return;
+  STORED nValue;
+  memcpy(&nValue, pValue, sizeof(STORED));
+  OzmString_c *pOut = pWriter->pcOutput;
+  if (pWriter->isCompact) {
+    if (pWriter->isBinary)
+      pOut->Add(static_cast<const char *>(pValue), (int)sizeof(STORED));
+    else
+      pOut->Add(nValue);
+    return;
+  }
+  OzmSubObjText_Indent(pWriter);
+  if (pWriter->isNested || pWriter->isOmit) {
+    OzmReusableEC_tc<OzmECGetEnumList_c> oAsk;
+    const OzmEnumValueList_c *pList =
+        OzmECGetEnumList_c::GetEventType()
+            ? OzmEnum_RequestEnumList(oAsk.Get(), pValue, uValueType, pContext->pcSubObjOwner,
+                                      pContext->PropertyDescriptor)
+            : nullptr;
+    const OzmEnumValue_c *pFound = pList ? pList->FindByInternalValue((int64_t)nValue) : nullptr;
+    if (pFound && !pFound->cInternalValueString.IsEmpty()) {
+      const OzmString_c &rName = pFound->cInternalValueString;
+      if (pWriter->isNested)
+        OzmString_AppendQuoted(pOut, rName.GetNonNullBuffer(), rName.GetSize());
+      else
+        pOut->Add(rName);
+      return;
+    }
+  }
+  pOut->Add(nValue);
+}
+
+template <typename STORED> void ReadEnum(void *pValue, uint16_t uValueType, OzmEC_c *pContext)
+{
+  OzmECTextReader_c *pReader = OzmSubObjText_AsReader(pContext);
+  if (!pReader) return;
+  if (pReader->isCompact && pReader->isBinary) {
+    STORED nValue;
+    if (OzmSubObjText_ReadBytes(pReader, &nValue, (int64_t)sizeof(STORED)))
+      memcpy(pValue, &nValue, sizeof(STORED));
+    return;
+  }
+  char acToken[OZMSUBOBJTEXT_NUMBER_BUFFER];
+  if (!OzmSubObjText_NextNumberToken(pReader, acToken, c_szMalformedEnum)) return;
+  if (!pReader->isCompact) OzmObjStore_StripQuotes(acToken);
+  const bool isNumber = pReader->isCompact || (acToken[0] >= '0' && acToken[0] <= '9');
+  STORED nValue;
+  if (isNumber) {
+    // Compact 32-bit texts are 32-bit numbers; named texts parse 64 bits and keep the low 32 of them.
+    bool isParsed = false;
+    int64_t n64 = 0;
+    if constexpr (sizeof(STORED) == 4) {
+      int32_t n32 = 0;
+      if (pReader->isCompact) {
+        isParsed = OzmSubObjText_ParseInt32(acToken, &n32);
+        n64 = n32;
+      } else {
+        isParsed = OzmSubObjText_ParseInt64(acToken, &n64);
+      }
+    } else {
+      isParsed = OzmSubObjText_ParseInt64(acToken, &n64);
+    }
+    nValue = (STORED)n64;
+    if (!isParsed) {
+      OzmSubObjText_Refuse(pReader, c_szMalformedEnum, acToken, (int64_t)strlen(acToken));
+      return;
+    }
+    memcpy(pValue, &nValue, sizeof(STORED));
+    return;
+  }
+  // By name; a name that the list does not know leaves the value alone.
+  if (!OzmECGetEnumList_c::GetEventType()) return;
+  OzmReusableEC_tc<OzmECGetEnumList_c> oAsk;
+  const OzmEnumValueList_c *pList = OzmEnum_RequestEnumList(
+      oAsk.Get(), pValue, uValueType, pContext->pcSubObjOwner, pContext->PropertyDescriptor);
+  const int32_t nIndex =
+      OzmEnumValueListOzmObjTypeContext_c::FindEnumValueIndex(pList, acToken, -1, true, true);
+  const OzmEnumValue_c *pFound = nIndex >= 0 ? pList->GetValue(nIndex) : nullptr;
+  if (!pFound) return;
+  nValue = (STORED)pFound->iInternalValue;
+  memcpy(pValue, &nValue, sizeof(STORED));
+}
+
+} // namespace
+
+void OzmEnum_OnWriteASCII32(void *pValue, uint16_t uValueType, OzmEC_c *pContext)
+{
+  WriteEnum<int32_t>(pValue, uValueType, pContext);
+}
+
+void OzmEnum_OnWriteASCII64(void *pValue, uint16_t uValueType, OzmEC_c *pContext)
+{
+  WriteEnum<int64_t>(pValue, uValueType, pContext);
+}
+
+void OzmEnum_OnReadASCII32(void *pValue, uint16_t uValueType, OzmEC_c *pContext)
+{
+  ReadEnum<int32_t>(pValue, uValueType, pContext);
+}
+
+void OzmEnum_OnReadASCII64(void *pValue, uint16_t uValueType, OzmEC_c *pContext)
+{
+  ReadEnum<int64_t>(pValue, uValueType, pContext);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -93,3 +93,14 @@ void OzmBOOL_OnGetEnumList(void *pValue, uint16_t uValueType, OzmEC_c *pContext)
 void OzmActionBOOL_OnGetEnumList(void *pValue, uint16_t uValueType, OzmEC_c *pContext);
 void OzmEnum_OnGetOzmSubObjTypeDescription(void *pValue, uint16_t uValueType, OzmEC_c *pContext);
 void OzmBOOL_OnGetOzmSubObjTypeDescription(void *pValue, uint16_t uValueType, OzmEC_c *pContext);
+
+// Text forms of 32- and 64-bit enumerators ("WriteASCII" and "ReadASCII" of "OzmEnum32" and "OzmEnum64",
+// inherited by BOOL, ActionBOOL and every enumerator kind). Compact texts carry numbers (raw bytes when
+// binary); other texts carry the value's internal name (quoted when nested, bare with omit) when the
+// member's list has one, else the number. Reading takes a number (a token that starts with a digit) or
+// looks the token up by visible name, internal name and aliases, exactly; an unknown name leaves the value
+// as it was, a malformed number is refused.
+void OzmEnum_OnWriteASCII32(void *pValue, uint16_t uValueType, OzmEC_c *pContext);
+void OzmEnum_OnWriteASCII64(void *pValue, uint16_t uValueType, OzmEC_c *pContext);
+void OzmEnum_OnReadASCII32(void *pValue, uint16_t uValueType, OzmEC_c *pContext);
+void OzmEnum_OnReadASCII64(void *pValue, uint16_t uValueType, OzmEC_c *pContext);

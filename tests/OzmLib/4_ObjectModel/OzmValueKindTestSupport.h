@@ -16,6 +16,7 @@
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
+#include "4_ObjectModel/OzmStringSubObj.h"
 #include "4_ObjectModel/OzmSubObjType.h"
 
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -66,12 +67,10 @@ inline void InstallGenericHandlersIfMissing()
       OzmObjType_SetTypeEventHandlerByID(uSubObject, r.uEvent, r.pHandler);
 }
 
-// The string kind comes with its own step; the enumerator value record needs one by that name.
+// The string kind comes with its own step, which the enumerator value record needs.
 inline void RegisterStringKindIfMissing()
 {
-  if (!OzmObjType_FindIDByName("OzmString", 1))
-    OzmObjType_Register("OzmString", "OzmSubObject", (uint32_t)sizeof(OzmString_c), "OzmString", "OzmStrings",
-                        "", nullptr, nullptr);
+  if (!OzmObjType_FindIDByName("OzmString", 1)) OzmStringSubObj_RegisterTypes();
 }
 
 } // namespace OzmValueKindTest

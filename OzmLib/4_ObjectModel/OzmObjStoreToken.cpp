@@ -1,0 +1,203 @@
+#include "4_ObjectModel/OzmObjStoreToken.h"
+
+#include <cstring>
+
+#include "3_Collections/OzmString.h"
+
+namespace {
+
+inline bool IsBlank(char c)
+{
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+inline bool IsDigit(char c)
+{
+  return c >= '0' && c <= '9';
+}
+
+inline bool IsSingleCharToken(char c)
+{
+  switch (c) {
+  case '!':
+  case '#':
+  case '%':
+  case '&':
+  case '(':
+  case ')':
+  case ',':
+  case '.':
+  case '/':
+  case ';':
+  case '=':
+  case '{':
+  case '|':
+  case '}':
+    return true;
+  default:
+    return false;
+  }
+}
+
+inline bool IsWordChar(char c)
+{
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '.' || c == '[' || c == ']' ||
+         c == '_';
+}
+
+// Digits, a fraction when a digit follows the point, an exponent only when it is complete.
+const char *ScanNumber(const char *p)
+{
+  while (IsDigit(*p))
+    ++p;
+  if (p[0] == '.' && IsDigit(p[1])) {
+    p += 2;
+    while (IsDigit(*p))
+      ++p;
+  }
+  if (*p == 'e' || *p == 'E') {
+    const char *q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    if (IsDigit(*q)) {
+      while (IsDigit(*q))
+        ++q;
+      p = q;
+    }
+  }
+  return p;
+}
+
+// The end of the quoted string that starts at p, or null when the text ends inside it.
+const char *ScanQuoted(const char *p)
+{
+  for (++p;; ++p) {
+    if (*p == 0) return nullptr;
+    if (*p == '"') return p + 1;
+    if (*p == '\\') {
+      if (p[1] == 0) return nullptr;
+      ++p;
+    }
+  }
+}
+
+} // namespace
+
+bool OzmObjStoreToken::IsWord(const char *szWord) const
+{
+  if (!pStart || !szWord) return false;
+  const size_t nLength = strlen(szWord);
+  return (size_t)GetLength() == nLength && memcmp(pStart, szWord, nLength) == 0;
+}
+
+bool OzmObjStoreToken::CopyText(char *pBuffer, int64_t nCapacity, bool isUnquote) const
+{
+  if (!pBuffer || nCapacity <= 0) return false;
+  int64_t nOut = 0;
+  for (const char *p = pStart; p && p < pEnd; ++p) {
+    char c = *p;
+    if (isUnquote) {
+      if (c == '"') continue;
+      if (c == '\\' && p + 1 < pEnd) c = *++p;
+    }
+    if (nOut == nCapacity - 1) {
+      pBuffer[nOut] = 0;
+      return false;
+    }
+    pBuffer[nOut++] = c;
+  }
+  pBuffer[nOut] = 0;
+  return true;
+}
+
+bool OzmObjStore_NextToken(OzmObjStoreToken *pToken, const char **ppCursor)
+{
+  OzmObjStoreToken oToken;
+  if (pToken) *pToken = oToken;
+  if (!ppCursor || !*ppCursor) return false;
+  const char *p = *ppCursor;
+  while (IsBlank(*p))
+    ++p;
+  const char c = *p;
+  if (c == 0) return false;
+  const char *pEnd = p + 1;
+  if (IsSingleCharToken(c)) {
+    // one character
+  } else if (c == '"') {
+    pEnd = ScanQuoted(p);
+    if (!pEnd) return false;
+  } else if (c == '-' && p[1] == '>') {
+    pEnd = p + 2;
+  } else if (c == '+' || c == '-') {
+    if (IsDigit(p[1])) pEnd = ScanNumber(p + 1);
+  } else if (IsDigit(c)) {
+    pEnd = ScanNumber(p);
+  } else if (c == ':') {
+    if (p[1] == ':') pEnd = p + 2;
+  } else {
+    while (IsWordChar(*pEnd))
+      ++pEnd;
+  }
+  oToken.pStart = p;
+  oToken.pEnd = pEnd;
+  if (pToken) *pToken = oToken;
+  *ppCursor = pEnd;
+  return true;
+}
+
+int64_t OzmObjStore_CopyNextToken(char *pBuffer, const char **ppCursor, int64_t nCapacity)
+{
+  if (pBuffer && nCapacity > 0) pBuffer[0] = 0;
+  OzmObjStoreToken oToken;
+  if (!OzmObjStore_NextToken(&oToken, ppCursor)) return -1;
+  oToken.CopyText(pBuffer, nCapacity, false);
+  return oToken.GetLength();
+}
+
+void OzmObjStore_StripQuotes(char *szText)
+{
+  if (!szText) return;
+  const size_t nLength = strlen(szText);
+  if (nLength < 2 || szText[0] != '"' || szText[nLength - 1] != '"') return;
+  memmove(szText, szText + 1, nLength - 2);
+  szText[nLength - 2] = 0;
+}
+
+void OzmString_AppendQuoted(OzmString_c *pOut, const char *pText, int64_t nLength)
+{
+  if (!pOut) return;
+  pOut->Add("\"", 1);
+  const char *pRun = pText;
+  const char *pTextEnd = pText ? pText + nLength : nullptr;
+  for (const char *p = pText; p && p < pTextEnd; ++p) {
+    if (*p != '"' && *p != '\\') continue;
+    if (p > pRun) pOut->Add(pRun, (int)(p - pRun));
+    pOut->Add("\\", 1);
+    pRun = p; // the escaped character starts the next run
+  }
+  if (pRun && pTextEnd > pRun) pOut->Add(pRun, (int)(pTextEnd - pRun));
+  pOut->Add("\"", 1);
+}
+
+void OzmString_AppendUnquoted(OzmString_c *pOut, const char *pText, int64_t nLength)
+{
+  if (!pOut || !pText || nLength <= 0) return;
+  const char *pTextEnd = pText + nLength;
+  const char *p = pText + 1; // behind the opening quote
+  const char *pRun = p;
+  for (; p < pTextEnd && *p != '"'; ++p) {
+    if (*p != '\\') continue;
+    if (p > pRun) pOut->Add(pRun, (int)(p - pRun));
+    if (p + 1 >= pTextEnd) return; // a backslash at the very end ends the copy
+    pRun = ++p;                    // the character after it is taken as it is
+  }
+  if (p > pRun) pOut->Add(pRun, (int)(p - pRun));
+}
+
+void OzmString_AppendToken(OzmString_c *pOut, const OzmObjStoreToken &rToken, bool isUnquote)
+{
+  if (!pOut || rToken.GetLength() <= 0) return;
+  if (isUnquote && rToken.IsQuoted())
+    OzmString_AppendUnquoted(pOut, rToken.pStart, rToken.GetLength());
+  else
+    pOut->Add(rToken.pStart, (int)rToken.GetLength());
+}
