@@ -169,8 +169,6 @@ const char *TypeName(uint16_t uTypeID)
 // The object type that a member's reference context requires, 0 when it names none.
 uint16_t RequiredType(const OzmSubObjTypeContext_c *pContext)
 {
-  if (const auto *pObjRef = dynamic_cast<const OzmSubObjTypeContextObjRef_c *>(pContext))
-    return pObjRef->uRequiredObjType;
   return pContext ? pContext->GetRequiredObjType() : 0;
 }
 

@@ -20,6 +20,7 @@ public:
   // True for the required type itself and, when derived types are admitted, for every kind of it. A
   // type id that is not registered (0 among them) is never admitted.
   bool Admits(uint16_t uTypeID) const;
+  uint16_t GetRequiredObjType() const override { return uRequiredObjType; }
 
   uint16_t uRequiredObjType;
   int32_t isAllowDerived;

@@ -12,6 +12,7 @@
 
 #include "4_ObjectModel/OzmObjFunctions.h"
 #include "4_ObjectModel/OzmObjType.h"
+#include "4_ObjectModel/OzmSubObjTypeContext.h"
 #include "4_ObjectModel/OzmQueryResponse.h"
 #include "4_ObjectModel/OzmSubObjType.h"
 #include "common/OzmVTableSlot.h"
@@ -84,14 +85,6 @@ public:
   std::map<uint16_t, TestList_s> mAnswers;
   std::vector<uint16_t> vAsked;
   TestList_s oCacheList, oThreadList;
-};
-
-// An object-reference context as the value kinds make them.
-struct TestObjRefContext_c : OzmSubObjTypeContext_c
-{
-  explicit TestObjRefContext_c(uint16_t uType) : uRequired(uType) {}
-  uint16_t GetRequiredObjType() const override { return uRequired; }
-  uint16_t uRequired;
 };
 
 void AnswerExposed(OzmObj_c *, OzmEC_c *pContext)
@@ -219,7 +212,7 @@ TEST_F(OzmObjTypeDescriptorTest, ForwardedPropertiesLeadThroughAReference)
   const uint16_t uCamera = Type("OrbitCameraController");
   Member(uCamera, uBool, 8, "isEnablePivotPoint");
   const uint16_t uViewer = Type("Viewer");
-  TestObjRefContext_c oToCamera(uCamera);
+  OzmSubObjTypeContextObjRef_c oToCamera(uCamera, 1);
   OzmObjType_AddSubObjByIDs(uViewer, uRef, 8, "oOrbitCameraController", "Camera", "", 0, "Data", &oToCamera,
                             nullptr);
   const OzmObjType_c *pViewer = OzmObjType_GetObjType(uViewer);
