@@ -147,7 +147,7 @@ bool OzmEC_AddPropertyIfKnown(const char *szOwnerType, const char *szValueType, 
                               const char *szDescription, int32_t nFlags, const char *szCategory,
                               OzmSubObjTypeContext_c *pContext)
 {
-  if (!OzmObjType_FindIDByName(szValueType, 1)) return false;
+  if (!OzmObj_FindRegisteredTypeID(szValueType)) return false;
   OzmObjType_AddSubObj(szOwnerType, szValueType, nOffset, szInternalName, szDisplayName, szDescription,
                        nFlags, szCategory, pContext, nullptr);
   return true;

@@ -90,7 +90,7 @@ void OzmECResolveIDConflict_c::RegisterProperties()
 
 void OzmECResolveIDConflict_RegisterClasses()
 {
-  if (OzmObjType_FindIDByName("OzmEnum32", 1)) OzmResolveIDConflictMethod_Register();
+  if (OzmObj_FindRegisteredTypeID("OzmEnum32")) OzmResolveIDConflictMethod_Register();
   OzmECResolveIDConflict_c::RegisterClass(
       "ResolveIDConflict", "This event is triggered on a container object when an attempt is made "
                            "to add an object with an ID that is already in use.");
@@ -131,7 +131,7 @@ void OzmECObjectsPosted_RegisterClass()
 
 void OzmECGenericMessage_c::RegisterProperties()
 {
-  if (!OzmObjType_FindIDByName("OzmString", 1)) return;
+  if (!OzmObj_FindRegisteredTypeID("OzmString")) return;
   OzmObjType_AddOrderedSubObj(1, GetTypeName(), "OzmString",
                               (int32_t)offsetof(OzmECGenericMessage_c, cSubject), "cSubject", "Subject",
                               "Subject", 0, "Parameters", nullptr, nullptr);
@@ -202,6 +202,6 @@ void OzmECObjModel_UnregisterClasses()
   OzmECGenericMessage_c::UnregisterClass();
   OzmECObjectsPosted_c::UnregisterClass();
   OzmECResolveIDConflict_c::UnregisterClass();
-  if (const uint16_t uEnum = OzmObjType_FindIDByName("OzmResolveIDConflictMethod", 1))
+  if (const uint16_t uEnum = OzmObj_FindRegisteredTypeID("OzmResolveIDConflictMethod"))
     if (OzmObjType_GetObjType(uEnum)) OzmObjType_UnregisterByName("OzmResolveIDConflictMethod", 0);
 }

@@ -47,7 +47,7 @@ OzmMessageBox_c::OzmMessageBox_c(const char *const *pTypeNames)
   bool isAnyName = false;
   for (const char *const *p = pTypeNames; *p; ++p) {
     isAnyName = true;
-    if (const uint16_t uType = OzmObjType_FindIDByName(*p, 1)) m_lcAcceptedTypes.Append(uType);
+    if (const uint16_t uType = OzmObj_FindRegisteredTypeID(*p)) m_lcAcceptedTypes.Append(uType);
   }
   // A box meant for types that are not registered must not turn into one that takes everything.
   m_isAcceptNone = isAnyName && m_lcAcceptedTypes.GetCount() == 0;
@@ -206,7 +206,7 @@ OzmMessageBoxScope::OzmMessageBoxScope(int32_t isDeliver, const char *szTypeName
   if (szSecondTypeName) {
     if (m_pBox) {
       // The second type widens the box only when it is registered, as the first did.
-      if (OzmObjType_FindIDByName(szSecondTypeName, 1)) m_pBox->AddAcceptedType(szSecondTypeName);
+      if (OzmObj_FindRegisteredTypeID(szSecondTypeName)) m_pBox->AddAcceptedType(szSecondTypeName);
     } else
       m_pBox = static_cast<OzmMessageBox_c *>(pManager->CreateMessageBoxForType(szSecondTypeName));
   }

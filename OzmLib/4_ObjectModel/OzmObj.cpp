@@ -262,6 +262,13 @@ OzmObjDeletedCallback_t OzmObj_SetObjDeletedCallback(OzmObjDeletedCallback_t pCa
   return g_pDeletedCallback.exchange(pCallback, std::memory_order_acq_rel);
 }
 
+uint16_t OzmObj_FindRegisteredTypeID(const char *szName)
+{
+  if (!OzmObjModel_GetRegistry() || !szName) return 0;
+  const uint16_t uType = OzmObjType_FindIDByName(szName, 1);
+  return uType && OzmObjType_GetObjType(uType) ? uType : 0;
+}
+
 uint16_t OzmObjType_GetRootTypeIDForRegistration()
 {
   return OzmObjType_GetRootTypeID();
@@ -839,14 +846,28 @@ namespace {
 
 constexpr int32_t c_nMaxObjRefContainers = 32;
 
+// Offsets and member positions only: descriptors are read from the type when asked for, so a cache never
+// hands out the descriptor of an earlier registry.
 struct ObjRefCache_s
 {
+  const void *pRegistry = nullptr;
   int32_t nGeneration = -1;
   int32_t nMemberCount = -1;
   int32_t nCount = 0;
   int32_t anOffset[c_nMaxObjRefContainers] = {};
-  const OzmSubObjType_c *apDescriptor[c_nMaxObjRefContainers] = {};
+  int32_t anMember[c_nMaxObjRefContainers] = {}; // -1: lpcChildren not registered as a member
 };
+
+bool IsCacheOf(const ObjRefCache_s *pCache, const OzmObjType_c *pType, int32_t nGeneration)
+{
+  if (!pCache || pCache->pRegistry != OzmObjModel_GetRegistry() || pCache->nGeneration != nGeneration ||
+      pCache->nMemberCount != pType->GetSubObjCount())
+    return false;
+  for (int32_t i = 0; i < pCache->nCount; ++i)
+    if (pCache->anMember[i] >= 0 && pType->GetSubObj(pCache->anMember[i])->GetOffset() != pCache->anOffset[i])
+      return false;
+  return true;
+}
 
 std::atomic<ObjRefCache_s *> g_apObjRefCache[OZMOBJTYPE_CAPACITY] = {};
 
@@ -872,8 +893,7 @@ const ObjRefCache_s &GetObjRefCache(uint16_t uType)
   if (!pType) return s_oChildrenOnly;
   const int32_t nGeneration = OzmObjModel_GetGeneration();
   ObjRefCache_s *pCache = g_apObjRefCache[uType].load(std::memory_order_acquire);
-  if (pCache && pCache->nGeneration == nGeneration && pCache->nMemberCount == pType->GetSubObjCount())
-      [[likely]]
+  if (IsCacheOf(pCache, pType, nGeneration)) [[likely]]
     return *pCache;
   OzmScopedLock oLock(ObjRefCacheMutex(), c_szSource, __LINE__);
   pCache = g_apObjRefCache[uType].load(std::memory_order_relaxed);
@@ -881,20 +901,21 @@ const ObjRefCache_s &GetObjRefCache(uint16_t uType)
   if (isNew) pCache = new ObjRefCache_s;
   pCache->nCount = 1;
   pCache->anOffset[0] = c_nChildrenOffset;
-  pCache->apDescriptor[0] = nullptr;
+  pCache->anMember[0] = -1;
   for (int32_t i = 0; i < pType->GetSubObjCount(); ++i) {
     const OzmSubObjType_c *pMember = pType->GetSubObj(i);
     if (!OzmStrongObjRef_IsContainerType(pMember->GetTypeID())) continue;
     if (pMember->GetOffset() == c_nChildrenOffset) {
-      pCache->apDescriptor[0] = pMember;
+      pCache->anMember[0] = i;
       continue;
     }
     if (pCache->nCount == c_nMaxObjRefContainers)
       OZM_ERROR(c_szSource, "type %s has more than %d object-reference members", pType->GetName(),
                 c_nMaxObjRefContainers);
     pCache->anOffset[pCache->nCount] = (int32_t)pMember->GetOffset();
-    pCache->apDescriptor[pCache->nCount++] = pMember;
+    pCache->anMember[pCache->nCount++] = i;
   }
+  pCache->pRegistry = OzmObjModel_GetRegistry();
   pCache->nMemberCount = pType->GetSubObjCount();
   pCache->nGeneration = nGeneration;
   if (isNew) g_apObjRefCache[uType].store(pCache, std::memory_order_release);
@@ -923,7 +944,8 @@ const OzmStrongObjRefContainer_c *OzmObj_c::GetObjRefContainer(int32_t nIndex) c
 const OzmSubObjType_c *OzmObj_c::GetObjRefContainerDescriptor(int32_t nIndex) const
 {
   const ObjRefCache_s &rCache = GetObjRefCache(nOzmObjType);
-  return nIndex >= 0 && nIndex < rCache.nCount ? rCache.apDescriptor[nIndex] : nullptr;
+  if (nIndex < 0 || nIndex >= rCache.nCount || rCache.anMember[nIndex] < 0) return nullptr;
+  return OzmObjType_GetObjType(nOzmObjType)->GetSubObj(rCache.anMember[nIndex]);
 }
 
 // ---------------------------------------------------------------------------------------------------

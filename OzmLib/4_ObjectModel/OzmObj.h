@@ -345,6 +345,9 @@ inline int64_t OzmObj_GetOzmObjID(const OzmObj_c *pObj)
   return pObj ? pObj->GetOzmObjID() : -1;
 }
 uint16_t OzmObjType_GetRootTypeIDForRegistration();
+// The id of a type registered under the name now (0 before start-up, for an unknown name, and for a type
+// that was unregistered since).
+uint16_t OzmObj_FindRegisteredTypeID(const char *szName);
 typedef void (*OzmObjDeletedCallback_t)(int64_t nObjID);
 OzmObjDeletedCallback_t
 OzmObj_SetObjDeletedCallback(OzmObjDeletedCallback_t pCallback); // returns the old one

@@ -28,9 +28,9 @@ struct RefKinds_s
 
 RefKinds_s GetRefKinds()
 {
-  return {OzmObjType_FindIDByName("OzmObjRef", 1), OzmObjType_FindIDByName("OzmFullObjID", 1),
-          OzmObjType_FindIDByName("OzmObjRefGrowingList", 1),
-          OzmObjType_FindIDByName("OzmFullObjIDGrowingList", 1)};
+  return {OzmObj_FindRegisteredTypeID("OzmObjRef"), OzmObj_FindRegisteredTypeID("OzmFullObjID"),
+          OzmObj_FindRegisteredTypeID("OzmObjRefGrowingList"),
+          OzmObj_FindRegisteredTypeID("OzmFullObjIDGrowingList")};
 }
 
 bool IsKind(uint16_t uType, uint16_t uKind)

@@ -88,9 +88,22 @@ void GiveUpObjAt(OzmStrongObjRefContainer_c *pContainer, int32_t nIndex)
     else
       pContainer->ReleaseObjAt(nIndex); // held without a back link: the release deletes it
   } else {
+    // A child in the middle of its creation that only this container holds goes when its creation ends.
+    const bool isOnlyHeldCreating =
+        pChild->nRefCount == 1 && (pChild->uFlags & OZMOBJ_CREATING) && !(pChild->uFlags & OZMOBJ_UNMANAGED);
     OzmObj_Hold(pChild);
     pContainer->RemoveObj(pChild);
-    if (pChild->pContainer == pContainer) ClearLinks(pChild);
+    if (pChild->pContainer == pContainer)
+      ClearLinks(pChild);
+    else if (pChild->pParent == pContainer->GetOwnerObj())
+      pChild->pParent = nullptr;
+    if (isOnlyHeldCreating) pChild->uFlags |= OZMOBJ_DELETE_PENDING;
+    // The removals announced for the detached tree did not happen: it can be removed again later.
+    if (!(pChild->uFlags & OZMOBJ_DELETING)) {
+      const TreeSnapshot_c oTree(pChild, false);
+      for (int32_t i = 0; i < oTree.GetCount(); ++i)
+        oTree[i]->isBeingRemoved = 0;
+    }
     OzmObj_Unhold(pChild);
   }
   // Whatever handlers did, the element must go.
@@ -295,7 +308,7 @@ int32_t OzmObj_DeleteOzmObj(OzmObj_c *pObj, int32_t isNotify)
       if (OzmStrongObjRefContainer_c *pContainer = pObj->pContainer) pContainer->EndRemoveObj(pObj);
       pObj->pContainer = nullptr;
       pObj->nContainerIndex = -1;
-      if (isNotify && !IsDeleting(pParent)) {
+      if (isNotify) {
         OzmReusableEC_tc<OzmECDeleteChild_c> oDeleteChild;
         oDeleteChild->isNotify = isNotify;
         oDeleteChild->nChildID = nID;
@@ -381,7 +394,7 @@ int32_t OzmObj_ChangeParent(OzmObj_c *pObj, OzmObj_c *pNewParent, bool isAtFront
         if (Ozm::KavraLib::IOzmObj *pAnswer = pObj->ExitEditMode()) pAnswer->Release();
       if (!IsDeleting(pObj)) pOld->RemoveObj(pObj);
     }
-    if (isNotify && !IsDeleting(pOldParent) && !IsDeleting(pObj)) {
+    if (isNotify && !IsDeleting(pObj)) {
       OzmECDeleteChild_c oDeleteChild;
       oDeleteChild.isNotify = isNotify;
       oDeleteChild.nChildID = nID;

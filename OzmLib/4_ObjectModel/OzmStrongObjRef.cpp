@@ -608,12 +608,12 @@ void OzmStrongObjRefSingleton_c::EndRemoveObj(OzmObj_c *pObj)
 
 uint16_t OzmStrongObjRef_GetTypeID()
 {
-  return OzmObjModel_GetRegistry() ? OzmObjType_FindIDByName("OzmStrongObjRef", 1) : 0;
+  return OzmObj_FindRegisteredTypeID("OzmStrongObjRef");
 }
 
 uint16_t OzmStrongObjRefGrowingList_GetTypeID()
 {
-  return OzmObjModel_GetRegistry() ? OzmObjType_FindIDByName("OzmStrongObjRefGrowingList", 1) : 0;
+  return OzmObj_FindRegisteredTypeID("OzmStrongObjRefGrowingList");
 }
 
 bool OzmStrongObjRef_IsContainerType(uint16_t uValueTypeID)
@@ -625,7 +625,7 @@ bool OzmStrongObjRef_IsContainerType(uint16_t uValueTypeID)
 
 uint16_t OzmStrongObjRef_RegisterTypes(OzmSubObjTypeContext_c *pChildrenContext)
 {
-  if (!OzmObjType_FindIDByName("OzmGrowingList", 1)) return 0;
+  if (!OzmObj_FindRegisteredTypeID("OzmGrowingList")) return 0;
   const uint16_t uList =
       OzmObjType_Register("OzmStrongObjRefGrowingList", "OzmGrowingList", 0, "Strong object reference list",
                           "Strong object reference lists", "List of strong object references", "", nullptr);

@@ -171,7 +171,9 @@ TEST_F(OzmObjSpaceTest, DeletingAParentKeepsChildrenOthersHold)
   EXPECT_EQ(pShared->GetContainerIndex(), -1);
   EXPECT_EQ(pShared->GetRefCount(), 1) << "only the container's reference was given up";
   EXPECT_EQ(oUnmanaged.GetParentObj(), nullptr) << "an object its maker owns is detached, not deleted";
-  EXPECT_EQ(OzmObj_DeleteOzmObj(pShared, 1), 0);
+  const int64_t nShared = pShared->GetOzmObjID();
+  EXPECT_EQ(pShared->Release(), 0) << "the last reference deletes it";
+  EXPECT_EQ(OzmObj_GetOzmObjByID(nShared), nullptr);
   EXPECT_EQ(OzmObj_DeleteOzmObj(nullptr, 1), 0);
 }
 
