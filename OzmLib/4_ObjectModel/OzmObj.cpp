@@ -31,10 +31,21 @@ static const char *const c_szSource = "4_ObjectModel\\OzmObj";
 namespace {
 
 std::atomic<OzmObjDeletedCallback_t> g_pDeletedCallback{nullptr};
-std::atomic<uint32_t> g_uStampCounter{1001};
 std::atomic<OzmObjInterestQuery_t> g_pInterestQuery{nullptr};
 std::atomic<OzmObjSubObjChangedRaiser_t> g_pSubObjChangedRaiser{nullptr};
-std::atomic<int32_t> g_nMainThreadWrites{0};
+
+// The counters that change all the time, each on a cache line of its own, so that threads writing them do
+// not slow down the threads that read the hooks above.
+struct alignas(64) PaddedStamp_s
+{
+  std::atomic<uint32_t> uValue{1001};
+};
+struct alignas(64) PaddedCount_s
+{
+  std::atomic<int32_t> nValue{0};
+};
+PaddedStamp_s g_oStampCounter;
+PaddedCount_s g_oMainThreadWrites;
 
 OzmMutex &IDMutex()
 {
@@ -664,20 +675,20 @@ OzmObjInterestQuery_t OzmObj_SetInterestQuery(OzmObjInterestQuery_t pQuery)
 bool OzmObj_EnterMainThreadWriteSection()
 {
   if (!OzmObj_IsInMainThread()) return false;
-  g_nMainThreadWrites.fetch_add(1, std::memory_order_relaxed);
+  g_oMainThreadWrites.nValue.fetch_add(1, std::memory_order_relaxed);
   return true;
 }
 
 bool OzmObj_LeaveMainThreadWriteSection()
 {
   if (!OzmObj_IsInMainThread()) return false;
-  g_nMainThreadWrites.fetch_sub(1, std::memory_order_relaxed);
+  g_oMainThreadWrites.nValue.fetch_sub(1, std::memory_order_relaxed);
   return true;
 }
 
 bool OzmObj_IsMainThreadCounterRaised()
 {
-  return OzmObj_IsInMainThread() && g_nMainThreadWrites.load(std::memory_order_relaxed) != 0;
+  return OzmObj_IsInMainThread() && g_oMainThreadWrites.nValue.load(std::memory_order_relaxed) != 0;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1019,12 +1030,12 @@ bool OzmObj_c::ResortInParent()
 void OzmObj_TouchStamps(OzmObj_c *pObj)
 {
   if (!pObj) return;
-  const uint32_t uStamp = g_uStampCounter.fetch_add(2, std::memory_order_relaxed);
+  const uint32_t uStamp = g_oStampCounter.uValue.fetch_add(2, std::memory_order_relaxed);
   pObj->uChangeStamp = uStamp;
   pObj->uSubtreeChangeStamp = uStamp + 1;
   pObj->OnStampsChanged();
   for (OzmObj_c *p = pObj->GetParentObj(); p; p = p->GetParentObj()) {
-    p->uSubtreeChangeStamp = g_uStampCounter.fetch_add(1, std::memory_order_relaxed);
+    p->uSubtreeChangeStamp = g_oStampCounter.uValue.fetch_add(1, std::memory_order_relaxed);
     p->OnStampsChanged();
   }
 }
