@@ -610,3 +610,38 @@ TEST_F(OzmObjLifecycleTest, PostingDetachesAndTheReceiverAdopts)
   delete g_pLastRecord;
   g_pLastRecord = nullptr;
 }
+
+TEST_F(OzmObjLifecycleTest, ReplacingDeletingByTypeAndDefaults)
+{
+  OzmObjType_SetTypeEventHandler(
+      "TestValue", "CompareSubObject", [](void *pValue, uint16_t, OzmEC_c *pContext) {
+        auto *pCompare = static_cast<OzmECCompareSubObj_c *>(pContext);
+        pCompare->nResult =
+            *static_cast<int32_t *>(pValue) == *static_cast<const int32_t *>(pCompare->pOther) ? 0 : 1;
+      });
+  const OzmSubObjType_c *pMember = OzmObjType_FindSubObj(uBase, "nBase");
+  auto *pTarget = static_cast<TestBase_c *>(Create(uBase));
+  EXPECT_EQ(OzmObj_IsSubObjDefault(pTarget, pMember), 1);
+  pTarget->nBase = 5;
+  EXPECT_EQ(OzmObj_IsSubObjDefault(pTarget, pMember), 0);
+
+  TestHolder_c *pParent = CreateHolder();
+  auto *pSource = static_cast<TestBase_c *>(Create(uBase, pParent));
+  pSource->nBase = 9;
+  const int64_t nSourceID = pSource->GetOzmObjID();
+  OzmObj_ReplaceObj(pTarget, pSource, 1, 1, 1, 0);
+  EXPECT_EQ(pTarget->nBase, 9);
+  EXPECT_EQ(pTarget->GetOzmObjID(), nSourceID) << "the source's id, now free";
+  EXPECT_EQ(OzmObj_GetOzmObjByID(nSourceID), pTarget);
+  EXPECT_EQ(pParent->GetChildCount(), 0) << "the source is gone";
+
+  int64_t nRef = Create(uLeaf)->GetOzmObjID();
+  OzmObj_DeleteOzmObjByIDRef(&nRef, 1);
+  EXPECT_EQ(nRef, -1);
+  OzmObj_DeleteOzmObjByIDRef(&nRef, 1);
+  Create(uLeaf, pParent);
+  Create(uMiddle);
+  EXPECT_EQ(OzmObj_DeleteAllOfType(uMiddle, false), 1);
+  EXPECT_EQ(OzmObj_DeleteAllOfType(uBase, true), 2) << "the leaf and the target";
+  EXPECT_EQ(OzmObj_GetThreadObjCount(), 1);
+}
