@@ -142,6 +142,17 @@ void OzmEC_UnregisterContextClass(uint16_t *pTypeID, uint16_t *pEventType)
   *pEventType = 0;
 }
 
+bool OzmEC_AddPropertyIfKnown(const char *szOwnerType, const char *szValueType, int32_t nOffset,
+                              const char *szInternalName, const char *szDisplayName,
+                              const char *szDescription, int32_t nFlags, const char *szCategory,
+                              OzmSubObjTypeContext_c *pContext)
+{
+  if (!OzmObj_FindRegisteredTypeID(szValueType)) return false;
+  OzmObjType_AddSubObj(szOwnerType, szValueType, nOffset, szInternalName, szDisplayName, szDescription,
+                       nFlags, szCategory, pContext, nullptr);
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The base type and the base library's context classes
 

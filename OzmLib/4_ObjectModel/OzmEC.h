@@ -16,6 +16,7 @@
 #include "4_ObjectModel/OzmObjType.h"
 
 class OzmSubObjType_c;
+class OzmSubObjTypeContext_c;
 
 class OzmEC_c : public OzmObj_c
 {
@@ -96,6 +97,12 @@ uint16_t OzmEC_RegisterContextType(const char *szTypeName, const char *szBaseNam
 void OzmEC_FillNames(OzmECRegistration_s &rNames, const char *szEvent);
 // Unregisters the type (unless it is "OzmEC" or gone) and the event with its twin (unless gone).
 void OzmEC_UnregisterContextClass(uint16_t *pTypeID, uint16_t *pEventType);
+// Adds a member to a context type when its value type is registered; false (and nothing added) when the
+// value type is not registered yet.
+bool OzmEC_AddPropertyIfKnown(const char *szOwnerType, const char *szValueType, int32_t nOffset,
+                              const char *szInternalName, const char *szDisplayName,
+                              const char *szDescription, int32_t nFlags, const char *szCategory,
+                              OzmSubObjTypeContext_c *pContext);
 
 template <typename DERIVED, typename BASE = OzmEC_c> class OzmEC_tc : public OzmObj_tc<DERIVED, BASE>
 {
@@ -112,10 +119,16 @@ public:
   static void RegisterClass(const char *szEvent, const char *szDescription,
                             const char *szCategory = "ProxyLib")
   {
+    RegisterClassWithBase(szEvent, szDescription, szCategory, "OzmEC");
+  }
+  // The same under another registered context type ("OzmECTwoWay" for contexts that carry a reply).
+  static void RegisterClassWithBase(const char *szEvent, const char *szDescription, const char *szCategory,
+                                    const char *szBaseName)
+  {
     OzmEC_FillNames(s_oNames, szEvent);
-    const uint16_t uType = OzmEC_RegisterContextType(s_oNames.aTypeName, "OzmEC", (uint32_t)sizeof(DERIVED),
-                                                     s_oNames.aTypeName, s_oNames.aTypeName, szDescription,
-                                                     szCategory, &OzmObj_tc<DERIVED, BASE>::Alloc);
+    const uint16_t uType = OzmEC_RegisterContextType(
+        s_oNames.aTypeName, szBaseName, (uint32_t)sizeof(DERIVED), s_oNames.aTypeName, s_oNames.aTypeName,
+        szDescription, szCategory, &OzmObj_tc<DERIVED, BASE>::Alloc);
     OzmObj_tc<DERIVED, BASE>::SetStaticOzmObjType(uType);
     s_uEventType = OzmEventType_Register(szEvent, uType, 0);
     DERIVED::RegisterProperties();

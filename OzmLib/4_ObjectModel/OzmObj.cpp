@@ -1,6 +1,7 @@
 #include "4_ObjectModel/OzmObj.h"
 
 #include <atomic>
+#include <cstddef>
 
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmFile.h"
@@ -9,7 +10,11 @@
 #include "3_Collections/OzmString.h"
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmECException.h"
+#include "4_ObjectModel/OzmECEditMode.h"
+#include "4_ObjectModel/OzmECObjModel.h"
 #include "4_ObjectModel/OzmEvent.h"
+#include "4_ObjectModel/OzmMessageBox.h"
+#include "4_ObjectModel/OzmObjCategory.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
@@ -20,10 +25,27 @@
 
 static const char *const c_szSource = "4_ObjectModel\\OzmObj";
 
+// Member offsets of engine classes: single inheritance without virtual bases, laid out predictably.
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
 namespace {
 
 std::atomic<OzmObjDeletedCallback_t> g_pDeletedCallback{nullptr};
-std::atomic<uint32_t> g_uStampCounter{1001};
+std::atomic<OzmObjInterestQuery_t> g_pInterestQuery{nullptr};
+std::atomic<OzmObjSubObjChangedRaiser_t> g_pSubObjChangedRaiser{nullptr};
+
+// The counters that change all the time, each on a cache line of its own, so that threads writing them do
+// not slow down the threads that read the hooks above.
+struct alignas(64) PaddedStamp_s
+{
+  std::atomic<uint32_t> uValue{1001};
+};
+struct alignas(64) PaddedCount_s
+{
+  std::atomic<int32_t> nValue{0};
+};
+PaddedStamp_s g_oStampCounter;
+PaddedCount_s g_oMainThreadWrites;
 
 OzmMutex &IDMutex()
 {
@@ -142,65 +164,6 @@ void PostOrder(OzmObj_c *pObj, OzmObjMapDelegate_c &rDelegate)
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
-// OzmObjChildList_c
-
-OzmObjChildList_c::OzmObjChildList_c(OzmObj_c *pOwner) : m_pOwner(pOwner) {}
-
-OzmObjChildList_c::~OzmObjChildList_c()
-{
-  while (m_lcItems.GetCount())
-    RemoveAt(m_lcItems.GetCount() - 1, true);
-}
-
-OzmObj_c *OzmObjChildList_c::GetAt(int32_t nIndex) const
-{
-  return nIndex >= 0 && nIndex < m_lcItems.GetCount() ? m_lcItems[nIndex] : nullptr;
-}
-
-int32_t OzmObjChildList_c::IndexOf(const OzmObj_c *pObj) const
-{
-  if (!pObj || pObj->pContainer != this) return -1;
-  return pObj->nContainerIndex;
-}
-
-void OzmObjChildList_c::InsertObj(OzmObj_c *pObj, int32_t nIndex)
-{
-  OZM_ASSERT_MSG(pObj && !pObj->pContainer, c_szSource, "an object is put into a second child list");
-  const int32_t nCount = m_lcItems.GetCount();
-  if (nIndex < 0 || nIndex > nCount) nIndex = nCount;
-  m_lcItems.InsertRange(1, nIndex);
-  m_lcItems[nIndex] = pObj;
-  for (int32_t i = nIndex + 1; i <= nCount; ++i)
-    m_lcItems[i]->nContainerIndex = i;
-  pObj->pParent = m_pOwner;
-  pObj->pContainer = this;
-  pObj->nContainerIndex = nIndex;
-  pObj->AddRef();
-}
-
-void OzmObjChildList_c::RemoveAt(int32_t nIndex, bool isClearParent)
-{
-  OZM_ASSERT(nIndex >= 0 && nIndex < m_lcItems.GetCount(), c_szSource);
-  OzmObj_c *pObj = m_lcItems[nIndex];
-  m_lcItems.RemoveAt(nIndex);
-  for (int32_t i = nIndex; i < m_lcItems.GetCount(); ++i)
-    m_lcItems[i]->nContainerIndex = i;
-  pObj->pContainer = nullptr;
-  pObj->nContainerIndex = -1;
-  if (isClearParent) pObj->pParent = nullptr;
-  pObj->Release();
-}
-
-void OzmObjChildList_c::Swap(int32_t nA, int32_t nB)
-{
-  OzmObj_c *pA = m_lcItems[nA];
-  m_lcItems[nA] = m_lcItems[nB];
-  m_lcItems[nB] = pA;
-  m_lcItems[nA]->nContainerIndex = nA;
-  m_lcItems[nB]->nContainerIndex = nB;
-}
-
-// ---------------------------------------------------------------------------------------------------
 // Construction and identity
 
 OzmObj_c::OzmObj_c()
@@ -219,17 +182,20 @@ OzmObj_c::OzmObj_c(const OzmObj_c &rOther) : IOzmObj()
 
 OzmObj_c::~OzmObj_c()
 {
-  if (!(uFlags & (OZMOBJ_SYSTEM_ONLY | OZMOBJ_UNMANAGED)))
-    if (OzmObjDeletedCallback_t pCallback = g_pDeletedCallback.load(std::memory_order_acquire))
-      pCallback(oSelf);
-  // An object destroyed outside the factory leaves no entry behind in its parent or thread lists.
-  if (pContainer) {
-    ++nRefCount; // the list gives up its reference without deleting us again
-    pContainer->RemoveAt(nContainerIndex, true);
-  }
+  // An object kept alive past its deletion was reported when its lifecycle ended.
+  if (!(uFlags & (OZMOBJ_SYSTEM_ONLY | OZMOBJ_UNMANAGED | OZMOBJ_DESTROY_ON_RELEASE)))
+    OzmObj_ReportDeleted(oSelf);
+  // An object destroyed outside the factory leaves no entry behind in its container or thread lists.
+  if (pContainer) pContainer->DropDestroyedObj(this);
   if (nThreadListIndex >= 0) OzmObjList_RemoveObj(this);
   if (oSelf != -1) OzmObjList_RemoveID(this);
   oSelf = -1;
+}
+
+void OzmObj_ReportDeleted(int64_t nObjID)
+{
+  if (OzmObjDeletedCallback_t pCallback = g_pDeletedCallback.load(std::memory_order_acquire))
+    pCallback(nObjID);
 }
 
 void OzmObj_c::Alloc(OzmObj_c *, OzmEC_c *pContext)
@@ -307,6 +273,13 @@ OzmObjDeletedCallback_t OzmObj_SetObjDeletedCallback(OzmObjDeletedCallback_t pCa
   return g_pDeletedCallback.exchange(pCallback, std::memory_order_acq_rel);
 }
 
+uint16_t OzmObj_FindRegisteredTypeID(const char *szName)
+{
+  if (!OzmObjModel_GetRegistry() || !szName) return 0;
+  const uint16_t uType = OzmObjType_FindIDByName(szName, 1);
+  return uType && OzmObjType_GetObjType(uType) ? uType : 0;
+}
+
 uint16_t OzmObjType_GetRootTypeIDForRegistration()
 {
   return OzmObjType_GetRootTypeID();
@@ -369,11 +342,25 @@ int64_t OzmObj_c::SetPostedID(int64_t nNewPostedID)
 
 int32_t OzmObj_c::Release()
 {
-  if (nRefCount < 2) {
-    if (!(uFlags & OZMOBJ_UNMANAGED)) OzmObj_DeleteOzmObj(this, 1);
+  if (nRefCount >= 2) return --nRefCount;
+  // The last reference. An object made by its constructor belongs to its maker.
+  if (uFlags & OZMOBJ_UNMANAGED) {
+    nRefCount = 0;
     return 0;
   }
-  return --nRefCount;
+  if (uFlags & OZMOBJ_DESTROY_ON_RELEASE) {
+    nRefCount = 0;
+    delete this;
+    return 0;
+  }
+  // While a deletion runs, its own reference keeps the object; it is destroyed when that ends.
+  if (uFlags & OZMOBJ_DELETING) {
+    if (nRefCount > 0) --nRefCount;
+    return 0;
+  }
+  nRefCount = 0;
+  OzmObj_DeleteOzmObj(this, 1);
+  return 0;
 }
 
 const Ozm::KavraLib::IObjectTypeDescriptor *OzmObj_c::GetObjTypeDescriptor() const
@@ -393,11 +380,6 @@ Ozm::KavraLib::IOzmObj *OzmObj_c::ValidateChangeParent(IOzmObj *pNewParent,
   return OzmECException_c::CreateInvalidArgument(sMessage.GetNonNullBuffer());
 }
 
-Ozm::KavraLib::IOzmObj *OzmObj_c::ChangeParent(IOzmObj *, Ozm::KavraLib::ICollectionBaseOzmSubObj *)
-{
-  return OzmECException_c::CreateNotImplemented("ChangeParent");
-}
-
 Ozm::KavraLib::IOzmObj *OzmObj_c::ValidateClone(IOzmObj *pNewParent,
                                                 Ozm::KavraLib::ICollectionBaseOzmSubObj *pTo,
                                                 bool isWithChildren)
@@ -410,11 +392,6 @@ Ozm::KavraLib::IOzmObj *OzmObj_c::ValidateClone(IOzmObj *pNewParent,
   if (CanCloneInto(pParentObj, dynamic_cast<OzmObjChildList_c *>(pTo), isWithChildren, &sMessage))
     return nullptr;
   return OzmECException_c::CreateInvalidArgument(sMessage.GetNonNullBuffer());
-}
-
-Ozm::KavraLib::IOzmObj *OzmObj_c::Clone(IOzmObj *, Ozm::KavraLib::ICollectionBaseOzmSubObj *, bool)
-{
-  return OzmECException_c::CreateNotImplemented("Clone");
 }
 
 bool OzmObj_c::CanCloneInto(OzmObj_c *pNewParent, OzmObjChildList_c *pTo, bool, OzmString_c *pMessage)
@@ -435,38 +412,49 @@ Ozm::KavraLib::IOzmObj *OzmObj_c::ValidateDelete()
   return nullptr;
 }
 
-void OzmObj_c::Delete()
-{
-  OzmObj_SuspendSubObjChanged(1);
-  OzmObj_DeleteOzmObj(this, 1);
-  OzmObj_SuspendSubObjChanged(-1);
-}
-
 bool OzmObj_c::IsKindOf(const Ozm::KavraLib::IObjectTypeDescriptor *pType) const
 {
   return pType && OzmObj_IsKindOf(this, pType->GetTypeID());
 }
 
-// The recursive queries descend through member containers only; plain children are not visited, and the
-// base object has no member containers.
-bool OzmObj_c::IsInEditModeRecursive(bool isIncludeSelf, bool) const
+// The recursive queries descend through member containers only: plain children in lpcChildren (the first
+// container) are not visited.
+template <typename QUERY> static bool AnyInMemberContainers(const OzmObj_c *pObj, QUERY fnQuery)
 {
-  return isIncludeSelf && nEditModeCounter > 0;
+  for (int32_t c = 1; c < pObj->GetObjRefContainerCount(); ++c) {
+    const OzmStrongObjRefContainer_c *pList = pObj->GetObjRefContainer(c);
+    for (int32_t i = 0; i < pList->GetNumObjs(); ++i)
+      if (fnQuery(pList->GetObjAt(i))) return true;
+  }
+  return false;
 }
 
-bool OzmObj_c::IsInAccessModeRecursive(bool isIncludeSelf, bool) const
+bool OzmObj_c::IsInEditModeRecursive(bool isIncludeSelf, bool isRecursive) const
 {
-  return isIncludeSelf && nAccessModeCounter > 0;
+  if (isIncludeSelf && nEditModeCounter > 0) return true;
+  return isRecursive &&
+         AnyInMemberContainers(this, [](const OzmObj_c *p) { return p->IsInEditModeRecursive(true, true); });
 }
 
-bool OzmObj_c::IsReadLockedRecursive(bool isIncludeSelf, bool) const
+bool OzmObj_c::IsInAccessModeRecursive(bool isIncludeSelf, bool isRecursive) const
 {
-  return isIncludeSelf && IsReadLocked();
+  if (isIncludeSelf && nAccessModeCounter > 0) return true;
+  return isRecursive && AnyInMemberContainers(
+                            this, [](const OzmObj_c *p) { return p->IsInAccessModeRecursive(true, true); });
 }
 
-bool OzmObj_c::IsWriteLockedRecursive(bool isIncludeSelf, bool) const
+bool OzmObj_c::IsReadLockedRecursive(bool isIncludeSelf, bool isRecursive) const
 {
-  return isIncludeSelf && IsWriteLocked();
+  if (isIncludeSelf && IsReadLocked()) return true;
+  return isRecursive &&
+         AnyInMemberContainers(this, [](const OzmObj_c *p) { return p->IsReadLockedRecursive(true, true); });
+}
+
+bool OzmObj_c::IsWriteLockedRecursive(bool isIncludeSelf, bool isRecursive) const
+{
+  if (isIncludeSelf && IsWriteLocked()) return true;
+  return isRecursive &&
+         AnyInMemberContainers(this, [](const OzmObj_c *p) { return p->IsWriteLockedRecursive(true, true); });
 }
 
 bool OzmObj_c::IsModifiedRecursive(bool isCheckAncestors) const
@@ -475,24 +463,109 @@ bool OzmObj_c::IsModifiedRecursive(bool isCheckAncestors) const
   if (isCheckAncestors)
     for (const OzmObj_c *p = pParent; p; p = p->pParent)
       if (!p->isPersistent) return false;
-  return isModified != 0;
+  if (isModified) return true;
+  return AnyInMemberContainers(this, [](const OzmObj_c *p) { return p->IsModifiedRecursive(false); });
 }
 
 void OzmObj_c::SetModifiedRecursive(bool isNewModified)
 {
   SetModified(isNewModified);
+  for (int32_t c = 1; c < GetObjRefContainerCount(); ++c) {
+    OzmStrongObjRefContainer_c *pList = GetObjRefContainer(c);
+    for (int32_t i = 0; i < pList->GetNumObjs(); ++i)
+      pList->GetObjAt(i)->SetModifiedRecursive(isNewModified);
+  }
 }
 
-// Edit mode is counted here; the events and the held-back updates come with the edit-mode layer.
+bool OzmObj_c::IsPersistentInTree() const
+{
+  for (const OzmObj_c *p = this; p; p = p->pParent)
+    if (!p->isPersistent) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Edit mode
+
 void OzmObj_c::EnterEditMode()
 {
-  ++nEditModeCounter;
+  OzmObj_Hold(this);
+  if (nEditModeCounter == 0) {
+    OzmObjModel_MarkSceneChanged();
+    isChangedDuringEditMode = 0;
+    if (pParent) pParent->OnChildEnteringEditMode(this);
+    OnEnteringEditMode();
+  }
+  if (++nEditModeCounter == 1) {
+    OzmObj_InvalidateProxyLibCachedSubObjects(this);
+    if (!(uFlags & OZMOBJ_DELETING)) {
+      OzmReusableEC_tc<OzmECEnteringEditMode_c> oContext;
+      oContext->SetPropertyDescriptor(nullptr);
+      OzmEC_c::TriggerOnTarget(oContext.Get(), this, 1);
+    }
+  }
+  for (int32_t c = 0; c < GetObjRefContainerCount() && !(uFlags & OZMOBJ_DELETING); ++c)
+    GetObjRefContainer(c)->EnterEditMode();
+  OzmObj_Unhold(this);
 }
 
 Ozm::KavraLib::IOzmObj *OzmObj_c::ExitEditMode()
 {
-  if (nEditModeCounter > 0) --nEditModeCounter;
-  return nullptr;
+  // An exit without an entry would leave the counter below 0 and every later entry unbalanced.
+  if (nEditModeCounter <= 0) return nullptr;
+  OzmObj_Hold(this);
+  // The containers' answers are the exception contexts of objects below; the first one is handed on when
+  // this object has none of its own, the others are released.
+  IOzmObj *pBelow = nullptr;
+  for (int32_t c = 0; c < GetObjRefContainerCount() && !(uFlags & OZMOBJ_DELETING); ++c)
+    if (IOzmObj *pAnswer = GetObjRefContainer(c)->ExitEditMode()) {
+      if (pBelow)
+        pAnswer->Release();
+      else
+        pBelow = pAnswer;
+    }
+  IOzmObj *pResult = nullptr;
+  if (--nEditModeCounter == 0 && !(uFlags & OZMOBJ_DELETING)) {
+    OzmObjModel_MarkSceneChanged();
+    if (pParent) pParent->OnChildExitingEditMode(this);
+    OnExitingEditMode();
+    {
+      OzmReusableEC_tc<OzmECExitingEditMode_c> oContext;
+      oContext->SetPropertyDescriptor(nullptr);
+      if (isChangedDuringEditMode) oContext->AddChangedObject(oSelf);
+      if (!(uFlags & OZMOBJ_DELETING)) OzmEC_c::TriggerOnTarget(oContext.Get(), this, 1);
+      isChangedDuringEditMode = 0;
+    }
+    // Collection members changed meanwhile report now, once each.
+    const OzmObjType_c *pType = OzmObjType_GetObjType(nOzmObjType);
+    for (int32_t i = 0; pType && i < pType->GetSubObjCount() && !(uFlags & OZMOBJ_DELETING); ++i) {
+      const OzmSubObjType_c *pMember = pType->GetSubObj(i);
+      const uint16_t uValueType = pMember->GetTypeID();
+      if (!OzmObjType_IsCollectionType(uValueType) || OzmStrongObjRef_IsContainerType(uValueType)) continue;
+      auto *pCollection =
+          reinterpret_cast<Ozm::KavraLib::ICollectionBaseOzmSubObj *>((char *)this + pMember->GetOffset());
+      if (!pCollection->IsExternallyChanged()) continue;
+      OzmECCollectionChanged_c oChanged;
+      oChanged.SetPropertyDescriptor(pMember);
+      OzmEC_c::TriggerOnTarget(&oChanged, this, 1);
+      if (!(uFlags & OZMOBJ_DELETING)) pCollection->SetExternallyChanged(false);
+    }
+    if (!(uFlags & OZMOBJ_DELETING)) {
+      OzmObj_ClearErrorMessage();
+      OzmObj_UpdateInternalData(this, nullptr);
+    }
+    if (!(uFlags & OZMOBJ_DELETING)) OzmObj_NotifyChange(this, 1);
+    if (const char *szError = OzmObj_GetErrorMessage()) {
+      pResult = OzmECException_c::CreateInvalidArgument(szError);
+      OzmObj_ClearErrorMessage();
+    }
+  }
+  OzmObj_Unhold(this);
+  if (pResult) {
+    if (pBelow) pBelow->Release();
+    return pResult;
+  }
+  return pBelow;
 }
 
 Ozm::KavraLib::IOzmObj *OzmObj_c::UpdateInternalDataIfNeeded()
@@ -500,13 +573,140 @@ Ozm::KavraLib::IOzmObj *OzmObj_c::UpdateInternalDataIfNeeded()
   if (!(uFlags & OZMOBJ_UPDATE_PENDING)) return nullptr;
   uFlags &= ~OZMOBJ_UPDATE_PENDING;
   OzmObj_ClearErrorMessage();
-  const int64_t nID = oSelf;
+  OzmObj_Hold(this);
   OzmObj_UpdateInternalData(this, nullptr);
-  if (OzmObj_GetErrorMessage()) return OzmECException_c::CreateFromThreadError();
+  IOzmObj *pResult = OzmECException_c::CreateFromThreadError();
   // The update may have deleted the object.
-  if (OzmObj_c *pSelf = OzmObj_HasObjTable() ? OzmObj_GetOzmObjByID(nID) : this)
-    OzmObj_NotifyChange(pSelf, 1);
-  return nullptr;
+  if (!pResult && !(uFlags & OZMOBJ_DELETING)) OzmObj_NotifyChange(this, 1);
+  OzmObj_Unhold(this);
+  return pResult;
+}
+
+void OzmObj_UpdateInternalDataWhileEditMode(OzmObj_c *pObj)
+{
+  OzmObj_TriggerEventAllLevels(pObj, OzmECUpdateInternalDataWhileEditMode_c::GetEventType(), nullptr, 0);
+}
+
+void OzmObj_InvalidateProxyLibCachedSubObjects(OzmObj_c *pObj)
+{
+  const uint16_t uEvent = OzmECInvalidateProxyLibCachedSubObjects_c::GetEventType();
+  if (!pObj || (pObj->uFlags & OZMOBJ_DELETING) || !pObj->IsSubscribedToEvent(uEvent)) return;
+  OzmECInvalidateProxyLibCachedSubObjects_c oContext;
+  oContext.gOriginalTarget.Set(OzmObj_GetCurrentThreadID(), pObj->oSelf);
+  oContext.gCurrentTarget = oContext.gOriginalTarget;
+  if (oContext.gNonPropagatedTarget.nObjID == -1) oContext.gNonPropagatedTarget = oContext.gCurrentTarget;
+  OzmEC_c::Retrigger(&oContext, 1);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Change reports
+
+void OzmObj_c::NotifySubObjChanged(void *pCollection, const OzmSubObjType_c *pDescriptor, int32_t isNotify)
+{
+  auto *pMark = reinterpret_cast<Ozm::KavraLib::ICollectionBaseOzmSubObj *>(pCollection);
+  if (nEditModeCounter > 0) {
+    if (pMark) pMark->SetExternallyChanged(true);
+    return;
+  }
+  OzmObj_Hold(this);
+  OzmObj_InvalidateProxyLibCachedSubObjects(this);
+  if (!pDescriptor && pCollection) pDescriptor = GetOzmSubObjTypeFromPtr(pCollection);
+  SetModified(true);
+  const uint16_t uType = OzmECCollectionChanged_c::GetStaticOzmObjType();
+  if (uType && OzmObjType_GetObjType(uType) && !(uFlags & OZMOBJ_DELETING)) {
+    OzmObj_c *pObj = OzmObj_CreateOzmObj(nullptr, nullptr, uType, nullptr, 1, -1, 1, nullptr, -1);
+    if (auto *pContext = static_cast<OzmECCollectionChanged_c *>(pObj)) {
+      pContext->AddRef();
+      pContext->SetPropertyDescriptor(pDescriptor);
+      pContext->gOriginalTarget.Set(OzmObj_GetCurrentThreadID(), oSelf);
+      pContext->gCurrentTarget = pContext->gOriginalTarget;
+      if (pContext->gNonPropagatedTarget.nObjID == -1)
+        pContext->gNonPropagatedTarget = pContext->gCurrentTarget;
+      OzmMessageBox_GetManager()->Dispatch(pContext);
+      pContext->Release();
+    }
+  }
+  if (isNotify && !(uFlags & OZMOBJ_DELETING)) OzmObj_NotifyChange(this, 1);
+  if (pMark && !(uFlags & OZMOBJ_DELETING)) pMark->SetExternallyChanged(false);
+  OzmObj_Unhold(this);
+}
+
+int32_t OzmObj_c::ReportSubObjChanged(const OzmSubObjType_c *pDescriptor, const void *pNewValue,
+                                      const void *pOldValue)
+{
+  OzmObj_Hold(this);
+  OzmObj_InvalidateProxyLibCachedSubObjects(this);
+  int32_t isRaised = 0;
+  const OzmObjSubObjChangedRaiser_t pRaiser = g_pSubObjChangedRaiser.load(std::memory_order_acquire);
+  if (pRaiser && pDescriptor && !(uFlags & OZMOBJ_DELETING)) {
+    const uint16_t uEvent = OzmEventType_FindIDByName("SubObjChanged", 1);
+    if (uEvent && IsSubscribedToEvent(uEvent)) isRaised = pRaiser(this, pDescriptor, pNewValue, pOldValue);
+  }
+  OzmObj_Unhold(this);
+  return isRaised;
+}
+
+OzmObjSubObjChangedRaiser_t OzmObj_SetSubObjChangedRaiser(OzmObjSubObjChangedRaiser_t pRaiser)
+{
+  return g_pSubObjChangedRaiser.exchange(pRaiser, std::memory_order_acq_rel);
+}
+
+bool OzmObj_c::IsSubscribedToEvent(uint16_t uEventType) const
+{
+  const OzmObjInterestQuery_t pQuery = g_pInterestQuery.load(std::memory_order_acquire);
+  return pQuery && uEventType && pQuery(oSelf, uEventType);
+}
+
+bool OzmObj_c::IsAncestorSubscribedToEvent(uint16_t uEventType) const
+{
+  for (const OzmObj_c *p = pParent; p; p = p->pParent)
+    if (p->IsSubscribedToEvent(uEventType)) return true;
+  return false;
+}
+
+OzmObjInterestQuery_t OzmObj_SetInterestQuery(OzmObjInterestQuery_t pQuery)
+{
+  return g_pInterestQuery.exchange(pQuery, std::memory_order_acq_rel);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Main-thread write section
+
+bool OzmObj_EnterMainThreadWriteSection()
+{
+  if (!OzmObj_IsInMainThread()) return false;
+  g_oMainThreadWrites.nValue.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
+bool OzmObj_LeaveMainThreadWriteSection()
+{
+  if (!OzmObj_IsInMainThread()) return false;
+  g_oMainThreadWrites.nValue.fetch_sub(1, std::memory_order_relaxed);
+  return true;
+}
+
+bool OzmObj_IsMainThreadCounterRaised()
+{
+  return OzmObj_IsInMainThread() && g_oMainThreadWrites.nValue.load(std::memory_order_relaxed) != 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Holding an object across handler calls
+
+void OzmObj_Hold(OzmObj_c *pObj)
+{
+  ++pObj->nRefCount;
+}
+
+bool OzmObj_Unhold(OzmObj_c *pObj)
+{
+  --pObj->nRefCount;
+  if ((pObj->uFlags & OZMOBJ_DESTROY_ON_RELEASE) && pObj->nRefCount <= 0) {
+    delete pObj;
+    return false;
+  }
+  return !(pObj->uFlags & OZMOBJ_DELETING);
 }
 
 Ozm::KavraLib::IOzmObj *OzmObj_c::EnterAccessMode(bool isFlag)
@@ -537,14 +737,17 @@ void OzmObj_c::EnsureSubObject(const Ozm::KavraLib::IPropertyDescriptor *pDescri
   OnEnsureSubObject(pDescriptor);
 }
 
-// Only the holding container announces the removal; the announcements come with the strong-reference
-// containers.
-void OzmObj_c::PrepareDelete(bool) {}
-
 // ---------------------------------------------------------------------------------------------------
 // Operations of OzmObj_c
 
-void OzmObj_c::NotifyChangeInChild(OzmObjChildList_c *, OzmObj_c *) {}
+void OzmObj_c::NotifyChangeInChild(OzmStrongObjRefContainer_c *pFrom, OzmObj_c *pChild)
+{
+  const uint16_t uEvent = OzmECNotifyChangeInChild_c::GetEventType();
+  if (!pFrom || pFrom->GetOwnerObj() != this || !IsSubscribedToEvent(uEvent)) return;
+  OzmECNotifyChangeInChild_c oContext;
+  oContext.Set(pFrom->GetDescriptor(), pChild);
+  OzmEC_c::TriggerOnTarget(&oContext, this, 1);
+}
 
 void OzmObj_c::ForwardEventToSelf(OzmObj_c *pOrigin, OzmEC_c *pContext)
 {
@@ -641,17 +844,119 @@ const OzmSubObjType_c *OzmObj_c::GetOzmSubObjTypeFromPtr(const void *pAddress) c
   return pFound;
 }
 
-bool OzmObj_c::CanBePosted(int64_t nThreadID) const
-{
-  // Whether another thread exists is the posting layer's to check.
-  (void)nThreadID;
-  return !(uFlags & OZMOBJ_UNMANAGED) && nInDispatch == 0 && nRefCount < 2;
-}
-
 bool OzmObj_c::ReadOnlyIfFileReadOnly(const char *szFileName)
 {
   if (szFileName && OzmFile_IsReadOnly(szFileName)) MakeReadOnly();
   return IsReadOnly();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Object-reference containers of a type
+
+namespace {
+
+constexpr int32_t c_nMaxObjRefContainers = 32;
+
+// Offsets and member positions only: descriptors are read from the type when asked for, so a cache never
+// hands out the descriptor of an earlier registry.
+struct ObjRefCache_s
+{
+  const void *pRegistry = nullptr;
+  int32_t nGeneration = -1;
+  int32_t nMemberCount = -1;
+  int32_t nCount = 0;
+  int32_t anOffset[c_nMaxObjRefContainers] = {};
+  int32_t anMember[c_nMaxObjRefContainers] = {}; // -1: lpcChildren not registered as a member
+};
+
+bool IsCacheOf(const ObjRefCache_s *pCache, const OzmObjType_c *pType, int32_t nGeneration)
+{
+  if (!pCache || pCache->pRegistry != OzmObjModel_GetRegistry() || pCache->nGeneration != nGeneration ||
+      pCache->nMemberCount != pType->GetSubObjCount())
+    return false;
+  for (int32_t i = 0; i < pCache->nCount; ++i)
+    if (pCache->anMember[i] >= 0 && pType->GetSubObj(pCache->anMember[i])->GetOffset() != pCache->anOffset[i])
+      return false;
+  return true;
+}
+
+std::atomic<ObjRefCache_s *> g_apObjRefCache[OZMOBJTYPE_CAPACITY] = {};
+
+OzmMutex &ObjRefCacheMutex()
+{
+  static OzmMutex s_oMutex("OzmObjType_c::GetObjRefSubObjects");
+  return s_oMutex;
+}
+
+const int32_t c_nChildrenOffset = (int32_t)offsetof(OzmObj_c, lpcChildren);
+
+// Registrations run at start-up, before objects of the type are used on other threads; a cache is
+// rebuilt in place when the registry has changed since.
+const ObjRefCache_s &GetObjRefCache(uint16_t uType)
+{
+  static const ObjRefCache_s s_oChildrenOnly = [] {
+    ObjRefCache_s o;
+    o.nCount = 1;
+    o.anOffset[0] = c_nChildrenOffset;
+    return o;
+  }();
+  const OzmObjType_c *pType = uType < OZMOBJTYPE_CAPACITY ? OzmObjType_GetObjType(uType) : nullptr;
+  if (!pType) return s_oChildrenOnly;
+  const int32_t nGeneration = OzmObjModel_GetGeneration();
+  ObjRefCache_s *pCache = g_apObjRefCache[uType].load(std::memory_order_acquire);
+  if (IsCacheOf(pCache, pType, nGeneration)) [[likely]]
+    return *pCache;
+  OzmScopedLock oLock(ObjRefCacheMutex(), c_szSource, __LINE__);
+  pCache = g_apObjRefCache[uType].load(std::memory_order_relaxed);
+  const bool isNew = !pCache;
+  if (isNew) pCache = new ObjRefCache_s;
+  pCache->nCount = 1;
+  pCache->anOffset[0] = c_nChildrenOffset;
+  pCache->anMember[0] = -1;
+  for (int32_t i = 0; i < pType->GetSubObjCount(); ++i) {
+    const OzmSubObjType_c *pMember = pType->GetSubObj(i);
+    if (!OzmStrongObjRef_IsContainerType(pMember->GetTypeID())) continue;
+    if (pMember->GetOffset() == c_nChildrenOffset) {
+      pCache->anMember[0] = i;
+      continue;
+    }
+    if (pCache->nCount == c_nMaxObjRefContainers)
+      OZM_ERROR(c_szSource, "type %s has more than %d object-reference members", pType->GetName(),
+                c_nMaxObjRefContainers);
+    pCache->anOffset[pCache->nCount] = (int32_t)pMember->GetOffset();
+    pCache->anMember[pCache->nCount++] = i;
+  }
+  pCache->pRegistry = OzmObjModel_GetRegistry();
+  pCache->nMemberCount = pType->GetSubObjCount();
+  pCache->nGeneration = nGeneration;
+  if (isNew) g_apObjRefCache[uType].store(pCache, std::memory_order_release);
+  return *pCache;
+}
+
+} // namespace
+
+int32_t OzmObj_c::GetObjRefContainerCount() const
+{
+  return GetObjRefCache(nOzmObjType).nCount;
+}
+
+OzmStrongObjRefContainer_c *OzmObj_c::GetObjRefContainer(int32_t nIndex)
+{
+  const ObjRefCache_s &rCache = GetObjRefCache(nOzmObjType);
+  if (nIndex < 0 || nIndex >= rCache.nCount) return nullptr;
+  return reinterpret_cast<OzmStrongObjRefContainer_c *>((char *)this + rCache.anOffset[nIndex]);
+}
+
+const OzmStrongObjRefContainer_c *OzmObj_c::GetObjRefContainer(int32_t nIndex) const
+{
+  return const_cast<OzmObj_c *>(this)->GetObjRefContainer(nIndex);
+}
+
+const OzmSubObjType_c *OzmObj_c::GetObjRefContainerDescriptor(int32_t nIndex) const
+{
+  const ObjRefCache_s &rCache = GetObjRefCache(nOzmObjType);
+  if (nIndex < 0 || nIndex >= rCache.nCount || rCache.anMember[nIndex] < 0) return nullptr;
+  return OzmObjType_GetObjType(nOzmObjType)->GetSubObj(rCache.anMember[nIndex]);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -707,13 +1012,13 @@ bool OzmObj_c::ResortInParent()
 {
   bool isMoved = false;
   while (pContainer && nContainerIndex > 0 && Compare(pContainer->GetAt(nContainerIndex - 1)) < 0) {
-    pContainer->Swap(nContainerIndex, nContainerIndex - 1);
+    pContainer->SwapObjs(nContainerIndex, nContainerIndex - 1);
     isMoved = true;
   }
   if (isMoved) return true;
-  while (pContainer && nContainerIndex + 1 < pContainer->GetCount() &&
+  while (pContainer && nContainerIndex + 1 < pContainer->GetNumObjs() &&
          Compare(pContainer->GetAt(nContainerIndex + 1)) > 0) {
-    pContainer->Swap(nContainerIndex, nContainerIndex + 1);
+    pContainer->SwapObjs(nContainerIndex, nContainerIndex + 1);
     isMoved = true;
   }
   return isMoved;
@@ -725,12 +1030,12 @@ bool OzmObj_c::ResortInParent()
 void OzmObj_TouchStamps(OzmObj_c *pObj)
 {
   if (!pObj) return;
-  const uint32_t uStamp = g_uStampCounter.fetch_add(2, std::memory_order_relaxed);
+  const uint32_t uStamp = g_oStampCounter.uValue.fetch_add(2, std::memory_order_relaxed);
   pObj->uChangeStamp = uStamp;
   pObj->uSubtreeChangeStamp = uStamp + 1;
   pObj->OnStampsChanged();
   for (OzmObj_c *p = pObj->GetParentObj(); p; p = p->GetParentObj()) {
-    p->uSubtreeChangeStamp = g_uStampCounter.fetch_add(1, std::memory_order_relaxed);
+    p->uSubtreeChangeStamp = g_oStampCounter.uValue.fetch_add(1, std::memory_order_relaxed);
     p->OnStampsChanged();
   }
 }

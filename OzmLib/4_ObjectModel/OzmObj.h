@@ -8,14 +8,16 @@
 // Objects belong to the thread object space they were created in; navigation, searches and
 // mutations run on that thread without locks. Process-wide state: the id counter (guarded by the
 // mutex "OzmObj_GetUniqueOzmObjID"), the member-descriptor cache (guarded by
-// "OzmObj_c::GetOzmSubObjTypeFromPtr::cOzmMutexSubObjType"), the change-stamp counter (atomic) and the
-// object-deleted callback.
+// "OzmObj_c::GetOzmSubObjTypeFromPtr::cOzmMutexSubObjType"), the object-reference members per type (built
+// under "OzmObjType_c::GetObjRefSubObjects"), the change-stamp counter (atomic), the object-deleted
+// callback and the hooks of the layers above.
 
 #include <cstdint>
 
 #include "3_Collections/OzmGrowingList.h"
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmFullObjID.h"
+#include "4_ObjectModel/OzmStrongObjRef.h"
 #include "5_ProxyInterface/OzmCollectionInterfaces.h"
 #include "5_ProxyInterface/OzmObjectInterfaces.h"
 
@@ -35,6 +37,11 @@ enum : uint32_t
   OZMOBJ_UPDATE_ON_CREATE = 0x10, // creation runs "UpdateInternalData"
   OZMOBJ_SYSTEM_ONLY = 0x20,      // not reported to the object-deleted callback
   OZMOBJ_UPDATE_PENDING = 0x40,   // "UpdateInternalData" was deferred
+  // Kept by the factory: a delete asked for while the object is being created, carried out when the
+  // creation ends; and an object whose lifecycle has ended while other references still hold it, whose
+  // memory goes with the last of them.
+  OZMOBJ_DELETE_PENDING = 0x80,
+  OZMOBJ_DESTROY_ON_RELEASE = 0x100,
 };
 constexpr uint32_t OZMOBJ_INITIAL_FLAGS =
     OZMOBJ_UNMANAGED | OZMOBJ_NOTIFY_ON_CREATE | OZMOBJ_UPDATE_ON_CREATE;
@@ -42,42 +49,8 @@ constexpr uint32_t OZMOBJ_INITIAL_FLAGS =
 // Index in the thread's all-objects list of an object that was removed from it.
 constexpr int32_t OZMOBJ_REMOVED_FROM_THREAD_LIST = -1000000;
 
-// The child list of an object. It holds one strong reference to each child and keeps the children's
-// parent, container and index links current. (The strong-reference container kinds, which members of
-// derived classes use as well, build on the same links.)
-class OzmObjChildList_c : public Ozm::KavraLib::ICollectionBaseOzmSubObj
-{
-public:
-  explicit OzmObjChildList_c(OzmObj_c *pOwner = nullptr);
-  // Children still held are detached and their references given up (which deletes the ones that
-  // nothing else holds).
-  ~OzmObjChildList_c() override;
-  OzmObjChildList_c(const OzmObjChildList_c &) = delete;
-  OzmObjChildList_c &operator=(const OzmObjChildList_c &) = delete;
-
-  void SetExternallyChanged(bool isChanged) override { m_isChanged = isChanged; }
-  bool IsExternallyChanged() const override { return m_isChanged; }
-
-  void SetOwner(OzmObj_c *pOwner) { m_pOwner = pOwner; }
-  OzmObj_c *GetOwner() const { return m_pOwner; }
-  int32_t GetCount() const { return m_lcItems.GetCount(); }
-  OzmObj_c *GetAt(int32_t nIndex) const; // null outside the list
-  OzmObj_c *GetFirst() const { return GetAt(0); }
-  int32_t IndexOf(const OzmObj_c *pObj) const; // -1 when another list (or none) holds it
-
-  // Takes a reference and makes the owner the parent; a negative index appends. The object must not
-  // be held by a list.
-  void InsertObj(OzmObj_c *pObj, int32_t nIndex);
-  // Takes the object out: clears its container and index (and its parent with isClearParent), then
-  // gives up the list's reference, which deletes an object that nothing else holds.
-  void RemoveAt(int32_t nIndex, bool isClearParent);
-  void Swap(int32_t nA, int32_t nB);
-
-private:
-  OzmObj_c *m_pOwner;
-  OzmGrowingList_tc<OzmObj_c *> m_lcItems{"lpcChildren"};
-  bool m_isChanged = false;
-};
+// Every container of objects is a strong-reference container; the child list is one of them.
+typedef OzmStrongObjRefContainer_c OzmObjChildList_c;
 
 // The objects that access-mode hooks put into access mode themselves, so that a refusal can undo them.
 typedef OzmGrowingList_tc<OzmObj_c *, int32_t, 4> OzmObjEnteredList_t;
@@ -89,6 +62,8 @@ public:
   virtual ~OzmObjMapDelegate_c() = default;
   virtual void Call(OzmObj_c *pObj) = 0;
 };
+
+typedef OzmObjMapDelegate_c OzmObjMapDelegateBase_c;
 
 class OzmObjMapDelegateStaticFn_c : public OzmObjMapDelegate_c
 {
@@ -161,11 +136,13 @@ public:
   virtual void OnExitingEditMode() {}
   virtual void OnChildEnteringEditMode(OzmObj_c *) {}
   virtual void OnChildExitingEditMode(OzmObj_c *) {}
-  virtual void NotifyChangeInChild(OzmObjChildList_c *pFrom, OzmObj_c *pChild);
-  virtual void OnAddingToContainer() {}
-  virtual void OnAddedToContainer() {}
-  virtual void OnRemovingFromContainer() {}
-  virtual void OnRemovedFromContainer() {}
+  // Triggers "NotifyChangeInChild" on this object when it owns the container and takes an interest.
+  virtual void NotifyChangeInChild(OzmStrongObjRefContainer_c *pFrom, OzmObj_c *pChild);
+  // Called by the holding container on the object it inserts or removes.
+  virtual void OnAddingToContainer(OzmStrongObjRefContainer_c *, OzmObj_c *) {}
+  virtual void OnAddedToContainer(OzmStrongObjRefContainer_c *, OzmObj_c *) {}
+  virtual void OnRemovingFromContainer(OzmStrongObjRefContainer_c *, OzmObj_c *) {}
+  virtual void OnRemovedFromContainer(OzmStrongObjRefContainer_c *, OzmObj_c *) {}
   // Triggers the context on this object with relay notification, unless this object is the origin.
   virtual void ForwardEventToSelf(OzmObj_c *pOrigin, OzmEC_c *pContext);
   virtual void BubbleEventToParent(OzmObj_c *pOrigin, OzmEC_c *pContext);
@@ -180,7 +157,7 @@ public:
   virtual void RefreshSubscriptions() { OnParentChanged(); }
   virtual bool IsPersistentAndModified() const { return isPersistent && isModified; }
   virtual bool IsModifiedRecursive(bool isCheckAncestors) const;
-  virtual void SetModified(bool isNewModified) { isModified = isNewModified; }
+  virtual void SetModified(bool isNewModified) { isModified = isNewModified ? 1 : 0; }
   virtual void SetModifiedRecursive(bool isNewModified);
   virtual bool IsClonable() const { return true; }
   virtual bool GetCloneNotifyFlag() const { return isCloneNotify != 0; }
@@ -223,8 +200,12 @@ public:
   {
     NotifySubObjChanged(pCollection, pDescriptor, isNotify);
   }
-  virtual void NotifySubObjChanged(void *, const OzmSubObjType_c *, int32_t) {}
-  virtual int32_t ReportSubObjChanged(const OzmSubObjType_c *, const void *, const void *) { return 0; }
+  // A collection member changed: reported at once outside edit mode ("CollectionChanged" through the
+  // message-box manager), else marked for the end of edit mode.
+  virtual void NotifySubObjChanged(void *pCollection, const OzmSubObjType_c *pDescriptor, int32_t isNotify);
+  // A member changed: a "SubObjChanged" context when the object takes an interest; whether it did.
+  virtual int32_t ReportSubObjChanged(const OzmSubObjType_c *pDescriptor, const void *pNewValue,
+                                      const void *pOldValue);
   virtual const OzmSubObjType_c *GetOzmSubObjTypeFromPtr(const void *pAddress) const;
   virtual bool CanBePosted(int64_t nThreadID) const;
   virtual bool ReadOnlyIfFileReadOnly(const char *szFileName);
@@ -235,6 +216,9 @@ public:
   int32_t GetRefCount() const { return nRefCount; }
   void SetSystemOnly(int32_t isSystemOnly);
   int32_t IsSystemOnly() const { return (uFlags & OZMOBJ_SYSTEM_ONLY) ? 1 : 0; }
+  // Whether the calling thread's proxy subscriptions take an interest in the event on this object.
+  bool IsSubscribedToEvent(uint16_t uEventType) const;
+  bool IsAncestorSubscribedToEvent(uint16_t uEventType) const;
   // Replaces entries of pIDList equal to the current id, raises the id-change events when asked, moves
   // the object to its new id in the thread's table. Returns the count of rewritten subscription ids.
   int32_t SetOzmObjID(int64_t nNewID, bool isRewriteSubscriptions, int32_t isRaiseEvents,
@@ -243,10 +227,10 @@ public:
 
   // --- Tree -------------------------------------------------------------------------------------------
   OzmObj_c *GetParentObj() const { return pParent; }
-  OzmObjChildList_c *GetContainerList() const { return pContainer; }
+  OzmStrongObjRefContainer_c *GetContainerList() const { return pContainer; }
   int32_t GetContainerIndex() const { return nContainerIndex; }
-  OzmObjChildList_c &GetChildren() { return lpcChildren; }
-  const OzmObjChildList_c &GetChildren() const { return lpcChildren; }
+  OzmStrongObjRefList_c &GetChildren() { return lpcChildren; }
+  const OzmStrongObjRefList_c &GetChildren() const { return lpcChildren; }
   OzmObj_c *GetFirstChild() const { return lpcChildren.GetFirst(); }
   int32_t GetChildCount() const { return lpcChildren.GetCount(); }
   OzmObj_c *GetChildObj(int32_t nIndex) const { return lpcChildren.GetAt(nIndex); }
@@ -258,13 +242,32 @@ public:
   bool HasChildWithID(int64_t nID) const;
   bool ContainsKindOfAny(const uint16_t *pTypeIDs, int32_t nCount) const;
   bool ResortInParent();
-  // The object-reference containers of the object, lpcChildren first.
-  int32_t GetObjRefContainerCount() const { return 1; }
-  OzmObjChildList_c *GetObjRefContainer(int32_t nIndex) { return nIndex == 0 ? &lpcChildren : nullptr; }
-  const OzmObjChildList_c *GetObjRefContainer(int32_t nIndex) const
+  // The object-reference containers of the object: the members of its type whose value kind is a strong
+  // reference, in member order, lpcChildren first (also when it is not registered as a member).
+  int32_t GetObjRefContainerCount() const;
+  OzmStrongObjRefContainer_c *GetObjRefContainer(int32_t nIndex);
+  const OzmStrongObjRefContainer_c *GetObjRefContainer(int32_t nIndex) const;
+  // The descriptor of one of the object's containers (null when it is not registered).
+  const OzmSubObjType_c *GetObjRefContainerDescriptor(int32_t nIndex) const;
+
+  // --- Lifecycle helpers ------------------------------------------------------------------------------
+  // For each container from the last to the first, gives up its objects: an object that only the
+  // container holds is deleted, one that something else holds is detached and lives on.
+  void ReleaseAllChildren();
+  // Exits edit mode once per level of the holding container's depth, then lets it remove the object.
+  void RemoveFromContainer();
+  void MoveToFront();
+  void MoveToBack();
+  // Posts the object (or with isContentsOnly the objects of its containers) to the member of an object
+  // of a thread: the post context, or an exception context when it cannot be posted.
+  IOzmObj *Post(int64_t nThreadID, int64_t nTargetID, const OzmSubObjType_c *pTargetMember,
+                bool isContentsOnly);
+  void MarkAsInternalChild()
   {
-    return nIndex == 0 ? &lpcChildren : nullptr;
+    isPersistent = 0;
+    isInternalChild = 1;
   }
+  bool IsPersistentInTree() const;
 
   // Member-wise dispatch of two events over the object and its subtree (post-order for the second).
   void TriggerEventRecursive(uint16_t uFirstEvent, OzmEC_c *pFirstContext, uint16_t uSecondEvent,
@@ -278,13 +281,13 @@ public:
   OzmObj_c *pNextInThreadTable = nullptr; // the thread table's bucket chain
   void *pSubscriptions = nullptr;         // the object's subscription lists, owned
   OzmObj_c *pParent = nullptr;            // not owning
-  OzmObjChildList_c *pContainer = nullptr;
+  OzmStrongObjRefContainer_c *pContainer = nullptr;
   int32_t nContainerIndex = -1;
   uint32_t uChangeStamp = 1000;
   uint32_t uSubtreeChangeStamp = 1000;
   int32_t nThreadListIndex = -1;
   uint32_t uFlags = OZMOBJ_INITIAL_FLAGS;
-  OzmObjChildList_c lpcChildren;
+  OzmStrongObjRefList_c lpcChildren;
   int16_t nInDispatch = 0;
   uint16_t nOzmObjType = 0;
   int32_t nEditModeCounter = 0;
@@ -343,12 +346,44 @@ inline int64_t OzmObj_GetOzmObjID(const OzmObj_c *pObj)
   return pObj ? pObj->GetOzmObjID() : -1;
 }
 uint16_t OzmObjType_GetRootTypeIDForRegistration();
+// The id of a type registered under the name now (0 before start-up, for an unknown name, and for a type
+// that was unregistered since).
+uint16_t OzmObj_FindRegisteredTypeID(const char *szName);
 typedef void (*OzmObjDeletedCallback_t)(int64_t nObjID);
 OzmObjDeletedCallback_t
 OzmObj_SetObjDeletedCallback(OzmObjDeletedCallback_t pCallback); // returns the old one
+void OzmObj_ReportDeleted(int64_t nObjID);                       // calls the callback when one is set
+
+// Keeps an object's memory across calls that run handlers, which may delete it, without taking a
+// reference that could delete it when given back. Unhold answers whether the object still lives (not
+// deleted meanwhile); an object deleted meanwhile is destroyed by the last unhold.
+void OzmObj_Hold(OzmObj_c *pObj);
+bool OzmObj_Unhold(OzmObj_c *pObj);
 
 // --- Change stamps -------------------------------------------------------------------------------------
 void OzmObj_TouchStamps(OzmObj_c *pObj);
+
+// --- Edit mode and change reports ----------------------------------------------------------------------
+// "UpdateInternalDataWhileEditMode" through all levels, base first, without context and relay.
+void OzmObj_UpdateInternalDataWhileEditMode(OzmObj_c *pObj);
+// Re-triggers "InvalidateProxyLibCachedSubObjects" on the object when it takes an interest in it.
+void OzmObj_InvalidateProxyLibCachedSubObjects(OzmObj_c *pObj);
+// The main-thread write section: a process-wide counter changed only on the main thread. Enter and leave
+// answer whether the calling thread is the main thread.
+bool OzmObj_EnterMainThreadWriteSection();
+bool OzmObj_LeaveMainThreadWriteSection();
+bool OzmObj_IsMainThreadCounterRaised();
+
+// --- Hooks of the layers above -------------------------------------------------------------------------
+// The calling thread's interest map of proxy subscriptions: whether (event, object) has a subscriber.
+// Until one is installed nothing takes an interest. Each setter returns the previous hook.
+typedef bool (*OzmObjInterestQuery_t)(int64_t nObjID, uint16_t uEventType);
+OzmObjInterestQuery_t OzmObj_SetInterestQuery(OzmObjInterestQuery_t pQuery);
+// The raiser of "SubObjChanged" (the sub-object change context): called when the object takes an
+// interest and a descriptor is given; answers whether it raised the event.
+typedef int32_t (*OzmObjSubObjChangedRaiser_t)(OzmObj_c *pObj, const OzmSubObjType_c *pDescriptor,
+                                               const void *pNewValue, const void *pOldValue);
+OzmObjSubObjChangedRaiser_t OzmObj_SetSubObjChangedRaiser(OzmObjSubObjChangedRaiser_t pRaiser);
 
 // --- Kind tests and searches ---------------------------------------------------------------------------
 bool OzmObj_IsKindOf(const OzmObj_c *pObj, uint16_t uTypeID);

@@ -1,10 +1,20 @@
 #include "4_ObjectModel/OzmObjCategory.h"
 
+#include <atomic>
+
 #include "1_AtomicTypes/OzmASCII.h"
 #include "2_Misc/OzmDebug.h"
+#include "2_Misc/OzmSystem.h"
+#include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjTypeTable.h"
 
 static const char *const c_szSource = "4_ObjectModel\\OzmObjCategory";
+
+namespace {
+
+std::atomic<int64_t> g_nSceneUnchangedStamp{-1};
+
+} // namespace
 
 int32_t OzmObjModel_RegisterOzmObjCategory(const char *szName, const char *szDisplayName,
                                            const char *szDescription)
@@ -55,6 +65,24 @@ int32_t OzmObjModel_GetSystemOnlyCategory()
 void OzmObjModel_SetSystemOnlyCategory(int32_t nIndex)
 {
   OzmObjModel_Registry().nSystemOnlyCategory = nIndex;
+}
+
+// The millisecond clock is taken as an unsigned 32-bit value: a stamp is never negative, so it never reads
+// as "changed" however long the process runs.
+void OzmObjModel_StampSceneUnchanged()
+{
+  g_nSceneUnchangedStamp.store((int64_t)OzmTime_GetMilliseconds(), std::memory_order_relaxed);
+}
+
+int64_t OzmObjModel_GetSceneUnchangedStamp()
+{
+  return g_nSceneUnchangedStamp.load(std::memory_order_relaxed);
+}
+
+void OzmObjModel_MarkSceneChanged()
+{
+  if (g_nSceneUnchangedStamp.load(std::memory_order_relaxed) >= 0 && OzmObj_IsInMainThread())
+    g_nSceneUnchangedStamp.store(-1, std::memory_order_relaxed);
 }
 
 const OzmSubObjCategory_c *OzmObjModel_RegisterOzmSubObjCategory(const char *szInternalName,

@@ -39,6 +39,13 @@ bool OzmObjModel_IsAbstractCategory(int32_t nIndex);
 int32_t OzmObjModel_GetSystemOnlyCategory();
 void OzmObjModel_SetSystemOnlyCategory(int32_t nIndex);
 
+// The scene-unchanged stamp: one process-wide value, a millisecond time taken when the scene was known to
+// be unchanged, or -1 at start and after a change. Every change of a child container of the main thread
+// marks the scene changed.
+void OzmObjModel_StampSceneUnchanged();
+int64_t OzmObjModel_GetSceneUnchangedStamp();
+void OzmObjModel_MarkSceneChanged(); // on the main thread only; elsewhere the stamp stays
+
 // Sub-object categories.
 const OzmSubObjCategory_c *OzmObjModel_RegisterOzmSubObjCategory(const char *szInternalName,
                                                                  const char *szDisplayName,

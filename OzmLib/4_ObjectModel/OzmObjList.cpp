@@ -177,7 +177,11 @@ void OzmObjList_DestroyThreadTable()
     while (pTop->GetParentObj())
       pTop = pTop->GetParentObj();
     const int64_t nTopID = pTop->oSelf;
-    OzmObj_DeleteOzmObj(pTop, 0);
+    // An object made by its constructor is not the factory's to delete: its children are given up.
+    if (pTop->uFlags & OZMOBJ_UNMANAGED)
+      pTop->ReleaseAllChildren();
+    else
+      OzmObj_DeleteOzmObj(pTop, 0);
     // An object that refuses deletion (one in dispatch) would make this loop run for ever.
     if (pTable->oAll.GetCount() >= uBefore)
       OZM_ERROR(c_szSource, "OzmObjList_DestroyThreadTable: object %lld could not be deleted",

@@ -9,7 +9,6 @@
 #include "4_ObjectModel/OzmSubObjType.h"
 
 using testing::ElementsAre;
-using testing::HasSubstr;
 
 namespace {
 
@@ -162,7 +161,7 @@ TEST_F(OzmObjSpaceTest, DeletingAParentKeepsChildrenOthersHold)
   OzmObj_c *pOwned = Create(uBase, pRoot);
   OzmObj_c *pShared = Create(uBase, pRoot);
   TestBase_c oUnmanaged;
-  pRoot->GetChildren().InsertObj(&oUnmanaged, -1);
+  OzmObj_ChangeParent(&oUnmanaged, pRoot, false, 0, nullptr, -1);
   const int64_t nOwned = pOwned->GetOzmObjID();
   pShared->AddRef();
   OzmObj_DeleteOzmObj(pRoot, 1);
@@ -172,7 +171,9 @@ TEST_F(OzmObjSpaceTest, DeletingAParentKeepsChildrenOthersHold)
   EXPECT_EQ(pShared->GetContainerIndex(), -1);
   EXPECT_EQ(pShared->GetRefCount(), 1) << "only the container's reference was given up";
   EXPECT_EQ(oUnmanaged.GetParentObj(), nullptr) << "an object its maker owns is detached, not deleted";
-  EXPECT_EQ(OzmObj_DeleteOzmObj(pShared, 1), 0);
+  const int64_t nShared = pShared->GetOzmObjID();
+  EXPECT_EQ(pShared->Release(), 0) << "the last reference deletes it";
+  EXPECT_EQ(OzmObj_GetOzmObjByID(nShared), nullptr);
   EXPECT_EQ(OzmObj_DeleteOzmObj(nullptr, 1), 0);
 }
 
@@ -437,6 +438,5 @@ TEST_F(OzmObjSpaceTest, ValidationsAnswerExceptionContexts)
   OzmObjType_GetObjType(uBase)->SetChangeParent(0);
   EXPECT_EQ(Cause(pChild->ValidateChangeParent(nullptr, nullptr)),
             "INVALIDARGUMENT:Object type does not support changing parents");
-  EXPECT_THAT(Cause(pChild->Clone(pRoot, nullptr, true)), HasSubstr("NOTIMPLEMENTED"));
   EXPECT_EQ(OzmObj_GetThreadObjCount(), 2) << "every exception context was released";
 }
