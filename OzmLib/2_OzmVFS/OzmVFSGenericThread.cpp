@@ -164,5 +164,5 @@ void OzmVFSGenericThread_c::ReleasePendingEvents()
   if (!m_pInbox) return;
   OzmObjChildList_c &rChildren = m_pInbox->GetChildren();
   while (rChildren.GetCount() > 0)
-    rChildren.RemoveAt(rChildren.GetCount() - 1, true);
+    rChildren.DeleteObjAt(rChildren.GetCount() - 1);
 }
