@@ -266,13 +266,23 @@ void OzmECNotifyOzmObjIDHasChanged_c::RegisterProperties()
   RegisterIDChangeProperties<OzmECNotifyOzmObjIDHasChanged_c>();
 }
 
-void OzmEC_RegisterBaseClasses()
+void OzmECTwoWay_RegisterClass()
 {
   OzmECTwoWay_c::RegisterClass("TwoWay", "");
+}
+
+void OzmECNotifyOzmObjIDChange_RegisterClasses()
+{
   OzmECNotifyOzmObjIDWillChange_c::RegisterClass("NotifyOzmObjIDWillChange", "");
   OzmECNotifyOzmObjIDHasChanged_c::RegisterClass(
       "NotifyOzmObjIDHasChanged",
       "This event context is used when triggering notifications that object IDs have changed");
+}
+
+void OzmEC_RegisterBaseClasses()
+{
+  OzmECTwoWay_RegisterClass();
+  OzmECNotifyOzmObjIDChange_RegisterClasses();
 }
 
 void OzmEC_UnregisterBaseClasses()

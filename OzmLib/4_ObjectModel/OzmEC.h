@@ -206,5 +206,9 @@ void OzmEC_RegisterProperties();
 void OzmEC_UnregisterType();
 // The base library's context classes of this layer: "TwoWay", "NotifyOzmObjIDWillChange",
 // "NotifyOzmObjIDHasChanged", in this order, and their removal in reverse.
+// The start-up registers "OzmECTwoWay" and the two id-change contexts apart (their ids are not adjacent);
+// OzmEC_RegisterBaseClasses runs both steps back to back.
+void OzmECTwoWay_RegisterClass();
+void OzmECNotifyOzmObjIDChange_RegisterClasses();
 void OzmEC_RegisterBaseClasses();
 void OzmEC_UnregisterBaseClasses();

@@ -1,0 +1,140 @@
+#include "4_ObjectModel/OzmBaseLibraryTypes.h"
+
+#include "2_Misc/OzmDebug.h"
+#include "3_Collections/OzmPolyline.h"
+#include "3_Collections/OzmSplineCurve.h"
+#include "3_Collections/OzmSplineSurface.h"
+#include "4_ObjectModel/OzmAtomicSubObj.h"
+#include "4_ObjectModel/OzmBLOBSubObj.h"
+#include "4_ObjectModel/OzmEC.h"
+#include "4_ObjectModel/OzmECEditMode.h"
+#include "4_ObjectModel/OzmECException.h"
+#include "4_ObjectModel/OzmECGetOzmSubObjInterface.h"
+#include "4_ObjectModel/OzmECObjModel.h"
+#include "4_ObjectModel/OzmECProxySubscriptionChange.h"
+#include "4_ObjectModel/OzmECStrongObjRefList.h"
+#include "4_ObjectModel/OzmECSubscribe.h"
+#include "4_ObjectModel/OzmEnum.h"
+#include "4_ObjectModel/OzmFileNameSubObj.h"
+#include "4_ObjectModel/OzmObjFunctions.h"
+#include "4_ObjectModel/OzmObjType.h"
+#include "4_ObjectModel/OzmObjTypeStandIn.h"
+#include "4_ObjectModel/OzmStringSubObj.h"
+#include "4_ObjectModel/OzmStrongObjRef.h"
+#include "4_ObjectModel/OzmSubObjTypeContext.h"
+#include "4_ObjectModel/OzmTimeSubObj.h"
+#include "4_ObjectModel/OzmWorkerThreadObj.h"
+
+static const char *const c_szSource = "4_ObjectModel\\OzmBaseLibraryTypes";
+
+namespace {
+
+bool ReadObjRefContext(const OzmSubObjTypeContext_c *pContext, uint16_t *pTypeID, bool *pIsDerivedAllowed)
+{
+  const auto *pObjRef = dynamic_cast<const OzmSubObjTypeContextObjRef_c *>(pContext);
+  if (!pObjRef) return false;
+  if (pTypeID) *pTypeID = pObjRef->uRequiredObjType;
+  if (pIsDerivedAllowed) *pIsDerivedAllowed = pObjRef->isAllowDerived != 0;
+  return true;
+}
+
+void RegisterWorkerThreadObj()
+{
+  OzmWorkerThreadObj_Register();
+}
+
+void RegisterStrongObjRefList()
+{
+  // The list-item event has no context type of its own; the list kinds answer it.
+  OzmECGetListItemObjType_RegisterClass();
+  OzmStrongObjRef_SetObjRefContextReader(&ReadObjRefContext);
+  OzmStrongObjRef_RegisterTypes(OzmObjModel_GetAnyObjRefContext());
+}
+
+void UnregisterStrongObjRefList()
+{
+  OzmStrongObjRef_UnregisterTypes();
+  OzmStrongObjRef_SetObjRefContextReader(nullptr);
+}
+
+const OzmBaseLibraryStep_s c_aSteps[] = {
+    {28, 28, "OzmProxyEventObj", nullptr, nullptr},
+    {29, 29, "OzmECProxySubscriptionChange", &OzmECProxySubscriptionChange_RegisterType,
+     &OzmECProxySubscriptionChange_UnregisterType},
+    {30, 31, "OzmProfileObj", nullptr, nullptr},
+    {32, 32, "OzmWorkerThreadObj", &RegisterWorkerThreadObj, &OzmWorkerThreadObj_Unregister},
+    {33, 33, "OzmFunctionCall", &OzmObjFunctions_RegisterCallType, &OzmObjFunctions_UnregisterAll},
+    {34, 34, "OzmString", &OzmStringSubObj_RegisterTypes, &OzmStringSubObj_UnregisterTypes},
+    {35, 86, "B8", &OzmAtomicSubObj_RegisterTypes, &OzmAtomicSubObj_UnregisterTypes},
+    {87, 124, "R32", &OzmAtomicSubObj_RegisterR32Types, nullptr},
+    {125, 126, "R64", &OzmAtomicSubObj_RegisterR64Types, nullptr},
+    {127, 130, "OzmECOzmObjAdding", &OzmECStrongObjRefList_RegisterClasses,
+     &OzmECStrongObjRefList_UnregisterClasses},
+    {131, 132, "OzmResolveIDConflictMethod", &OzmECResolveIDConflict_RegisterClasses, nullptr},
+    {133, 133, "OzmECObjectsPosted", &OzmECObjectsPosted_RegisterClass, nullptr},
+    {134, 134, "OzmTime", &OzmTimeSubObj_RegisterTypes, &OzmTimeSubObj_UnregisterTypes},
+    {135, 136, "OzmFullObjIDBase", nullptr, nullptr},
+    {137, 137, "OzmECTwoWay", &OzmECTwoWay_RegisterClass, nullptr},
+    {138, 138, "OzmECGenericMessage", &OzmECGenericMessage_RegisterClass, &OzmECObjModel_UnregisterClasses},
+    {139, 141, "OzmECEvaluateOzmEnumItem", &OzmEnum_RegisterTypes, &OzmEnum_UnregisterTypes},
+    {142, 143, "OzmProfileRegionString", nullptr, nullptr},
+    {144, 145, "OzmECNotifyOzmObjIDWillChange", &OzmECNotifyOzmObjIDChange_RegisterClasses,
+     &OzmEC_UnregisterBaseClasses},
+    {146, 146, "OzmStrongObjRef", nullptr, nullptr},
+    {147, 147, "OzmECGetOzmSubObjInterface", &OzmSubObjInterface_RegisterTypes,
+     &OzmSubObjInterface_UnregisterTypes},
+    {148, 148, "OzmECNotifyChangeInChild", &OzmECNotifyChangeInChild_RegisterClass, nullptr},
+    {149, 149, "OzmECSubObjChanged", nullptr, nullptr},
+    {150, 150, "OzmECCollectionChanged", &OzmECCollectionChanged_RegisterClass, nullptr},
+    {151, 151, "OzmECCloneSerializationContextList", &OzmECCloneSerializationContextList_RegisterClass,
+     nullptr},
+    {152, 154, "OzmECException", &OzmECException_RegisterClasses, &OzmECException_UnregisterClasses},
+    {155, 166, "OzmGrowingListBase", nullptr, nullptr},
+    {167, 167, "OzmBLOB", &OzmBLOBSubObj_RegisterTypes, &OzmBLOBSubObj_UnregisterTypes},
+    {168, 169, "OzmBLOBGrowingList", nullptr, nullptr},
+    {170, 170, "OzmLabeledPolyline", &OzmLabeledPolyline_RegisterTypes, &OzmLabeledPolyline_UnregisterTypes},
+    {171, 171, "OzmSplineCurve", &OzmSplineCurve_RegisterTypes, &OzmSplineCurve_UnregisterTypes},
+    {172, 172, "OzmSplineSurface", &OzmSplineSurface_RegisterTypes, &OzmSplineSurface_UnregisterTypes},
+    {173, 175, "OzmFileName", &OzmFileNameSubObj_RegisterTypes, &OzmFileNameSubObj_UnregisterTypes},
+    {176, 182, "OzmStringGrowingList", nullptr, nullptr},
+    {183, 183, "OzmStrongObjRefGrowingList", &RegisterStrongObjRefList, &UnregisterStrongObjRefList},
+    {184, 228, "OzmGrowingListBLOB", nullptr, nullptr},
+    {229, 230, "OzmECEnteringEditMode", &OzmECEditMode_RegisterClasses, &OzmECEditMode_UnregisterClasses},
+    {231, 275, "N32x2", nullptr, nullptr},
+    {276, 277, "OzmGeologicDateTime", &OzmGeologicTime_RegisterTypes, &OzmGeologicTime_UnregisterTypes},
+    {278, 316, "OzmRGBColor", nullptr, nullptr},
+    {317, 318, "OzmECSubscribe", &OzmECSubscribe_RegisterClasses, &OzmECSubscribe_UnregisterClasses},
+    {319, 330, "OzmTestResult", nullptr, nullptr},
+};
+
+} // namespace
+
+const OzmBaseLibraryStep_s *OzmObjModel_GetBaseLibrarySteps(int32_t *pnCount)
+{
+  if (pnCount) *pnCount = (int32_t)(sizeof(c_aSteps) / sizeof(c_aSteps[0]));
+  return c_aSteps;
+}
+
+void OzmObjModel_RegisterBaseLibraryTypes()
+{
+  for (const OzmBaseLibraryStep_s &r : c_aSteps) {
+    const int32_t nBefore = OzmObjType_GetCount();
+    if (nBefore != r.nFirstID)
+      OZM_ERROR(c_szSource, "Type registration step %s starts at id %d instead of %d", r.szName, nBefore,
+                r.nFirstID);
+    if (r.pfnRegister)
+      r.pfnRegister();
+    else
+      OzmObjTypeStandIn_RegisterRange(r.nFirstID, r.nLastID);
+    const int32_t nAfter = OzmObjType_GetCount();
+    if (nAfter != r.nLastID + 1)
+      OZM_ERROR(c_szSource, "Type registration step %s registered ids %d to %d instead of %d to %d", r.szName,
+                r.nFirstID, nAfter - 1, r.nFirstID, r.nLastID);
+  }
+}
+
+void OzmObjModel_UnregisterBaseLibraryTypes()
+{
+  for (int32_t i = (int32_t)(sizeof(c_aSteps) / sizeof(c_aSteps[0])) - 1; i >= 0; --i)
+    if (c_aSteps[i].pfnRegister && c_aSteps[i].pfnUnregister) c_aSteps[i].pfnUnregister();
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The base library's type registrations after the object-model start-up: ids 28 to 330 of the engine's
+// fixed type-id order. Each step registers a known id range; a step whose subsystem is not built yet
+// registers stand-ins for its range. Every step is checked to end exactly where its range ends.
+
+#include <cstdint>
+
+struct OzmBaseLibraryStep_s
+{
+  int32_t nFirstID;
+  int32_t nLastID;
+  const char *szName;      // for the check's message
+  void (*pfnRegister)();   // null: stand-ins
+  void (*pfnUnregister)(); // null: the object-model shut-down removes the types
+};
+
+// Runs after OzmObjModel_Init (ids 0-27). Fatal when a step registers more or fewer types than its range.
+void OzmObjModel_RegisterBaseLibraryTypes();
+// The steps' own unregistrations in reverse order; the object-model shut-down removes the rest.
+void OzmObjModel_UnregisterBaseLibraryTypes();
+
+// The step table, in order.
+const OzmBaseLibraryStep_s *OzmObjModel_GetBaseLibrarySteps(int32_t *pnCount);
