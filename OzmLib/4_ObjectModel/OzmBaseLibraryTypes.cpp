@@ -102,7 +102,8 @@ const OzmBaseLibraryStep_s c_aSteps[] = {
     {229, 230, "OzmECEnteringEditMode", &OzmECEditMode_RegisterClasses, &OzmECEditMode_UnregisterClasses},
     {231, 275, "N32x2", nullptr, nullptr},
     {276, 277, "OzmGeologicDateTime", &OzmGeologicTime_RegisterTypes, &OzmGeologicTime_UnregisterTypes},
-    {278, 316, "OzmRGBColor", nullptr, nullptr},
+    {278, 308, "OzmRGBColor", nullptr, nullptr},
+    {309, 316, "OzmObjComputerPolicyWithName", nullptr, nullptr},
     {317, 318, "OzmECSubscribe", &OzmECSubscribe_RegisterClasses, &OzmECSubscribe_UnregisterClasses},
     {319, 330, "OzmTestResult", nullptr, nullptr},
 };
@@ -117,7 +118,33 @@ const OzmBaseLibraryStep_s *OzmObjModel_GetBaseLibrarySteps(int32_t *pnCount)
 
 void OzmObjModel_RegisterBaseLibraryTypes()
 {
+  OzmObjModel_RegisterBaseLibraryTypeRange(28, 330);
+}
+
+void OzmObjModel_UnregisterBaseLibraryTypes()
+{
+  OzmObjModel_UnregisterBaseLibraryTypeRange(28, 330);
+}
+
+namespace {
+
+bool IsInRange(const OzmBaseLibraryStep_s &r, int32_t nFirstID, int32_t nLastID)
+{
+  const bool isInside = r.nFirstID >= nFirstID && r.nLastID <= nLastID;
+  const bool isOutside = r.nLastID < nFirstID || r.nFirstID > nLastID;
+  if (!isInside && !isOutside)
+    OZM_ERROR(c_szSource, "Type ids %d to %d split the registration step %s (%d to %d)", nFirstID, nLastID,
+              r.szName, r.nFirstID, r.nLastID);
+  return isInside;
+}
+
+} // namespace
+
+void OzmObjModel_RegisterBaseLibraryTypeRange(int32_t nFirstID, int32_t nLastID)
+{
+  for (const OzmBaseLibraryStep_s &r : c_aSteps) IsInRange(r, nFirstID, nLastID); // nothing split
   for (const OzmBaseLibraryStep_s &r : c_aSteps) {
+    if (!IsInRange(r, nFirstID, nLastID)) continue;
     const int32_t nBefore = OzmObjType_GetCount();
     if (nBefore != r.nFirstID)
       OZM_ERROR(c_szSource, "Type registration step %s starts at id %d instead of %d", r.szName, nBefore,
@@ -133,8 +160,9 @@ void OzmObjModel_RegisterBaseLibraryTypes()
   }
 }
 
-void OzmObjModel_UnregisterBaseLibraryTypes()
+void OzmObjModel_UnregisterBaseLibraryTypeRange(int32_t nFirstID, int32_t nLastID)
 {
   for (int32_t i = (int32_t)(sizeof(c_aSteps) / sizeof(c_aSteps[0])) - 1; i >= 0; --i)
-    if (c_aSteps[i].pfnRegister && c_aSteps[i].pfnUnregister) c_aSteps[i].pfnUnregister();
+    if (IsInRange(c_aSteps[i], nFirstID, nLastID) && c_aSteps[i].pfnRegister && c_aSteps[i].pfnUnregister)
+      c_aSteps[i].pfnUnregister();
 }

@@ -18,6 +18,10 @@ struct OzmBaseLibraryStep_s
 void OzmObjModel_RegisterBaseLibraryTypes();
 // The steps' own unregistrations in reverse order; the object-model shut-down removes the rest.
 void OzmObjModel_UnregisterBaseLibraryTypes();
+// The same for the steps whose ranges lie within first..last (the foundation start-up interleaves them
+// with its other steps). Fatal when the range splits a step.
+void OzmObjModel_RegisterBaseLibraryTypeRange(int32_t nFirstID, int32_t nLastID);
+void OzmObjModel_UnregisterBaseLibraryTypeRange(int32_t nFirstID, int32_t nLastID);
 
 // The step table, in order.
 const OzmBaseLibraryStep_s *OzmObjModel_GetBaseLibrarySteps(int32_t *pnCount);

@@ -5,6 +5,8 @@
 #include "OzmObjModelTestSupport.h"
 #include "common/OzmTestSupport.h"
 
+#include <gmock/gmock.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,6 +79,23 @@ TEST_F(OzmBaseLibraryTypesTest, RegistersTheFixedIdsTwiceInOneProcess)
   OzmObj_DeleteOzmObj(pParent, 0);
   OzmObjList_DestroyThreadTable();
   OzmObjModel_UnregisterBaseLibraryTypes();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OzmBaseLibraryTypesTest, RangesRegisterWholeStepsInTurn)
+{
+  OzmObjModel_RegisterBaseLibraryTypeRange(28, 308);
+  EXPECT_EQ(OzmObjType_GetCount(), 309);
+  OzmObjModel_RegisterBaseLibraryTypeRange(309, 318);
+  OzmObjModel_RegisterBaseLibraryTypeRange(319, 330);
+  ExpectFixedIds();
+  EXPECT_THAT(FatalText([] { OzmObjModel_RegisterBaseLibraryTypeRange(28, 30); }),
+              testing::HasSubstr("split the registration step OzmProfileObj"));
+  EXPECT_THAT(FatalText([] { OzmObjModel_RegisterBaseLibraryTypeRange(28, 29); }),
+              testing::HasSubstr("starts at id 331 instead of 28"));
 }
 
 } // namespace
