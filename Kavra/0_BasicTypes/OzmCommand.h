@@ -9,13 +9,12 @@
 
 #include <cstdint>
 
+#include "2_SceneObjects/OzmSceneObj.h"
 #include "3_Collections/OzmString.h"
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmObj.h"
 
-// The command derives from the scene object; until that class is part of the engine it derives from the
-// object base, and its type is still registered under "OzmSceneObject".
-typedef OzmObj_c OzmCommandBase_t;
+typedef OzmSceneObj_c OzmCommandBase_t;
 
 // Where a command writes its answer: the result and the error text (either may be null).
 struct OzmCommandOutput_s

@@ -9,14 +9,15 @@
 
 #include <cstdint>
 
+#include "2_SceneObjects/OzmSceneObj.h"
 #include "3_Collections/OzmGrowingList.h"
 #include "3_Collections/OzmString.h"
 #include "4_ObjectModel/OzmObj.h"
 #include "4_ObjectModel/OzmStrongObjRef.h"
 
 // The workspace derives from the named object; until that class is part of the engine it derives from the
-// object base, and its type is still registered under "OzmNamedObject".
-typedef OzmObj_c OzmWorkspaceBase_t;
+// scene object, and its type is still registered under "OzmNamedObject".
+typedef OzmSceneObj_c OzmWorkspaceBase_t;
 
 // The value the query times hold while unset (the geologic "not a date").
 constexpr int64_t OZMWORKSPACE_TIME_UNSET = 9223372036854775806ll;
