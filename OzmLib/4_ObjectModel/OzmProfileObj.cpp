@@ -3,7 +3,6 @@
 #include <cstddef>
 
 #include "2_Misc/OzmProfiling.h"
-#include "4_ObjectModel/OzmAtomicSubObj.h"
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
 #include "4_ObjectModel/OzmObjType.h"

@@ -98,8 +98,12 @@ TEST_F(OzmRunnerTest, TypesTakeTheirFixedIdsAndShapes)
   RegisterAll();
   const std::vector<std::string> vGolden = EngineTypeIds();
   ASSERT_EQ(OzmObjType_GetCount(), OZMSTANDIN_LAST_ID + 1);
-  for (int32_t nID : {30, 31, 142, 143, 319, 320, 321, 322, 328, 329, 330})
-    EXPECT_EQ(NameOf((uint16_t)nID), vGolden[nID]) << nID;
+  for (int32_t nID : {30, 31, 142, 143, 319, 320, 321, 322, 328, 329, 330}) {
+    SCOPED_TRACE(nID);
+    EXPECT_EQ(NameOf((uint16_t)nID), vGolden[nID]);
+    EXPECT_EQ(NameOf(OzmObjType_GetObjType((uint16_t)nID)->GetBaseTypeID()),
+              OzmObjTypeStandIn_Find(nID)->szBaseName);
+  }
 
   const OzmObjType_c *pResult = TypeNamed("OzmTestResult");
   EXPECT_EQ(NameOf(pResult->GetBaseTypeID()), "OzmEnum32");
