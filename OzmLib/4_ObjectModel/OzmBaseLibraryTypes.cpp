@@ -16,12 +16,16 @@
 #include "4_ObjectModel/OzmECSubscribe.h"
 #include "4_ObjectModel/OzmEnum.h"
 #include "4_ObjectModel/OzmFileNameSubObj.h"
+#include "4_ObjectModel/OzmMenu.h"
 #include "4_ObjectModel/OzmObjFunctions.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmObjTypeStandIn.h"
+#include "4_ObjectModel/OzmProfileObj.h"
 #include "4_ObjectModel/OzmStringSubObj.h"
 #include "4_ObjectModel/OzmStrongObjRef.h"
 #include "4_ObjectModel/OzmSubObjTypeContext.h"
+#include "4_ObjectModel/OzmTest.h"
+#include "4_ObjectModel/OzmTestRunner.h"
 #include "4_ObjectModel/OzmTimeSubObj.h"
 #include "4_ObjectModel/OzmWorkerThreadObj.h"
 
@@ -61,7 +65,8 @@ const OzmBaseLibraryStep_s c_aSteps[] = {
     {28, 28, "OzmProxyEventObj", nullptr, nullptr},
     {29, 29, "OzmECProxySubscriptionChange", &OzmECProxySubscriptionChange_RegisterType,
      &OzmECProxySubscriptionChange_UnregisterType},
-    {30, 31, "OzmProfileObj", nullptr, nullptr},
+    {30, 30, "OzmProfileObj", &OzmProfileObj_RegisterType, &OzmProfileObj_UnregisterType},
+    {31, 31, "OzmProfileItemObj", &OzmProfileItemObj_RegisterType, &OzmProfileItemObj_UnregisterType},
     {32, 32, "OzmWorkerThreadObj", &RegisterWorkerThreadObj, &OzmWorkerThreadObj_Unregister},
     {33, 33, "OzmFunctionCall", &OzmObjFunctions_RegisterCallType, &OzmObjFunctions_UnregisterAll},
     {34, 34, "OzmString", &OzmStringSubObj_RegisterTypes, &OzmStringSubObj_UnregisterTypes},
@@ -77,7 +82,8 @@ const OzmBaseLibraryStep_s c_aSteps[] = {
     {137, 137, "OzmECTwoWay", &OzmECTwoWay_RegisterClass, nullptr},
     {138, 138, "OzmECGenericMessage", &OzmECGenericMessage_RegisterClass, &OzmECObjModel_UnregisterClasses},
     {139, 141, "OzmECEvaluateOzmEnumItem", &OzmEnum_RegisterTypes, &OzmEnum_UnregisterTypes},
-    {142, 143, "OzmProfileRegionString", nullptr, nullptr},
+    {142, 142, "OzmProfileRegionString", &OzmProfileItemObj_RegisterSubObjects, nullptr},
+    {143, 143, "OzmThreadProfileInfoString", &OzmProfileObj_RegisterSubObjects, nullptr},
     {144, 145, "OzmECNotifyOzmObjIDWillChange", &OzmECNotifyOzmObjIDChange_RegisterClasses,
      &OzmEC_UnregisterBaseClasses},
     {146, 146, "OzmStrongObjRef", nullptr, nullptr},
@@ -105,7 +111,12 @@ const OzmBaseLibraryStep_s c_aSteps[] = {
     {278, 308, "OzmRGBColor", nullptr, nullptr},
     {309, 316, "OzmObjComputerPolicyWithName", nullptr, nullptr},
     {317, 318, "OzmECSubscribe", &OzmECSubscribe_RegisterClasses, &OzmECSubscribe_UnregisterClasses},
-    {319, 330, "OzmTestResult", nullptr, nullptr},
+    {319, 321, "OzmTestResult", &OzmTest_RegisterTypes, &OzmTest_UnregisterTypes},
+    {322, 322, "OzmTestRunner", &OzmTestRunner_RegisterType, &OzmTestRunner_UnregisterType},
+    {323, 327, "OzmBmp", nullptr, nullptr},
+    {328, 328, "OzmMenuAction", &OzmMenuAction_RegisterType, &OzmMenuAction_UnregisterType},
+    {329, 329, "OzmMenuSeparator", &OzmMenuSeparator_RegisterType, &OzmMenuSeparator_UnregisterType},
+    {330, 330, "OzmMenuContainer", &OzmMenuContainer_RegisterType, &OzmMenuContainer_UnregisterType},
 };
 
 } // namespace
@@ -142,7 +153,8 @@ bool IsInRange(const OzmBaseLibraryStep_s &r, int32_t nFirstID, int32_t nLastID)
 
 void OzmObjModel_RegisterBaseLibraryTypeRange(int32_t nFirstID, int32_t nLastID)
 {
-  for (const OzmBaseLibraryStep_s &r : c_aSteps) IsInRange(r, nFirstID, nLastID); // nothing split
+  for (const OzmBaseLibraryStep_s &r : c_aSteps)
+    IsInRange(r, nFirstID, nLastID); // nothing split
   for (const OzmBaseLibraryStep_s &r : c_aSteps) {
     if (!IsInRange(r, nFirstID, nLastID)) continue;
     const int32_t nBefore = OzmObjType_GetCount();

@@ -25,6 +25,7 @@
 #include "4_ObjectModel/OzmObjFunctions.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjType.h"
+#include "4_ObjectModel/OzmBaseLibraryTypes.h"
 #include "4_ObjectModel/OzmObjTypeStandIn.h"
 #include "4_ObjectModel/OzmProfileObj.h"
 #include "4_ObjectModel/OzmStringSubObj.h"
@@ -62,36 +63,7 @@ protected:
   // Ids 28 to 318; with isThreadObj the thread object of the calling thread.
   static void RegisterUpToTheTests(bool isThreadObj = true)
   {
-    OzmObjTypeStandIn_RegisterRange(28, 28);
-    OzmECProxySubscriptionChange_RegisterType(); // 29
-    OzmProfileObj_RegisterType();                // 30
-    OzmProfileItemObj_RegisterType();            // 31
-    OzmObjTypeStandIn_RegisterRange(32, 32);
-    OzmObjFunctions_RegisterCallType(); // 33
-    OzmStringSubObj_RegisterTypes();    // 34
-    OzmAtomicSubObj_RegisterTypes();
-    OzmAtomicSubObj_RegisterR32Types();
-    OzmAtomicSubObj_RegisterR64Types();        // to 126
-    OzmECStrongObjRefList_RegisterClasses();   // 127 to 130
-    OzmECResolveIDConflict_RegisterClasses();  // 131, 132
-    OzmECObjectsPosted_RegisterClass();        // 133
-    OzmTimeSubObj_RegisterTypes();             // 134
-    OzmObjTypeStandIn_RegisterRange(135, 138); //
-    OzmEnum_RegisterTypes();                   // 139 to 141
-    OzmProfileItemObj_RegisterSubObjects();    // 142
-    OzmProfileObj_RegisterSubObjects();        // 143
-    OzmObjTypeStandIn_RegisterRange(144, 146);
-    OzmSubObjInterface_RegisterTypes();       // 147
-    OzmECNotifyChangeInChild_RegisterClass(); // 148
-    OzmObjTypeStandIn_RegisterRange(149, 149);
-    OzmECCollectionChanged_RegisterClass();             // 150
-    OzmECCloneSerializationContextList_RegisterClass(); // 151
-    OzmECException_RegisterClasses();                   // 152 to 154
-    OzmECGetListItemObjType_RegisterClass();
-    OzmObjTypeStandIn_RegisterRange(155, 182);
-    OzmStrongObjRef_RegisterTypes(nullptr); // 183
-    OzmObjTypeStandIn_RegisterRange(184, 316);
-    OzmECSubscribe_RegisterClasses(); // 317, 318
+    OzmObjModel_RegisterBaseLibraryTypeRange(28, 318);
     if (isThreadObj)
       OzmObj_CreateOzmObj(nullptr, nullptr, OzmObjType_FindIDByName("OzmObjThread", 0), nullptr, 1,
                           OZMTESTRUNNER_THREAD_OBJ_ID, 0, nullptr, -1);
@@ -99,12 +71,7 @@ protected:
   // Ids 319 to 457.
   static void RegisterFromTheTests()
   {
-    OzmTest_RegisterTypes();      // 319 to 321
-    OzmTestRunner_RegisterType(); // 322
-    OzmObjTypeStandIn_RegisterRange(323, 327);
-    OzmMenuAction_RegisterType();    // 328
-    OzmMenuSeparator_RegisterType(); // 329
-    OzmMenuContainer_RegisterType(); // 330
+    OzmObjModel_RegisterBaseLibraryTypeRange(319, 330);
     OzmObjTypeStandIn_RegisterRange(331, OZMSTANDIN_LAST_ID);
   }
   static void RegisterAll()
