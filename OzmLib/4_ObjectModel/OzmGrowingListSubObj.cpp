@@ -16,6 +16,7 @@
 #include "4_ObjectModel/OzmObjTypeTable.h"
 #include "4_ObjectModel/OzmReusableEC.h"
 #include "4_ObjectModel/OzmSubObjText.h"
+#include "4_ObjectModel/OzmSubObjectHandlers.h"
 #include "4_ObjectModel/OzmSubObjType.h"
 
 static const char *const c_szSource = "4_ObjectModel\\OzmGrowingListSubObj";
@@ -113,7 +114,10 @@ void ConstructHandles(void *pValue, uint16_t uKind, int32_t nDepth)
   if (!pType) return;
   if (nDepth > c_nMaxValueNesting)
     OZM_ERROR(c_szSource, "Value of kind %s nested too deep", pType->GetName());
-  if (pType->GetSubObjCount() > 0) {
+  // A kind with a copy of its own makes its values itself; the generic copy leaves that to the components.
+  const bool isOwnCopy = OzmObjType_GetTypeEventHandler(uKind, OzmECCopySubObj_c::GetEventType()) !=
+                         &OzmSubObject_OnCopySubObject;
+  if (!isOwnCopy && pType->GetSubObjCount() > 0) {
     for (int32_t i = 0; i < pType->GetSubObjCount(); ++i) {
       const OzmSubObjType_c *pMember = pType->GetSubObj(i);
       ConstructHandles((char *)pValue + pMember->GetOffset(), pMember->GetTypeID(), nDepth + 1);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "3_Collections/OzmGrowingListBLOB.h"
+#include "3_Collections/OzmIntArray.h"
 #include "3_Collections/OzmPolyline.h"
 #include "3_Collections/OzmSplineCurve.h"
 #include "3_Collections/OzmSplineSurface.h"
