@@ -292,8 +292,10 @@ void OzmColor_RGBToHSV(int32_t nR, int32_t nG, int32_t nB, int32_t *pHue, int32_
 void OzmColor_HSVToRGB(int32_t nHue, int32_t nSaturation, int32_t nValue, int32_t *pR, int32_t *pG,
                        int32_t *pB)
 {
+  // Every negative angle is black: the sector rule alone would take -59 to -1 for sector 0 and give
+  // components below 0.
   const int32_t nSector = nHue / 60 - 6 * (nHue / 360);
-  if (nSector < 0 || nSector > 5) {
+  if (nHue < 0 || nSector < 0 || nSector > 5) {
     *pR = *pG = *pB = 0;
     return;
   }

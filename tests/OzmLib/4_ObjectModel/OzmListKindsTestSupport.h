@@ -253,7 +253,7 @@ protected:
         {"OzmRGBAColorGrowingList", (int32_t)offsetof(ListHolder_c, lcColors), "lcColors", nullptr},
         {"OzmFullObjIDGrowingList", (int32_t)offsetof(ListHolder_c, lgTargets), "lgTargets", nullptr},
         {"OzmGrowingListBLOBR32x3", (int32_t)offsetof(ListHolder_c, lrSamples), "lrSamples", nullptr},
-        {"OzmMapSubObject", (int32_t)offsetof(ListHolder_c, mapNames), "mapNames", nullptr},
+        {"OzmMapSubObject", (int32_t)offsetof(ListHolder_c, mapNames), "mapAliases", nullptr},
         {"R64x9", (int32_t)offsetof(ListHolder_c, cRotation), "cRotation", nullptr},
         {"R32x16", (int32_t)offsetof(ListHolder_c, cMatrix), "cMatrix", nullptr},
         {"R32Rectangle", (int32_t)offsetof(ListHolder_c, cArea), "cArea", nullptr},
