@@ -46,6 +46,13 @@ struct OzmFullObjID_g
 };
 static_assert(sizeof(OzmFullObjID_g) == 16);
 
+// The full-id step (ids 135 and 136), after the time step: "OzmFullObjIDBase", "OzmFullObjID" with its copy
+// handler and its components "oThread" (OzmThreadRef) and "oObj" (OzmObjRef). The reverse unregisters
+// "OzmFullObjID", then "OzmFullObjIDBase".
+void OzmFullObjID_RegisterTypes();
+void OzmFullObjID_UnregisterTypes();
+uint16_t OzmFullObjID_GetTypeID(); // 0 while not registered
+
 // Object halves equal and the threads the same (OzmObj_IsSameThread).
 bool operator==(const OzmFullObjID_g &rA, const OzmFullObjID_g &rB);
 inline bool operator!=(const OzmFullObjID_g &rA, const OzmFullObjID_g &rB)

@@ -6,6 +6,7 @@
 #include "2_Misc/OzmDebug.h"
 #include "2_OzmVFS/OzmVFSMessageThread.h"
 #include "4_ObjectModel/OzmECEditMode.h"
+#include "4_ObjectModel/OzmECGetOzmSubObjInterface.h"
 #include "4_ObjectModel/OzmECObjModel.h"
 #include "4_ObjectModel/OzmECStrongObjRefList.h"
 #include "4_ObjectModel/OzmEventType.h"
@@ -83,6 +84,46 @@ private:
 };
 
 void DoNothing(void *, uint16_t, OzmEC_c *) {}
+
+OzmStrongObjRefContainer_c *AsContainer(void *pValue)
+{
+  return static_cast<OzmStrongObjRefContainer_c *>(pValue);
+}
+
+void OnKindEndCreate(void *pValue, uint16_t, OzmEC_c *)
+{
+  AsContainer(pValue)->ReleaseAll();
+}
+
+void OnKindValidate(void *pValue, uint16_t, OzmEC_c *)
+{
+  if (OzmObj_c *pHeld = AsContainer(pValue)->GetFirst()) pHeld->OnBeforeStructureAccess();
+}
+
+// The container's own bytes (its table of operations, its links) say nothing about the value.
+void OnKindCompare(void *pValue, uint16_t, OzmEC_c *pContext)
+{
+  auto *pCompare = static_cast<OzmECCompareSubObj_c *>(pContext);
+  if (!pCompare) return;
+  pCompare->nResult = 0;
+  const auto *pOther = static_cast<const OzmStrongObjRefContainer_c *>(pCompare->pOther);
+  if (pOther && pOther->GetFirst() != AsContainer(pValue)->GetFirst()) pCompare->nResult = 1;
+}
+
+void OnListEvaluateSubObjIndex(void *, uint16_t, OzmEC_c *pContext)
+{
+  auto *pEvaluate = static_cast<OzmECEvaluateSubObjIndex_c *>(pContext);
+  if (!pEvaluate) return;
+  pEvaluate->pResult = nullptr;
+  pEvaluate->uResultType = OzmStrongObjRef_GetTypeID();
+}
+
+void OnListGetInterface(void *pValue, uint16_t, OzmEC_c *pContext)
+{
+  if (pContext)
+    static_cast<OzmECGetOzmSubObjInterface_c *>(pContext)->pInterface =
+        static_cast<Ozm::KavraLib::IOzmObjList *>(AsContainer(pValue));
+}
 
 void OnGetListItemObjType(void *, uint16_t, OzmEC_c *pContext)
 {
@@ -639,9 +680,14 @@ uint16_t OzmStrongObjRef_RegisterTypes(OzmSubObjTypeContext_c *pChildrenContext)
     OzmObjType_SetTypeEventHandlerByID(uList, OzmECWriteASCII_c::GetEventType(), &DoNothing);
   // The value is a container, not a growing list: the list kind's own value handlers must not reach it.
   const uint16_t aCut[] = {OzmECEndCreate_c::GetEventType(), OzmECBeginDelete_c::GetEventType(),
-                           OzmECCompareSubObj_c::GetEventType(), OzmECCalculateHash_c::GetEventType()};
+                           OzmECCompareSubObj_c::GetEventType(), OzmECCalculateHash_c::GetEventType(),
+                           OzmECSubObjFunctionCall_c::GetEventType()};
   for (const uint16_t uEvent : aCut)
     if (uEvent) OzmObjType_SetTypeEventHandlerByID(uList, uEvent, nullptr);
+  OzmObjType_SetTypeEventHandlerByID(uList, OzmECEvaluateSubObjIndex_c::GetEventType(),
+                                     &OnListEvaluateSubObjIndex);
+  if (const uint16_t uEvent = OzmECGetOzmSubObjInterface_c::GetEventType())
+    OzmObjType_SetTypeEventHandlerByID(uList, uEvent, &OnListGetInterface);
 
   OzmObjType_AddSubObj("OzmObj", "OzmStrongObjRefGrowingList", (int32_t)offsetof(OzmObj_c, lpcChildren),
                        "lpcChildren", "Children",
@@ -649,6 +695,35 @@ uint16_t OzmStrongObjRef_RegisterTypes(OzmSubObjTypeContext_c *pChildrenContext)
                        pChildrenContext, nullptr);
   OzmObjType_AddSubObjAlias("OzmObj", "lpcChildren", "Child");
   return uList;
+}
+
+uint16_t OzmStrongObjRef_RegisterKind()
+{
+  const uint16_t uKind =
+      OzmObjType_Register("OzmStrongObjRef", "OzmSubObject", 8, "Strong object reference",
+                          "Strong object references", "Strong object reference", "", nullptr);
+  struct Row_s
+  {
+    uint16_t uEvent;
+    OzmSubObjEventHandler_t pHandler;
+  };
+  const Row_s aRows[] = {
+      {OzmECEndCreate_c::GetEventType(), &OnKindEndCreate},
+      {OzmECReadASCII_c::GetEventType(), &DoNothing},
+      {OzmECWriteASCII_c::GetEventType(), &DoNothing},
+      {OzmECCopySubObj_c::GetEventType(), &DoNothing},
+      {OzmECValidate_c::GetEventType(), &OnKindValidate},
+      {OzmECCompareSubObj_c::GetEventType(), &OnKindCompare},
+      {OzmECCalculateHash_c::GetEventType(), &DoNothing},
+  };
+  for (const Row_s &r : aRows)
+    if (r.uEvent) OzmObjType_SetTypeEventHandlerByID(uKind, r.uEvent, r.pHandler);
+  return uKind;
+}
+
+void OzmStrongObjRef_UnregisterKind()
+{
+  if (OzmStrongObjRef_GetTypeID()) OzmObjType_UnregisterByName("OzmStrongObjRef", 0);
 }
 
 void OzmStrongObjRef_UnregisterTypes()

@@ -258,9 +258,19 @@ uint16_t OzmStrongObjRefGrowingList_GetTypeID();
 // Whether a value type is one of the two kinds (or derives from one).
 bool OzmStrongObjRef_IsContainerType(uint16_t uValueTypeID);
 
-// Registers "OzmStrongObjRefGrowingList" (base "OzmGrowingList", which must be registered; nothing is done
-// without it) with its handlers, the member "lpcChildren" of "OzmObj" and its alias "Child". The children
-// context may be null. Returns the list kind's id, 0 when it could not be registered.
+// The strong-reference step (id 146): the kind "OzmStrongObjRef" of single-object containers with its
+// handlers: "EndCreate" empties the container without notification; "ReadASCII", "WriteASCII" and
+// "CopySubObject" do nothing (the objects are written, read and cloned as children, not as a value);
+// "Validate" lets a held object prepare its structure; two containers compare equal when they hold the same
+// object, and a container adds nothing to a hash. The reverse unregisters the kind.
+uint16_t OzmStrongObjRef_RegisterKind();
+void OzmStrongObjRef_UnregisterKind();
+
+// The strong-reference list step (id 183): "OzmStrongObjRefGrowingList" (base "OzmGrowingList", which must be
+// registered; nothing is done without it) with its handlers, the member "lpcChildren" of "OzmObj" and its
+// alias "Child". The list's value is a container, not a growing list: the list handlers it would inherit
+// are cut off, element addressing answers no element, and the collection interface is the container's. The
+// children context may be null. Returns the list kind's id, 0 when it could not be registered.
 uint16_t OzmStrongObjRef_RegisterTypes(OzmSubObjTypeContext_c *pChildrenContext);
 void OzmStrongObjRef_UnregisterTypes();
 
