@@ -5,6 +5,15 @@
 #include "3_Collections/OzmSplineCurve.h"
 #include "3_Collections/OzmSplineSurface.h"
 #include "4_ObjectModel/OzmAtomicSubObj.h"
+#include "4_ObjectModel/OzmColorSubObj.h"
+#include "4_ObjectModel/OzmCompoundSubObj.h"
+#include "4_ObjectModel/OzmECSubObjChanged.h"
+#include "4_ObjectModel/OzmFullObjID.h"
+#include "4_ObjectModel/OzmGrowingListBLOBSubObj.h"
+#include "4_ObjectModel/OzmGrowingListSubObj.h"
+#include "4_ObjectModel/OzmIntArraySubObj.h"
+#include "4_ObjectModel/OzmMapSubObject.h"
+#include "4_ObjectModel/OzmValueListSubObj.h"
 #include "4_ObjectModel/OzmBLOBSubObj.h"
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmECEditMode.h"
@@ -47,10 +56,18 @@ void RegisterWorkerThreadObj()
   OzmWorkerThreadObj_Register();
 }
 
+void RegisterStrongObjRefKind()
+{
+  OzmStrongObjRef_RegisterKind();
+}
+
+void RegisterStringPair()
+{
+  OzmStringOzmStringMap_RegisterPairType();
+}
+
 void RegisterStrongObjRefList()
 {
-  // The list-item event has no context type of its own; the list kinds answer it.
-  OzmECGetListItemObjType_RegisterClass();
   OzmStrongObjRef_SetObjRefContextReader(&ReadObjRefContext);
   OzmStrongObjRef_RegisterTypes(OzmObjModel_GetAnyObjRefContext());
 }
@@ -78,7 +95,7 @@ const OzmBaseLibraryStep_s c_aSteps[] = {
     {131, 132, "OzmResolveIDConflictMethod", &OzmECResolveIDConflict_RegisterClasses, nullptr},
     {133, 133, "OzmECObjectsPosted", &OzmECObjectsPosted_RegisterClass, nullptr},
     {134, 134, "OzmTime", &OzmTimeSubObj_RegisterTypes, &OzmTimeSubObj_UnregisterTypes},
-    {135, 136, "OzmFullObjIDBase", nullptr, nullptr},
+    {135, 136, "OzmFullObjIDBase", &OzmFullObjID_RegisterTypes, &OzmFullObjID_UnregisterTypes},
     {137, 137, "OzmECTwoWay", &OzmECTwoWay_RegisterClass, nullptr},
     {138, 138, "OzmECGenericMessage", &OzmECGenericMessage_RegisterClass, &OzmECObjModel_UnregisterClasses},
     {139, 141, "OzmECEvaluateOzmEnumItem", &OzmEnum_RegisterTypes, &OzmEnum_UnregisterTypes},
@@ -86,29 +103,47 @@ const OzmBaseLibraryStep_s c_aSteps[] = {
     {143, 143, "OzmThreadProfileInfoString", &OzmProfileObj_RegisterSubObjects, nullptr},
     {144, 145, "OzmECNotifyOzmObjIDWillChange", &OzmECNotifyOzmObjIDChange_RegisterClasses,
      &OzmEC_UnregisterBaseClasses},
-    {146, 146, "OzmStrongObjRef", nullptr, nullptr},
+    {146, 146, "OzmStrongObjRef", &RegisterStrongObjRefKind, &OzmStrongObjRef_UnregisterKind},
     {147, 147, "OzmECGetOzmSubObjInterface", &OzmSubObjInterface_RegisterTypes,
      &OzmSubObjInterface_UnregisterTypes},
     {148, 148, "OzmECNotifyChangeInChild", &OzmECNotifyChangeInChild_RegisterClass, nullptr},
-    {149, 149, "OzmECSubObjChanged", nullptr, nullptr},
+    {149, 149, "OzmECSubObjChanged", &OzmECSubObjChanged_RegisterClass, &OzmECSubObjChanged_UnregisterClass},
     {150, 150, "OzmECCollectionChanged", &OzmECCollectionChanged_RegisterClass, nullptr},
     {151, 151, "OzmECCloneSerializationContextList", &OzmECCloneSerializationContextList_RegisterClass,
      nullptr},
     {152, 154, "OzmECException", &OzmECException_RegisterClasses, &OzmECException_UnregisterClasses},
-    {155, 166, "OzmGrowingListBase", nullptr, nullptr},
+    {155, 166, "OzmGrowingListBase", &OzmGrowingListSubObj_RegisterTypes,
+     &OzmGrowingListSubObj_UnregisterTypes},
     {167, 167, "OzmBLOB", &OzmBLOBSubObj_RegisterTypes, &OzmBLOBSubObj_UnregisterTypes},
-    {168, 169, "OzmBLOBGrowingList", nullptr, nullptr},
+    {168, 168, "OzmBLOBGrowingList", &OzmValueList_RegisterBLOBList, &OzmValueList_UnregisterBLOBList},
+    {169, 169, "OzmIntArray", &OzmIntArraySubObj_RegisterType, &OzmIntArraySubObj_UnregisterType},
     {170, 170, "OzmLabeledPolyline", &OzmLabeledPolyline_RegisterTypes, &OzmLabeledPolyline_UnregisterTypes},
     {171, 171, "OzmSplineCurve", &OzmSplineCurve_RegisterTypes, &OzmSplineCurve_UnregisterTypes},
     {172, 172, "OzmSplineSurface", &OzmSplineSurface_RegisterTypes, &OzmSplineSurface_UnregisterTypes},
     {173, 175, "OzmFileName", &OzmFileNameSubObj_RegisterTypes, &OzmFileNameSubObj_UnregisterTypes},
-    {176, 182, "OzmStringGrowingList", nullptr, nullptr},
+    {176, 176, "OzmStringGrowingList", &OzmValueList_RegisterStringList, &OzmValueList_UnregisterStringList},
+    {177, 180, "N32GrowingList", &OzmValueList_RegisterIntegerLists, &OzmValueList_UnregisterIntegerLists},
+    {181, 181, "OzmR32GrowingList", &OzmValueList_RegisterR32List, &OzmValueList_UnregisterR32List},
+    {182, 182, "OzmR64GrowingList", &OzmValueList_RegisterR64List, &OzmValueList_UnregisterR64List},
     {183, 183, "OzmStrongObjRefGrowingList", &RegisterStrongObjRefList, &UnregisterStrongObjRefList},
-    {184, 228, "OzmGrowingListBLOB", nullptr, nullptr},
+    {184, 228, "OzmGrowingListBLOB", &OzmGrowingListBLOBSubObj_RegisterTypes,
+     &OzmGrowingListBLOBSubObj_UnregisterTypes},
     {229, 230, "OzmECEnteringEditMode", &OzmECEditMode_RegisterClasses, &OzmECEditMode_UnregisterClasses},
-    {231, 275, "N32x2", nullptr, nullptr},
+    {231, 272, "N32x2", &OzmCompoundSubObj_RegisterVectorTypes, &OzmCompoundSubObj_UnregisterVectorTypes},
+    {273, 275, "R32Range", &OzmCompoundSubObj_RegisterRangeTypes, &OzmCompoundSubObj_UnregisterRangeTypes},
     {276, 277, "OzmGeologicDateTime", &OzmGeologicTime_RegisterTypes, &OzmGeologicTime_UnregisterTypes},
-    {278, 308, "OzmRGBColor", nullptr, nullptr},
+    {278, 282, "OzmRGBColor", &OzmColorSubObj_RegisterRGBTypes, &OzmColorSubObj_UnregisterRGBTypes},
+    {283, 285, "OzmRGBAColor", &OzmColorSubObj_RegisterRGBATypes, &OzmColorSubObj_UnregisterRGBATypes},
+    {286, 287, "OzmR32x3GrowingList", &OzmValueList_RegisterR32x3N32x3Lists,
+     &OzmValueList_UnregisterR32x3N32x3Lists},
+    {288, 288, "OzmR64x4GrowingList", &OzmValueList_RegisterR64x4List, &OzmValueList_UnregisterR64x4List},
+    {289, 289, "OzmR64x3GrowingList", &OzmValueList_RegisterR64x3List, &OzmValueList_UnregisterR64x3List},
+    {290, 290, "OzmR64x2GrowingList", &OzmValueList_RegisterR64x2List, &OzmValueList_UnregisterR64x2List},
+    {291, 291, "OzmR32x2GrowingList", &OzmValueList_RegisterR32x2List, &OzmValueList_UnregisterR32x2List},
+    {292, 292, "OzmMapSubObject", &OzmMapSubObject_RegisterType, &OzmMapSubObject_UnregisterType},
+    {293, 293, "OzmECRequestSerializationInfo", nullptr, nullptr},
+    {294, 294, "OzmStringOzmStringPair", &RegisterStringPair, nullptr},
+    {295, 308, "OzmECSerializeObject", nullptr, nullptr},
     {309, 316, "OzmObjComputerPolicyWithName", nullptr, nullptr},
     {317, 318, "OzmECSubscribe", &OzmECSubscribe_RegisterClasses, &OzmECSubscribe_UnregisterClasses},
     {319, 321, "OzmTestResult", &OzmTest_RegisterTypes, &OzmTest_UnregisterTypes},

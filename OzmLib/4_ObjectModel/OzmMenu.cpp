@@ -22,6 +22,9 @@ void OnActionEndCreate(OzmObj_c *pObj, OzmEC_c *)
   pAction->eBOOLStatus = 1;
   pAction->eEnumStatus = 1;
   pAction->nSortPriority = 0;
+  // The full-id members were zeroed by their components' creation; an action starts with none.
+  pAction->gLinkParent.Set(-1, -1);
+  pAction->gObjTarget.Set(-1, -1);
 }
 
 void SetHandlers(const char *szType, OzmObjEventHandler_t pEndCreate)
