@@ -144,6 +144,134 @@ bool OzmObjStore_NextToken(OzmObjStoreToken *pToken, const char **ppCursor)
   return true;
 }
 
+bool OzmObjStore_NextTokenIsChar(OzmObjStoreToken *pToken, const char **ppCursor, char c)
+{
+  OzmObjStoreToken oToken;
+  const bool isFound = OzmObjStore_NextToken(&oToken, ppCursor);
+  if (pToken) *pToken = oToken;
+  return isFound && oToken.IsChar(c);
+}
+
+bool OzmObjStore_NextTokenIs(OzmObjStoreToken *pToken, const char **ppCursor, const char *szWord)
+{
+  OzmObjStoreToken oToken;
+  const bool isFound = OzmObjStore_NextToken(&oToken, ppCursor);
+  if (pToken) *pToken = oToken;
+  return isFound && oToken.IsWord(szWord);
+}
+
+void OzmObjStore_SkipStatement(const char **ppCursor)
+{
+  int64_t nDepth = 0;
+  OzmObjStoreToken oToken;
+  for (;;) {
+    if (!OzmObjStore_NextToken(&oToken, ppCursor)) return;
+    if (oToken.GetLength() != 1) continue;
+    switch (*oToken.pStart) {
+    case '{':
+      ++nDepth;
+      break;
+    case ';':
+      if (nDepth == 0) return;
+      break;
+    case '}':
+      if (nDepth == 0) {
+        *ppCursor = oToken.pStart; // the enclosing block's own brace
+        return;
+      }
+      if (--nDepth == 0) return;
+      break;
+    default:
+      break;
+    }
+  }
+}
+
+void OzmObjStore_SkipBlock(const char **ppCursor)
+{
+  int64_t nDepth = 1;
+  OzmObjStoreToken oToken;
+  while (nDepth > 0 && OzmObjStore_NextToken(&oToken, ppCursor))
+    if (oToken.IsChar('{'))
+      ++nDepth;
+    else if (oToken.IsChar('}'))
+      --nDepth;
+}
+
+void OzmObjStore_ReadHeaderWords(OzmObjStoreHeader_s *pHeader, const char **ppCursor)
+{
+  if (!pHeader || !ppCursor || !*ppCursor) return;
+  enum State_e
+  {
+    eBetween,
+    eSlash,
+    eLineComment,
+    eBlockComment,
+    eBlockStar,
+  };
+  const char *p = *ppCursor;
+  const char *pResume = p;
+  State_e eState = eBetween;
+  for (;;) {
+    const char c = *p;
+    switch (eState) {
+    case eBetween:
+      if (c == ' ' || c == '\t' || c == '\n') {
+        ++p;
+        continue;
+      }
+      if (c == '/') {
+        eState = eSlash;
+        ++p;
+        continue;
+      }
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+        const char *pWord = p;
+        while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))
+          ++p;
+        if (*p != ' ' && *p != '\t' && *p != '\n' && *p != 0) goto done;
+        const size_t nLength = (size_t)(p - pWord);
+        if (nLength == 13 && memcmp(pWord, "NONCOMPATIBLE", 13) == 0)
+          pHeader->isNonCompatible = true;
+        else if (nLength == 6 && memcmp(pWord, "BINARY", 6) == 0)
+          pHeader->isBinary = true;
+        else
+          goto done;
+        pResume = p;
+        continue;
+      }
+      goto done; // the end, a carriage return or anything else
+    case eSlash:
+      if (c == '/')
+        eState = eLineComment;
+      else if (c == '*')
+        eState = eBlockComment;
+      else
+        goto done;
+      ++p;
+      continue;
+    case eLineComment:
+      if (c == 0) goto done;
+      if (c == '\n') eState = eBetween;
+      ++p;
+      continue;
+    case eBlockComment:
+      if (c == 0) goto done;
+      if (c == '*') eState = eBlockStar;
+      ++p;
+      continue;
+    case eBlockStar:
+      // A star followed by anything but a slash, a second star included, is part of the comment.
+      if (c == 0) goto done;
+      eState = c == '/' ? eBetween : eBlockComment;
+      ++p;
+      continue;
+    }
+  }
+done:
+  *ppCursor = pResume;
+}
+
 int64_t OzmObjStore_CopyNextToken(char *pBuffer, const char **ppCursor, int64_t nCapacity)
 {
   if (pBuffer && nCapacity > 0) pBuffer[0] = 0;
@@ -200,4 +328,36 @@ void OzmString_AppendToken(OzmString_c *pOut, const OzmObjStoreToken &rToken, bo
     OzmString_AppendUnquoted(pOut, rToken.pStart, rToken.GetLength());
   else
     pOut->Add(rToken.pStart, (int)rToken.GetLength());
+}
+
+void OzmString_ReadLine(OzmString_c *pLine, const char **ppCursor)
+{
+  if (!ppCursor || !*ppCursor) {
+    if (pLine) pLine->Clear();
+    return;
+  }
+  const char *p = *ppCursor;
+  const char *pStart = p;
+  while (*p != 0 && *p != '\r' && *p != '\n')
+    ++p;
+  if (pLine) {
+    if (p > pStart)
+      pLine->Assign(pStart, (int)(p - pStart));
+    else
+      pLine->Clear();
+  }
+  if (*p == '\r') {
+    ++p;
+    if (*p == '\n') {
+      ++p;
+      if (*p == '\n') {
+        ++p;
+        if (*p == '\r') ++p;
+      }
+    }
+  } else if (*p == '\n') {
+    ++p;
+    if (*p == '\r') ++p;
+  }
+  *ppCursor = p;
 }

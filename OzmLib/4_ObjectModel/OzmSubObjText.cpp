@@ -63,24 +63,6 @@ locale_t CLocale()
 // ---------------------------------------------------------------------------------------------------
 // Contexts
 
-OzmECTextWriter_c::OzmECTextWriter_c() = default;
-
-OzmECTextWriter_c::OzmECTextWriter_c(int32_t isNewNested, int32_t isNewIndent, int32_t nFirstOption,
-                                     int32_t nNewSecondOption, int32_t isNewOmit)
-    : isNested((uint8_t)(isNewNested != 0)), isIndent((uint8_t)(isNewIndent != 0)),
-      uFirstOption((uint8_t)nFirstOption), isOmit((uint8_t)(isNewOmit != 0)), nSecondOption(nNewSecondOption)
-{}
-
-OzmECTextReader_c::OzmECTextReader_c(int32_t isNewConstructor)
-    : isConstructor((uint8_t)(isNewConstructor != 0))
-{}
-
-void OzmECTextReader_c::SetInput(const char **ppNewCursor, int64_t nLength)
-{
-  ppCursor = ppNewCursor;
-  pInputEnd = ppNewCursor && *ppNewCursor && nLength >= 0 ? *ppNewCursor + nLength : nullptr;
-}
-
 OzmECTextWriter_c *OzmSubObjText_AsWriter(OzmEC_c *pContext)
 {
   return dynamic_cast<OzmECTextWriter_c *>(pContext);
