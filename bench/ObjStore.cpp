@@ -146,6 +146,24 @@ void BM_ParseThroughput(benchmark::State &oState)
 }
 BENCHMARK(BM_ParseThroughput)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The statements alone: member assignments read into one object, no objects created.
+void BM_ParseMembersThroughput(benchmark::State &oState)
+{
+  EnsureObjectModel();
+  std::string sText;
+  for (int32_t i = 0; i < 20000; ++i)
+    sText += "Name=\"node " + std::to_string(i) + "\";\nRange:\n{\n  Min=-" + std::to_string(i) +
+             ".5;\n  Max=1.25;\n}\nCount=" + std::to_string(i) +
+             ";\nScale=0.75;\nBig=" + std::to_string((int64_t)i * 1000003) + ";\n";
+  BenchNode_c *pNode = CreateNode(nullptr);
+  std::vector<char> vBuffer;
+  for (auto _ : oState)
+    ParseText(pNode, sText, vBuffer);
+  oState.SetBytesProcessed(oState.iterations() * (int64_t)sText.size());
+  OzmObj_DeleteOzmObj(pNode, 0);
+}
+BENCHMARK(BM_ParseMembersThroughput)->Unit(benchmark::kMillisecond);
+
 // 100,000 objects written and read back.
 void BM_WriteAndReadBack100k(benchmark::State &oState)
 {

@@ -5,6 +5,7 @@
 
 #include "2_Misc/OzmFile.h"
 #include "2_Misc/OzmLog.h"
+#include "1_AtomicTypes/OzmASCII.h"
 #include "2_OzmVFS/OzmInlineString128.h"
 #include "3_Collections/OzmString.h"
 #include "4_ObjectModel/OzmAtomicSubObj.h"
@@ -94,11 +95,20 @@ bool ReadArguments(const char **ppCursor, bool isNewObj, char *pType, char *pCon
   return OzmObjStore_NextTokenIsChar(nullptr, ppCursor, ')');
 }
 
-// A type that text may create: registered, an object type, and with an allocator.
+// A type that text may create: registered, an object type, and with an allocator. Texts name the same
+// few types again and again: the id found last is tried first, and taken when its type still has that
+// name.
 uint16_t FindCreatableType(const char *szName)
 {
-  const uint16_t uType = OzmObjType_FindIDByName(szName, 1);
-  if (!uType || !OzmObjType_IsKindOf(uType, OzmObjType_GetRootTypeID())) return 0;
+  static thread_local uint16_t t_uLast = 0;
+  uint16_t uType = t_uLast;
+  const OzmObjType_c *pType = uType ? OzmObjType_GetObjType(uType) : nullptr;
+  if (!pType || strcmp(pType->GetName(), szName) != 0) {
+    uType = OzmObjType_FindIDByName(szName, 1);
+    if (!uType) return 0;
+    t_uLast = uType;
+  }
+  if (!OzmObjType_IsKindOf(uType, OzmObjType_GetRootTypeID())) return 0;
   return OzmObjType_GetEventHandler(uType, OzmECAlloc_c::GetEventType()) ? uType : 0;
 }
 
@@ -106,8 +116,16 @@ uint16_t FindCreatableType(const char *szName)
 OzmStrongObjRefContainer_c *FindContainer(OzmObj_c *pTarget, const char *szName)
 {
   if (!pTarget || !szName[0]) return nullptr;
+  const int32_t nCount = pTarget->GetObjRefContainerCount();
+  // The name as written first (the writer uses the internal names), then through the member aliases.
+  const char *szStripped = OzmSubObjType_SkipPrefix(szName);
+  for (int32_t c = 0; c < nCount; ++c) {
+    const OzmSubObjType_c *pMember = pTarget->GetObjRefContainerDescriptor(c);
+    if (pMember && OzmASCII_IsEqualNoCase(szStripped, pMember->GetInternalName()))
+      return pTarget->GetObjRefContainer(c);
+  }
   const char *szResolved = OzmObjType_ResolveSubObjName(pTarget->GetOzmObjType(), szName);
-  for (int32_t c = 0; c < pTarget->GetObjRefContainerCount(); ++c) {
+  for (int32_t c = 0; c < nCount; ++c) {
     const OzmSubObjType_c *pMember = pTarget->GetObjRefContainerDescriptor(c);
     if (pMember && pMember->IsNamed(szResolved)) return pTarget->GetObjRefContainer(c);
   }
@@ -120,6 +138,50 @@ int64_t ParseObjID(const char *szText)
   int64_t nID = -1;
   if (!OzmSubObjText_ParseInt64(szText, &nID) || nID <= 0) return -1;
   return nID;
+}
+
+// The member a name stands for. Texts list the members in their order, so the search by the same rule
+// as the full look-up (prefix passed over, case ignored) starts after the previous find; member aliases
+// are left to the full look-up.
+const OzmSubObjType_c *FindMember(uint16_t uType, const OzmObjType_c *pType, const char *szName,
+                                  int32_t *pGuess)
+{
+  if (!pType) return nullptr;
+  const char *szStripped = OzmSubObjType_SkipPrefix(szName);
+  const int32_t nCount = pType->GetSubObjCount();
+  const int32_t nStart = *pGuess >= 0 && *pGuess < nCount ? *pGuess : 0;
+  for (int32_t n = 0; n < nCount; ++n) {
+    const int32_t i = nStart + n < nCount ? nStart + n : nStart + n - nCount;
+    const OzmSubObjType_c *pMember = pType->GetSubObj(i);
+    if (OzmASCII_IsEqualNoCase(szStripped, pMember->GetInternalName())) {
+      *pGuess = i + 1;
+      return pMember;
+    }
+  }
+  return OzmObjType_FindSubObj(uType, szName);
+}
+
+// The statement words, told apart from property names without comparing every token in full.
+enum Keyword_e
+{
+  eNoKeyword,
+  eCreateObj,
+  eNewObj,
+  eInclude,
+};
+
+inline Keyword_e KeywordOf(const OzmObjStoreToken &rToken)
+{
+  switch (rToken.GetLength()) {
+  case 9:
+    return memcmp(rToken.pStart, "CreateObj", 9) == 0 ? eCreateObj : eNoKeyword;
+  case 6:
+    return memcmp(rToken.pStart, "NewObj", 6) == 0 ? eNewObj : eNoKeyword;
+  case 7:
+    return memcmp(rToken.pStart, "Include", 7) == 0 ? eInclude : eNoKeyword;
+  default:
+    return eNoKeyword;
+  }
 }
 
 bool IsObjIDKind(uint16_t uValueType)
@@ -389,10 +451,13 @@ void ParsePlain(OzmObj_c *pTarget, Parse_s &rParse, OzmECUpdateInternalData_c *p
   OzmReusableEC_tc<OzmECReadASCII_c> oReader;
   char acName[c_nNameBuffer];
   int64_t nDepth = 0;
+  const OzmObjType_c *pType = pTarget ? OzmObjType_GetObjType(pTarget->GetOzmObjType()) : nullptr;
+  int32_t nGuess = 0;
   OzmObjStoreToken oToken;
   while (OzmObjStore_NextToken(&oToken, ppCursor)) {
-    if (oToken.IsWord("CreateObj") || oToken.IsWord("NewObj")) {
-      CreateStatement(pTarget, rParse, oToken.IsWord("NewObj"), false);
+    const Keyword_e eKeyword = KeywordOf(oToken);
+    if (eKeyword == eCreateObj || eKeyword == eNewObj) {
+      CreateStatement(pTarget, rParse, eKeyword == eNewObj, false);
       continue;
     }
     if (oToken.IsChar('{')) {
@@ -405,13 +470,13 @@ void ParsePlain(OzmObj_c *pTarget, Parse_s &rParse, OzmECUpdateInternalData_c *p
       continue;
     }
     if (oToken.IsChar(';')) continue;
-    if (oToken.IsWord("Include")) {
+    if (eKeyword == eInclude) {
       IncludeStatement(pTarget, rParse, pUpdate);
       continue;
     }
     oToken.CopyText(acName, c_nNameBuffer, true); // a longer name is cut
     const OzmSubObjType_c *pMember =
-        pTarget ? OzmObjType_FindSubObj(pTarget->GetOzmObjType(), acName) : nullptr;
+        pTarget ? FindMember(pTarget->GetOzmObjType(), pType, acName, &nGuess) : nullptr;
     const char *pBeforeSeparator = *ppCursor;
     OzmObjStoreToken oSeparator;
     const bool isSeparator =
@@ -434,6 +499,7 @@ void ParsePlain(OzmObj_c *pTarget, Parse_s &rParse, OzmECUpdateInternalData_c *p
         OzmObjStore_SkipBlock(ppCursor);
         break;
       }
+      pType = OzmObjType_GetObjType(pTarget->GetOzmObjType());
     }
   }
   if (rParse.nLevel == 0) FinishParse(pTarget, pUpdate, rParse.pList);
@@ -482,8 +548,9 @@ void ParsePositional(OzmObj_c *pTarget, Parse_s &rParse, bool isBinary, OzmECUpd
   OzmObjStoreToken oToken;
   while (OzmObjStore_NextToken(&oToken, ppCursor)) {
     if (oToken.IsChar('}')) break;
-    if (oToken.IsWord("CreateObj") || oToken.IsWord("NewObj"))
-      CreateStatement(pTarget, rParse, oToken.IsWord("NewObj"), true);
+    const Keyword_e eKeyword = KeywordOf(oToken);
+    if (eKeyword == eCreateObj || eKeyword == eNewObj)
+      CreateStatement(pTarget, rParse, eKeyword == eNewObj, true);
   }
   if (rParse.nLevel == 0) FinishParse(pTarget, pUpdate, rParse.pList);
 }
@@ -493,6 +560,8 @@ void ParsePositional(OzmObj_c *pTarget, Parse_s &rParse, bool isBinary, OzmECUpd
 
 void ReadSubObjByName(void *pValue, uint16_t uValueType, OzmECReadASCII_c *pContext, OzmObj_c *pOwner)
 {
+  const OzmObjType_c *pType = OzmObjType_GetObjType(uValueType);
+  int32_t nGuess = 0;
   const char **ppCursor = pContext->ppCursor;
   OzmReusableEC_tc<OzmECReadASCII_c> oReader;
   Parse_s oParse;
@@ -520,7 +589,7 @@ void ReadSubObjByName(void *pValue, uint16_t uValueType, OzmECReadASCII_c *pCont
     }
     if (oToken.IsChar(';') || oToken.IsChar(',')) continue;
     oToken.CopyText(acName, c_nNameBuffer, true);
-    const OzmSubObjType_c *pMember = OzmObjType_FindSubObj(uValueType, acName);
+    const OzmSubObjType_c *pMember = FindMember(uValueType, pType, acName, &nGuess);
     const char *pBeforeSeparator = *ppCursor;
     OzmObjStoreToken oSeparator;
     const bool isSeparator =

@@ -6,43 +6,54 @@
 
 namespace {
 
+// Character classes of the tokenizer, one table lookup per character.
+enum : uint8_t
+{
+  c_uBlank = 1,
+  c_uDigit = 2,
+  c_uSingle = 4, // a token of its own
+  c_uWord = 8,   // continues a word
+};
+
+struct CharClasses_s
+{
+  uint8_t a[256];
+  constexpr CharClasses_s() : a()
+  {
+    for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+      a[(uint8_t)c] |= c_uBlank;
+    for (int c = '0'; c <= '9'; ++c)
+      a[c] |= c_uDigit | c_uWord;
+    for (int c = 'a'; c <= 'z'; ++c)
+      a[c] |= c_uWord;
+    for (int c = 'A'; c <= 'Z'; ++c)
+      a[c] |= c_uWord;
+    for (const char c : {'.', '[', ']', '_'})
+      a[(uint8_t)c] |= c_uWord;
+    for (const char c : {'!', '#', '%', '&', '(', ')', ',', '.', '/', ';', '=', '{', '|', '}'})
+      a[(uint8_t)c] |= c_uSingle;
+  }
+};
+constexpr CharClasses_s c_oClasses;
+
 inline bool IsBlank(char c)
 {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  return c_oClasses.a[(uint8_t)c] & c_uBlank;
 }
 
 inline bool IsDigit(char c)
 {
-  return c >= '0' && c <= '9';
+  return c_oClasses.a[(uint8_t)c] & c_uDigit;
 }
 
 inline bool IsSingleCharToken(char c)
 {
-  switch (c) {
-  case '!':
-  case '#':
-  case '%':
-  case '&':
-  case '(':
-  case ')':
-  case ',':
-  case '.':
-  case '/':
-  case ';':
-  case '=':
-  case '{':
-  case '|':
-  case '}':
-    return true;
-  default:
-    return false;
-  }
+  return c_oClasses.a[(uint8_t)c] & c_uSingle;
 }
 
 inline bool IsWordChar(char c)
 {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '.' || c == '[' || c == ']' ||
-         c == '_';
+  return c_oClasses.a[(uint8_t)c] & c_uWord;
 }
 
 // Digits, a fraction when a digit follows the point, an exponent only when it is complete.
@@ -92,6 +103,14 @@ bool OzmObjStoreToken::IsWord(const char *szWord) const
 bool OzmObjStoreToken::CopyText(char *pBuffer, int64_t nCapacity, bool isUnquote) const
 {
   if (!pBuffer || nCapacity <= 0) return false;
+  const int64_t nLength = GetLength();
+  // Only a token's first character can be a quote or a backslash: the others are copied as they stand.
+  if (!isUnquote || nLength == 0 || (*pStart != '"' && *pStart != '\\')) {
+    const int64_t nCopy = nLength < nCapacity - 1 ? nLength : nCapacity - 1;
+    if (nCopy > 0) memcpy(pBuffer, pStart, (size_t)nCopy);
+    pBuffer[nCopy] = 0;
+    return nCopy == nLength;
+  }
   int64_t nOut = 0;
   for (const char *p = pStart; p && p < pEnd; ++p) {
     char c = *p;
@@ -111,20 +130,21 @@ bool OzmObjStoreToken::CopyText(char *pBuffer, int64_t nCapacity, bool isUnquote
 
 bool OzmObjStore_NextToken(OzmObjStoreToken *pToken, const char **ppCursor)
 {
-  OzmObjStoreToken oToken;
-  if (pToken) *pToken = oToken;
-  if (!ppCursor || !*ppCursor) return false;
-  const char *p = *ppCursor;
+  const char *p = ppCursor ? *ppCursor : nullptr;
+  if (!p || !*p) {
+    if (pToken) *pToken = OzmObjStoreToken();
+    return false;
+  }
   while (IsBlank(*p))
     ++p;
   const char c = *p;
-  if (c == 0) return false;
   const char *pEnd = p + 1;
-  if (IsSingleCharToken(c)) {
+  if (c == 0) {
+    pEnd = nullptr;
+  } else if (IsSingleCharToken(c)) {
     // one character
   } else if (c == '"') {
     pEnd = ScanQuoted(p);
-    if (!pEnd) return false;
   } else if (c == '-' && p[1] == '>') {
     pEnd = p + 2;
   } else if (c == '+' || c == '-') {
@@ -137,9 +157,15 @@ bool OzmObjStore_NextToken(OzmObjStoreToken *pToken, const char **ppCursor)
     while (IsWordChar(*pEnd))
       ++pEnd;
   }
-  oToken.pStart = p;
-  oToken.pEnd = pEnd;
-  if (pToken) *pToken = oToken;
+  if (!pEnd) {
+    // Nothing to read, or a quoted string the text ends in: the cursor stays.
+    if (pToken) *pToken = OzmObjStoreToken();
+    return false;
+  }
+  if (pToken) {
+    pToken->pStart = p;
+    pToken->pEnd = pEnd;
+  }
   *ppCursor = pEnd;
   return true;
 }

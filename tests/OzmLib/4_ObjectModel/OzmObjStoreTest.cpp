@@ -129,6 +129,42 @@ TEST(OzmObjStoreStatements, ReadLineTakesEveryKindOfLineEnd)
   }
 }
 
+// Reals read back bit for bit as the runtime's conversion reads them, short ones included.
+TEST(OzmObjStoreStatements, DecimalsReadAsTheRuntimeReadsThem)
+{
+  std::vector<std::string> vTexts = {"0",
+                                     "-0",
+                                     "0.0",
+                                     ".5",
+                                     "5.",
+                                     " 7 ",
+                                     "1e22",
+                                     "1e23",
+                                     "-1e-22",
+                                     "123456789012345e-22",
+                                     "1234567890123456",
+                                     "0.1",
+                                     "4.9e-324",
+                                     "1.7976931348623157e308",
+                                     "000000000000000000001.5"};
+  uint64_t uState = 99;
+  for (int i = 0; i < 3000; ++i) {
+    uState = uState * 6364136223846793005ull + 1442695040888963407ull;
+    const int nDigits = 1 + (int)((uState >> 40) % 17);
+    std::string sDigits = std::to_string((uState >> 3) % 1000000000000000000ull).substr(0, (size_t)nDigits);
+    const size_t nPoint = (size_t)((uState >> 20) % (sDigits.size() + 1));
+    std::string sText = (uState & 1 ? "-" : "") + sDigits.substr(0, nPoint) + "." + sDigits.substr(nPoint);
+    if (uState & 2) sText += "e" + std::to_string((int)((uState >> 50) % 61) - 30);
+    vTexts.push_back(sText);
+  }
+  for (const std::string &sText : vTexts) {
+    double dValue = 12345;
+    ASSERT_TRUE(OzmSubObjText_ParseDouble(sText.c_str(), &dValue)) << sText;
+    const double dExpected = strtod(sText.c_str(), nullptr);
+    EXPECT_EQ(memcmp(&dValue, &dExpected, sizeof(double)), 0) << sText << " " << dValue << " " << dExpected;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The writer
 
