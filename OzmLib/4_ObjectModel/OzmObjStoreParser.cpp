@@ -105,11 +105,28 @@ uint16_t FindCreatableType(const char *szName)
   const OzmObjType_c *pType = uType ? OzmObjType_GetObjType(uType) : nullptr;
   if (!pType || strcmp(pType->GetName(), szName) != 0) {
     uType = OzmObjType_FindIDByName(szName, 1);
-    if (!uType) return 0;
+    pType = uType ? OzmObjType_GetObjType(uType) : nullptr;
+    if (!pType) return 0;
     t_uLast = uType;
   }
   if (!OzmObjType_IsKindOf(uType, OzmObjType_GetRootTypeID())) return 0;
-  return OzmObjType_GetEventHandler(uType, OzmECAlloc_c::GetEventType()) ? uType : 0;
+  const uint16_t uAllocEvent = OzmECAlloc_c::GetEventType();
+  const OzmObjEventHandler_t pAlloc = OzmObjType_GetEventHandler(uType, uAllocEvent);
+  if (!pAlloc) return 0;
+  // A type without an allocator of its own gets objects of the class whose allocator it inherits; its
+  // members must lie inside them (a base registered without a class of its own has members beyond).
+  const OzmObjType_c *pAllocating = pType;
+  for (const OzmObjType_c *pBase; (pBase = OzmObjType_GetObjType(pAllocating->GetBaseTypeID())) &&
+                                  OzmObjType_GetEventHandler(pBase->GetTypeID(), uAllocEvent) == pAlloc;)
+    pAllocating = pBase;
+  const int64_t nSize = pAllocating->GetObjectSize();
+  if (pAllocating != pType && pType->GetObjectSize() > pAllocating->GetObjectSize())
+    for (int32_t i = 0; i < pType->GetSubObjCount(); ++i) {
+      const OzmSubObjType_c *pMember = pType->GetSubObj(i);
+      const OzmObjType_c *pKind = OzmObjType_GetObjType(pMember->GetTypeID());
+      if (pMember->GetOffset() + (pKind ? (int64_t)pKind->GetObjectSize() : 0) > nSize) return 0;
+    }
+  return uType;
 }
 
 // The named object-reference member of the target, after its member aliases; null for the child list.

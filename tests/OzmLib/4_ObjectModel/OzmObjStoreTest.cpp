@@ -360,6 +360,11 @@ TEST_F(OzmObjStoreTest_c, PropertyStatementsFollowTheTable)
 
 TEST_F(OzmObjStoreTest_c, CreateStatementsFollowTheTable)
 {
+  // A type registered without a class of its own: its allocator makes plain objects, too small for its
+  // member.
+  OzmObjType_Register("TestBare", "OzmObj", (uint32_t)sizeof(OzmObj_c) + 64, "", "", "", nullptr, nullptr);
+  OzmObjType_AddSubObj("TestBare", "N32", (int32_t)sizeof(OzmObj_c) + 8, "nFar", "Far", "", 0, "", nullptr,
+                       nullptr);
   struct Case_s
   {
     const char *szText;
@@ -375,6 +380,8 @@ TEST_F(OzmObjStoreTest_c, CreateStatementsFollowTheTable)
        7},
       {"CreateObj(\"TestNode\" \"\", 5000) { Count = 3; } Count = 8;", 0, 0, 8},
       {"CreateObj(\"N32\", \"\", 5000) { } Count = 9;", 0, 0, 9}, // a value kind is no object type
+      {"CreateObj(\"TestBare\", \"\", 5000) { Far = 1; } Count = 9;", 0, 0, 9},
+      {"CreateObj(\"OzmSubObject\", \"\", 5000) { } Count = 9;", 0, 0, 9},
       {"CreateObj(\"TestNode\", \"\", 5000) Count = 4;", 0, 0, 0},
       {"CreateObj(\"TestNode\", \"\", 0) { } CreateObj(\"TestNode\", \"\", -3) { }", 2, 0, 0},
       {"CreateObj(\"TestNode\", \"\", 5000) { CreateObj(\"TestNode\", \"Parts\", 5001) { Count = 5; } }", 1,
@@ -394,7 +401,7 @@ TEST_F(OzmObjStoreTest_c, CreateStatementsFollowTheTable)
   }
   // The nested part of the last case landed in its own container.
   TestNode_c *pNode = CreateNode();
-  Parse(pNode, aCases[10].szText);
+  Parse(pNode, aCases[12].szText);
   TestNode_c *pInner = static_cast<TestNode_c *>(OzmObj_GetOzmObjByID(5001));
   ASSERT_NE(pInner, nullptr);
   EXPECT_EQ(pInner->nCount, 5);
