@@ -2,6 +2,8 @@
 
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObjCategory.h"
+#include "4_ObjectModel/OzmObjStore.h"
+#include "4_ObjectModel/OzmObjStoreParser.h"
 #include "4_ObjectModel/OzmObjType.h"
 
 namespace {
@@ -102,6 +104,15 @@ void OzmObjStore_RegisterEvents()
   OzmECReadASCII_c::RegisterWithBaseContext("ReadASCII");
   OzmECWriteASCII_c::RegisterWithBaseContext("WriteASCII");
   OzmECIsAtomic_c::RegisterWithBaseContext("IsAtomic");
+  // The object text of every type that has no text handlers of its own: object bodies and compound values.
+  const uint16_t uSubObject = OzmObjType_GetSubObjectRootTypeID();
+  OzmObjType_SetTypeEventHandlerByID(uSubObject, OzmECReadASCII_c::GetEventType(),
+                                     &OzmObjStore_OnSubObjReadASCII);
+  OzmObjType_SetTypeEventHandlerByID(uSubObject, OzmECWriteASCII_c::GetEventType(),
+                                     &OzmObjStore_OnSubObjWriteASCII);
+  const uint16_t uRoot = OzmObjType_GetRootTypeID();
+  OzmObjType_SetEventHandlerByID(uRoot, OzmECReadASCII_c::GetEventType(), &OzmObjStore_OnObjReadASCII);
+  OzmObjType_SetEventHandlerByID(uRoot, OzmECWriteASCII_c::GetEventType(), &OzmObjStore_OnObjWriteASCII);
 }
 
 void OzmObjStore_UnregisterEvents()

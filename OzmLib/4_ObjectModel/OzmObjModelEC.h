@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "3_Collections/OzmGrowingList.h"
 #include "3_Collections/OzmString.h"
 #include "4_ObjectModel/OzmEC.h"
 
@@ -170,16 +171,73 @@ public:
   int32_t nAnswer = 0; // the raiser sets 0 before it triggers; 1 means exposed
 };
 
+// The read context of the object text: every "ReadASCII" handler reads its value from the cursor and moves
+// it past what it took.
 class OzmECReadASCII_c : public OzmEC_tc<OzmECReadASCII_c>
 {
 public:
-  OzmECReadASCII_c() { SetSystemOnly(1); }
+  explicit OzmECReadASCII_c(int32_t isNewConstructor = 0) : isConstructor((uint8_t)(isNewConstructor != 0))
+  {
+    SetSystemOnly(1);
+  }
+  OzmECReadASCII_c(const OzmECReadASCII_c &) = delete;
+  OzmECReadASCII_c &operator=(const OzmECReadASCII_c &) = delete;
+
+  // Points the cursor at a text of nLength bytes (a terminator must follow them) and sets its end.
+  void SetInput(const char **ppNewCursor, int64_t nLength)
+  {
+    ppCursor = ppNewCursor;
+    pInputEnd = ppNewCursor && *ppNewCursor && nLength >= 0 ? *ppNewCursor + nLength : nullptr;
+  }
+
+  const char **ppCursor = nullptr; // the caller's read position; readers move it past what they took
+  const char *szPath = nullptr;    // path of the text; file names read relative to its folder
+  int32_t nNestingLevel = 0;       // depth of the object bodies being read
+  uint8_t isConstructor = 0;       // a string value takes one token (else the whole rest of the text)
+  uint8_t isIDExists = 0;          // set by the object-id reader when it kept an object's id
+  uint8_t isMergeExistingIDs = 0;
+  uint8_t isCompact = 0; // positional layout: enumerators are plain numbers
+  uint8_t isBinary = 0;  // raw values
+  uint8_t isCarrySubscriptions = 1;
+  uint8_t uReserved = 0;
+  OzmGrowingList_tc<int64_t> *plNewlyCreatedIDs = nullptr; // ids of the objects created while reading
+  // One past the last byte of the input; null when unknown (text forms stop at the terminator, binary
+  // reads are refused).
+  const char *pInputEnd = nullptr;
 };
 
+// The write context of the object text: every "WriteASCII" handler appends its value to the output.
 class OzmECWriteASCII_c : public OzmEC_tc<OzmECWriteASCII_c>
 {
 public:
-  OzmECWriteASCII_c() { SetSystemOnly(1); }
+  OzmECWriteASCII_c() { SetSystemOnly(1); } // only the own text buffer as output; the user sets the rest
+  OzmECWriteASCII_c(int32_t isNewNested, int32_t isNewIndent, int32_t nFirstOption, int32_t nNewSecondOption,
+                    int32_t isNewOmit)
+      : isNested((uint8_t)(isNewNested != 0)), isIndent((uint8_t)(isNewIndent != 0)),
+        uFirstOption((uint8_t)nFirstOption), isOmit((uint8_t)(isNewOmit != 0)),
+        nSecondOption(nNewSecondOption)
+  {
+    SetSystemOnly(1);
+  }
+  OzmECWriteASCII_c(const OzmECWriteASCII_c &) = delete;
+  OzmECWriteASCII_c &operator=(const OzmECWriteASCII_c &) = delete;
+
+  OzmString_c cText;                  // own text buffer
+  OzmString_c *pcOutput = &cText;     // every writer appends here
+  const char *szBaseFolder = nullptr; // folder of the file being written; file names are made relative to it
+  uint8_t isNested = 0; // a member or child is being written: strings quoted, enumerators by name
+  uint8_t isIndent = 0;
+  uint8_t uReserved1 = 0;
+  uint8_t isCompact = 0;         // positional layout: enumerators as numbers, no indentation
+  uint8_t isBinary = 0;          // raw bytes
+  uint8_t isPassByReference = 0; // the target is a thread of this process: BLOB blocks may go by reference
+  uint8_t uFirstOption = 0;      // 1 when a file or one value is written, 0 when posting
+  uint8_t uReserved2 = 0;
+  uint8_t isOmit = 0; // leave out what a saved file does not need; enumerators by bare internal name
+  uint8_t isCurrentValueAtomic = 0;
+  int32_t nIndentationDepth = 0;
+  void *pMappingObj = nullptr;
+  int32_t nSecondOption = 0; // 2 when a file is written, 1 when posting or writing one value
 };
 
 class OzmECIsAtomic_c : public OzmEC_tc<OzmECIsAtomic_c>
@@ -193,6 +251,7 @@ public:
 // "EvaluateProxy", with "OzmEC"'s empty "EndCreate" handler; and their removal.
 void OzmObjModel_RegisterCoreEvents();
 void OzmObjModel_UnregisterCoreEvents();
-// The events of the object text form: "IsSnapshot", "ReadASCII", "WriteASCII", "IsAtomic".
+// The events of the object text form: "IsSnapshot", "ReadASCII", "WriteASCII", "IsAtomic", with the
+// default text handlers of "OzmObj" (object bodies) and "OzmSubObject" (compound values).
 void OzmObjStore_RegisterEvents();
 void OzmObjStore_UnregisterEvents();

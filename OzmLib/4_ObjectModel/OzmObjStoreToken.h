@@ -33,6 +33,28 @@ struct OzmObjStoreToken
 // a quoted string that the text ends in; the cursor is then unchanged.
 bool OzmObjStore_NextToken(OzmObjStoreToken *pToken, const char **ppCursor);
 
+// Reads the next token and tells whether it is exactly the one character, or exactly the word (case
+// matters); the token is consumed either way and handed out when pToken is not null.
+bool OzmObjStore_NextTokenIsChar(OzmObjStoreToken *pToken, const char **ppCursor, char c);
+bool OzmObjStore_NextTokenIs(OzmObjStoreToken *pToken, const char **ppCursor, const char *szWord);
+
+// Skips the rest of a statement: up to a ';' outside braces (consumed), or up to the '}' that closes the
+// block the statement opened (consumed), or up to a '}' of the enclosing block (left for it), or the end.
+void OzmObjStore_SkipStatement(const char **ppCursor);
+// Skips to the '}' that closes a block whose '{' has just been read (consumed), or to the end.
+void OzmObjStore_SkipBlock(const char **ppCursor);
+
+// The header words of an object text: "NONCOMPATIBLE" (members by position) and "BINARY" (raw values),
+// each a run of letters at the very start of the text, before anything but blanks, tabs, line feeds and
+// comments, and ended by a blank, tab, line feed or the end. Each word found sets its flag (flags are
+// never cleared), and the cursor moves behind the last word found; otherwise it stays.
+struct OzmObjStoreHeader_s
+{
+  bool isNonCompatible = false;
+  bool isBinary = false;
+};
+void OzmObjStore_ReadHeaderWords(OzmObjStoreHeader_s *pHeader, const char **ppCursor);
+
 // Copies the next token as it stands (quotes included) into a buffer of nCapacity bytes, cut to
 // nCapacity - 1 characters and always terminated; an empty text when there is no token. Returns the
 // token's full length (-1 when there is none), so that a caller can tell a cut token.
@@ -51,3 +73,8 @@ void OzmString_AppendQuoted(OzmString_c *pOut, const char *pText, int64_t nLengt
 void OzmString_AppendUnquoted(OzmString_c *pOut, const char *pText, int64_t nLength);
 // A quoted token unquoted when asked, any other token as it stands.
 void OzmString_AppendToken(OzmString_c *pOut, const OzmObjStoreToken &rToken, bool isUnquote);
+
+// Replaces the line by the characters up to the next terminator, carriage return or line feed and moves
+// the cursor behind the line end: CR, LF, CR LF and LF CR each end one line; CR LF LF (and a CR after it)
+// also passes over the empty line that follows. At the terminator the cursor stays.
+void OzmString_ReadLine(OzmString_c *pLine, const char **ppCursor);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <typeinfo>
 
 #include "4_ObjectModel/OzmEvent.h"
 #include "4_ObjectModel/OzmObjStoreToken.h"
@@ -42,7 +43,8 @@ bool ScanDecimal(const char *szText, Decimal_s &rOut)
   if (!IsDigit(*p)) return false;
   for (; IsDigit(*p); ++p) {
     const uint64_t uDigit = (uint64_t)(*p - '0');
-    if (rOut.uMagnitude > (UINT64_MAX - uDigit) / 10)
+    // m * 10 + d > 18446744073709551615
+    if (rOut.uMagnitude > 1844674407370955161ull || (rOut.uMagnitude == 1844674407370955161ull && uDigit > 5))
       rOut.isOverflow = true;
     else if (!rOut.isOverflow)
       rOut.uMagnitude = rOut.uMagnitude * 10 + uDigit;
@@ -63,31 +65,19 @@ locale_t CLocale()
 // ---------------------------------------------------------------------------------------------------
 // Contexts
 
-OzmECTextWriter_c::OzmECTextWriter_c() = default;
-
-OzmECTextWriter_c::OzmECTextWriter_c(int32_t isNewNested, int32_t isNewIndent, int32_t nFirstOption,
-                                     int32_t nNewSecondOption, int32_t isNewOmit)
-    : isNested((uint8_t)(isNewNested != 0)), isIndent((uint8_t)(isNewIndent != 0)),
-      uFirstOption((uint8_t)nFirstOption), isOmit((uint8_t)(isNewOmit != 0)), nSecondOption(nNewSecondOption)
-{}
-
-OzmECTextReader_c::OzmECTextReader_c(int32_t isNewConstructor)
-    : isConstructor((uint8_t)(isNewConstructor != 0))
-{}
-
-void OzmECTextReader_c::SetInput(const char **ppNewCursor, int64_t nLength)
-{
-  ppCursor = ppNewCursor;
-  pInputEnd = ppNewCursor && *ppNewCursor && nLength >= 0 ? *ppNewCursor + nLength : nullptr;
-}
-
+// Every value of a text asks for its context: the exact class is recognised first, derived ones the
+// long way.
 OzmECTextWriter_c *OzmSubObjText_AsWriter(OzmEC_c *pContext)
 {
+  if (!pContext) return nullptr;
+  if (typeid(*pContext) == typeid(OzmECWriteASCII_c)) return static_cast<OzmECWriteASCII_c *>(pContext);
   return dynamic_cast<OzmECTextWriter_c *>(pContext);
 }
 
 OzmECTextReader_c *OzmSubObjText_AsReader(OzmEC_c *pContext)
 {
+  if (!pContext) return nullptr;
+  if (typeid(*pContext) == typeid(OzmECReadASCII_c)) return static_cast<OzmECReadASCII_c *>(pContext);
   return dynamic_cast<OzmECTextReader_c *>(pContext);
 }
 
@@ -232,9 +222,67 @@ bool OzmSubObjText_ParseUInt64(const char *szText, uint64_t *pValue)
   return true;
 }
 
+namespace {
+
+// Short decimals are exact without the runtime's conversion: a mantissa of at most 15 digits and a power
+// of ten up to 1e22 are both exact doubles, so one multiplication or division rounds once, as the
+// conversion does. False when the text is not that simple.
+bool ParseShortDecimal(const char *p, double *pValue)
+{
+  static const double c_arPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  while (IsSpace(*p))
+    ++p;
+  const bool isNegative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  uint64_t uMantissa = 0;
+  int32_t nDigits = 0, nExponent = 0;
+  bool isAnyDigit = false;
+  for (; IsDigit(*p); ++p) {
+    isAnyDigit = true;
+    if (uMantissa == 0 && *p == '0') continue; // leading zeros do not count
+    if (++nDigits > 15) return false;
+    uMantissa = uMantissa * 10 + (uint64_t)(*p - '0');
+  }
+  if (*p == '.')
+    for (++p; IsDigit(*p); ++p) {
+      isAnyDigit = true;
+      --nExponent;
+      if (uMantissa == 0 && *p == '0') continue;
+      if (++nDigits > 15) return false;
+      uMantissa = uMantissa * 10 + (uint64_t)(*p - '0');
+    }
+  if (!isAnyDigit) return false;
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    const bool isNegativeExponent = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    if (!IsDigit(*p)) return false;
+    int32_t nWritten = 0;
+    for (; IsDigit(*p); ++p) {
+      if (nWritten > 1000) return false;
+      nWritten = nWritten * 10 + (*p - '0');
+    }
+    nExponent += isNegativeExponent ? -nWritten : nWritten;
+  }
+  while (IsSpace(*p))
+    ++p;
+  if (*p != 0) return false;
+  double dValue = (double)uMantissa;
+  if (uMantissa != 0) {
+    if (nExponent < -22 || nExponent > 22) return false;
+    dValue = nExponent >= 0 ? dValue * c_arPowers[nExponent] : dValue / c_arPowers[-nExponent];
+  }
+  *pValue = isNegative ? -dValue : dValue;
+  return true;
+}
+
+} // namespace
+
 bool OzmSubObjText_ParseDouble(const char *szText, double *pValue)
 {
   if (!szText) return false;
+  if (ParseShortDecimal(szText, pValue)) return true;
   const char *p = szText;
   while (IsSpace(*p))
     ++p;
@@ -260,6 +308,18 @@ bool OzmSubObjText_ParseDouble(const char *szText, double *pValue)
 
 void OzmSubObjText_AddReal(OzmString_c *pOut, double dValue)
 {
+  // "%.100g" leaves no zeros to remove: the number goes straight to the output, and only a text that
+  // would change takes the long way.
+  const int64_t nStart = pOut->GetSize();
+  pOut->Add(dValue, -1);
+  const char *pText = pOut->GetNonNullBuffer() + nStart;
+  const char *pPoint = strchr(pText, '.');
+  if (!pPoint) return;
+  const char *pRunEnd = pPoint + 1, *pKeep = pPoint + 2;
+  for (; *pRunEnd != 0 && (signed char)*pRunEnd <= '9'; ++pRunEnd)
+    if (*pRunEnd >= '1' && *pRunEnd <= '9' && pRunEnd + 1 > pKeep) pKeep = pRunEnd + 1;
+  if (pKeep >= pRunEnd) return;
+  pOut->SetLength((int)nStart);
   OzmString_c cNumber;
   cNumber.Add(dValue, -1);
   cNumber.RemoveUnnecessaryZeroes();

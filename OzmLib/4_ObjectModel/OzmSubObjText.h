@@ -17,67 +17,16 @@
 
 #include <cstdint>
 
-#include "3_Collections/OzmGrowingList.h"
 #include "3_Collections/OzmString.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
 
 class OzmObj_c;
 class OzmSubObjType_c;
 
-// The write context of the value texts: the members of "WriteASCII" contexts, in their order.
-class OzmECTextWriter_c : public OzmECWriteASCII_c
-{
-public:
-  OzmECTextWriter_c(); // only the own text buffer as output; the user sets the rest
-  OzmECTextWriter_c(int32_t isNested, int32_t isIndent, int32_t nFirstOption, int32_t nSecondOption,
-                    int32_t isOmit);
-  OzmECTextWriter_c(const OzmECTextWriter_c &) = delete;
-  OzmECTextWriter_c &operator=(const OzmECTextWriter_c &) = delete;
-
-  OzmString_c cText;                  // own text buffer
-  OzmString_c *pcOutput = &cText;     // every writer appends here
-  const char *szBaseFolder = nullptr; // folder of the file being written; file names are made relative to it
-  uint8_t isNested = 0; // a member or child is being written: strings quoted, enumerators by name
-  uint8_t isIndent = 0;
-  uint8_t uReserved1 = 0;
-  uint8_t isCompact = 0;         // positional layout: enumerators as numbers, no indentation
-  uint8_t isBinary = 0;          // raw bytes
-  uint8_t isPassByReference = 0; // the target is a thread of this process: BLOB blocks may go by reference
-  uint8_t uFirstOption = 0;
-  uint8_t uReserved2 = 0;
-  uint8_t isOmit = 0; // enumerators by their internal name without quotes
-  uint8_t isCurrentValueAtomic = 0;
-  int32_t nIndentationDepth = 0;
-  void *pMappingObj = nullptr;
-  int32_t nSecondOption = 0;
-};
-
-// The read context of the value texts: the members of "ReadASCII" contexts, in their order.
-class OzmECTextReader_c : public OzmECReadASCII_c
-{
-public:
-  explicit OzmECTextReader_c(int32_t isConstructor = 0);
-  OzmECTextReader_c(const OzmECTextReader_c &) = delete;
-  OzmECTextReader_c &operator=(const OzmECTextReader_c &) = delete;
-
-  // Points the cursor at a text of nLength bytes (a terminator must follow them) and sets its end.
-  void SetInput(const char **ppNewCursor, int64_t nLength);
-
-  const char **ppCursor = nullptr; // the caller's read position; readers move it past what they took
-  const char *szPath = nullptr;    // path of the text; file names read relative to its folder
-  int32_t nNestingLevel = 0;
-  uint8_t isConstructor = 0; // a string value takes one token (else the whole rest of the text)
-  uint8_t isIDExists = 0;    // set by the object-id reader when it kept an object's id
-  uint8_t isMergeExistingIDs = 0;
-  uint8_t isCompact = 0; // positional layout: enumerators are plain numbers
-  uint8_t isBinary = 0;
-  uint8_t isCarrySubscriptions = 1;
-  uint8_t uReserved = 0;
-  OzmGrowingList_tc<int64_t> *plNewlyCreatedIDs = nullptr;
-  // One past the last byte of the input; null when unknown (text forms stop at the terminator, binary
-  // reads are refused).
-  const char *pInputEnd = nullptr;
-};
+// The write and read contexts of the value texts are the "WriteASCII" and "ReadASCII" contexts themselves;
+// the names remain for the value handlers.
+typedef OzmECWriteASCII_c OzmECTextWriter_c;
+typedef OzmECReadASCII_c OzmECTextReader_c;
 
 // The contexts a handler was called with; null when the context is of another class.
 OzmECTextWriter_c *OzmSubObjText_AsWriter(OzmEC_c *pContext);
