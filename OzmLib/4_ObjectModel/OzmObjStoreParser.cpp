@@ -587,20 +587,27 @@ void ReadSubObjByName(void *pValue, uint16_t uValueType, OzmECReadASCII_c *pCont
   oParse.szPath = pContext->szPath;
   oParse.pList = pContext->plNewlyCreatedIDs;
   char acName[c_nNameBuffer];
-  // The members stand in braces; anything else is no value of this kind and is left to the statement.
+  // The members usually stand in braces. Without them the value is the run of its own member statements:
+  // it ends before the first other token or closing brace, which are left to the enclosing body.
   const char *pStart = *ppCursor;
+  int64_t nDepth = 1;
   if (!OzmObjStore_NextTokenIsChar(nullptr, ppCursor, '{')) {
     *ppCursor = pStart;
-    return;
+    nDepth = 0;
   }
-  int64_t nDepth = 1;
   OzmObjStoreToken oToken;
-  while (OzmObjStore_NextToken(&oToken, ppCursor)) {
+  for (;;) {
+    const char *pBeforeToken = *ppCursor;
+    if (!OzmObjStore_NextToken(&oToken, ppCursor)) break;
     if (oToken.IsChar('{')) {
       ++nDepth;
       continue;
     }
     if (oToken.IsChar('}')) {
+      if (nDepth == 0) {
+        *ppCursor = pBeforeToken;
+        break;
+      }
       if (--nDepth <= 0) break;
       continue;
     }
@@ -611,6 +618,11 @@ void ReadSubObjByName(void *pValue, uint16_t uValueType, OzmECReadASCII_c *pCont
     OzmObjStoreToken oSeparator;
     const bool isSeparator =
         OzmObjStore_NextToken(&oSeparator, ppCursor) && (oSeparator.IsChar('=') || oSeparator.IsChar(':'));
+    if ((!pMember || !isSeparator) && nDepth == 0) {
+      // Without braces the value is the run of its own member statements.
+      *ppCursor = pBeforeToken;
+      break;
+    }
     if (!pMember || !isSeparator) {
       WarnUnknownSymbol(acName, pContext->szPath);
       if (!isSeparator) *ppCursor = pBeforeSeparator;

@@ -338,6 +338,7 @@ TEST_F(OzmObjStoreTest_c, PropertyStatementsFollowTheTable)
       {"{ Count = 5; } Count = 6;", 6, "", 0, 0},        // braces nest
       {"Range:\n{\n  Min=1;\n  Max=2;\n}", 0, "", 1, 2}, // a compound value by name
       {"Range = 5; Count = 3;", 3, "", 0, 0},            // no braces: no compound value
+      {"Range: Min=1; Max=2; Count=4;", 4, "", 1, 2},    // without braces: its own members only
       {"Range: { Min=1; Bogus=3; Max=2; } Count=4;", 4, "", 1, 2},
       {"Unknown = { Count = 9; }; Count = 1;", 1, "", 0, 0},
       {"Name = \"a\\\"b\"; Count = 2;", 2, "a\"b", 0, 0},
