@@ -304,6 +304,12 @@ void OzmVFSCommThread_c::OnThreadStop()
     }
   }
   DropSockets();
+  // Without the hook no poster writes to the wake pair any more. Closed here, not in the destructor, which
+  // runs after the thread counts as ended: whoever waited for the end finds every socket closed.
+  delete m_pWakeClient;
+  delete m_pWakeServer;
+  delete m_pWakeListener;
+  m_pWakeClient = m_pWakeServer = m_pWakeListener = nullptr;
   while (void *pPacket = m_lUnroutable.RemoveHead())
     static_cast<OzmVFSPacketWrapper_c *>(pPacket)->Release();
   OzmVFSMessageThread_c::OnThreadStop();

@@ -354,6 +354,18 @@ bool OzmVFS_IsLocalThread(int64_t nThreadID)
   return rManager.FindThread((uint64_t)nThreadID) != nullptr;
 }
 
+void OzmVFS_FreeRouteTable()
+{
+  RouteTable_s &rTable = Routes();
+  OzmScopedLock oLock(rTable.oMutex, OZM_SOURCE, __LINE__);
+  rTable.Clear();
+  // A later network may show the same topology counter: only a value no counter had forces the rebuild.
+  rTable.uTopology.store(UINT32_MAX, std::memory_order_relaxed);
+  rTable.uInstance = rTable.uNetworkID = 0;
+  rTable.nAppID = 0;
+  rTable.uNodeInfoID = 0;
+}
+
 bool OzmVFS_IsShuttingDown()
 {
   return g_isShuttingDown.load(std::memory_order_acquire);

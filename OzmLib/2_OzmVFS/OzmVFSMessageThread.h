@@ -108,6 +108,10 @@ bool OzmVFS_SendMessage(int64_t nTargetThreadID, int64_t nTargetObjID, OzmBLOBDa
 // Whether a thread of this id is registered in this process.
 bool OzmVFS_IsLocalThread(int64_t nThreadID);
 
+// Frees every route and forgets the sender values, so that the next send rebuilds the table from the
+// network of that time. Called by the network layer's stop, after the communication thread ended.
+void OzmVFS_FreeRouteTable();
+
 // Set once at the start of de-initialisation; posting stops then.
 bool OzmVFS_IsShuttingDown();
 void OzmVFS_SetShuttingDown();
