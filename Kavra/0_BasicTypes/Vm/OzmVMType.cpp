@@ -192,7 +192,7 @@ uint16_t OzmVMTypeEnum_GetTypeID()
 void OzmVMType_RegisterTypes()
 {
   const uint16_t uType = OzmObj_RegisterClass<OzmVMType_c, OzmSceneObj_c>(
-      "OzmVMType", "OzmSceneObject", "VM type", "VM type", "This is a type used by a VM program", nullptr);
+      "OzmVMType", "OzmSceneObject", "VM type", "VM type", "This is a type used by a VM program", "");
   OzmObjType_AddSubObj("OzmVMType", "OzmString", (int32_t)offsetof(OzmVMType_c, cVisibleName), "cVisibleName",
                        "Name", "The name of the type", 0, "GUIAppearance", nullptr, nullptr);
   OzmObjType_AddSubObj("OzmVMType", "N32", (int32_t)offsetof(OzmVMType_c, nSize), "nSize", "Size",

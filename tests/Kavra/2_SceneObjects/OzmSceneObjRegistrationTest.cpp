@@ -84,6 +84,7 @@ TEST_F(OzmSceneObjFixture, TypesTakeTheirFixedIdsInOrder)
   EXPECT_EQ(OzmVMType_GetTypeID(), OZMSTANDIN_LAST_ID + 1);
   EXPECT_EQ(NameOfID(OzmVMType_GetTypeID()), "OzmVMType");
   EXPECT_EQ(NameOfID(OzmObjType_GetObjType(OzmVMType_GetTypeID())->GetBaseTypeID()), "OzmSceneObject");
+  EXPECT_EQ(CategoryOf(OzmObjType_GetObjType(OzmVMType_GetTypeID())), "") << "not the abstract base's";
   EXPECT_EQ(OzmVMTypeEnum_GetTypeID(), OZMSTANDIN_LAST_ID + 2);
   EXPECT_EQ(NameOfID(OzmObjType_GetObjType(OzmVMTypeEnum_GetTypeID())->GetBaseTypeID()), "OzmEnum32");
   EXPECT_TRUE(OzmObjType_GetObjType(OzmVMTypeEnum_GetTypeID())->IsEnum());
