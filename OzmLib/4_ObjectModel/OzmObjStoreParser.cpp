@@ -691,12 +691,12 @@ void OzmObjStore_ParseText(OzmObj_c *pTarget, char *pText, const char *szPath, b
                              plNewlyCreated, pEnd);
 }
 
-void OzmObjStore_ParseTextPlain(OzmObj_c *pTarget, const char **ppCursor, const char *szPath, int32_t nLevel,
-                                bool isMerge, bool isCarrySubscriptions, OzmECUpdateInternalData_c *pUpdate,
-                                OzmGrowingList_tc<int64_t> *plNewlyCreated, const char *pInputEnd)
+namespace {
+
+// The state of a parse entered from outside: the end defaults to the terminator, levels start at 0.
+Parse_s TopLevelParse(const char **ppCursor, const char *szPath, int32_t nLevel, bool isMerge,
+                      bool isCarrySubscriptions, OzmGrowingList_tc<int64_t> *pList, const char *pInputEnd)
 {
-  if (!ppCursor || !*ppCursor) return;
-  OzmGrowingList_tc<int64_t> lOwn("loNewlyCreated");
   Parse_s oParse;
   oParse.ppCursor = ppCursor;
   oParse.pEnd = pInputEnd ? pInputEnd : *ppCursor + strlen(*ppCursor);
@@ -704,7 +704,20 @@ void OzmObjStore_ParseTextPlain(OzmObj_c *pTarget, const char **ppCursor, const 
   oParse.nLevel = nLevel < 0 ? 0 : nLevel;
   oParse.isMerge = isMerge;
   oParse.isCarrySubscriptions = isCarrySubscriptions;
-  oParse.pList = plNewlyCreated ? plNewlyCreated : &lOwn;
+  oParse.pList = pList;
+  return oParse;
+}
+
+} // namespace
+
+void OzmObjStore_ParseTextPlain(OzmObj_c *pTarget, const char **ppCursor, const char *szPath, int32_t nLevel,
+                                bool isMerge, bool isCarrySubscriptions, OzmECUpdateInternalData_c *pUpdate,
+                                OzmGrowingList_tc<int64_t> *plNewlyCreated, const char *pInputEnd)
+{
+  if (!ppCursor || !*ppCursor) return;
+  OzmGrowingList_tc<int64_t> lOwn("loNewlyCreated");
+  Parse_s oParse = TopLevelParse(ppCursor, szPath, nLevel, isMerge, isCarrySubscriptions,
+                                 plNewlyCreated ? plNewlyCreated : &lOwn, pInputEnd);
   ParsePlain(pTarget, oParse, pUpdate);
 }
 
@@ -716,14 +729,8 @@ void OzmObjStore_ParseTextWithHeaders(OzmObj_c *pTarget, const char **ppCursor, 
   (void)isCompact; // this layout is the compact one
   if (!ppCursor || !*ppCursor) return;
   OzmGrowingList_tc<int64_t> lOwn("loNewlyCreated");
-  Parse_s oParse;
-  oParse.ppCursor = ppCursor;
-  oParse.pEnd = pInputEnd ? pInputEnd : *ppCursor + strlen(*ppCursor);
-  oParse.szPath = szPath;
-  oParse.nLevel = nLevel < 0 ? 0 : nLevel;
-  oParse.isMerge = isMerge;
-  oParse.isCarrySubscriptions = isCarrySubscriptions;
-  oParse.pList = plNewlyCreated ? plNewlyCreated : &lOwn;
+  Parse_s oParse = TopLevelParse(ppCursor, szPath, nLevel, isMerge, isCarrySubscriptions,
+                                 plNewlyCreated ? plNewlyCreated : &lOwn, pInputEnd);
   ParsePositional(pTarget, oParse, isBinary, pUpdate);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,8 +23,7 @@ struct WorkFolderSetUp
   {
     const char *szTmp = getenv("TMPDIR");
     std::string sTemplate = std::string(szTmp && *szTmp ? szTmp : "/tmp") + "/kw.XXXXXX";
-    if (!mkdtemp(sTemplate.data()))
-      abort();
+    if (!mkdtemp(sTemplate.data())) abort();
     WorkFolderStorage() = sTemplate;
     setenv("KAVRA3_WORK", sTemplate.c_str(), 1);
   }
@@ -74,7 +74,25 @@ void WriteFile(const std::string &sPath, const std::string &sContents)
   out << sContents;
 }
 
-std::string DataPath(const char *szRelative) { return std::string(KAVRA3_TEST_DATA_DIR) + "/" + szRelative; }
+std::string DataPath(const char *szRelative)
+{
+  return std::string(KAVRA3_TEST_DATA_DIR) + "/" + szRelative;
+}
+
+std::string Printable(const std::string &s)
+{
+  std::string sOut;
+  for (unsigned char c : s) {
+    if (c >= 32 && c < 127) {
+      sOut += (char)c;
+    } else {
+      char ac[8];
+      snprintf(ac, sizeof(ac), "\\x%02x", c);
+      sOut += ac;
+    }
+  }
+  return sOut;
+}
 
 } // namespace OzmTest
 

@@ -27,6 +27,7 @@
 #include "4_ObjectModel/OzmObjFunctions.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
+#include "4_ObjectModel/OzmBaseLibraryTypes.h"
 #include "4_ObjectModel/OzmObjTypeStandIn.h"
 #include "4_ObjectModel/OzmReusableEC.h"
 #include "4_ObjectModel/OzmStringSubObj.h"
@@ -50,24 +51,8 @@ inline std::vector<std::string> TakeLog()
 // The start-up's type ids 28 to 348.
 inline void RegisterBaseLibraryTypes()
 {
-  OzmObjTypeStandIn_RegisterRange(28, 28);
-  OzmECProxySubscriptionChange_RegisterType();
-  OzmObjTypeStandIn_RegisterRange(30, 32);
-  OzmObjFunctions_RegisterCallType();
-  OzmStringSubObj_RegisterTypes();
-  OzmAtomicSubObj_RegisterTypes();
-  OzmAtomicSubObj_RegisterR32Types();
-  OzmAtomicSubObj_RegisterR64Types();
-  OzmObjTypeStandIn_RegisterRange(127, 138);
-  OzmEnum_RegisterTypes();
-  OzmObjTypeStandIn_RegisterRange(142, 146);
-  OzmSubObjInterface_RegisterTypes();
-  OzmObjTypeStandIn_RegisterRange(148, 151);
-  OzmECException_RegisterClasses();
-  OzmObjTypeStandIn_RegisterRange(155, 182);
-  OzmECGetListItemObjType_RegisterClass();
-  OzmStrongObjRef_RegisterTypes(nullptr);
-  OzmObjTypeStandIn_RegisterRange(184, 348);
+  OzmObjModel_RegisterBaseLibraryTypes();
+  OzmObjTypeStandIn_RegisterRange(331, 348);
 }
 
 // The steps of this folder at their places, and everything up to the VM types.
