@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "0_BasicTypes/OzmObjStoreTextSeam.h"
+#include "0_BasicTypes/KavraModule.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmFile.h"
 #include "2_Misc/OzmLog.h"
@@ -25,7 +26,7 @@ static const char *const c_szSource = "0_BasicTypes\\OzmCommand";
 namespace {
 
 constexpr const char *c_szVersion = "3.0";
-constexpr int32_t c_nBuildNumber = 704;
+constexpr int32_t c_nBuildNumber = KAVRA_BUILD_NUMBER;
 // The image shown beside each command in the HTML help.
 constexpr const char *c_szCommandIconPath = "C:/Program Files/Kavra3/Doc/Images/Command.png";
 constexpr const char *c_szSetValueType = "OzmCommandSetValue";

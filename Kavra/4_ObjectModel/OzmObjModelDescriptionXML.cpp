@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "1_AtomicTypes/OzmASCII.h"
+#include "0_BasicTypes/KavraModule.h"
 #include "2_Misc/OzmBasicString.h"
 #include "2_Misc/OzmFile.h"
 #include "2_Misc/OzmFileInterface.h"
@@ -30,7 +31,7 @@ constexpr const char *c_szSource = "4_ObjectModel\\OzmObjModelDescriptionXML";
 
 constexpr int c_nMajorVersion = 3;
 constexpr int c_nMinorVersion = 1;
-constexpr int c_nBuild = 704;
+constexpr int32_t c_nBuild = KAVRA_BUILD_NUMBER;
 
 const Ozm::KavraLib::DefaultInstanceInfo c_aDefaultInstances[] = {
     {"1D1P1S_READOUT", "1D1P1S_Readout",

@@ -1,0 +1,169 @@
+#include "0_BasicTypes/KavraModule.h"
+
+#include <atomic>
+
+#include "0_BasicTypes/OzmCommand.h"
+#include "0_BasicTypes/OzmWeakReferenceListObj.h"
+#include "0_BasicTypes/OzmWorkspace.h"
+#include "0_BasicTypes/Vm/OzmVMType.h"
+#include "2_Misc/OzmDebug.h"
+#include "2_OzmVFS/OzmMutex.h"
+#include "2_OzmVFS/OzmVFSCacheThread.h"
+#include "2_OzmVFS/OzmVFSEventThread.h"
+#include "2_OzmVFS/OzmVFSInit.h"
+#include "2_OzmVFS/OzmVFSThreadManager.h"
+#include "2_SceneObjects/OzmNamedObj.h"
+#include "2_SceneObjects/OzmSceneObj.h"
+#include "4_ObjectModel/OzmEventType.h"
+#include "4_ObjectModel/OzmObjType.h"
+#include "4_ObjectModel/OzmObjTypeStandIn.h"
+#include "4_ObjectModel/OzmObjTypeTable.h"
+#include "9_Graphics/OzmBmp.h"
+#include "9_Graphics/OzmBmpStock.h"
+
+namespace {
+
+int32_t g_nStartCount = 0;
+int32_t g_nBuildNumber = 0;
+std::atomic<bool> g_isShuttingDown{false};
+OzmBmp_c *g_pIconBitmaps = nullptr;
+bool g_isRuntimeStopped = true;
+
+// One engine registration step: a real one, or stand-ins for the ids of a subsystem not built yet.
+struct EngineStep_s
+{
+  int32_t nFirstID;
+  int32_t nLastID;
+  void (*pfnRegister)();
+  void (*pfnUnregister)();
+};
+
+void RegisterSceneObj()
+{
+  OzmSceneObj_ModuleStart();
+  OzmSceneObj_RegisterType(g_pIconBitmaps);
+}
+
+const EngineStep_s c_aEngineSteps[] = {
+    {331, 348, nullptr, nullptr},
+    {349, 349, &OzmWeakReferenceListObj_RegisterType, &OzmWeakReferenceListObj_UnregisterType},
+    {350, 351, &RegisterSceneObj, &OzmSceneObj_UnregisterType},
+    {352, 352, &OzmNamedObj_RegisterType, &OzmNamedObj_UnregisterType},
+    {353, 442, nullptr, nullptr},
+    {443, 443, &OzmCommand_RegisterTypes, &OzmCommand_UnregisterTypes},
+    {444, 447, &OzmWorkspace_RegisterTypes, &OzmWorkspace_UnregisterTypes},
+    {448, 457, nullptr, nullptr},
+};
+
+constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
+
+KavraModule_c g_oKavraModule;
+ProxyConnectionInterfaceModule_c g_oProxyConnectionInterfaceModule;
+
+} // namespace
+
+KavraModule_c::KavraModule_c() : OzmStaticModuleInfo_c("Kavra") {}
+
+void KavraModule_c::Init(uint32_t uFlags, const char *szArg1, const char *szArg2)
+{
+  Start(uFlags, szArg1, szArg2);
+  OzmStaticModuleInfo_c::Init(uFlags, szArg1, szArg2);
+}
+
+void KavraModule_c::DeInit()
+{
+  Stop();
+  OzmStaticModuleInfo_c::DeInit();
+}
+
+ProxyConnectionInterfaceModule_c::ProxyConnectionInterfaceModule_c()
+    : OzmStaticModuleInfo_c("ProxyConnectionInterface")
+{}
+
+void KavraModule_RegisterEngineTypes()
+{
+  for (const EngineStep_s &r : c_aEngineSteps) {
+    if (OzmObjType_GetCount() != r.nFirstID)
+      OZM_ERROR(c_szSource, "Engine type registration starts at id %d instead of %d", OzmObjType_GetCount(),
+                r.nFirstID);
+    if (r.pfnRegister)
+      r.pfnRegister();
+    else
+      OzmObjTypeStandIn_RegisterRange(r.nFirstID, r.nLastID);
+    if (OzmObjType_GetCount() != r.nLastID + 1)
+      OZM_ERROR(c_szSource, "Engine type registration step %d to %d ended at id %d", r.nFirstID, r.nLastID,
+                OzmObjType_GetCount() - 1);
+  }
+  OzmVMType_RegisterTypes();
+}
+
+void KavraModule_UnregisterEngineTypes()
+{
+  OzmVMType_UnregisterTypes();
+  for (int32_t i = (int32_t)(sizeof(c_aEngineSteps) / sizeof(c_aEngineSteps[0])) - 1; i >= 0; --i)
+    if (c_aEngineSteps[i].pfnUnregister) c_aEngineSteps[i].pfnUnregister();
+}
+
+void KavraModule_c::Start(uint32_t, const char *szUserName, const char *szUserGroup)
+{
+  g_nBuildNumber = KAVRA_BUILD_NUMBER;
+  if (g_nStartCount++ != 0) return;
+  g_isShuttingDown = false;
+  ozm::GetTimeMs(); // latches the engine clock's time zero
+  OzmVFS_Init(szUserName ? szUserName : "", szUserGroup ? szUserGroup : "");
+  g_pIconBitmaps = OzmBmp_CreateIconAtlas();
+  KavraModule_RegisterEngineTypes();
+}
+
+void KavraModule_c::Stop()
+{
+  if (g_pIconBitmaps) {
+    delete g_pIconBitmaps;
+    g_pIconBitmaps = nullptr;
+  }
+  if (g_nStartCount <= 0) return;
+  if (--g_nStartCount != 0) return;
+  g_isShuttingDown = true;
+  KavraModule_UnregisterEngineTypes();
+  OzmVFS_DeInit();
+}
+
+bool KavraModule_c::IsShuttingDown()
+{
+  return g_isShuttingDown.load();
+}
+
+const OzmBmp_c *KavraModule_c::GetIconBitmaps()
+{
+  return g_pIconBitmaps;
+}
+
+int32_t KavraModule_c::GetStartCount()
+{
+  return g_nStartCount;
+}
+
+int32_t KavraModule_c::GetBuildNumber()
+{
+  return g_nBuildNumber;
+}
+
+void Kavra_StartRuntime()
+{
+  OzmObjType_PropagateAllEventHandlers();
+  OzmObjTypeTable_SetThreadsStopped(0);
+  g_isRuntimeStopped = false;
+  OzmVFSCacheThread_c::StartAll();
+  OzmVFSEventThreadManager_c::Enable();
+}
+
+void Kavra_StopRuntime()
+{
+  if (g_isRuntimeStopped) return;
+  OzmVFSThreadManager_c &rThreads = OzmVFSThreadManager_c::Get();
+  rThreads.StopThreadsAtLevel(4);
+  rThreads.StopThreadsAtLevel(3);
+  rThreads.StopThreadsAtLevel(2);
+  g_isRuntimeStopped = true;
+  OzmObjTypeTable_SetThreadsStopped(1);
+}

@@ -1,0 +1,75 @@
+// The engine module: counted start and stop with the fixed type ids, and the run-time start and stop.
+#include "0_BasicTypes/KavraModule.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "2_OzmVFS/OzmVFSCacheThread.h"
+#include "4_ObjectModel/OzmObjType.h"
+#include "4_ObjectModel/OzmObjTypeTable.h"
+#include "4_ObjectModel/OzmSubObjType.h"
+#include "common/OzmTestSupport.h"
+
+namespace {
+
+std::vector<std::string> GoldenNames()
+{
+  std::istringstream oFile(OzmTest::ReadFile(OzmTest::DataPath("registry/EngineTypeIds.txt")));
+  std::vector<std::string> vNames;
+  std::string sLine;
+  while (std::getline(oFile, sLine))
+    vNames.push_back(sLine.substr(sLine.find(' ') + 1));
+  return vNames;
+}
+
+TEST(KavraModuleTest, NestedStartsKeepTheFixedTypeIdsUntilTheLastStop)
+{
+  KavraModule_c::Start(0, "user", "group");
+  KavraModule_c::Start(0, "user", "group");
+  EXPECT_EQ(KavraModule_c::GetStartCount(), 2);
+  EXPECT_EQ(KavraModule_c::GetBuildNumber(), KAVRA_BUILD_NUMBER);
+  EXPECT_EQ(KAVRA_BUILD_NUMBER, 704);
+  EXPECT_NE(KavraModule_c::GetIconBitmaps(), nullptr);
+
+  const std::vector<std::string> vNames = GoldenNames();
+  ASSERT_EQ(vNames.size(), 458u);
+  for (uint16_t u = 0; u <= 457; ++u) {
+    if (u == 444) continue; // the reserved id: any placeholder
+    const OzmObjType_c *pType = OzmObjType_GetObjType(u);
+    ASSERT_NE(pType, nullptr) << u;
+    EXPECT_EQ(pType->GetName(), vNames[u]) << "id " << u;
+  }
+  ASSERT_NE(OzmObjType_GetObjType(444), nullptr);
+  EXPECT_STREQ(OzmObjType_GetObjType(458)->GetName(), "OzmVMType");
+
+  // The proxy library finds objects by name through this sub-object id.
+  const OzmSubObjType_c *pName = OzmObjType_GetSubObjBySubObjID(0x1600004);
+  ASSERT_NE(pName, nullptr);
+  EXPECT_STREQ(pName->GetInternalName(), "Name");
+
+  KavraModule_c::Stop();
+  EXPECT_FALSE(KavraModule_c::IsShuttingDown());
+  EXPECT_NE(OzmObjType_GetObjType(352), nullptr) << "one start is still open";
+  KavraModule_c::Stop();
+  EXPECT_TRUE(KavraModule_c::IsShuttingDown());
+  EXPECT_EQ(OzmObjModel_GetRegistry(), nullptr);
+  EXPECT_EQ(KavraModule_c::GetIconBitmaps(), nullptr);
+}
+
+TEST(KavraModuleTest, RuntimeStartsTheCacheThreadsAndStopsOnce)
+{
+  KavraModule_c::Start(0, "user", "group");
+  Kavra_StartRuntime();
+  EXPECT_NE(OzmVFSCacheThread_c::GetThread(0), nullptr);
+  EXPECT_NE(OzmVFSCacheThread_c::GetThread(7), nullptr);
+  Kavra_StopRuntime();
+  EXPECT_EQ(OzmVFSCacheThread_c::GetThread(0), nullptr);
+  Kavra_StopRuntime(); // nothing the second time
+  KavraModule_c::Stop();
+  EXPECT_EQ(OzmObjModel_GetRegistry(), nullptr);
+}
+
+} // namespace
