@@ -6,6 +6,7 @@
 #include "1_AtomicTypes/OzmASCII.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmMem.h"
+#include "4_ObjectModel/OzmGrowingListSubObj.h"
 #include "4_ObjectModel/OzmObjCategory.h"
 #include "4_ObjectModel/OzmObjTypeTable.h"
 
@@ -119,7 +120,9 @@ bool OzmSubObjType_c::IsCollection() const
 // The element type of a collection is answered by the collection kinds themselves.
 const Ozm::KavraLib::IObjectTypeDescriptor *OzmSubObjType_c::GetElementObjectType() const
 {
-  return nullptr;
+  if (!IsCollection()) return nullptr;
+  const uint16_t uItem = OzmGrowingList_GetListItemObjType(this);
+  return uItem ? OzmObjType_GetObjType(uItem) : nullptr;
 }
 
 // An object reference without a context that names the required type accepts any object.

@@ -11,6 +11,7 @@
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmObjTypeTable.h"
 #include "4_ObjectModel/OzmSubObjType.h"
+#include "common/OzmRegistryDump.h"
 #include "common/OzmTestSupport.h"
 
 namespace {
@@ -73,3 +74,11 @@ TEST(KavraModuleTest, RuntimeStartsTheCacheThreadsAndStopsOnce)
 }
 
 } // namespace
+
+// Everything the engine registers up to the VM types: names, bases, categories, members, events.
+TEST(KavraModuleTest, EngineRegistryMatchesGoldenDump)
+{
+  KavraModule_c::Start(0, "user", "group");
+  OzmTest::ExpectRegistryMatchesGolden("registry/EngineStartup.txt");
+  KavraModule_c::Stop();
+}
