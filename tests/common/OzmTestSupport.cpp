@@ -79,6 +79,15 @@ std::string DataPath(const char *szRelative)
   return std::string(KAVRA3_TEST_DATA_DIR) + "/" + szRelative;
 }
 
+std::vector<std::string> EngineTypeNames()
+{
+  std::istringstream oFile(ReadFile(DataPath("registry/EngineTypeIds.txt")));
+  std::vector<std::string> vNames;
+  for (std::string sLine; std::getline(oFile, sLine);)
+    vNames.push_back(sLine.substr(sLine.find(' ') + 1));
+  return vNames;
+}
+
 std::string Printable(const std::string &s)
 {
   std::string sOut;

@@ -3,6 +3,7 @@
 // (KAVRA3_WORK), made by the test main before any test starts and removed afterwards.
 
 #include <string>
+#include <vector>
 
 namespace OzmTest {
 
@@ -17,5 +18,11 @@ void WriteFile(const std::string &sPath, const std::string &sContents);
 
 // Path of a committed fixture in tests/data.
 std::string DataPath(const char *szRelative);
+
+// The engine's fixed type names by id, from tests/data/registry/EngineTypeIds.txt.
+std::vector<std::string> EngineTypeNames();
+
+// The text with every byte outside printable ASCII written as \xNN, for failure messages.
+std::string Printable(const std::string &s);
 
 } // namespace OzmTest

@@ -16,16 +16,6 @@
 
 namespace {
 
-std::vector<std::string> GoldenNames()
-{
-  std::istringstream oFile(OzmTest::ReadFile(OzmTest::DataPath("registry/EngineTypeIds.txt")));
-  std::vector<std::string> vNames;
-  std::string sLine;
-  while (std::getline(oFile, sLine))
-    vNames.push_back(sLine.substr(sLine.find(' ') + 1));
-  return vNames;
-}
-
 TEST(KavraModuleTest, NestedStartsKeepTheFixedTypeIdsUntilTheLastStop)
 {
   KavraModule_c::Start(0, "user", "group");
@@ -35,7 +25,7 @@ TEST(KavraModuleTest, NestedStartsKeepTheFixedTypeIdsUntilTheLastStop)
   EXPECT_EQ(KAVRA_BUILD_NUMBER, 704);
   EXPECT_NE(KavraModule_c::GetIconBitmaps(), nullptr);
 
-  const std::vector<std::string> vNames = GoldenNames();
+  const std::vector<std::string> vNames = OzmTest::EngineTypeNames();
   ASSERT_EQ(vNames.size(), 458u);
   for (uint16_t u = 0; u <= 457; ++u) {
     if (u == 444) continue; // the reserved id: any placeholder

@@ -14,16 +14,6 @@
 
 namespace {
 
-std::vector<std::string> GoldenTypeNames()
-{
-  std::istringstream oFile(OzmTest::ReadFile(OzmTest::DataPath("registry/EngineTypeIds.txt")));
-  std::vector<std::string> vNames;
-  std::string sLine;
-  while (std::getline(oFile, sLine))
-    vNames.push_back(sLine.substr(sLine.find(' ') + 1));
-  return vNames;
-}
-
 std::string CategoryOf(const OzmObjType_c *pType)
 {
   return OzmObjModel_GetOzmObjCategory(pType->GetCategory())->sName.GetNonNullBuffer();
@@ -45,7 +35,7 @@ std::string NameOfID(uint16_t uID)
 TEST_F(OzmSceneObjFixture, TypesTakeTheirFixedIdsInOrder)
 {
   OzmSceneObjTest::RegisterEngineTypes();
-  const std::vector<std::string> vGolden = GoldenTypeNames();
+  const std::vector<std::string> vGolden = OzmTest::EngineTypeNames();
   ASSERT_GT(vGolden.size(), 352u);
 
   struct Case

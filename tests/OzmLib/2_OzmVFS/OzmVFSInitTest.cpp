@@ -69,15 +69,6 @@ int32_t RegisteredThreadCount()
   return rManager.GetThreadList().GetCount();
 }
 
-std::vector<std::string> GoldenTypeNames()
-{
-  std::istringstream oFile(OzmTest::ReadFile(OzmTest::DataPath("registry/EngineTypeIds.txt")));
-  std::vector<std::string> vNames;
-  for (std::string sLine; std::getline(oFile, sLine);)
-    vNames.push_back(sLine.substr(sLine.find(' ') + 1));
-  return vNames;
-}
-
 class OzmVFSInitTest : public testing::Test
 {
 protected:
@@ -110,7 +101,7 @@ protected:
     EXPECT_EQ(RegisteredThreadCount(), 2);
 
     // Every registration step ran, in the engine's fixed order.
-    const std::vector<std::string> vNames = GoldenTypeNames();
+    const std::vector<std::string> vNames = OzmTest::EngineTypeNames();
     ASSERT_GE(vNames.size(), 331u);
     ASSERT_EQ(OzmObjType_GetCount(), 331);
     for (uint16_t u = 0; u <= 330; ++u) {

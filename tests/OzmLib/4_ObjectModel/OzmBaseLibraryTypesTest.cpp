@@ -20,19 +20,9 @@
 
 namespace {
 
-std::vector<std::string> GoldenNames()
-{
-  std::istringstream oFile(OzmTest::ReadFile(OzmTest::DataPath("registry/EngineTypeIds.txt")));
-  std::vector<std::string> vNames;
-  std::string sLine;
-  while (std::getline(oFile, sLine))
-    vNames.push_back(sLine.substr(sLine.find(' ') + 1));
-  return vNames;
-}
-
 void ExpectFixedIds()
 {
-  const std::vector<std::string> vNames = GoldenNames();
+  const std::vector<std::string> vNames = OzmTest::EngineTypeNames();
   ASSERT_GE(vNames.size(), 331u);
   ASSERT_EQ(OzmObjType_GetCount(), 331);
   for (uint16_t u = 0; u <= 330; ++u) {

@@ -9,16 +9,6 @@
 
 namespace {
 
-std::vector<std::string> ReadEngineTypeIds()
-{
-  std::istringstream oFile(OzmTest::ReadFile(OzmTest::DataPath("registry/EngineTypeIds.txt")));
-  std::vector<std::string> vNames;
-  std::string sLine;
-  while (std::getline(oFile, sLine))
-    vNames.push_back(sLine.substr(sLine.find(' ') + 1));
-  return vNames;
-}
-
 std::string NameOf(uint16_t uID)
 {
   const OzmObjType_c *pType = OzmObjType_GetObjType(uID);
@@ -31,7 +21,7 @@ std::string NameOf(uint16_t uID)
 // the table gives them, with the bases the table records.
 TEST_F(OzmObjModelTest, StepsTakeTheirFixedIdsInStartUpOrder)
 {
-  const std::vector<std::string> vGolden = ReadEngineTypeIds();
+  const std::vector<std::string> vGolden = OzmTest::EngineTypeNames();
   ASSERT_GT(vGolden.size(), 294u);
   struct Step_s
   {

@@ -80,16 +80,6 @@ protected:
     RegisterFromTheTests();
   }
 
-  // The golden names by id.
-  static std::vector<std::string> EngineTypeIds()
-  {
-    std::istringstream oFile(OzmTest::ReadFile(OzmTest::DataPath("registry/EngineTypeIds.txt")));
-    std::vector<std::string> vNames;
-    std::string sLine;
-    while (std::getline(oFile, sLine))
-      vNames.push_back(sLine.substr(sLine.find(' ') + 1));
-    return vNames;
-  }
   static std::string NameOf(uint16_t uTypeID)
   {
     const OzmObjType_c *pType = OzmObjType_GetObjType(uTypeID);

@@ -96,7 +96,7 @@ protected:
 TEST_F(OzmRunnerTest, TypesTakeTheirFixedIdsAndShapes)
 {
   RegisterAll();
-  const std::vector<std::string> vGolden = EngineTypeIds();
+  const std::vector<std::string> vGolden = OzmTest::EngineTypeNames();
   ASSERT_EQ(OzmObjType_GetCount(), OZMSTANDIN_LAST_ID + 1);
   for (int32_t nID : {30, 31, 142, 143, 319, 320, 321, 322, 328, 329, 330}) {
     SCOPED_TRACE(nID);

@@ -3,25 +3,11 @@
 // something else compares equal.
 
 #include "OzmListKindsTestSupport.h"
+#include "common/OzmTestSupport.h"
 
 namespace {
 
 const TextMode c_aModes[] = {TextMode::Nested, TextMode::Compact, TextMode::Binary};
-
-std::string Printable(const std::string &s)
-{
-  std::string sOut;
-  for (unsigned char c : s) {
-    if (c >= 32 && c < 127) {
-      sOut += (char)c;
-    } else {
-      char ac[8];
-      snprintf(ac, sizeof(ac), "\\x%02x", c);
-      sOut += ac;
-    }
-  }
-  return sOut;
-}
 
 } // namespace
 
@@ -117,14 +103,15 @@ TEST_F(OzmValueKindsRoundTripTest, EveryKindCopiesComparesHashesAndRoundTrips)
         MakeSample(oRead.a, uKind, 3);
         const std::string sText = WriteText(oA.a, uKind, eMode);
         int64_t nConsumed = -1;
-        EXPECT_TRUE(ReadText(oRead.a, uKind, sText, eMode, &nConsumed)) << Printable(sText);
+        EXPECT_TRUE(ReadText(oRead.a, uKind, sText, eMode, &nConsumed)) << OzmTest::Printable(sText);
         EXPECT_LE(nConsumed, (int64_t)sText.size());
         if (eMode != TextMode::Nested) {
-          EXPECT_EQ(nConsumed, (int64_t)sText.size()) << Printable(sText);
+          EXPECT_EQ(nConsumed, (int64_t)sText.size()) << OzmTest::Printable(sText);
         } else {
-          EXPECT_EQ(sText.find_first_not_of(" \n", (size_t)nConsumed), std::string::npos) << Printable(sText);
+          EXPECT_EQ(sText.find_first_not_of(" \n", (size_t)nConsumed), std::string::npos)
+              << OzmTest::Printable(sText);
         }
-        EXPECT_EQ(Compare(oRead.a, oA.a, uKind), 0) << Printable(sText);
+        EXPECT_EQ(Compare(oRead.a, oA.a, uKind), 0) << OzmTest::Printable(sText);
         EXPECT_EQ(Hash(oRead.a, uKind), Hash(oA.a, uKind));
         OzmSubObjValue_Destroy(oRead.a, uKind);
         ++nRoundTrips;

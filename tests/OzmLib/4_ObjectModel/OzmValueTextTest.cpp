@@ -1,5 +1,6 @@
 #include "OzmValueTextTestSupport.h"
 
+#include "common/OzmTestSupport.h"
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -14,21 +15,6 @@ template <typename T> std::vector<uint8_t> Bytes(T value)
   std::vector<uint8_t> v(sizeof(T));
   memcpy(v.data(), &value, sizeof(T));
   return v;
-}
-
-std::string Printable(const std::string &s)
-{
-  std::string sOut;
-  for (unsigned char c : s) {
-    if (c >= 32 && c < 127) {
-      sOut += (char)c;
-    } else {
-      char ac[8];
-      snprintf(ac, sizeof(ac), "\\x%02x", c);
-      sOut += ac;
-    }
-  }
-  return sOut;
 }
 
 } // namespace
@@ -135,13 +121,13 @@ TEST_F(OzmValueTextTest_c, EveryKindRoundTripsInEveryForm)
           }
           const std::string sText = WriteText(oA.a, k, eMode);
           int64_t nConsumed = -1;
-          EXPECT_TRUE(ReadText(oB.a, k, sText, eMode, &nConsumed)) << Printable(sText);
-          EXPECT_EQ(nConsumed, (int64_t)sText.size()) << Printable(sText);
+          EXPECT_TRUE(ReadText(oB.a, k, sText, eMode, &nConsumed)) << OzmTest::Printable(sText);
+          EXPECT_EQ(nConsumed, (int64_t)sText.size()) << OzmTest::Printable(sText);
           if (OzmObjType_IsKindOf(k, uBLOB)) {
             // Separate blocks with equal bytes: the kind compares them as different.
             EXPECT_TRUE(*reinterpret_cast<OzmBLOB_c *>(oA.a) == *reinterpret_cast<OzmBLOB_c *>(oB.a));
           } else {
-            EXPECT_EQ(Compare(oB.a, oA.a, k), 0) << Printable(sText);
+            EXPECT_EQ(Compare(oB.a, oA.a, k), 0) << OzmTest::Printable(sText);
           }
           Release(oA.a, k);
           Release(oB.a, k);
@@ -200,12 +186,12 @@ TEST_F(OzmValueTextTest_c, NumberAndNameTextsAreExact)
       {"OzmEnum64", Bytes((int64_t)-8), TextMode::Nested, "-8"},
   };
   for (const Case_s &c : aCases) {
-    SCOPED_TRACE(std::string(c.szKind) + " " + TextModeName(c.eMode) + " " + Printable(c.szText));
+    SCOPED_TRACE(std::string(c.szKind) + " " + TextModeName(c.eMode) + " " + OzmTest::Printable(c.szText));
     RawValue_s oValue;
     memcpy(oValue.a, c.vValue.data(), c.vValue.size());
     const size_t nLength = c.eMode == TextMode::Binary ? c.vValue.size() : strlen(c.szText);
-    EXPECT_EQ(Printable(WriteText(oValue.a, Kind(c.szKind), c.eMode)),
-              Printable(std::string(c.szText, nLength)));
+    EXPECT_EQ(OzmTest::Printable(WriteText(oValue.a, Kind(c.szKind), c.eMode)),
+              OzmTest::Printable(std::string(c.szText, nLength)));
   }
 }
 
@@ -291,7 +277,7 @@ TEST_F(OzmValueTextTest_c, MalformedTextsAreRefused)
       {"OzmEnum64", std::string(3, 'x'), TextMode::Binary, true},
   };
   for (const Case_s &c : aCases) {
-    SCOPED_TRACE(std::string(c.szKind) + " " + TextModeName(c.eMode) + " " + Printable(c.sText));
+    SCOPED_TRACE(std::string(c.szKind) + " " + TextModeName(c.eMode) + " " + OzmTest::Printable(c.sText));
     OzmObj_ClearErrorMessage();
     RawValue_s oValue;
     memset(oValue.a, 0x5A, sizeof(oValue.a));
