@@ -15,26 +15,9 @@ constexpr int64_t kTransferPiece = 1 << 30;  // raw transfers take 32-bit counts
 constexpr int64_t kKeepSlack = 192;          // smaller leftovers of a free run are not kept apart
 constexpr int64_t kMaxBulkBytes = INT32_MAX; // one BulkReadMetadata answer
 
-inline int64_t Load64(const uint8_t *p)
-{
-  int64_t n;
-  memcpy(&n, p, sizeof n);
-  return n;
-}
-
-inline void Store64(uint8_t *p, int64_t n)
-{
-  memcpy(p, &n, sizeof n);
-}
-
 inline int64_t PageCount(int64_t nChunkCount, int32_t nEntriesPerPage)
 {
   return (nChunkCount + nEntriesPerPage - 1) / nEntriesPerPage; // 0 or negative for no chunks
-}
-
-inline bool IsValidPair(int64_t nOffset, int64_t nLength)
-{
-  return nOffset >= 0 && nLength >= 0 && (nOffset > 0) == (nLength > 0);
 }
 
 // A reusable heap block for structures read while walking a file.
@@ -449,7 +432,7 @@ bool OzmDataStore_c::CollectGarbage()
       const int64_t nPages = (nDirectorySize - 16 - rEntry.nFileMetadataSize) / 8;
       const uint8_t *puSlots = puDirectory + 16 + rEntry.nFileMetadataSize;
       for (int64_t p = 0; p < nPages; ++p) {
-        int64_t nPageOffset = Load64(puSlots + 8 * p);
+        int64_t nPageOffset = OzmDataStore_Load64(puSlots + 8 * p);
         if (nPageOffset == 0) continue;
         if (!IsInside(nPageOffset, nPageSize)) {
           AddError("[CollectGarbage: invalid index page]");
@@ -462,7 +445,8 @@ bool OzmDataStore_c::CollectGarbage()
           OzmDataStoreIndexEntry_s sIndex;
           memcpy(&sIndex, puPage + i * nEntrySize, sizeof sIndex);
           if (sIndex.nOffset == 0 && sIndex.nLength == 0) continue;
-          if (!IsValidPair(sIndex.nOffset, sIndex.nLength) || !IsInside(sIndex.nOffset, sIndex.nLength)) {
+          if (!OzmDataStore_IsValidPair(sIndex.nOffset, sIndex.nLength) ||
+              !IsInside(sIndex.nOffset, sIndex.nLength)) {
             AddError("[CollectGarbage: invalid index entry]");
             return false;
           }
@@ -864,7 +848,7 @@ bool OzmDataStore_c::BulkReadMetadata(const char *szName, int32_t nRevision,
       for (int64_t nDone = 0, p = 0; isRead && nDone < nChunkCount; ++p) {
         int64_t nTake =
             nChunkCount - nDone < rEntry.nEntriesPerPage ? nChunkCount - nDone : rEntry.nEntriesPerPage;
-        int64_t nPageOffset = Load64(puSlots + 8 * p);
+        int64_t nPageOffset = OzmDataStore_Load64(puSlots + 8 * p);
         uint8_t *puTarget = puOut + nDone * nEntrySize;
         if (nPageOffset <= 0) {
           OzmMem_Zero(puTarget, nTake * nEntrySize);
@@ -1044,7 +1028,7 @@ bool OzmDataStore_c::FlushPages()
     }
     m_cExtents.AddPendingFree(pcPage->nOffset, pcPage->nSize);
     OzmDataStoreFileDescriptor_c *pcOwner = pcPage->pOwner;
-    Store64(pcOwner->PageSlot(pcPage->nPageIndex), nOffset);
+    OzmDataStore_Store64(pcOwner->PageSlot(pcPage->nPageIndex), nOffset);
     pcOwner->m_pcDirectory->isDirty = true;
     // The written page stays cached, clean, under its new place.
     RemovePage(pcPage);

@@ -14,6 +14,7 @@
 // page-directory lock guards its directory bytes and each cached index page has its own lock. Order:
 // page directory, container mutex, index page. Chunk bytes are read and written outside every lock.
 
+#include <cstring>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -288,3 +289,22 @@ private:
   OzmDataStore_c::FileMap_t::const_iterator m_itEnd;
   OzmString_c m_sPrefix;
 };
+
+// Unaligned little-endian 64-bit fields of the on-disk records (the platform is little-endian).
+inline int64_t OzmDataStore_Load64(const uint8_t *p)
+{
+  int64_t n;
+  memcpy(&n, p, sizeof n);
+  return n;
+}
+
+inline void OzmDataStore_Store64(uint8_t *p, int64_t n)
+{
+  memcpy(p, &n, sizeof n);
+}
+
+// An (offset, length) pair of an on-disk record: both absent or both present, never negative.
+inline bool OzmDataStore_IsValidPair(int64_t nOffset, int64_t nLength)
+{
+  return nOffset >= 0 && nLength >= 0 && (nOffset > 0) == (nLength > 0);
+}

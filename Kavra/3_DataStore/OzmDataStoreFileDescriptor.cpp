@@ -12,23 +12,6 @@ namespace {
 
 constexpr const char *kSource = "3_DataStore\\OzmDataStore";
 
-inline int64_t Load64(const uint8_t *p)
-{
-  int64_t n;
-  memcpy(&n, p, sizeof n);
-  return n;
-}
-
-inline void Store64(uint8_t *p, int64_t n)
-{
-  memcpy(p, &n, sizeof n);
-}
-
-inline bool IsValidPair(int64_t nOffset, int64_t nLength)
-{
-  return nOffset >= 0 && nLength >= 0 && (nOffset > 0) == (nLength > 0);
-}
-
 } // namespace
 
 OzmDataStoreFileDescriptor_c::OzmDataStoreFileDescriptor_c(OzmDataStore_c *pcContainer,
@@ -79,7 +62,7 @@ bool OzmDataStoreFileDescriptor_c::PrepareRead(int32_t nChunk, int64_t &rnOffset
   rnLength = 0;
   // The directory stays locked until the page is in hand: a commit moves pages and frees their old place.
   m_pcDirectory->cMutex.Lock(__FILE__, __LINE__);
-  int64_t nPageOffset = Load64(PageSlot(nPage));
+  int64_t nPageOffset = OzmDataStore_Load64(PageSlot(nPage));
   if (nPageOffset <= 0) {
     m_pcDirectory->cMutex.Unlock();
     if (pMetadata) OzmMem_Zero(pMetadata, nMetadataSize);
@@ -98,7 +81,7 @@ bool OzmDataStoreFileDescriptor_c::PrepareRead(int32_t nChunk, int64_t &rnOffset
   if (pMetadata) memcpy(pMetadata, isWithHeader ? puEntry : puEntry + 16, nMetadataSize);
   m_pcContainer->ReleaseIndexPage(pcPage); // before the container mutex: lock order
   // A pair that does not fit the container is as damaged as a malformed one.
-  if (!IsValidPair(sEntry.nOffset, sEntry.nLength) ||
+  if (!OzmDataStore_IsValidPair(sEntry.nOffset, sEntry.nLength) ||
       (sEntry.nLength > 0 && !m_pcContainer->IsInsideLocked(sEntry.nOffset, sEntry.nLength))) {
     OzmLog_c::Message(4, "Kavra",
                       "OzmDataStore::PrepareRead: invalid offset/length pair found in PT entry\n");
@@ -174,7 +157,7 @@ OzmDataStore_c::Buffer_c *OzmDataStoreFileDescriptor_c::GetPageForWriting(int32_
   const int32_t nPage = nChunk / m_nEntriesPerPage;
   *pSlot = nChunk % m_nEntriesPerPage;
   m_pcDirectory->cMutex.Lock(__FILE__, __LINE__);
-  int64_t nPageOffset = Load64(PageSlot(nPage));
+  int64_t nPageOffset = OzmDataStore_Load64(PageSlot(nPage));
   if (nPageOffset > 0) {
     // Held across the lookup: a commit in between would move the page and free its old place.
     OzmDataStore_c::Buffer_c *pcPage =
@@ -186,7 +169,7 @@ OzmDataStore_c::Buffer_c *OzmDataStoreFileDescriptor_c::GetPageForWriting(int32_
   OzmDataStore_c *pcContainer = m_pcContainer;
   pcContainer->_cMutex.Lock(__FILE__, __LINE__);
   int64_t nOffset = pcContainer->m_cExtents.Allocate(m_nPageSize);
-  Store64(PageSlot(nPage), nOffset);
+  OzmDataStore_Store64(PageSlot(nPage), nOffset);
   m_pcDirectory->isDirty = true;
   auto *pcPage = new OzmDataStore_c::Buffer_c(this, nPage, nOffset, m_nPageSize);
   pcPage->isDirty = true;
@@ -238,7 +221,7 @@ bool OzmDataStoreFileDescriptor_c::FinalizeWrite(int32_t nChunk, int64_t nOffset
     OzmMem_Zero(puRegion, nRegionSize);
   m_pcContainer->ReleaseIndexPage(pcPage); // marked dirty when handed out for writing
 
-  if (!IsValidPair(sFormer.nOffset, sFormer.nLength)) {
+  if (!OzmDataStore_IsValidPair(sFormer.nOffset, sFormer.nLength)) {
     OzmLog_c::Message(4, "Kavra",
                       "OzmDataStore::FinalizeWrite: invalid offset/length pair found in PT entry\n");
     return true;

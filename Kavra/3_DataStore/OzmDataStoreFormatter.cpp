@@ -13,13 +13,6 @@ namespace {
 
 constexpr const char *kSource = "3_DataStore\\OzmDataStore";
 
-inline int64_t Load64(const uint8_t *p)
-{
-  int64_t n;
-  memcpy(&n, p, sizeof n);
-  return n;
-}
-
 inline int32_t Load32(const uint8_t *p)
 {
   int32_t n;
@@ -43,7 +36,7 @@ void CheckOffsets(const OzmBLOB_c &rOffsets)
   if (nSize % 8 != 0) OZM_ERROR(kSource, "invalid offset blob size (not divisible by 8)");
   const uint8_t *puOffsets = Bytes(rOffsets);
   for (int64_t i = 0; i < nSize / 8; ++i) {
-    int64_t nOffset = Load64(puOffsets + 8 * i);
+    int64_t nOffset = OzmDataStore_Load64(puOffsets + 8 * i);
     if (nOffset != 0 && nOffset < 32) OZM_ERROR(kSource, "invalid table entry offset at index %d", (int)i);
   }
 }
@@ -109,7 +102,7 @@ void OzmDataStore_FormatChunkTable(OzmBLOB_c &rOut, const OzmBLOB_c &rOffsets, c
   Image_c cImage(nEntriesPerPage * nEntrySize * nPages);
   const uint8_t *puOffsets = Bytes(rOffsets), *puLengths = Bytes(rLengths), *puMetadata = Bytes(rMetadata);
   for (int64_t i = 0; i < nCount; ++i) {
-    OzmDataStoreIndexEntry_s sEntry{Load64(puOffsets + 8 * i), Load32(puLengths + 4 * i), 0};
+    OzmDataStoreIndexEntry_s sEntry{OzmDataStore_Load64(puOffsets + 8 * i), Load32(puLengths + 4 * i), 0};
     if (sEntry.nLength < 0) OZM_ERROR(kSource, "invalid length at table index %d", (int)i);
     if (sEntry.nLength == 0 && sEntry.nOffset != 0)
       OZM_ERROR(kSource, "length == 0 with offset != 0 at table index %d", (int)i);
