@@ -1,5 +1,7 @@
 #include "0_BasicTypes/KavraModule.h"
 
+#include "0_BasicTypes/OzmObjStoreTextSeam.h"
+
 #include <atomic>
 
 #include "0_BasicTypes/OzmCommand.h"
@@ -113,18 +115,19 @@ void KavraModule_c::Start(uint32_t, const char *szUserName, const char *szUserGr
   OzmVFS_Init(szUserName ? szUserName : "", szUserGroup ? szUserGroup : "");
   g_pIconBitmaps = OzmBmp_CreateIconAtlas();
   KavraModule_RegisterEngineTypes();
+  OzmObjStoreTextSeam_InstallObjectStore();
 }
 
 void KavraModule_c::Stop()
 {
-  if (g_pIconBitmaps) {
-    delete g_pIconBitmaps;
-    g_pIconBitmaps = nullptr;
-  }
   if (g_nStartCount <= 0) return;
   if (--g_nStartCount != 0) return;
   g_isShuttingDown = true;
   KavraModule_UnregisterEngineTypes();
+  OzmObjStoreTextSeam_Set(OzmObjStoreTextSeam_s());
+  // The stock icons are cut from the bitmap set: it goes after the types that hold them.
+  delete g_pIconBitmaps;
+  g_pIconBitmaps = nullptr;
   OzmVFS_DeInit();
 }
 

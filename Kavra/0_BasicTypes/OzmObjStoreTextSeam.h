@@ -15,8 +15,9 @@ class OzmString_c;
 
 struct OzmObjStoreTextSeam_s
 {
-  // Reads the text into the target (null: at top level), comments removed when asked, and appends the ids
-  // of the objects it created to the list. False when the text could not be read.
+  // Reads the text into the target (null: at top level), comments removed when asked. The list is the
+  // parse's list of created ids (the object model's reader empties it when the parse is finished). False
+  // when the text could not be read.
   bool (*pfnParseText)(OzmObj_c *pTarget, const char *szText, bool isStripComments,
                        OzmGrowingList_tc<int64_t> *pNewlyCreated) = nullptr;
   // Appends the object's sub-objects as name-value lines, without a header and without its children.
@@ -29,3 +30,7 @@ bool OzmObjStoreTextSeam_IsWriterInstalled();
 bool OzmObjStoreTextSeam_ParseText(OzmObj_c *pTarget, const char *szText, bool isStripComments,
                                    OzmGrowingList_tc<int64_t> *pNewlyCreated);
 bool OzmObjStoreTextSeam_WriteSubObjects(OzmObj_c *pObj, OzmString_c *pText);
+
+// Installs the object model's own reader (OzmObjStore_ParseText) and member writer; the engine module's
+// start does this.
+void OzmObjStoreTextSeam_InstallObjectStore();

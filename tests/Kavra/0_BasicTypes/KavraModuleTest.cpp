@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "0_BasicTypes/OzmObjStoreTextSeam.h"
 #include "2_OzmVFS/OzmVFSCacheThread.h"
+#include "3_Collections/OzmString.h"
+#include "4_ObjectModel/OzmObjFactory.h"
+#include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmObjTypeTable.h"
 #include "4_ObjectModel/OzmSubObjType.h"
@@ -44,6 +48,7 @@ TEST(KavraModuleTest, NestedStartsKeepTheFixedTypeIdsUntilTheLastStop)
   KavraModule_c::Stop();
   EXPECT_FALSE(KavraModule_c::IsShuttingDown());
   EXPECT_NE(OzmObjType_GetObjType(352), nullptr) << "one start is still open";
+  EXPECT_NE(KavraModule_c::GetIconBitmaps(), nullptr) << "the icons stay while a start is open";
   KavraModule_c::Stop();
   EXPECT_TRUE(KavraModule_c::IsShuttingDown());
   EXPECT_EQ(OzmObjModel_GetRegistry(), nullptr);
@@ -61,6 +66,27 @@ TEST(KavraModuleTest, RuntimeStartsTheCacheThreadsAndStopsOnce)
   Kavra_StopRuntime(); // nothing the second time
   KavraModule_c::Stop();
   EXPECT_EQ(OzmObjModel_GetRegistry(), nullptr);
+}
+
+// The module start installs the object model's own text reader and writer for scripts and workspaces.
+TEST(KavraModuleTest, StartInstallsTheObjectStoreTextReaderAndWriter)
+{
+  KavraModule_c::Start(0, "user", "group");
+  ASSERT_TRUE(OzmObjStoreTextSeam_IsReaderInstalled());
+  ASSERT_TRUE(OzmObjStoreTextSeam_IsWriterInstalled());
+  OzmGrowingList_tc<int64_t> loNew("new");
+  EXPECT_TRUE(OzmObjStoreTextSeam_ParseText(
+      nullptr, "// a comment\nCreateObj(\"OzmNamedObject\", \"\", 7000)\n{\n  Name = \"Wells\";\n}\n",
+      true, &loNew));
+  EXPECT_EQ(loNew.GetCount(), 0) << "a finished parse empties its list";
+  OzmObj_c *pObj = OzmObj_GetOzmObjByID(7000);
+  ASSERT_NE(pObj, nullptr);
+  OzmString_c cText;
+  EXPECT_TRUE(OzmObjStoreTextSeam_WriteSubObjects(pObj, &cText));
+  EXPECT_NE(std::string(cText.GetNonNullBuffer()).find("\"Wells\""), std::string::npos) << cText.GetNonNullBuffer();
+  OzmObj_DeleteOzmObj(pObj, 1);
+  KavraModule_c::Stop();
+  EXPECT_FALSE(OzmObjStoreTextSeam_IsReaderInstalled());
 }
 
 } // namespace
