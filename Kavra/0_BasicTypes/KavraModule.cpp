@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "0_BasicTypes/OzmCommand.h"
+#include "0_BasicTypes/OzmRootObj.h"
 #include "0_BasicTypes/OzmWeakReferenceListObj.h"
 #include "0_BasicTypes/OzmWorkspace.h"
 #include "0_BasicTypes/Vm/OzmVMType.h"
@@ -97,10 +98,13 @@ void KavraModule_RegisterEngineTypes()
                 OzmObjType_GetCount() - 1);
   }
   OzmVMType_RegisterTypes();
+  // The later steps of the fixed order, as far as their subsystems exist.
+  OzmRootObj_RegisterTypes();
 }
 
 void KavraModule_UnregisterEngineTypes()
 {
+  OzmRootObj_UnregisterTypes();
   OzmVMType_UnregisterTypes();
   for (int32_t i = (int32_t)(sizeof(c_aEngineSteps) / sizeof(c_aEngineSteps[0])) - 1; i >= 0; --i)
     if (c_aEngineSteps[i].pfnUnregister) c_aEngineSteps[i].pfnUnregister();

@@ -1,8 +1,11 @@
 #include "0_BasicTypes/OzmRootObj.h"
 
+#include "2_SceneObjects/OzmSceneObj.h"
+
 #include <cstddef>
 
 #include "2_OzmVFS/OzmMutex.h"
+#include "2_SceneObjects/OzmSceneObj.h"
 #include "4_ObjectModel/OzmEvent.h"
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObjFactory.h"
@@ -262,6 +265,13 @@ void OzmRootObj_RegisterTypes()
   OzmObjType_SetEventHandlerByID(uRoot, OzmECEndDelete_c::GetEventType(), &OnEndDelete);
   OzmObjType_SetEventHandlerByID(uRoot, OzmECUpdateInternalData_c::GetEventType(), &OnUpdateInternalData);
 
+  // Scene objects keep their run-list membership through the root object's run list.
+  OzmSceneObjRunListHooks_s oRunList;
+  oRunList.pfnIsRunObj = [](OzmObj_c *pObj) { return OzmRootObj_c::IsRunObj(pObj); };
+  oRunList.pfnAddRunObj = &OzmRootObj_c::AddRunObj;
+  oRunList.pfnRemoveRunObj = &OzmRootObj_c::RemoveRunObj;
+  OzmSceneObj_SetRunListHooks(&oRunList);
+
   g_nInitialRootID = -1;
   if (OzmObj_HasObjTable()) {
     OzmObj_c *pRoot = OzmObj_CreateOzmObj(nullptr, nullptr, uRoot, nullptr, 1, -1, 1, nullptr, -1);
@@ -273,6 +283,7 @@ void OzmRootObj_UnregisterTypes()
 {
   if (g_nInitialRootID != -1) OzmObj_DeleteOzmObjByIDRef(&g_nInitialRootID, 1);
   g_nInitialRootID = -1;
+  OzmSceneObj_SetRunListHooks(nullptr);
   OzmECPluginLoadError_c::UnregisterClass();
   if (OzmObj_FindRegisteredTypeID("OzmRootObject")) OzmObjType_UnregisterByName("OzmRootObject", 1);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "0_BasicTypes/OzmObjStoreTextSeam.h"
+#include "0_BasicTypes/OzmRootObj.h"
 #include "2_OzmVFS/OzmVFSCacheThread.h"
 #include "3_Collections/OzmString.h"
 #include "4_ObjectModel/OzmObjFactory.h"
@@ -87,6 +88,26 @@ TEST(KavraModuleTest, StartInstallsTheObjectStoreTextReaderAndWriter)
   OzmObj_DeleteOzmObj(pObj, 1);
   KavraModule_c::Stop();
   EXPECT_FALSE(OzmObjStoreTextSeam_IsReaderInstalled());
+}
+
+// The start makes the thread's root object; scene objects keep their run-list place through it while
+// their subscriptions are dropped and refreshed.
+TEST(KavraModuleTest, SceneObjectsUseTheRootObjectsRunList)
+{
+  KavraModule_c::Start(0, "user", "group");
+  ASSERT_NE(OzmRootObj_c::GetInstance(), nullptr);
+  OzmObj_c *pObj = OzmObj_CreateOzmObj(nullptr, nullptr, OzmObjType_FindIDByName("OzmNamedObject", 1), nullptr,
+                                       1, -1, 1, nullptr, -1);
+  ASSERT_NE(pObj, nullptr);
+  OzmRootObj_c::AddRunObj(pObj);
+  ASSERT_TRUE(OzmRootObj_c::IsRunObj(pObj));
+  pObj->DropSubscriptions();
+  EXPECT_FALSE(OzmRootObj_c::IsRunObj(pObj));
+  pObj->RefreshSubscriptions();
+  EXPECT_TRUE(OzmRootObj_c::IsRunObj(pObj));
+  OzmObj_DeleteOzmObj(pObj, 1);
+  KavraModule_c::Stop();
+  EXPECT_EQ(OzmRootObj_c::GetInstance(), nullptr);
 }
 
 } // namespace
