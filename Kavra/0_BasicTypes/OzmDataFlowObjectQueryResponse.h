@@ -36,7 +36,7 @@ public:
   int64_t oInput = -1;
 };
 
-// Validation of the context against its target, as its update runs it; public for the proxy side's tests.
+// Validation of the context against its target, as every update of the context runs it.
 void OzmDataFlowObjectQueryResponse_Validate(OzmDataFlowObjectQueryResponse_c *pQuery);
 // Serves the query on a data-flow object, as the object's handler of the event does.
 void OzmDataFlowObjectQueryResponse_Serve(OzmObj_c *pObj, OzmDataFlowObjectQueryResponse_c *pQuery);
