@@ -5,6 +5,9 @@
 #include <atomic>
 
 #include "0_BasicTypes/OzmCommand.h"
+#include "0_BasicTypes/OzmDataFlowObject.h"
+#include "0_BasicTypes/OzmDataFlowObjectQueryResponse.h"
+#include "0_BasicTypes/OzmInputDescriptors.h"
 #include "0_BasicTypes/OzmRootObj.h"
 #include "0_BasicTypes/OzmWeakReferenceListObj.h"
 #include "0_BasicTypes/OzmWorkspace.h"
@@ -21,6 +24,7 @@
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmObjTypeStandIn.h"
 #include "4_ObjectModel/OzmObjTypeTable.h"
+#include "4_ObjectModel/OzmQueryResponse.h"
 #include "9_Graphics/OzmBmp.h"
 #include "9_Graphics/OzmBmpStock.h"
 
@@ -56,6 +60,20 @@ const EngineStep_s c_aEngineSteps[] = {
     {443, 443, &OzmCommand_RegisterTypes, &OzmCommand_UnregisterTypes},
     {444, 447, &OzmWorkspace_RegisterTypes, &OzmWorkspace_UnregisterTypes},
     {448, 457, nullptr, nullptr},
+};
+
+// The steps after the VM types, in the fixed order, as far as their subsystems exist.
+struct LaterStep_s
+{
+  void (*pfnRegister)();
+  void (*pfnUnregister)();
+};
+const LaterStep_s c_aLaterSteps[] = {
+    {&OzmInputDescriptors_RegisterTypes, &OzmInputDescriptors_UnregisterTypes},
+    {&OzmDataFlowObject_RegisterType, &OzmDataFlowObject_UnregisterType},
+    {&OzmECQueryResponse_RegisterClass, &OzmECQueryResponse_UnregisterClass},
+    {&OzmRootObj_RegisterTypes, &OzmRootObj_UnregisterTypes},
+    {&OzmDataFlowObjectQueryResponse_RegisterType, &OzmDataFlowObjectQueryResponse_UnregisterType},
 };
 
 constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
@@ -98,13 +116,14 @@ void KavraModule_RegisterEngineTypes()
                 OzmObjType_GetCount() - 1);
   }
   OzmVMType_RegisterTypes();
-  // The later steps of the fixed order, as far as their subsystems exist.
-  OzmRootObj_RegisterTypes();
+  for (const LaterStep_s &r : c_aLaterSteps)
+    r.pfnRegister();
 }
 
 void KavraModule_UnregisterEngineTypes()
 {
-  OzmRootObj_UnregisterTypes();
+  for (int32_t i = (int32_t)(sizeof(c_aLaterSteps) / sizeof(c_aLaterSteps[0])) - 1; i >= 0; --i)
+    c_aLaterSteps[i].pfnUnregister();
   OzmVMType_UnregisterTypes();
   for (int32_t i = (int32_t)(sizeof(c_aEngineSteps) / sizeof(c_aEngineSteps[0])) - 1; i >= 0; --i)
     if (c_aEngineSteps[i].pfnUnregister) c_aEngineSteps[i].pfnUnregister();
