@@ -329,6 +329,8 @@ void RegisteredPropertyBaseData_c::Update()
   if (isBusy) return;
   OzmObj_c *pObj = OzmObj_GetOzmObjByID(gKey.nObjID);
   if (!pObj) return;
+  // A handler run by the update may delete the object: its memory stays until the update ends.
+  OzmObj_Hold(pObj);
   isBusy = 1;
   uWantedHash = ObjContentsHash(pObj);
   DropStaleRequests();
@@ -349,6 +351,7 @@ void RegisteredPropertyBaseData_c::Update()
   }
   DropByPolicy(pObj);
   isBusy = 0;
+  OzmObj_Unhold(pObj);
 }
 
 void RegisteredPropertyBaseData_c::TryProduce(OzmObj_c *pObj)

@@ -518,4 +518,16 @@ TEST_F(OzmShapeDataCacheTest, WorkArrivingDuringAnUpdateRunsAfterIt)
   SetHash(q, 0x5);
   EXPECT_EQ(Cache().FindEntry(q, 0), nullptr);
   EXPECT_EQ(State(q).vProduced.size(), 1u);
+
+  // A producer that deletes its object (which unregisters its parts on the way).
+  OzmObj_c *r = CreateRegistered(uProperty, eOzmCachePolicyKeepUpdatedInMemory);
+  const int64_t nID = r->oSelf;
+  State(r).fnDuringProduce = [](OzmObj_c *pObj) {
+    Cache().UnregisterPart(pObj, 0);
+    OzmObj_DeleteOzmObj(pObj, 0);
+  };
+  State(r).uHash = 0x6;
+  Cache().UpdateRegisteredData(r, 0);
+  EXPECT_EQ(OzmObj_GetOzmObjByID(nID), nullptr);
+  EXPECT_EQ(Cache().GetEntryCount(), 1) << "only the first object's entry is left";
 }
