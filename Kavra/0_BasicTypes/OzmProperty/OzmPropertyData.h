@@ -139,6 +139,13 @@ class OzmPropertyDataGrowingListBLOB_c : public OzmGrowingListBLOB_c
 {
 public:
   OzmPropertyDataGrowingListBLOB_c(const char *szAllocationName, OzmPropertyData_c *pcOwnerRecord);
+  // Takes the other list's values (sharing its block); the links to the owning record and property stay,
+  // so a record assigned from a short-lived one never points at it.
+  OzmPropertyDataGrowingListBLOB_c &operator=(const OzmPropertyDataGrowingListBLOB_c &rOther)
+  {
+    OzmGrowingListBLOB_c::operator=(rOther);
+    return *this;
+  }
 
   OzmPropertyData_c *GetOwnerRecord() const { return m_pcOwnerRecord; }
   OzmProperty_c *GetOwningProperty() const { return m_pcOwningProperty; }

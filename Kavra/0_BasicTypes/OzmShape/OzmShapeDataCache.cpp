@@ -1,0 +1,821 @@
+#include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
+
+#include <algorithm>
+
+#include "0_BasicTypes/KavraModule.h"
+#include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
+#include "0_BasicTypes/OzmRequestSequenceNumber.h"
+#include "2_Misc/OzmDebug.h"
+#include "2_Misc/OzmMem.h"
+#include "4_ObjectModel/OzmEC.h"
+#include "4_ObjectModel/OzmJobIDList.h"
+#include "4_ObjectModel/OzmObj.h"
+#include "4_ObjectModel/OzmObjList.h"
+#include "4_ObjectModel/OzmObjStoreParser.h"
+
+static const char *const c_szSource = "0_BasicTypes\\OzmShape\\OzmShapeDataCache";
+
+namespace {
+
+OzmShapeDataCacheObjHooks_s g_oHooks;
+
+// ---------------------------------------------------------------------------------------------------
+// The object's side
+
+uint64_t ObjContentsHash(OzmObj_c *pObj)
+{
+  OZM_ASSERT_MSG(g_oHooks.pfnGetCurrentContentsHash, c_szSource,
+                 "the cache's object hooks are not installed");
+  return g_oHooks.pfnGetCurrentContentsHash(pObj);
+}
+
+int32_t ObjPolicy(OzmObj_c *pObj)
+{
+  OZM_ASSERT_MSG(g_oHooks.pfnGetMemoryCachePolicy, c_szSource, "the cache's object hooks are not installed");
+  return g_oHooks.pfnGetMemoryCachePolicy(pObj);
+}
+
+int32_t ObjPartCount(OzmObj_c *pObj)
+{
+  return g_oHooks.pfnGetPartCount ? g_oHooks.pfnGetPartCount(pObj) : 1;
+}
+
+float ObjCompleteFactor(OzmObj_c *pObj)
+{
+  return g_oHooks.pfnGetCompleteFactor ? g_oHooks.pfnGetCompleteFactor(pObj) : 0.0f;
+}
+
+bool IsKeepUpdated(int32_t ePolicy)
+{
+  return ePolicy == eOzmCachePolicyKeepUpdatedInMemoryWhileValid ||
+         ePolicy == eOzmCachePolicyKeepUpdatedInMemory;
+}
+
+void CancelJob(int64_t nJob)
+{
+  if (nJob != 0) OzmJobIDList_c::GetGlobal()->Cancel(nJob);
+}
+
+bool IsCallingThread(int64_t nThreadID)
+{
+  return nThreadID == -1 || nThreadID == OzmObj_GetCurrentThreadID();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The calling thread's table and queues
+
+struct Key_s
+{
+  int64_t nThreadID;
+  int64_t nObjID;
+  int32_t nPart;
+  bool operator<(const Key_s &r) const
+  {
+    if (nThreadID != r.nThreadID) return nThreadID < r.nThreadID;
+    if (nObjID != r.nObjID) return nObjID < r.nObjID;
+    return nPart < r.nPart;
+  }
+  bool operator==(const Key_s &r) const
+  {
+    return nThreadID == r.nThreadID && nObjID == r.nObjID && nPart == r.nPart;
+  }
+};
+
+struct QueuedRequest_s
+{
+  OzmShapeDataCacheRequest_c *pRequest;
+  int32_t nPart;
+};
+
+class Table_c
+{
+public:
+  static constexpr int32_t c_nFirstBucketCount = 16384;
+  static constexpr int32_t c_nMaxLoad = 4; // entries per bucket before the table doubles
+
+  ~Table_c()
+  {
+    for (int32_t i = 0; i < m_nBucketCount; ++i)
+      for (RegisteredPropertyBaseData_c *p = m_ppBuckets[i]; p;) {
+        RegisteredPropertyBaseData_c *pNext = p->pNext;
+        delete p;
+        p = pNext;
+      }
+    OzmMem_FreeFn(m_ppBuckets);
+    for (int32_t i = 0; i < lRequests.GetCount(); ++i)
+      delete lRequests[i].pRequest;
+    FreeUnregistered();
+  }
+
+  RegisteredPropertyBaseData_c *Find(const Key_s &k) const
+  {
+    for (RegisteredPropertyBaseData_c *p = m_ppBuckets[Bucket(k, m_nBucketCount)]; p; p = p->pNext)
+      if (p->gKey.nThreadID == k.nThreadID && p->gKey.nObjID == k.nObjID && p->nPart == k.nPart) return p;
+    return nullptr;
+  }
+
+  void Insert(RegisteredPropertyBaseData_c *pEntry)
+  {
+    if (m_nCount + 1 > (int64_t)m_nBucketCount * c_nMaxLoad) Grow();
+    RegisteredPropertyBaseData_c *&rHead = m_ppBuckets[Bucket(KeyOf(pEntry), m_nBucketCount)];
+    pEntry->pNext = rHead;
+    rHead = pEntry;
+    ++m_nCount;
+  }
+
+  // Unlinks the entry; the caller destroys it.
+  bool Remove(RegisteredPropertyBaseData_c *pEntry)
+  {
+    for (RegisteredPropertyBaseData_c **pp = &m_ppBuckets[Bucket(KeyOf(pEntry), m_nBucketCount)]; *pp;
+         pp = &(*pp)->pNext)
+      if (*pp == pEntry) {
+        *pp = pEntry->pNext;
+        pEntry->pNext = nullptr;
+        --m_nCount;
+        return true;
+      }
+    return false;
+  }
+
+  int32_t GetCount() const { return m_nCount; }
+
+  void FreeUnregistered()
+  {
+    for (int32_t i = lUnregistered.GetCount(); i-- > 0;)
+      delete lUnregistered[i];
+    lUnregistered.RemoveAll();
+  }
+
+  OzmGrowingList_tc<RegisteredPropertyBaseData_c *> lUnregistered{"OzmShapeDataCache_c::_lcUnregistered"};
+  OzmGrowingList_tc<Key_s> lUpdates{"OzmShapeDataCache_c::_lcChangedObjKeys"};
+  OzmGrowingList_tc<QueuedRequest_s> lRequests{"OzmShapeDataCache_c::_lcRequests"};
+  int32_t nOperationDepth = 0;
+
+private:
+  static Key_s KeyOf(const RegisteredPropertyBaseData_c *p)
+  {
+    return {p->gKey.nThreadID, p->gKey.nObjID, p->nPart};
+  }
+  static int32_t Bucket(const Key_s &k, int32_t nBuckets)
+  {
+    uint64_t h =
+        OzmFullObjID_g(k.nThreadID, k.nObjID).Hash() ^ ((uint64_t)(uint32_t)k.nPart * 0x9e3779b97f4a7c15ull);
+    h ^= h >> 33;
+    return (int32_t)(h & (uint64_t)(nBuckets - 1));
+  }
+  void Grow()
+  {
+    const int32_t nNew = m_nBucketCount * 2;
+    auto **ppNew = (RegisteredPropertyBaseData_c **)OzmMem_MallocFn(sizeof(void *) * (size_t)nNew);
+    std::fill(ppNew, ppNew + nNew, nullptr);
+    for (int32_t i = 0; i < m_nBucketCount; ++i)
+      for (RegisteredPropertyBaseData_c *p = m_ppBuckets[i]; p;) {
+        RegisteredPropertyBaseData_c *pNext = p->pNext;
+        RegisteredPropertyBaseData_c *&rHead = ppNew[Bucket(KeyOf(p), nNew)];
+        p->pNext = rHead;
+        rHead = p;
+        p = pNext;
+      }
+    OzmMem_FreeFn(m_ppBuckets);
+    m_ppBuckets = ppNew;
+    m_nBucketCount = nNew;
+  }
+
+  int32_t m_nBucketCount = c_nFirstBucketCount;
+  RegisteredPropertyBaseData_c **m_ppBuckets = [] {
+    auto **pp =
+        (RegisteredPropertyBaseData_c **)OzmMem_MallocFn(sizeof(void *) * (size_t)c_nFirstBucketCount);
+    std::fill(pp, pp + c_nFirstBucketCount, nullptr);
+    return pp;
+  }();
+  int32_t m_nCount = 0;
+};
+
+// Freed by Shutdown, or when the thread ends.
+struct TableHolder_s
+{
+  Table_c *pTable = nullptr;
+  ~TableHolder_s() { delete pTable; }
+};
+thread_local TableHolder_s t_oTable;
+
+Table_c *GetTable()
+{
+  return t_oTable.pTable;
+}
+
+Table_c &EnsureTable()
+{
+  if (!t_oTable.pTable) t_oTable.pTable = new Table_c;
+  return *t_oTable.pTable;
+}
+
+Key_s KeyOf(OzmObj_c *pObj, int32_t nPart)
+{
+  return {OzmObj_GetCurrentThreadID(), OzmObj_GetOzmObjID(pObj), nPart};
+}
+
+RegisteredPropertyBaseData_c *FindEntry(const Key_s &k)
+{
+  const Table_c *pTable = GetTable();
+  return pTable ? pTable->Find(k) : nullptr;
+}
+
+// Queued work waits while object-store text is parsed, or while its entry's update runs.
+bool IsDeferring()
+{
+  return OzmObjStore_IsParseStringInProgress();
+}
+
+void DrainQueues(Table_c &rTable);
+
+// Every public operation. At the end of the outermost one the thread's queues are drained, and entries
+// unregistered while an update ran on them are freed.
+class OperationScope
+{
+public:
+  OperationScope() { ++EnsureTable().nOperationDepth; }
+  ~OperationScope()
+  {
+    Table_c *pTable = GetTable();
+    if (!pTable || --pTable->nOperationDepth != 0) return;
+    // Updates that queue further updates settle within a few rounds; what is left waits for the next
+    // queue step.
+    for (int32_t nRound = 0; nRound < 16 && !IsDeferring(); ++nRound) {
+      if (pTable->lUpdates.GetCount() == 0 && pTable->lRequests.GetCount() == 0) break;
+      ++pTable->nOperationDepth;
+      DrainQueues(*pTable);
+      --pTable->nOperationDepth;
+    }
+    pTable->FreeUnregistered();
+  }
+  OperationScope(const OperationScope &) = delete;
+  OperationScope &operator=(const OperationScope &) = delete;
+};
+
+uint64_t CurrentSequenceNumber()
+{
+  OzmRequestSequenceNumberScope_s oScope;
+  OzmRequestSequenceNumber_Enter(oScope);
+  const int64_t n = OzmRequestSequenceNumber_GetCurrent();
+  OzmRequestSequenceNumber_Leave(oScope);
+  return (uint64_t)n;
+}
+
+void DrainQueues(Table_c &rTable)
+{
+  OzmGrowingList_tc<Key_s> lKeys("OzmShapeDataCache_c::_lcQueuedKeys");
+  // Requests first: each joins its entry's pending list.
+  OzmGrowingList_tc<QueuedRequest_s> lRequests("OzmShapeDataCache_c::_lcQueuedRequests");
+  for (int32_t i = 0; i < rTable.lRequests.GetCount(); ++i)
+    lRequests.Append(rTable.lRequests[i]);
+  rTable.lRequests.RemoveAll();
+  for (int32_t i = 0; i < lRequests.GetCount(); ++i) {
+    OzmShapeDataCacheRequest_c *pRequest = lRequests[i].pRequest;
+    const Key_s k{pRequest->gTarget.nThreadID, pRequest->gTarget.nObjID, lRequests[i].nPart};
+    if (RegisteredPropertyBaseData_c *pEntry = rTable.Find(k)) {
+      if (!KavraModule_c::IsShuttingDown()) pEntry->AddPendingRequest(*pRequest);
+      lKeys.Append(k);
+    }
+    delete pRequest;
+  }
+  for (int32_t i = 0; i < rTable.lUpdates.GetCount(); ++i)
+    lKeys.Append(rTable.lUpdates[i]);
+  rTable.lUpdates.RemoveAll();
+  // Each key once, in key order.
+  Key_s *pFirst = lKeys.GetFirst(), *pEnd = pFirst ? pFirst + lKeys.GetCount() : nullptr;
+  if (pFirst) {
+    std::sort(pFirst, pEnd);
+    pEnd = std::unique(pFirst, pEnd);
+  }
+  for (Key_s *p = pFirst; p != pEnd; ++p)
+    if (RegisteredPropertyBaseData_c *pEntry = rTable.Find(*p)) pEntry->Update();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Requests
+
+OzmShapeDataCacheRequest_c *OzmShapeRequest_c::Clone() const
+{
+  return new OzmShapeRequest_c(*this);
+}
+
+OzmShapeDataCacheRequest_c *OzmPropertyRequest_c::Clone() const
+{
+  return new OzmPropertyRequest_c(*this);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Entries
+
+RegisteredPropertyBaseData_c::RegisteredPropertyBaseData_c(const OzmFullObjID_g &gEntryKey,
+                                                           int32_t nEntryPart)
+    : gKey(gEntryKey), nPart(nEntryPart)
+{}
+
+RegisteredPropertyBaseData_c::~RegisteredPropertyBaseData_c()
+{
+  CancelJob(nJobID);
+  for (int32_t i = m_lPending.GetCount(); i-- > 0;)
+    delete m_lPending[i];
+  for (int32_t i = m_lProcessed.GetCount(); i-- > 0;)
+    delete m_lProcessed[i];
+}
+
+void RegisteredPropertyBaseData_c::Update()
+{
+  if (isBusy) return;
+  OzmObj_c *pObj = OzmObj_GetOzmObjByID(gKey.nObjID);
+  if (!pObj) return;
+  // A handler run by the update may delete the object: its memory stays until the update ends.
+  OzmObj_Hold(pObj);
+  isBusy = 1;
+  uWantedHash = ObjContentsHash(pObj);
+  DropStaleRequests();
+  if (uCachedHash != uWantedHash) {
+    if (uWantedHash == 0) {
+      ClearCachedData();
+      uCachedHash = 0;
+      RefreshObjectCacheState(pObj);
+    }
+    if (uProductionHash != uWantedHash && uWantedHash != 0 && IsKeepUpdated(ObjPolicy(pObj)))
+      RequestDataForCacheInternal();
+  }
+  if (uProductionHash == 0 && uWantedHash != 0 && uCachedHash != uWantedHash) TryProduce(pObj);
+  ProcessPendingRequests(pObj);
+  if (isDataArrived) {
+    isDataArrived = 0;
+    HandOn(pObj, true);
+  }
+  DropByPolicy(pObj);
+  isBusy = 0;
+  OzmObj_Unhold(pObj);
+}
+
+void RegisteredPropertyBaseData_c::TryProduce(OzmObj_c *pObj)
+{
+  uint64_t uSequence = 0;
+  if (!HasRequestForWantedHash(&uSequence)) return;
+  OzmRequestSequenceNumberScope_s oScope;
+  OzmRequestSequenceNumber_EnterWithValue(oScope, (int64_t)uSequence);
+  int32_t isOk = 1;
+  const int32_t nAwaited = g_oHooks.pfnRequestInputData ? g_oHooks.pfnRequestInputData(pObj, &isOk) : 0;
+  if (nAwaited == 0 && isOk) ProduceIfReady(pObj);
+  OzmRequestSequenceNumber_Leave(oScope);
+}
+
+void RegisteredPropertyBaseData_c::ProduceIfReady(OzmObj_c *pObj)
+{
+  if (uProductionHash != 0) return;
+  if (HasRequestForWantedHash(nullptr)) {
+    if (g_oHooks.pfnIsReadyToProduce && !g_oHooks.pfnIsReadyToProduce(pObj)) {
+      DropStaleRequests();
+      return;
+    }
+    Produce(pObj);
+  }
+  DropStaleRequests();
+  // Inputs are released once every part of the object is current.
+  if (uWantedHash == 0 || !g_oHooks.pfnReleaseInputs) return;
+  const int32_t nParts = ObjPartCount(pObj);
+  for (int32_t i = 0; i < nParts; ++i) {
+    const RegisteredPropertyBaseData_c *pEntry =
+        i == nPart ? this : FindEntry(Key_s{gKey.nThreadID, gKey.nObjID, i});
+    if (!pEntry || pEntry->uCachedHash != uWantedHash) return;
+  }
+  g_oHooks.pfnReleaseInputs(pObj);
+}
+
+void RegisteredPropertyBaseData_c::Produce(OzmObj_c *pObj)
+{
+  uProductionHash = uWantedHash;
+  if (!g_oHooks.pfnProduce) return;
+  isProducing = 1;
+  const int64_t nJob = g_oHooks.pfnProduce(pObj, uProductionHash, nPart, nullptr);
+  isProducing = 0;
+  if (!isDataArrived && nJob != 0) {
+    CancelJob(nJobID);
+    nJobID = nJob;
+  }
+}
+
+void RegisteredPropertyBaseData_c::StoreHash(uint64_t uHash, bool *pisStore)
+{
+  *pisStore = false;
+  if (uHash != uProductionHash) {
+    uProductionHash = 0; // an outdated production: given up, the requests stay accepted
+    return;
+  }
+  isDataArrived = uCachedHash != uHash ? 1 : 0;
+  *pisStore = isDataArrived != 0;
+}
+
+void RegisteredPropertyBaseData_c::HandOn(OzmObj_c *pObj, bool isAnswerRequests)
+{
+  if (uCachedHash == uWantedHash && g_oHooks.pfnApplyProducedData)
+    g_oHooks.pfnApplyProducedData(pObj, nPart, GetCachedPropertyData());
+  if (!AnswerProcessedRequests(pObj, isAnswerRequests)) return;
+  uProductionHash = 0;
+  DropStaleRequests();
+  if (uCachedHash != uWantedHash) TryProduce(pObj);
+  RefreshObjectCacheState(pObj);
+  DropByPolicy(pObj);
+  OzmECPropertyMetaDataDeliveredToSelf_c oNotice;
+  OzmEC_c::TriggerOnObjID(&oNotice, gKey.nObjID, 0);
+}
+
+void RegisteredPropertyBaseData_c::DropByPolicy(OzmObj_c *pObj)
+{
+  if (uCachedHash == 0) return;
+  const int32_t ePolicy = ObjPolicy(pObj);
+  const bool isDropStale = ePolicy == eOzmCachePolicyKeepLastInMemoryWhileValid ||
+                           ePolicy == eOzmCachePolicyKeepUpdatedInMemoryWhileValid;
+  if (ePolicy == eOzmCachePolicyNoCaching || (isDropStale && uCachedHash != uWantedHash)) {
+    ClearCachedData();
+    uCachedHash = 0;
+    RefreshObjectCacheState(pObj);
+  }
+}
+
+void RegisteredPropertyBaseData_c::RefreshObjectCacheState(OzmObj_c *pObj)
+{
+  float rFactor = ObjCompleteFactor(pObj);
+  if (uWantedHash == 0 || (uProductionHash != 0 && uProductionHash != uWantedHash))
+    rFactor = 0.0f;
+  else if (uCachedHash == uWantedHash)
+    rFactor = 1.0f;
+  if (g_oHooks.pfnUpdateCacheState) g_oHooks.pfnUpdateCacheState(pObj, uCachedHash, rFactor);
+}
+
+bool RegisteredPropertyBaseData_c::IsSameRequest(const OzmShapeDataCacheRequest_c &rExisting,
+                                                 const OzmShapeDataCacheRequest_c &rNew) const
+{
+  return rExisting.gRequester.IsEqual(rNew.gRequester, true) && rExisting.uHash == rNew.uHash;
+}
+
+void RegisteredPropertyBaseData_c::AddPendingRequest(const OzmShapeDataCacheRequest_c &rRequest)
+{
+  for (int32_t i = 0; i < m_lProcessed.GetCount(); ++i)
+    if (IsSameRequest(*m_lProcessed[i], rRequest)) return;
+  for (int32_t i = 0; i < m_lPending.GetCount(); ++i)
+    if (IsSameRequest(*m_lPending[i], rRequest)) return;
+  m_lPending.Append(rRequest.Clone());
+}
+
+void RegisteredPropertyBaseData_c::ProcessPendingRequests(OzmObj_c *pObj)
+{
+  // Handling a request may produce, and production may add requests: walk by index up to the current count.
+  for (int32_t i = 0; i < m_lPending.GetCount(); ++i) {
+    OzmShapeDataCacheRequest_c *pRequest = m_lPending[i];
+    if (uCachedHash != 0 && pRequest->uHash == uCachedHash && !OzmObjStore_IsParseStringInProgress()) {
+      DeliverToRequest(*pRequest);
+      continue;
+    }
+    if (pRequest->uHash != uWantedHash) continue; // neither cached nor wanted: dropped
+    OzmShapeDataCacheRequest_c *pAccepted = pRequest->Clone();
+    pAccepted->isLogged = 0;
+    m_lProcessed.Append(pAccepted);
+    if (uProductionHash != uWantedHash) TryProduce(pObj);
+  }
+  for (int32_t i = m_lPending.GetCount(); i-- > 0;)
+    delete m_lPending[i];
+  m_lPending.RemoveAll();
+}
+
+bool RegisteredPropertyBaseData_c::AnswerProcessedRequests(OzmObj_c *, bool)
+{
+  for (int32_t i = m_lProcessed.GetCount(); i-- > 0;) {
+    if (i >= m_lProcessed.GetCount()) continue; // a delivery handler changed the list
+    OzmShapeDataCacheRequest_c *pRequest = m_lProcessed[i];
+    if (pRequest->uHash != uCachedHash) continue;
+    m_lProcessed.RemoveAtUnordered(i);
+    if (!pRequest->gRequester.IsNull()) DeliverToRequest(*pRequest);
+    delete pRequest;
+  }
+  return true;
+}
+
+void RegisteredPropertyBaseData_c::RemoveProcessed(int32_t nIndex)
+{
+  delete m_lProcessed[nIndex];
+  m_lProcessed.RemoveAtUnordered(nIndex);
+}
+
+void RegisteredPropertyBaseData_c::DropStaleRequests()
+{
+  for (int32_t i = m_lProcessed.GetCount(); i-- > 0;) {
+    const uint64_t uHash = m_lProcessed[i]->uHash;
+    if (uHash != uWantedHash && uHash != uProductionHash) RemoveProcessed(i);
+  }
+}
+
+void RegisteredPropertyBaseData_c::DropOwnRequests()
+{
+  for (int32_t i = m_lProcessed.GetCount(); i-- > 0;)
+    if (m_lProcessed[i]->gRequester.IsNull()) RemoveProcessed(i);
+  for (int32_t i = m_lPending.GetCount(); i-- > 0;)
+    if (m_lPending[i]->gRequester.IsNull()) {
+      delete m_lPending[i];
+      m_lPending.RemoveAt(i);
+    }
+}
+
+void RegisteredPropertyBaseData_c::RequestDataForCacheInternal()
+{
+  OzmShapeDataCacheRequest_c *pOwn = CreateRequest();
+  pOwn->gTarget = gKey;
+  pOwn->uHash = uWantedHash;
+  pOwn->cName.Assign("RegisteredPropertyBaseData_tc::RequestDataForCacheInternal");
+  pOwn->uSequenceNumber = CurrentSequenceNumber();
+  FillOwnRequest(*pOwn);
+  AddPendingRequest(*pOwn);
+  delete pOwn;
+}
+
+bool RegisteredPropertyBaseData_c::HasRequestForWantedHash(uint64_t *puSequenceNumber) const
+{
+  if (puSequenceNumber) *puSequenceNumber = UINT64_MAX;
+  bool isAny = false;
+  for (int32_t i = 0; i < m_lProcessed.GetCount(); ++i) {
+    const OzmShapeDataCacheRequest_c *p = m_lProcessed[i];
+    if (p->uHash == 0 || p->uHash != uWantedHash) continue;
+    isAny = true;
+    if (!puSequenceNumber) break;
+    *puSequenceNumber = std::min(*puSequenceNumber, p->uSequenceNumber);
+  }
+  return isAny;
+}
+
+void RegisteredShapeDataBase_c::StoreProducedShapeData(uint64_t uHash)
+{
+  bool isStore = false;
+  StoreHash(uHash, &isStore);
+  if (isStore) uCachedHash = uHash;
+}
+
+RegisteredPropertyData_c::RegisteredPropertyData_c(const OzmFullObjID_g &gEntryKey, int32_t nEntryPart)
+    : RegisteredPropertyBaseData_c(gEntryKey, nEntryPart),
+      m_cCachedData("RegisteredPropertyData_c::_cCachedData")
+{}
+
+void RegisteredPropertyData_c::ClearCachedData()
+{
+  m_cCachedData.Clear(true);
+}
+
+bool RegisteredPropertyData_c::IsSameRequest(const OzmShapeDataCacheRequest_c &rExisting,
+                                             const OzmShapeDataCacheRequest_c &rNew) const
+{
+  if (!RegisteredPropertyBaseData_c::IsSameRequest(rExisting, rNew)) return false;
+  const auto &a = static_cast<const OzmPropertyRequest_c &>(rExisting);
+  const auto &b = static_cast<const OzmPropertyRequest_c &>(rNew);
+  return (a.isAllowConversion != 0) == (b.isAllowConversion != 0) && (a.isExpand != 0) == (b.isExpand != 0);
+}
+
+void RegisteredPropertyData_c::DeliverToRequest(const OzmShapeDataCacheRequest_c &rRequest)
+{
+  // The cache's own requests have no requester; other threads are not served here.
+  if (rRequest.gRequester.IsNull() || !IsCallingThread(rRequest.gRequester.nThreadID)) return;
+  OzmECDeliverPropertyData_c oDelivery;
+  oDelivery.gFrom = gKey;
+  oDelivery.uContentsHash = uCachedHash;
+  oDelivery.cPropertyData.Assign(m_cCachedData);
+  oDelivery.iPart = nPart;
+  OzmEC_c::TriggerOnObjID(&oDelivery, rRequest.gRequester.nObjID, 0);
+  // The requester's own entry of the same part looks at its inputs again.
+  OzmShapeDataCache_c::GetInstance()->QueueUpdate(rRequest.gRequester, nPart);
+}
+
+void RegisteredPropertyData_c::StoreProducedPropertyData(uint64_t uHash, const OzmPropertyData_c &rData)
+{
+  bool isStore = false;
+  StoreHash(uHash, &isStore);
+  if (!isStore) return;
+  m_cCachedData.Assign(rData);
+  uCachedHash = uHash;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The facade
+
+OzmShapeDataCache_c *OzmShapeDataCache_c::GetInstance()
+{
+  static OzmShapeDataCache_c s_oCache;
+  return &s_oCache;
+}
+
+void OzmShapeDataCache_c::SetObjHooks(const OzmShapeDataCacheObjHooks_s &rHooks)
+{
+  g_oHooks = rHooks;
+}
+
+void OzmShapeDataCache_c::RegisterPart(OzmObj_c *pObj, int32_t nPart)
+{
+  if (!pObj) return;
+  const uint16_t uShape = OzmObj_FindRegisteredTypeID("OzmShape");
+  const uint16_t uProperty = OzmObj_FindRegisteredTypeID("OzmProperty");
+  const bool isShape = uShape != 0 && OzmObj_IsKindOf(pObj, uShape);
+  const bool isProperty = !isShape && uProperty != 0 && OzmObj_IsKindOf(pObj, uProperty);
+  if (!isShape && !isProperty) return;
+  const Key_s k = KeyOf(pObj, nPart);
+  Table_c &rTable = EnsureTable();
+  OZM_ASSERT_MSG(!rTable.Find(k), c_szSource, "part %d of object %lld is registered already", nPart,
+                 (long long)k.nObjID);
+  const OzmFullObjID_g gKey(k.nThreadID, k.nObjID);
+  if (isShape)
+    rTable.Insert(new RegisteredShapeDataBase_c(gKey, nPart));
+  else
+    rTable.Insert(new RegisteredPropertyData_c(gKey, nPart));
+}
+
+void OzmShapeDataCache_c::UnregisterPart(OzmObj_c *pObj, int32_t nPart)
+{
+  Table_c *pTable = GetTable();
+  RegisteredPropertyBaseData_c *pEntry = pTable && pObj ? pTable->Find(KeyOf(pObj, nPart)) : nullptr;
+  if (!pEntry) return;
+  pTable->Remove(pEntry);
+  // A handler of the entry's own update may unregister it: the update still works on it, so it is freed
+  // when the outermost cache operation ends.
+  if (pTable->nOperationDepth > 0)
+    pTable->lUnregistered.Append(pEntry);
+  else
+    delete pEntry;
+}
+
+RegisteredPropertyBaseData_c *OzmShapeDataCache_c::FindEntry(OzmObj_c *pObj, int32_t nPart) const
+{
+  return pObj ? ::FindEntry(KeyOf(pObj, nPart)) : nullptr;
+}
+
+int32_t OzmShapeDataCache_c::GetEntryCount() const
+{
+  const Table_c *pTable = GetTable();
+  return pTable ? pTable->GetCount() : 0;
+}
+
+void OzmShapeDataCache_c::OnCachePolicyChanged(OzmObj_c *pObj, int32_t nPart, bool isImmediate)
+{
+  OperationScope oScope;
+  RegisteredPropertyBaseData_c *pEntry = FindEntry(pObj, nPart);
+  OZM_ASSERT_MSG(pEntry, c_szSource, "part %d of object %lld is not registered", nPart,
+                 (long long)OzmObj_GetOzmObjID(pObj));
+  if (!IsKeepUpdated(ObjPolicy(pObj)) && pEntry->nJobID != 0) {
+    CancelJob(pEntry->nJobID);
+    pEntry->nJobID = 0;
+    pEntry->uProductionHash = 0;
+    // The cache asked for the data itself only because the policy kept it updated: without dropping that
+    // request the next update would start the production again.
+    pEntry->DropOwnRequests();
+    const bool isValid = g_oHooks.pfnIsValidInMemory && g_oHooks.pfnIsValidInMemory(pObj);
+    if (!isValid && g_oHooks.pfnSetCompleteFactor) g_oHooks.pfnSetCompleteFactor(pObj, 0.0f);
+  }
+  (void)isImmediate; // every update runs at once here
+  if (IsDeferring() || pEntry->isBusy)
+    QueueUpdate(pEntry->gKey, nPart);
+  else
+    pEntry->Update();
+}
+
+void OzmShapeDataCache_c::UpdateRegisteredData(OzmObj_c *pObj, int32_t nPart)
+{
+  OperationScope oScope;
+  RegisteredPropertyBaseData_c *pEntry = FindEntry(pObj, nPart);
+  OZM_ASSERT_MSG(pEntry, c_szSource, "part %d of object %lld is not registered", nPart,
+                 (long long)OzmObj_GetOzmObjID(pObj));
+  if (IsDeferring() || pEntry->isBusy)
+    QueueUpdate(pEntry->gKey, nPart);
+  else
+    pEntry->Update();
+}
+
+void OzmShapeDataCache_c::RequestDataForCache(OzmObj_c *pObj, int32_t nPart)
+{
+  OperationScope oScope;
+  RegisteredPropertyBaseData_c *pEntry = FindEntry(pObj, nPart);
+  if (!pEntry) return;
+  pEntry->uWantedHash = ObjContentsHash(pObj);
+  if (pEntry->uWantedHash != 0) pEntry->RequestDataForCacheInternal();
+  if (IsDeferring() || pEntry->isBusy)
+    QueueUpdate(pEntry->gKey, nPart);
+  else
+    pEntry->Update();
+}
+
+void OzmShapeDataCache_c::InvalidateCachedData(OzmObj_c *pObj, int32_t nPart)
+{
+  OperationScope oScope;
+  RegisteredPropertyBaseData_c *pEntry = FindEntry(pObj, nPart);
+  if (!pEntry) return;
+  pEntry->ClearCachedData();
+  pEntry->uCachedHash = 0;
+  const bool isOtherProduction =
+      pEntry->uProductionHash != 0 && pEntry->uProductionHash != pEntry->uWantedHash;
+  const float rFactor = pEntry->uWantedHash == 0 || isOtherProduction ? 0.0f : ObjCompleteFactor(pObj);
+  if (g_oHooks.pfnUpdateCacheState) g_oHooks.pfnUpdateCacheState(pObj, 0, rFactor);
+  if (g_oHooks.pfnSetContentsHashOnDisk) g_oHooks.pfnSetContentsHashOnDisk(pObj, 0);
+  OzmECNotifyPropertyBaseDataInvalidated_c oNotice;
+  oNotice.gObject = pEntry->gKey;
+  oNotice.uContentsHash = ObjContentsHash(pObj);
+  OzmEC_c::TriggerOnTarget(&oNotice, pObj, 0);
+}
+
+void OzmShapeDataCache_c::EnsureDataInMemory(OzmObj_c *pObj, int32_t nPart)
+{
+  if (RegisteredPropertyBaseData_c *pEntry = FindEntry(pObj, nPart)) pEntry->EnsureDataInMemory();
+}
+
+uint64_t OzmShapeDataCache_c::GetCachedHash(OzmObj_c *pObj, int32_t nPart) const
+{
+  const RegisteredPropertyBaseData_c *pEntry = FindEntry(pObj, nPart);
+  return pEntry ? pEntry->uCachedHash : 0;
+}
+
+bool OzmShapeDataCache_c::IsCachedInMemory(OzmObj_c *pObj, int32_t nPart) const
+{
+  return GetCachedHash(pObj, nPart) != 0;
+}
+
+bool OzmShapeDataCache_c::IsValidInMemory(OzmObj_c *pObj, int32_t nPart) const
+{
+  const uint64_t uCached = GetCachedHash(pObj, nPart);
+  return uCached != 0 && uCached == ObjContentsHash(pObj);
+}
+
+bool OzmShapeDataCache_c::HasRequestForCurrentHash(OzmObj_c *pObj, int32_t nPart,
+                                                   uint64_t *puSequenceNumber) const
+{
+  const RegisteredPropertyBaseData_c *pEntry = FindEntry(pObj, nPart);
+  return pEntry && pEntry->HasRequestForWantedHash(puSequenceNumber);
+}
+
+const OzmPropertyData_c *OzmShapeDataCache_c::GetCachedPropertyData(OzmObj_c *pObj, int32_t nPart) const
+{
+  const RegisteredPropertyBaseData_c *pEntry = FindEntry(pObj, nPart);
+  return pEntry && pEntry->uCachedHash != 0 ? pEntry->GetCachedPropertyData() : nullptr;
+}
+
+bool OzmShapeDataCache_c::RequestPropertyData(const OzmFullObjID_g &gTarget, int32_t nPart,
+                                              const OzmECRequestPropertyData_c &rRequest, bool)
+{
+  if (!IsCallingThread(gTarget.nThreadID)) return false;
+  OperationScope oScope;
+  const Key_s k{OzmObj_GetCurrentThreadID(), gTarget.nObjID, nPart};
+  RegisteredPropertyBaseData_c *pEntry = ::FindEntry(k);
+  if (!pEntry || pEntry->IsShape()) return false;
+  OzmPropertyRequest_c oRecord;
+  oRecord.gTarget = OzmFullObjID_g(k.nThreadID, k.nObjID);
+  oRecord.gRequester = rRequest.gReplyTo;
+  oRecord.gRequester.ResolveLocalThread();
+  oRecord.uHash = rRequest.uContentsHash;
+  oRecord.cName.Assign(rRequest.cText.GetNonNullBuffer());
+  oRecord.uSequenceNumber = CurrentSequenceNumber();
+  oRecord.ePropertyTypeRequirement = rRequest.oRequestedData.ePropertyType;
+  oRecord.isAllowConversion = rRequest.oRequestedData.isAllowConversion;
+  oRecord.isExpand = rRequest.oRequestedData.isUnrollActiveElementSet;
+  if (!IsDeferring() && !pEntry->isBusy) {
+    if (!KavraModule_c::IsShuttingDown()) pEntry->AddPendingRequest(oRecord);
+    pEntry->Update();
+    return true;
+  }
+  EnsureTable().lRequests.Append(QueuedRequest_s{oRecord.Clone(), nPart});
+  return true;
+}
+
+bool OzmShapeDataCache_c::DeliverPropertyData(const OzmFullObjID_g &gObj, int32_t nPart, uint64_t uHash,
+                                              const OzmPropertyData_c &rData)
+{
+  if (!IsCallingThread(gObj.nThreadID) || IsDeferring()) return false;
+  RegisteredPropertyBaseData_c *pEntry = ::FindEntry(Key_s{OzmObj_GetCurrentThreadID(), gObj.nObjID, nPart});
+  if (!pEntry || pEntry->IsShape() || !pEntry->isProducing) return false;
+  static_cast<RegisteredPropertyData_c *>(pEntry)->StoreProducedPropertyData(uHash, rData);
+  return true;
+}
+
+bool OzmShapeDataCache_c::DeliverShapeData(const OzmFullObjID_g &gObj, int32_t nPart, uint64_t uHash)
+{
+  if (!IsCallingThread(gObj.nThreadID) || IsDeferring()) return false;
+  RegisteredPropertyBaseData_c *pEntry = ::FindEntry(Key_s{OzmObj_GetCurrentThreadID(), gObj.nObjID, nPart});
+  if (!pEntry || !pEntry->IsShape() || !pEntry->isProducing) return false;
+  static_cast<RegisteredShapeDataBase_c *>(pEntry)->StoreProducedShapeData(uHash);
+  return true;
+}
+
+void OzmShapeDataCache_c::ProcessQueued()
+{
+  if (!GetTable()) return;
+  OperationScope oScope; // the outermost scope drains the queues at its end
+}
+
+void OzmShapeDataCache_c::QueueUpdate(const OzmFullObjID_g &gKey, int32_t nPart)
+{
+  if (!IsCallingThread(gKey.nThreadID)) return; // other threads are not served here
+  EnsureTable().lUpdates.Append(Key_s{OzmObj_GetCurrentThreadID(), gKey.nObjID, nPart});
+}
+
+void OzmShapeDataCache_c::Shutdown()
+{
+  delete t_oTable.pTable;
+  t_oTable.pTable = nullptr;
+}
