@@ -8,6 +8,8 @@
 #include "0_BasicTypes/OzmDataFlowObject.h"
 #include "0_BasicTypes/OzmDataFlowObjectQueryResponse.h"
 #include "0_BasicTypes/OzmInputDescriptors.h"
+#include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
+#include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
 #include "0_BasicTypes/OzmRootObj.h"
 #include "0_BasicTypes/OzmWeakReferenceListObj.h"
 #include "0_BasicTypes/OzmWorkspace.h"
@@ -71,6 +73,7 @@ struct LaterStep_s
 const LaterStep_s c_aLaterSteps[] = {
     {&OzmInputDescriptors_RegisterTypes, &OzmInputDescriptors_UnregisterTypes},
     {&OzmDataFlowObject_RegisterType, &OzmDataFlowObject_UnregisterType},
+    {&OzmPropertyDataEvents_RegisterTypes, &OzmPropertyDataEvents_UnregisterTypes},
     {&OzmECQueryResponse_RegisterClass, &OzmECQueryResponse_UnregisterClass},
     {&OzmRootObj_RegisterTypes, &OzmRootObj_UnregisterTypes},
     {&OzmDataFlowObjectQueryResponse_RegisterType, &OzmDataFlowObjectQueryResponse_UnregisterType},
@@ -139,6 +142,9 @@ void KavraModule_c::Start(uint32_t, const char *szUserName, const char *szUserGr
   g_pIconBitmaps = OzmBmp_CreateIconAtlas();
   KavraModule_RegisterEngineTypes();
   OzmObjStoreTextSeam_InstallObjectStore();
+  OzmRootObjHooks_s oRootHooks = OzmRootObj_GetHooks();
+  oRootHooks.pfnShapeDataCacheStep = [] { OzmShapeDataCache_c::GetInstance()->ProcessQueued(); };
+  OzmRootObj_SetHooks(oRootHooks);
 }
 
 void KavraModule_c::Stop()
@@ -146,6 +152,10 @@ void KavraModule_c::Stop()
   if (g_nStartCount <= 0) return;
   if (--g_nStartCount != 0) return;
   g_isShuttingDown = true;
+  OzmRootObjHooks_s oRootHooks = OzmRootObj_GetHooks();
+  oRootHooks.pfnShapeDataCacheStep = nullptr;
+  OzmRootObj_SetHooks(oRootHooks);
+  OzmShapeDataCache_c::GetInstance()->Shutdown();
   KavraModule_UnregisterEngineTypes();
   OzmObjStoreTextSeam_Set(OzmObjStoreTextSeam_s());
   // The stock icons are cut from the bitmap set: it goes after the types that hold them.

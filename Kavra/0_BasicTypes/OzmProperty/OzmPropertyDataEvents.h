@@ -10,28 +10,13 @@
 
 #include <cstdint>
 
+#include "0_BasicTypes/OzmInputDescriptors.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyData.h"
 #include "3_Collections/OzmString.h"
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmFullObjID.h"
 
 class OzmTLS;
-
-// What a property data request asks for: the fields of an input property description.
-// STAND-IN: the input property descriptor record of the data-flow layer replaces this type one for one;
-// the request uses only these fields and their order.
-struct OzmRequestedPropertyDescriptor_s
-{
-  OzmString_c cName;
-  OzmString_c cVisibleName;
-  OzmString_c cDescription;
-  int32_t isOptionalInput = 0;
-  int32_t isRequiresMetadataForConfiguration = 1;
-  int32_t eProcessorPreference = 0; // 0 CPU, 1 CUDA
-  int32_t ePropertyType = 0;        // the property class code of the input
-  int32_t isAllowConversion = 1;
-  int32_t isUnrollActiveElementSet = 1;
-};
 
 // A property base's contents hash changed; carries the new hash.
 class OzmECContentsHashChanged_c : public OzmEC_tc<OzmECContentsHashChanged_c>
@@ -81,7 +66,7 @@ public:
   ~OzmECRequestPropertyData_c() override = default;
   static void RegisterProperties();
   uint64_t uContentsHash = 0;
-  OzmRequestedPropertyDescriptor_s oRequestedData;
+  OzmInputPropertyDescriptor_c oRequestedData;
   OzmString_c cText;
 };
 

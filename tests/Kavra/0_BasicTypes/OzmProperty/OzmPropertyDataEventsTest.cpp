@@ -241,7 +241,7 @@ TEST_F(OzmPropertyDataEventsTest, FreshContextsHoldTheirInitialFields)
   EXPECT_EQ(oRequest.uContentsHash, 0u);
   EXPECT_TRUE(oRequest.gReplyTo.IsNull());
   EXPECT_TRUE(oRequest.cText.IsEmpty());
-  const OzmRequestedPropertyDescriptor_s &d = oRequest.oRequestedData;
+  const OzmInputPropertyDescriptor_c &d = oRequest.oRequestedData;
   EXPECT_TRUE(d.cName.IsEmpty() && d.cVisibleName.IsEmpty() && d.cDescription.IsEmpty());
   EXPECT_EQ(d.isOptionalInput, 0);
   EXPECT_EQ(d.isRequiresMetadataForConfiguration, 0) << "a request needs no metadata";
@@ -249,7 +249,7 @@ TEST_F(OzmPropertyDataEventsTest, FreshContextsHoldTheirInitialFields)
   EXPECT_EQ(d.ePropertyType, 0);
   EXPECT_EQ(d.isAllowConversion, 1);
   EXPECT_EQ(d.isUnrollActiveElementSet, 1);
-  EXPECT_EQ(OzmRequestedPropertyDescriptor_s().isRequiresMetadataForConfiguration, 1)
+  EXPECT_EQ(OzmInputPropertyDescriptor_c().isRequiresMetadataForConfiguration, 1)
       << "the descriptor's own default";
 
   OzmECNotifyPropertyBaseDataInvalidated_c oInvalidated;
