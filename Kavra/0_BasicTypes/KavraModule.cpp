@@ -1,14 +1,18 @@
 #include "0_BasicTypes/KavraModule.h"
 
-#include "0_BasicTypes/OzmObjStoreTextSeam.h"
-
 #include <atomic>
 
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigGUI.h"
 #include "0_BasicTypes/OzmCommand.h"
 #include "0_BasicTypes/OzmDataFlowObject.h"
 #include "0_BasicTypes/OzmDataFlowObjectQueryResponse.h"
 #include "0_BasicTypes/OzmInputDescriptors.h"
+#include "0_BasicTypes/OzmObjRL.h"
+#include "0_BasicTypes/OzmObjStoreTextSeam.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
+#include "0_BasicTypes/OzmQBX/OzmRL.h"
+#include "0_BasicTypes/OzmRLBookmark.h"
+#include "0_BasicTypes/OzmRLSelectionState.h"
 #include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
 #include "0_BasicTypes/OzmRootObj.h"
 #include "0_BasicTypes/OzmWeakReferenceListObj.h"
@@ -53,12 +57,31 @@ void RegisterSceneObj()
   OzmSceneObj_RegisterType(g_pIconBitmaps);
 }
 
+uint32_t g_uStartupFlags = 0;
+
+void RegisterConfigGUI()
+{
+  OzmConfigGUI_Register(g_uStartupFlags);
+}
+
+void RegisterRLBookmark()
+{
+  OzmRLBookmark_c::RegisterType(g_pIconBitmaps);
+}
+
 const EngineStep_s c_aEngineSteps[] = {
     {331, 348, nullptr, nullptr},
     {349, 349, &OzmWeakReferenceListObj_RegisterType, &OzmWeakReferenceListObj_UnregisterType},
     {350, 351, &RegisterSceneObj, &OzmSceneObj_UnregisterType},
     {352, 352, &OzmNamedObj_RegisterType, &OzmNamedObj_UnregisterType},
-    {353, 442, nullptr, nullptr},
+    {353, 359, nullptr, nullptr},
+    {360, 362, &OzmRL_c::RegisterTypes, &OzmRL_c::UnregisterTypes},
+    {363, 371, nullptr, nullptr},
+    {372, 373, &OzmRLSelectionState_RegisterTypes, &OzmRLSelectionState_UnregisterTypes},
+    {374, 374, &OzmObjRL_RegisterType, &OzmObjRL_UnregisterType},
+    {375, 436, nullptr, nullptr},
+    {437, 440, &RegisterConfigGUI, &OzmConfigGUI_Unregister},
+    {441, 442, nullptr, nullptr},
     {443, 443, &OzmCommand_RegisterTypes, &OzmCommand_UnregisterTypes},
     {444, 447, &OzmWorkspace_RegisterTypes, &OzmWorkspace_UnregisterTypes},
     {448, 457, nullptr, nullptr},
@@ -77,6 +100,7 @@ const LaterStep_s c_aLaterSteps[] = {
     {&OzmECQueryResponse_RegisterClass, &OzmECQueryResponse_UnregisterClass},
     {&OzmRootObj_RegisterTypes, &OzmRootObj_UnregisterTypes},
     {&OzmDataFlowObjectQueryResponse_RegisterType, &OzmDataFlowObjectQueryResponse_UnregisterType},
+    {&RegisterRLBookmark, &OzmRLBookmark_c::UnregisterType},
 };
 
 constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
@@ -132,11 +156,12 @@ void KavraModule_UnregisterEngineTypes()
     if (c_aEngineSteps[i].pfnUnregister) c_aEngineSteps[i].pfnUnregister();
 }
 
-void KavraModule_c::Start(uint32_t, const char *szUserName, const char *szUserGroup)
+void KavraModule_c::Start(uint32_t uFlags, const char *szUserName, const char *szUserGroup)
 {
   g_nBuildNumber = KAVRA_BUILD_NUMBER;
   if (g_nStartCount++ != 0) return;
   g_isShuttingDown = false;
+  g_uStartupFlags = uFlags;
   ozm::GetTimeMs(); // latches the engine clock's time zero
   OzmVFS_Init(szUserName ? szUserName : "", szUserGroup ? szUserGroup : "");
   g_pIconBitmaps = OzmBmp_CreateIconAtlas();
@@ -145,6 +170,9 @@ void KavraModule_c::Start(uint32_t, const char *szUserName, const char *szUserGr
   OzmRootObjHooks_s oRootHooks = OzmRootObj_GetHooks();
   oRootHooks.pfnShapeDataCacheStep = [] { OzmShapeDataCache_c::GetInstance()->ProcessQueued(); };
   OzmRootObj_SetHooks(oRootHooks);
+  OzmWorkspaceHooks_s oWorkspaceHooks = OzmWorkspace_GetHooks();
+  oWorkspaceHooks.pfnAdvanceAnimationClock = &OzmConfigGUI_AdvanceAnimation;
+  OzmWorkspace_SetHooks(oWorkspaceHooks);
 }
 
 void KavraModule_c::Stop()
@@ -155,6 +183,9 @@ void KavraModule_c::Stop()
   OzmRootObjHooks_s oRootHooks = OzmRootObj_GetHooks();
   oRootHooks.pfnShapeDataCacheStep = nullptr;
   OzmRootObj_SetHooks(oRootHooks);
+  OzmWorkspaceHooks_s oWorkspaceHooks = OzmWorkspace_GetHooks();
+  oWorkspaceHooks.pfnAdvanceAnimationClock = nullptr;
+  OzmWorkspace_SetHooks(oWorkspaceHooks);
   OzmShapeDataCache_c::GetInstance()->Shutdown();
   KavraModule_UnregisterEngineTypes();
   OzmObjStoreTextSeam_Set(OzmObjStoreTextSeam_s());
