@@ -7,11 +7,13 @@
 #include "0_BasicTypes/OzmComponentInterfaces.h"
 #include "0_BasicTypes/OzmForwardedPropertyTable.h"
 #include "0_BasicTypes/OzmPluginHost.h"
+#include "0_BasicTypes/OzmRootObj.h"
 #include "0_BasicTypes/OzmWorkspace.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmModuleManager.h"
 #include "2_OzmVFS/OzmVFSMessageThread.h"
 #include "4_ObjectModel/OzmObjFactory.h"
+#include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmObjTypeTable.h"
 #include "4_ObjectModel/OzmSubObjType.h"
@@ -28,6 +30,7 @@ bool g_isFinalDeInit = false; // the engine went down once: it does not start ag
 int64_t g_nRootObjectID = -1;
 char g_szLastError[KAVRALIB_LAST_ERROR_SIZE] = {};
 KavraLibHooks_s g_oHooks;
+constexpr uint16_t c_nFirstEngineTypeID = 331; // the engine module's registrations start here
 
 void CopyFatalText(const char *szReport)
 {
@@ -78,6 +81,22 @@ const TreeStandIn_s c_aTreeStandIns[] = {
     {"OzmProject", {"OzmContainer", "OzmNamedObject"}},
     {"OzmCamera", {"OzmMovableObject", "OzmSceneObject"}},
 };
+
+// The engine's types go with its module, before the main thread's object table: top-level objects of
+// those types that the client left behind are deleted while their types still exist.
+void DeleteLeftoverEngineObjects()
+{
+  if (!OzmObj_HasObjTable()) return;
+  OzmGrowingList_tc<int64_t> loLeftovers{"KavraLib leftovers"};
+  for (int32_t i = 0; i < OzmObj_GetThreadObjCount(); ++i) {
+    const OzmObj_c *pObj = OzmObj_GetThreadObj(i);
+    if (!pObj->GetParentObj() && pObj->GetOzmObjType() >= c_nFirstEngineTypeID &&
+        pObj->GetOzmObjType() != OzmRootObj_c::GetObjTypeID())
+      loLeftovers.Append(OzmObj_GetOzmObjID(pObj));
+  }
+  for (int32_t i = loLeftovers.GetCount() - 1; i >= 0; --i)
+    if (OzmObj_c *pObj = OzmObj_GetOzmObjByID(loLeftovers[i])) OzmObj_DeleteOzmObj(pObj, 0);
+}
 
 } // namespace
 
@@ -130,6 +149,7 @@ APIResult KavraLib_DeInit()
       g_nRootObjectID = -1;
     }
   Kavra_StopRuntime();
+  DeleteLeftoverEngineObjects();
   if (g_oHooks.pfnReleaseVolumeLayouts) g_oHooks.pfnReleaseVolumeLayouts();
   if (g_oHooks.pfnReleaseCUDAPlugin) g_oHooks.pfnReleaseCUDAPlugin();
   if (g_oHooks.pfnReleaseOpenGL) g_oHooks.pfnReleaseOpenGL();

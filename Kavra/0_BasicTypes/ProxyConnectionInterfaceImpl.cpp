@@ -111,9 +111,8 @@ void ProxyConnectionInterfaceImpl_c::SubscribeEvent(const char *szEventName, con
   // "OzmECRun" and "Run" name the same event: the first "OzmEC" goes.
   OzmString_c cEvent(szEventName ? szEventName : "");
   if (const char *pAt = strstr(cEvent.GetNonNullBuffer(), "OzmEC")) {
-    const int nAt = (int)(pAt - cEvent.GetNonNullBuffer());
     OzmString_c cCut;
-    cCut.Assign(cEvent.GetNonNullBuffer(), nAt);
+    cCut.AssignRange(cEvent.GetNonNullBuffer(), pAt);
     cCut.Add(pAt + 5);
     cEvent = cCut;
   }

@@ -103,10 +103,17 @@ IOzmObj *FirstOfType(const char *szType)
   return nullptr;
 }
 
-const char *const c_aszInterfaces[] = {
-    "ProxyConnectionInterface", "OzmObjTypeEnumerator", "ProxyBLOBFactory",          "ProxyConnectionStringFactory",
-    "PluginRegistry",           "KavraLib",             "ObjectModelMetaData",       "ObjectModelInterface",
-    "VolumeDataAccessInterface", "DataStoreFormatter",  "VolumeDataStorePrefetchInfo"};
+const char *const c_aszInterfaces[] = {"ProxyConnectionInterface",
+                                       "OzmObjTypeEnumerator",
+                                       "ProxyBLOBFactory",
+                                       "ProxyConnectionStringFactory",
+                                       "PluginRegistry",
+                                       "KavraLib",
+                                       "ObjectModelMetaData",
+                                       "ObjectModelInterface",
+                                       "VolumeDataAccessInterface",
+                                       "DataStoreFormatter",
+                                       "VolumeDataStorePrefetchInfo"};
 
 TEST(OzmLibraryBoundary, ExportsAnswerBeforeDuringAndAfterTheEngineRuns)
 {
@@ -163,14 +170,16 @@ TEST(OzmLibraryBoundary, EnumeratorServesElevenInterfacesByExactName)
     EXPECT_EQ(Lib().Enumerator()->GetInterface(szName), p) << szName << ": the same object every time";
     oMain[szName] = p;
   }
-  for (const char *szName : {"proxyconnectioninterface", "KAVRALIB", "ObjectModelinterface", "", "Kavra", "x"})
+  for (const char *szName :
+       {"proxyconnectioninterface", "KAVRALIB", "ObjectModelinterface", "", "Kavra", "x"})
     EXPECT_EQ(Lib().Enumerator()->GetInterface(szName), nullptr) << "\"" << szName << "\"";
   EXPECT_EQ(Lib().Enumerator()->GetInterface(nullptr), nullptr);
 
   // Another thread gets its own connection and object model; the rest is process-wide.
   std::map<std::string, void *> oOther;
   std::thread([&] {
-    for (const char *szName : c_aszInterfaces) oOther[szName] = Lib().Enumerator()->GetInterface(szName);
+    for (const char *szName : c_aszInterfaces)
+      oOther[szName] = Lib().Enumerator()->GetInterface(szName);
   }).join();
   for (const char *szName : c_aszInterfaces) {
     const bool isPerThread =
@@ -201,7 +210,8 @@ TEST(OzmLibraryBoundary, TypeDescriptorsAndTheTypeEnumeratorFindTypesByName)
   EXPECT_EQ(pModel->FindObjectTypeDescriptorW(sLong.c_str()), nullptr) << "longer than the name buffer";
 
   OzmObjTypeEnumerator *pTypes = Lib().Get<OzmObjTypeEnumerator>("OzmObjTypeEnumerator");
-  ProxyConnectionStringFactory *pStrings = Lib().Get<ProxyConnectionStringFactory>("ProxyConnectionStringFactory");
+  ProxyConnectionStringFactory *pStrings =
+      Lib().Get<ProxyConnectionStringFactory>("ProxyConnectionStringFactory");
   EXPECT_EQ(pTypes->GetObjectTypeCount(), pModel->GetObjectTypeCount());
   EXPECT_TRUE(pTypes->IsKindOf("OzmWorkspace", "OzmNamedObject"));
   EXPECT_FALSE(pTypes->IsKindOf("OzmNamedObject", "OzmWorkspace"));
@@ -251,7 +261,8 @@ TEST(OzmLibraryBoundary, BLOBAndStringFactoriesWork)
   pBLOBs->DeleteBLOB(pEmpty);
   (void)pKept; // never deleted: released by the final DeInit
 
-  ProxyConnectionString *p = Lib().Get<ProxyConnectionStringFactory>("ProxyConnectionStringFactory")->CreateString();
+  ProxyConnectionString *p =
+      Lib().Get<ProxyConnectionStringFactory>("ProxyConnectionStringFactory")->CreateString();
   EXPECT_TRUE(p->IsEmpty());
   EXPECT_EQ(p->GetContentsW()[0], 0);
   p->SetContents("ab\xE9");
