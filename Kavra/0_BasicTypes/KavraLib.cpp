@@ -6,7 +6,9 @@
 #include "0_BasicTypes/KavraModule.h"
 #include "0_BasicTypes/OzmComponentInterfaces.h"
 #include "0_BasicTypes/OzmForwardedPropertyTable.h"
+#include "0_BasicTypes/OzmCommand.h"
 #include "0_BasicTypes/OzmPluginHost.h"
+#include "0_BasicTypes/OzmProxyThread.h"
 #include "0_BasicTypes/OzmRootObj.h"
 #include "0_BasicTypes/OzmWorkspace.h"
 #include "2_Misc/OzmDebug.h"
@@ -128,6 +130,17 @@ APIResult KavraLib_Init(uint32_t uFlags)
   ++g_nStartupCounter;
   g_isStartupFlag = true;
 
+  // The client-side lists: throttled controller events flushed by the frame step, deferred updates run
+  // by the notification commands.
+  OzmQueuedEvents_Enable();
+  OzmWorkspaceHooks_s oWorkspaceHooks = OzmWorkspace_GetHooks();
+  oWorkspaceHooks.pfnFlushQueuedEvents = &OzmQueuedEvents_Flush;
+  OzmWorkspace_SetHooks(oWorkspaceHooks);
+  OzmCommandHooks_s oCommandHooks;
+  oCommandHooks.pfnSuspendNotifications = &OzmDeferredUpdates_Suspend;
+  oCommandHooks.pfnResumeNotifications = &OzmDeferredUpdates_Resume;
+  OzmCommand_SetHooks(oCommandHooks);
+
   // Per-type start-up.
   if (g_oHooks.pfnSubscribeProxyEventTypes) g_oHooks.pfnSubscribeProxyEventTypes();
   Kavra_StartRuntime();
@@ -149,6 +162,7 @@ APIResult KavraLib_DeInit()
       g_nRootObjectID = -1;
     }
   Kavra_StopRuntime();
+  OzmQueuedEvents_DisableAndClear();
   DeleteLeftoverEngineObjects();
   if (g_oHooks.pfnReleaseVolumeLayouts) g_oHooks.pfnReleaseVolumeLayouts();
   if (g_oHooks.pfnReleaseCUDAPlugin) g_oHooks.pfnReleaseCUDAPlugin();

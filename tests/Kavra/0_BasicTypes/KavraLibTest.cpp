@@ -16,6 +16,7 @@
 #include "0_BasicTypes/OzmForwardedPropertyTable.h"
 #include "0_BasicTypes/OzmObjectModelInterface.h"
 #include "0_BasicTypes/OzmProxyThread.h"
+#include "0_BasicTypes/OzmRootObj.h"
 #include "0_BasicTypes/OzmWeakReferenceListObj.h"
 #include "0_BasicTypes/OzmWorkspace.h"
 #include "0_BasicTypes/ProxyConnectionInterfaceImpl.h"
@@ -69,6 +70,7 @@ TEST_F(KavraLibTest, StartUpStoresTheDefaultFlagsAndCountsNestedStarts)
   EXPECT_EQ(KavraLib_DeInit(), eAPIResultOK);
   EXPECT_NE(OzmWorkspace_c::GetInstance(), nullptr);
   EXPECT_EQ(KavraLib_GetRootObjectID(), OzmObj_GetOzmObjID(OzmWorkspace_c::GetInstance()));
+  EXPECT_EQ(OzmWorkspace_GetHooks().pfnFlushQueuedEvents, &OzmQueuedEvents_Flush);
 }
 
 TEST_F(KavraLibTest, ObjectCreationFailuresComeBackAsExceptionsAndLeaveNothing)
@@ -275,6 +277,28 @@ TEST_F(KavraLibTest, AttachAndDetachDoNothingOnTheMainThread)
   p->DetachThread();
   OzmVFSProxyThread_Detach(); // never attached: nothing
   EXPECT_EQ(OzmVFSProxyThread_Get(), nullptr);
+}
+
+TEST_F(KavraLibTest, AnAttachedThreadIsAProxyThreadWithItsOwnRootObject)
+{
+  std::string sName;
+  bool isRoot = false, isGone = false;
+  int64_t nSpace = 0;
+  std::thread([&] {
+    ProxyConnectionInterfaceImpl_c *p = ProxyConnectionInterfaceImpl_c::GetThreadInstance();
+    p->AttachThread();
+    p->AttachThread(); // attached already: nothing
+    if (OzmVFSProxyThread_c *pThread = OzmVFSProxyThread_Get()) sName = pThread->GetName();
+    isRoot = OzmRootObj_c::GetInstance() != nullptr;
+    nSpace = OzmObj_GetCurrentThreadID();
+    p->Process(0);
+    p->DetachThread();
+    isGone = !OzmVFSProxyThread_Get() && !OzmObj_HasObjTable();
+  }).join();
+  EXPECT_EQ(sName, "Proxy thread");
+  EXPECT_EQ(isRoot, OzmRootObj_c::GetObjTypeID() != 0) << "made once the root object's type is registered";
+  EXPECT_NE(nSpace, OzmObj_GetCurrentThreadID());
+  EXPECT_TRUE(isGone);
 }
 
 // A failure recorded by another thread is seen by the checking step, which then never pumps again.
