@@ -9,3 +9,8 @@
 #include "5_ProxyInterface/OzmValueInterfaces.h"
 #include "5_ProxyInterface/OzmObjectInterfaces.h"
 #include "5_ProxyInterface/OzmCUDAPluginInterface.h"
+#include "5_ProxyInterface/OzmPluginInterfaces.h"
+#include "5_ProxyInterface/OzmDataStoreInterfaces.h"
+#include "5_ProxyInterface/OzmComponentInterfaces.h"
+#include "5_ProxyInterface/OzmObjectModelInterfaces.h"
+#include "5_ProxyInterface/OzmProxyConnectionInterfaces.h"
