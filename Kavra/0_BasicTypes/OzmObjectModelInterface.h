@@ -14,10 +14,6 @@ class OzmECSubObjChanged_c;
 class OzmObj_c;
 class OzmMessageBox_c;
 
-// Object flag of objects made through the proxy library (create flag 8): property writes on them skip
-// the change tracking of the write bracket.
-constexpr uint32_t OZMOBJ_CREATED_BY_PROXY = 0x200;
-
 // Buffer of the 16-bit name conversion: names of up to 263 units.
 constexpr int32_t OZMOBJECTMODEL_WIDE_NAME_SIZE = 264;
 

@@ -42,6 +42,9 @@ enum : uint32_t
   // memory goes with the last of them.
   OZMOBJ_DELETE_PENDING = 0x80,
   OZMOBJ_DESTROY_ON_RELEASE = 0x100,
+  // Made through the proxy library (create flag 8): property writes on it skip the change tracking of
+  // the write bracket.
+  OZMOBJ_CREATED_BY_PROXY = 0x200,
 };
 constexpr uint32_t OZMOBJ_INITIAL_FLAGS =
     OZMOBJ_UNMANAGED | OZMOBJ_NOTIFY_ON_CREATE | OZMOBJ_UPDATE_ON_CREATE;
