@@ -212,6 +212,7 @@ bool OzmXMLObjFile_c::LoadText(const char *szPath, const char *pText, int64_t nL
 {
   Reset();
   m_cPath = szPath;
+  if (!pText) nLength = 0;
   if (nLength < 0 || nLength > c_nMaxFileSize) {
     m_szError = "File too large";
     return false;

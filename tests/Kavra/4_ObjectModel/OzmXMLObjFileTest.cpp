@@ -367,6 +367,9 @@ TEST(OzmXMLObjFile, MalformedDocumentsGiveAClearError)
     EXPECT_EQ(cFile.GetObjectElement(0).GetElement(), nullptr);
     EXPECT_EQ(cFile.GetSearchDirectories().GetCount(), 0);
   }
+  OzmXMLObjFile_c cFile;
+  EXPECT_FALSE(cFile.LoadText("null.osf", nullptr, 5));
+  EXPECT_EQ(Str(cFile.GetError()), "Expected start of XML header");
 }
 
 TEST(OzmXMLObjFile, TruncatedOrDamagedFilesNeverCrashTheReader)
