@@ -1,0 +1,378 @@
+#include "4_ObjectModel/OzmObjPost.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "2_Misc/OzmDebug.h"
+#include "2_Misc/OzmLog.h"
+#include "2_OzmVFS/OzmMutex.h"
+#include "2_OzmVFS/OzmVFSGenericThread.h"
+#include "2_OzmVFS/OzmVFSMessageThread.h"
+#include "3_Collections/OzmBLOBData.h"
+#include "4_ObjectModel/OzmEC.h"
+#include "4_ObjectModel/OzmECObjModel.h"
+#include "4_ObjectModel/OzmEventRelay.h"
+#include "4_ObjectModel/OzmObj.h"
+#include "4_ObjectModel/OzmObjFactory.h"
+#include "4_ObjectModel/OzmObjList.h"
+#include "4_ObjectModel/OzmObjThreadInbox.h"
+#include "4_ObjectModel/OzmStrongObjRef.h"
+
+static const char *const c_szSource = "4_ObjectModel\\OzmObjPost";
+
+namespace {
+
+template <typename T> using Vec = std::vector<T, OzmMemAllocator_tc<T>>;
+typedef std::map<int64_t, OzmObjPostRecord_s *, std::less<int64_t>,
+                 OzmMemAllocator_tc<std::pair<const int64_t, OzmObjPostRecord_s *>>>
+    InFlightMap_t;
+
+// Posts whose messages are on their way, and those whose messages were dropped.
+struct InFlight_s
+{
+  OzmMutex oMutex{"OzmObjPost_InFlight"};
+  InFlightMap_t mapPosts;
+  Vec<OzmObjPostRecord_s *> lcOrphans;
+  std::atomic<int32_t> nOrphans{0};
+};
+
+InFlight_s &InFlight()
+{
+  static InFlight_s *s_pInFlight = new InFlight_s; // messages may be released up to the end of the process
+  return *s_pInFlight;
+}
+
+void Refuse(const char *szWhy)
+{
+  OzmLog_c::Message(4, "OzmLib", "Refused a local object record: %s\n", szWhy);
+}
+
+// The message block is freed with the message. A post it still names was never received: its record
+// becomes an orphan, freed by the next flush on a thread with an object table. Runs under the BLOB lock,
+// so it only moves the record.
+void FreeMessageBuffer(void *pBuffer)
+{
+  OzmObjPostMessage_s oMessage;
+  memcpy(&oMessage, pBuffer, sizeof(oMessage));
+  OzmBLOBData_c::FreeBuffer(pBuffer);
+  InFlight_s &r = InFlight();
+  OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
+  auto it = r.mapPosts.find(oMessage.nPostID);
+  if (it == r.mapPosts.end()) return;
+  r.lcOrphans.push_back(it->second);
+  r.mapPosts.erase(it);
+  r.nOrphans.fetch_add(1, std::memory_order_release);
+}
+
+// Deletes one posted object (with its subtree) in the calling thread, and the post's reference with it.
+void FreePostedObj(OzmObj_c *pObj)
+{
+  if (!pObj) return;
+  OzmObj_AttachPostedTree(pObj);
+  pObj->Release(); // the post's reference, the last one: the object is deleted with it
+}
+
+void FreeEntries(const OzmObjPostEntryList_c &rList)
+{
+  for (int32_t i = 0; i < rList.GetCount(); ++i) {
+    const OzmObjPostEntryList_c::Entry_s &rEntry = rList.Get(i);
+    FreePostedObj(rEntry.pObj);
+    if (rEntry.pSubList) FreeEntries(*rEntry.pSubList);
+  }
+}
+
+// The container of the target that a member names; null names the child list.
+OzmStrongObjRefContainer_c *ContainerOfMember(OzmObj_c *pTarget, const OzmSubObjType_c *pMember)
+{
+  if (!pMember) return &pTarget->GetChildren();
+  for (int32_t c = 0; c < pTarget->GetObjRefContainerCount(); ++c)
+    if (pTarget->GetObjRefContainerDescriptor(c) == pMember) return pTarget->GetObjRefContainer(c);
+  return nullptr;
+}
+
+struct Receive_s
+{
+  OzmObjCloneMap_c *pMap;
+  PostLocalOzmObjIDCollisionHandler_c *pHandler;
+  int64_t nSourceScopeID;
+  int64_t nTargetScopeID;
+  Vec<int64_t> lcAdopted; // ids of the adopted roots, for the addition reports
+};
+
+void Adopt(Receive_s &r, OzmObj_c *pObj, OzmStrongObjRefContainer_c *pContainer)
+{
+  if (!pObj) return;
+  if (!pContainer) {
+    FreePostedObj(pObj); // nowhere to go in this target
+    return;
+  }
+  const int64_t nOldID = pObj->oSelf;
+  // The object may be gone when adoption returns: only its planned id is used afterwards.
+  if (OzmObj_AdoptPostedObj(pObj, pContainer, *r.pMap, r.nSourceScopeID, r.nTargetScopeID, r.pHandler))
+    r.lcAdopted.push_back(r.pMap->MapID(nOldID));
+}
+
+void AdoptEntries(Receive_s &r, OzmObj_c *pTarget, const OzmObjPostEntryList_c &rList)
+{
+  for (int32_t i = 0; i < rList.GetCount(); ++i) {
+    const OzmObjPostEntryList_c::Entry_s &rEntry = rList.Get(i);
+    OzmStrongObjRefContainer_c *pContainer =
+        pTarget && rEntry.nContainerPosition >= 0 &&
+                rEntry.nContainerPosition < pTarget->GetObjRefContainerCount()
+            ? pTarget->GetObjRefContainer(rEntry.nContainerPosition)
+            : nullptr;
+    if (pContainer && pContainer->IsSingleton()) {
+      if (rEntry.pSubList) AdoptEntries(r, pContainer->GetFirst(), *rEntry.pSubList);
+      FreePostedObj(rEntry.pObj);
+      continue;
+    }
+    Adopt(r, rEntry.pObj, pContainer);
+    if (rEntry.pSubList) FreeEntries(*rEntry.pSubList);
+  }
+}
+
+void ReportAdded(OzmObj_c *pObj)
+{
+  const int32_t n = OzmObj_CountDescendants(pObj) + 1;
+  Vec<int64_t> lcIDs;
+  {
+    Vec<OzmObj_c *> lcTree((size_t)n);
+    const int32_t nGot = OzmObj_CollectDescendants(pObj, lcTree.data(), n, true);
+    for (int32_t i = 0; i < nGot; ++i)
+      lcIDs.push_back(lcTree[i]->oSelf);
+  }
+  for (int64_t nID : lcIDs)
+    if (OzmObj_c *p = OzmObj_GetOzmObjByID(nID))
+      if (OzmStrongObjRefContainer_c *pContainer = p->GetContainerList()) pContainer->OnObjAdded(p);
+}
+
+// A posted event context keeps its ids; one that is taken here (an object made from text may carry the
+// id of the context it was written from) gets a fresh one, so that the inbox finds it by id.
+void GiveFreeIDs(OzmObj_c *pObj)
+{
+  if (OzmObj_GetOzmObjByID(pObj->oSelf)) pObj->oSelf = OzmObj_GetUniqueOzmObjID(1);
+  for (int32_t c = 0; c < pObj->GetObjRefContainerCount(); ++c) {
+    OzmStrongObjRefContainer_c *pList = pObj->GetObjRefContainer(c);
+    for (int32_t i = 0; i < pList->GetNumObjs(); ++i)
+      GiveFreeIDs(pList->GetObjAt(i));
+  }
+}
+
+} // namespace
+
+uint64_t OzmObjPost_GetProcessToken()
+{
+  static const uint64_t s_uToken = [] {
+    std::random_device oDevice;
+    uint64_t u = ((uint64_t)oDevice() << 32) ^ oDevice();
+    u ^= (uint64_t)std::chrono::steady_clock::now().time_since_epoch().count() * 0x9E3779B97F4A7C15ull;
+    u ^= (uint64_t)getpid() << 17;
+    return u ? u : 0x5A5A5A5A5A5A5A5Aull;
+  }();
+  return s_uToken;
+}
+
+bool OzmObjPost_IsThread(int64_t nThreadID)
+{
+  return nThreadID == -1 || OzmObj_IsLocalThreadID(nThreadID) || OzmVFS_IsLocalThread(nThreadID);
+}
+
+bool OzmPostedObjs_IsPostedObjs(const void *pData, uint32_t uLength)
+{
+  if (!pData || uLength < sizeof(uint64_t)) return false;
+  uint64_t uMarker;
+  memcpy(&uMarker, pData, sizeof(uMarker));
+  return uMarker == kOzmVFSGenericThread_LocalObjectMarker;
+}
+
+void OzmObjPost_Deliver(OzmObjPostRecord_s *pRecord)
+{
+  if (!pRecord) return;
+  if (pRecord->nTargetThreadID == -1 || OzmObj_IsLocalThreadID(pRecord->nTargetThreadID)) {
+    if (!OzmPostedObjs_Receive(pRecord)) {
+      OzmObjPost_FreeRecord(pRecord);
+      return;
+    }
+    delete pRecord;
+    return;
+  }
+  OzmObjPostMessage_s oMessage{kOzmVFSGenericThread_LocalObjectMarker, OzmObjPost_GetProcessToken(),
+                               pRecord->nPostID, pRecord->nSourceThreadID};
+  {
+    InFlight_s &r = InFlight();
+    OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
+    r.mapPosts[pRecord->nPostID] = pRecord;
+  }
+  // One byte more than the record, so that the message takes the block as it is.
+  void *pBuffer = OzmBLOBData_c::AllocateBuffer(sizeof(oMessage) + 1);
+  memcpy(pBuffer, &oMessage, sizeof(oMessage));
+  static_cast<uint8_t *>(pBuffer)[sizeof(oMessage)] = 0;
+  OzmBLOBData_c *pBlock =
+      new OzmBLOBData_c("OzmObjPostMessage_s", pBuffer, sizeof(oMessage) + 1, &FreeMessageBuffer);
+  pBlock->SetSize((int64_t)sizeof(oMessage));
+  OzmVFS_SendMessage(pRecord->nTargetThreadID, pRecord->nTargetID, pBlock, nullptr);
+  pBlock->Release(); // a message that was not sent leaves the post an orphan
+}
+
+bool OzmObjPost_TakeMessage(const uint8_t *pPayload, uint32_t uLength)
+{
+  if (!OzmPostedObjs_IsPostedObjs(pPayload, uLength)) {
+    Refuse("no marker");
+    return false;
+  }
+  if (uLength != sizeof(OzmObjPostMessage_s) && uLength != sizeof(OzmObjPostMessage_s) + 1) {
+    Refuse("wrong length");
+    return false;
+  }
+  OzmObjPostMessage_s oMessage;
+  memcpy(&oMessage, pPayload, sizeof(oMessage));
+  if (oMessage.uProcessToken != OzmObjPost_GetProcessToken()) {
+    Refuse("not from this process");
+    return false;
+  }
+  OzmObjPostRecord_s *pRecord = nullptr;
+  {
+    InFlight_s &r = InFlight();
+    OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
+    auto it = r.mapPosts.find(oMessage.nPostID);
+    if (it != r.mapPosts.end() && OzmObj_IsLocalThreadID(it->second->nTargetThreadID)) {
+      pRecord = it->second;
+      r.mapPosts.erase(it);
+    }
+  }
+  if (!pRecord) {
+    Refuse("no such post for this thread");
+    return false;
+  }
+  if (!OzmPostedObjs_Receive(pRecord)) {
+    OzmObjPost_FreeRecord(pRecord);
+    return false;
+  }
+  delete pRecord;
+  return true;
+}
+
+bool OzmPostedObjs_Receive(OzmObjPostRecord_s *pRecord)
+{
+  if (!pRecord) return false;
+  OzmObj_c *pSingle = pRecord->pSingleObj;
+  const uint16_t uEC = OzmEC_c::GetStaticOzmObjType();
+  if (pSingle && uEC && OzmObj_IsKindOf(pSingle, uEC)) {
+    OzmEC_c *pContext = static_cast<OzmEC_c *>(pSingle);
+    GiveFreeIDs(pContext);
+    OzmObj_AttachPostedTree(pContext);
+    if (!OzmObjThreadInbox_PostLocal(pContext, pContext->eOriginalEventType)) return false;
+    pRecord->pSingleObj = nullptr;
+    // The post's reference: the inbox holds the context now, or a copy of it that was queued instead.
+    pContext->Release();
+    OzmEventRelay_DropPosted(pRecord->nPostID);
+    return true;
+  }
+  OzmObj_c *pTarget = OzmObj_GetOzmObjByID(pRecord->nTargetID);
+  if (!pTarget) return false;
+  const int64_t nTargetID = pTarget->oSelf;
+  OzmObj_Hold(pTarget);
+  OzmObj_c *pScope = pTarget->GetPersistentIDScope();
+  if (!pScope && pSingle) pScope = pSingle->GetPersistentIDScope();
+  OzmObjCloneMap_c oMap(pRecord->nSourceThreadID, OzmObj_GetCurrentThreadID());
+  PostLocalOzmObjIDCollisionHandler_c oHandler(pTarget);
+  Receive_s r{&oMap, &oHandler, pRecord->nSourceScopeID, pScope ? pScope->oSelf : -1, {}};
+  if (pSingle) {
+    pRecord->pSingleObj = nullptr;
+    Adopt(r, pSingle, ContainerOfMember(pTarget, pRecord->pTargetMember));
+  } else
+    AdoptEntries(r, pTarget, pRecord->lcItems);
+  OzmEventRelay_NotifyPosted(pRecord->nPostID, oMap);
+  for (int64_t nID : r.lcAdopted)
+    if (OzmObj_c *p = OzmObj_GetOzmObjByID(nID)) ReportAdded(p);
+  // Discarded objects were never inserted: they still carry the post's reference.
+  for (int32_t i = 0; i < oHandler.GetLeftovers().GetCount(); ++i)
+    if (OzmObj_c *p = OzmObj_GetOzmObjByID(oHandler.GetLeftovers()[i])) p->Release();
+  const bool isTargetAlive = OzmObj_Unhold(pTarget) && OzmObj_GetOzmObjByID(nTargetID) == pTarget;
+  if (isTargetAlive && OzmECObjectsPosted_c::GetStaticOzmObjType()) {
+    OzmECObjectsPosted_c oPosted;
+    oPosted.oPostObjectsID = pRecord->nPostID;
+    OzmEC_c::TriggerOnTarget(&oPosted, pTarget, 1);
+    if (OzmObj_GetOzmObjByID(nTargetID) == pTarget) pTarget->BubbleEventToParent(pTarget, &oPosted);
+  }
+  return true;
+}
+
+void OzmObjPost_FreeRecord(OzmObjPostRecord_s *pRecord)
+{
+  if (!pRecord) return;
+  OzmEventRelay_DropPosted(pRecord->nPostID);
+  FreePostedObj(pRecord->pSingleObj);
+  pRecord->pSingleObj = nullptr;
+  FreeEntries(pRecord->lcItems);
+  delete pRecord;
+}
+
+void OzmObjPost_FreeOrphans()
+{
+  InFlight_s &r = InFlight();
+  if (r.nOrphans.load(std::memory_order_acquire) == 0 || !OzmObj_HasObjTable()) return;
+  Vec<OzmObjPostRecord_s *> lcOrphans;
+  {
+    OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
+    lcOrphans.swap(r.lcOrphans);
+    r.nOrphans.store(0, std::memory_order_release);
+  }
+  for (OzmObjPostRecord_s *pRecord : lcOrphans)
+    OzmObjPost_FreeRecord(pRecord);
+}
+
+int32_t OzmObjPost_GetInFlightCount()
+{
+  InFlight_s &r = InFlight();
+  OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
+  return (int32_t)(r.mapPosts.size() + r.lcOrphans.size());
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Collisions
+
+int64_t PostLocalOzmObjIDCollisionHandler_c::Resolve(OzmObj_c *, int64_t nCollidingID)
+{
+  const uint16_t uType = OzmECResolveIDConflict_c::GetStaticOzmObjType();
+  if (!uType || !OzmObjType_GetObjType(uType)) return -1;
+  OzmObj_c *pObj = OzmObj_CreateOzmObj(nullptr, nullptr, uType, nullptr, 1, -1, 1, nullptr, -1);
+  if (!pObj) return -1;
+  OzmECResolveIDConflict_c *pContext = static_cast<OzmECResolveIDConflict_c *>(pObj);
+  const int64_t nContextID = pContext->oSelf;
+  pContext->oConflictingScopedID = nCollidingID;
+  if (pContext->oNewScopedID == -1) pContext->oNewScopedID = OzmObj_GetUniqueOzmObjID(1);
+  OzmObj_Hold(pContext);
+  OzmEC_c::TriggerOnTarget(pContext, m_pTarget, 1);
+  m_pTarget->BubbleEventToParent(m_pTarget, pContext);
+  const int32_t eMethod = pContext->eResolveMethod;
+  int64_t nNewID = pContext->oNewScopedID;
+  if (OzmObj_Unhold(pContext) && OzmObj_GetOzmObjByID(nContextID) == pContext)
+    OzmObj_DeleteOzmObj(pContext, 0);
+  if (nNewID == -1 || (eMethod != eOzmResolveIDConflictDiscardExistingObject && OzmObj_GetOzmObjByID(nNewID)))
+    nNewID = OzmObj_GetUniqueOzmObjID(1); // a handler's id must be free too
+  switch (eMethod) {
+  case eOzmResolveIDConflictUseNewID:
+    return nNewID;
+  case eOzmResolveIDConflictDiscardExistingObject:
+    OzmObj_DeleteOzmObjByID(nCollidingID, 1);
+    // An object that would not go leaves its id taken: the posted one takes the new id then.
+    return OzmObj_GetOzmObjByID(nCollidingID) ? nNewID : nCollidingID;
+  default:
+    m_loLeftovers.Append(nNewID);
+    return nNewID;
+  }
+}
+
+bool PostLocalOzmObjIDCollisionHandler_c::IsDiscarded(int64_t nID) const
+{
+  for (int32_t i = 0; i < m_loLeftovers.GetCount(); ++i)
+    if (m_loLeftovers[i] == nID) return true;
+  return false;
+}
