@@ -101,10 +101,17 @@ void OzmObjThreadInbox_c::QueueText(const char *szText, uint32_t uLength)
   if (!szText || uLength == 0) return;
   int64_t nLength = uLength;
   if (szText[nLength - 1] == 0) --nLength;
+  const int64_t nInboxID = oSelf;
+  const int32_t nBefore = GetChildCount();
   // The text is read in place and not changed: comments are not stripped.
-  OzmObjStore_ParseText(this, const_cast<char *>(szText), "", false, 0, false, true, nullptr, &loNewlyCreated,
+  OzmGrowingList_tc<int64_t> loParsed("OzmObjThreadInbox_c::QueueText");
+  OzmObjStore_ParseText(this, const_cast<char *>(szText), "", false, 0, false, true, nullptr, &loParsed,
                         nLength);
-  // Only event contexts are queued: anything else a text made here is not run as an event.
+  if (OzmObj_GetOzmObjByID(nInboxID) != this) return;
+  // What the text added comes after the events queued before. Only event contexts are queued: anything
+  // else a text made here is not run as an event.
+  for (int32_t i = nBefore; i < GetChildCount(); ++i)
+    loNewlyCreated.Append(GetChildObj(i)->oSelf);
   for (int32_t i = 0; i < loNewlyCreated.GetCount(); ++i) {
     OzmObj_c *pObj = OzmObj_GetOzmObjByID(loNewlyCreated[i]);
     if (pObj && !IsContext(pObj)) {
