@@ -60,7 +60,7 @@ private:
   int64_t m_nInboxID;
 };
 
-// Triggers one queued event and settles what becomes of it.
+// Triggers one queued event.
 void TriggerQueued(OzmObjThreadInbox_c *pInbox, OzmEC_c *pEvent)
 {
   ++pEvent->nKeepCount;
@@ -75,19 +75,36 @@ void TriggerQueued(OzmObjThreadInbox_c *pInbox, OzmEC_c *pEvent)
   }
   --pEvent->nInDispatch;
   --pEvent->nKeepCount;
-  if (pEvent->uFlags & OZMOBJ_UNMANAGED) {
-    if (pEvent->GetParentObj() == pInbox) OzmObj_ChangeParent(pEvent, nullptr, false, 0, nullptr, -1);
-  } else if (pEvent->nKeepCount > 0) {
+}
+
+// What becomes of a triggered event that is still queued.
+void SettleTriggered(OzmObjThreadInbox_c *pInbox, OzmEC_c *pEvent)
+{
+  if (pEvent->GetParentObj() != pInbox) return;
+  if (pEvent->uFlags & OZMOBJ_UNMANAGED)
+    OzmObj_ChangeParent(pEvent, nullptr, false, 0, nullptr, -1);
+  else if (pEvent->nKeepCount > 0) {
     // A kept event is delivered once: it leaves the inbox and goes back to whoever keeps it, unparented
     // and unreferenced as it was before it was posted.
     --pEvent->nKeepCount;
-    if (pEvent->GetParentObj() == pInbox) {
-      pEvent->AddRef();
-      OzmObj_ChangeParent(pEvent, nullptr, false, 0, nullptr, -1);
-      --pEvent->nRefCount;
-    }
+    pEvent->AddRef();
+    OzmObj_ChangeParent(pEvent, nullptr, false, 0, nullptr, -1);
+    --pEvent->nRefCount;
   } else
     OzmObj_DeleteOzmObj(pEvent, 0);
+}
+
+// Triggered events leave the inbox at the end of a pass, the last first: the child list then shrinks from
+// its end instead of moving every later event once per delivered one.
+template <typename LIST> void SettleAll(int64_t nInboxID, LIST &rDone)
+{
+  for (int32_t i = rDone.GetCount() - 1; i >= 0; --i) {
+    auto *pInbox = static_cast<OzmObjThreadInbox_c *>(OzmObj_GetOzmObjByID(nInboxID));
+    if (!pInbox) break;
+    OzmObj_c *pDone = OzmObj_GetOzmObjByID(rDone[i]);
+    if (pDone && IsContext(pDone)) SettleTriggered(pInbox, static_cast<OzmEC_c *>(pDone));
+  }
+  rDone.Clear();
 }
 
 } // namespace
@@ -193,6 +210,7 @@ void OzmObjThreadInbox_Flush(int32_t isDrainMessagesFirst)
     if (isDrainMessagesFirst && pInbox->pThread) pInbox->pThread->ProcessMessages();
     OzmObjPost_FreeOrphans();
     OzmGrowingList_tc<int64_t, int32_t, 32> lcPass("OzmObjThreadInbox_Flush");
+    OzmGrowingList_tc<int64_t, int32_t, 32> lcDone("OzmObjThreadInbox_Flush");
     for (bool isAnyTriggered = true; isAnyTriggered;) {
       isAnyTriggered = false;
       if (!(pInbox = static_cast<OzmObjThreadInbox_c *>(OzmObj_GetOzmObjByID(nInboxID)))) return;
@@ -221,10 +239,19 @@ void OzmObjThreadInbox_Flush(int32_t isDrainMessagesFirst)
             continue;
           }
         }
-        TriggerQueued(pInbox, pEvent);
+        lcDone.Append(pEvent->oSelf);
+        try {
+          TriggerQueued(pInbox, pEvent);
+        } catch (...) {
+          // What this pass delivered is not delivered again by the next flush.
+          SettleAll(nInboxID, lcDone);
+          throw;
+        }
         isAnyTriggered = true;
         if (!(pInbox = static_cast<OzmObjThreadInbox_c *>(OzmObj_GetOzmObjByID(nInboxID)))) return;
       }
+      SettleAll(nInboxID, lcDone);
+      if (!(pInbox = static_cast<OzmObjThreadInbox_c *>(OzmObj_GetOzmObjByID(nInboxID)))) return;
     }
   }
   if (pInbox->isRequestShutdown) {
