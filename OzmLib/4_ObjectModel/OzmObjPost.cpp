@@ -5,7 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
-#include <map>
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -29,22 +29,82 @@ static const char *const c_szSource = "4_ObjectModel\\OzmObjPost";
 namespace {
 
 template <typename T> using Vec = std::vector<T, OzmMemAllocator_tc<T>>;
-typedef std::map<int64_t, OzmObjPostRecord_s *, std::less<int64_t>,
-                 OzmMemAllocator_tc<std::pair<const int64_t, OzmObjPostRecord_s *>>>
-    InFlightMap_t;
 
-// Posts whose messages are on their way, and those whose messages were dropped.
+constexpr int64_t c_nSweepIntervalMs = 200;
+
+// Posts whose messages are on their way, by post id (open addressing, no allocation per post), and those
+// whose messages were dropped.
 struct InFlight_s
 {
+  struct Slot_s
+  {
+    int64_t nPostID; // 0: free (post ids are positive)
+    OzmObjPostRecord_s *pRecord;
+  };
+
   OzmMutex oMutex{"OzmObjPost_InFlight"};
-  InFlightMap_t mapPosts;
+  Vec<Slot_s> lcSlots = Vec<Slot_s>(1024, Slot_s{0, nullptr});
+  int32_t nCount = 0;
   Vec<OzmObjPostRecord_s *> lcOrphans;
+  std::atomic<int32_t> nInFlight{0};
   std::atomic<int32_t> nOrphans{0};
+  std::atomic<uint32_t> uLastSweep{0};
+
+  size_t Home(int64_t nPostID) const
+  {
+    return (size_t)(((uint64_t)nPostID * 0x9E3779B97F4A7C15ull) >> 20) & (lcSlots.size() - 1);
+  }
+  void Insert(int64_t nPostID, OzmObjPostRecord_s *pRecord)
+  {
+    if ((size_t)(nCount + 1) * 2 > lcSlots.size()) {
+      Vec<Slot_s> lcOld(lcSlots.size() * 2, Slot_s{0, nullptr});
+      lcOld.swap(lcSlots);
+      nCount = 0;
+      for (const Slot_s &r : lcOld)
+        if (r.nPostID) Insert(r.nPostID, r.pRecord);
+    }
+    size_t i = Home(nPostID);
+    while (lcSlots[i].nPostID)
+      i = (i + 1) & (lcSlots.size() - 1);
+    lcSlots[i] = {nPostID, pRecord};
+    ++nCount;
+    nInFlight.store(nCount, std::memory_order_relaxed);
+  }
+  size_t Find(int64_t nPostID) const
+  {
+    size_t i = Home(nPostID);
+    while (lcSlots[i].nPostID && lcSlots[i].nPostID != nPostID)
+      i = (i + 1) & (lcSlots.size() - 1);
+    return i;
+  }
+  OzmObjPostRecord_s *Peek(int64_t nPostID) const
+  {
+    return nPostID > 0 ? lcSlots[Find(nPostID)].pRecord : nullptr;
+  }
+  // Takes the record of the post out; null when it is not in flight.
+  OzmObjPostRecord_s *Take(int64_t nPostID)
+  {
+    if (nPostID <= 0) return nullptr;
+    const size_t uMask = lcSlots.size() - 1;
+    size_t i = Find(nPostID);
+    if (!lcSlots[i].nPostID) return nullptr;
+    OzmObjPostRecord_s *pRecord = lcSlots[i].pRecord;
+    // Backward shift: a later entry of the run moves into the gap unless its home lies after the gap.
+    for (size_t j = (i + 1) & uMask; lcSlots[j].nPostID; j = (j + 1) & uMask)
+      if (((j - Home(lcSlots[j].nPostID)) & uMask) >= ((j - i) & uMask)) {
+        lcSlots[i] = lcSlots[j];
+        i = j;
+      }
+    lcSlots[i] = {0, nullptr};
+    --nCount;
+    nInFlight.store(nCount, std::memory_order_relaxed);
+    return pRecord;
+  }
 };
 
 InFlight_s &InFlight()
 {
-  static InFlight_s *s_pInFlight = new InFlight_s; // messages may be released up to the end of the process
+  static InFlight_s *s_pInFlight = new InFlight_s; // messages may be handled up to the end of the process
   return *s_pInFlight;
 }
 
@@ -53,21 +113,39 @@ void Refuse(const char *szWhy)
   OzmLog_c::Message(4, "OzmLib", "Refused a local object record: %s\n", szWhy);
 }
 
-// The message block is freed with the message. A post it still names was never received: its record
-// becomes an orphan, freed by the next flush on a thread with an object table. Runs under the BLOB lock,
-// so it only moves the record.
-void FreeMessageBuffer(void *pBuffer)
+// The message of a post is sent from one block per thread: the message copies it.
+struct MessageBlock_s
 {
-  OzmObjPostMessage_s oMessage;
-  memcpy(&oMessage, pBuffer, sizeof(oMessage));
-  OzmBLOBData_c::FreeBuffer(pBuffer);
+  OzmObjPostMessage_s oMessage{};
+  OzmBLOBData_c *pBlock = new OzmBLOBData_c("OzmObjPostMessage_s", &oMessage, sizeof(oMessage));
+  ~MessageBlock_s() { pBlock->Release(); }
+};
+
+// Posts whose target thread is gone: their messages went with the thread's queue, or were dropped for lack
+// of a thread. They become orphans.
+void SweepGoneThreads()
+{
   InFlight_s &r = InFlight();
+  Vec<int64_t> lcThreads;
+  {
+    OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
+    for (const InFlight_s::Slot_s &rSlot : r.lcSlots)
+      if (rSlot.nPostID) lcThreads.push_back(rSlot.pRecord->nTargetThreadID);
+  }
+  std::sort(lcThreads.begin(), lcThreads.end());
+  lcThreads.erase(std::unique(lcThreads.begin(), lcThreads.end()), lcThreads.end());
+  Vec<int64_t> lcGone;
+  for (int64_t nThread : lcThreads)
+    if (!OzmVFS_IsLocalThread(nThread)) lcGone.push_back(nThread);
+  if (lcGone.empty()) return;
   OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
-  auto it = r.mapPosts.find(oMessage.nPostID);
-  if (it == r.mapPosts.end()) return;
-  r.lcOrphans.push_back(it->second);
-  r.mapPosts.erase(it);
-  r.nOrphans.fetch_add(1, std::memory_order_release);
+  Vec<int64_t> lcPosts;
+  for (const InFlight_s::Slot_s &rSlot : r.lcSlots)
+    if (rSlot.nPostID && std::binary_search(lcGone.begin(), lcGone.end(), rSlot.pRecord->nTargetThreadID))
+      lcPosts.push_back(rSlot.nPostID);
+  for (int64_t nPostID : lcPosts)
+    r.lcOrphans.push_back(r.Take(nPostID));
+  r.nOrphans.store((int32_t)r.lcOrphans.size(), std::memory_order_release);
 }
 
 // Deletes one posted object (with its subtree) in the calling thread, and the post's reference with it.
@@ -202,22 +280,20 @@ void OzmObjPost_Deliver(OzmObjPostRecord_s *pRecord)
     delete pRecord;
     return;
   }
-  OzmObjPostMessage_s oMessage{kOzmVFSGenericThread_LocalObjectMarker, OzmObjPost_GetProcessToken(),
-                               pRecord->nPostID, pRecord->nSourceThreadID};
+  // A message that would be dropped leaves nothing behind.
+  if (OzmVFS_IsShuttingDown()) {
+    OzmObjPost_FreeRecord(pRecord);
+    return;
+  }
   {
     InFlight_s &r = InFlight();
     OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
-    r.mapPosts[pRecord->nPostID] = pRecord;
+    r.Insert(pRecord->nPostID, pRecord);
   }
-  // One byte more than the record, so that the message takes the block as it is.
-  void *pBuffer = OzmBLOBData_c::AllocateBuffer(sizeof(oMessage) + 1);
-  memcpy(pBuffer, &oMessage, sizeof(oMessage));
-  static_cast<uint8_t *>(pBuffer)[sizeof(oMessage)] = 0;
-  OzmBLOBData_c *pBlock =
-      new OzmBLOBData_c("OzmObjPostMessage_s", pBuffer, sizeof(oMessage) + 1, &FreeMessageBuffer);
-  pBlock->SetSize((int64_t)sizeof(oMessage));
-  OzmVFS_SendMessage(pRecord->nTargetThreadID, pRecord->nTargetID, pBlock, nullptr);
-  pBlock->Release(); // a message that was not sent leaves the post an orphan
+  static thread_local MessageBlock_s t_oBlock;
+  t_oBlock.oMessage = {kOzmVFSGenericThread_LocalObjectMarker, OzmObjPost_GetProcessToken(), pRecord->nPostID,
+                       pRecord->nSourceThreadID};
+  OzmVFS_SendMessage(pRecord->nTargetThreadID, pRecord->nTargetID, t_oBlock.pBlock, nullptr);
 }
 
 bool OzmObjPost_TakeMessage(const uint8_t *pPayload, uint32_t uLength)
@@ -240,11 +316,8 @@ bool OzmObjPost_TakeMessage(const uint8_t *pPayload, uint32_t uLength)
   {
     InFlight_s &r = InFlight();
     OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
-    auto it = r.mapPosts.find(oMessage.nPostID);
-    if (it != r.mapPosts.end() && OzmObj_IsLocalThreadID(it->second->nTargetThreadID)) {
-      pRecord = it->second;
-      r.mapPosts.erase(it);
-    }
+    const OzmObjPostRecord_s *pFound = r.Peek(oMessage.nPostID);
+    if (pFound && OzmObj_IsLocalThreadID(pFound->nTargetThreadID)) pRecord = r.Take(oMessage.nPostID);
   }
   if (!pRecord) {
     Refuse("no such post for this thread");
@@ -317,6 +390,12 @@ void OzmObjPost_FreeRecord(OzmObjPostRecord_s *pRecord)
 void OzmObjPost_FreeOrphans()
 {
   InFlight_s &r = InFlight();
+  if (r.nInFlight.load(std::memory_order_relaxed) > 0) {
+    const uint32_t uNow = ozm::GetTimeMs();
+    uint32_t uLast = r.uLastSweep.load(std::memory_order_relaxed);
+    if (uNow - uLast >= (uint32_t)c_nSweepIntervalMs && r.uLastSweep.compare_exchange_strong(uLast, uNow))
+      SweepGoneThreads();
+  }
   if (r.nOrphans.load(std::memory_order_acquire) == 0 || !OzmObj_HasObjTable()) return;
   Vec<OzmObjPostRecord_s *> lcOrphans;
   {
@@ -332,7 +411,7 @@ int32_t OzmObjPost_GetInFlightCount()
 {
   InFlight_s &r = InFlight();
   OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
-  return (int32_t)(r.mapPosts.size() + r.lcOrphans.size());
+  return r.nCount + (int32_t)r.lcOrphans.size();
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -198,6 +198,7 @@ TEST_F(OzmCrossThreadEventsTest, ObjectsPostedToATargetThatIsGoneAreFreed)
 TEST_F(OzmCrossThreadEventsTest, LocalObjectRecordsThatDoNotNameAPostOfThisThreadAreRefused)
 {
   // A real post, parked in flight while B is held busy.
+  const int32_t nBefore = OzmObjPost_GetInFlightCount();
   std::atomic<bool> isHold{true};
   std::function<void()> fnHold = [&] { WaitUntil([&] { return !isHold.load(); }); };
   ASSERT_TRUE(PostCall(c_nB, &fnHold));
@@ -234,10 +235,10 @@ TEST_F(OzmCrossThreadEventsTest, LocalObjectRecordsThatDoNotNameAPostOfThisThrea
   for (const Case_s &c : lCases) {
     SCOPED_TRACE(c.szName);
     EXPECT_FALSE(OzmObjPost_TakeMessage(reinterpret_cast<const uint8_t *>(c.pMessage), c.uLength));
-    EXPECT_EQ(OzmObjPost_GetInFlightCount(), 1);
+    EXPECT_EQ(OzmObjPost_GetInFlightCount(), nBefore + 1);
   }
   isHold = false;
-  ASSERT_TRUE(WaitUntil([] { return OzmObjPost_GetInFlightCount() == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return OzmObjPost_GetInFlightCount() == nBefore; }));
   int32_t nAdopted = 0;
   ASSERT_TRUE(RunOn(c_nB, [&] { nAdopted = OzmObj_GetOzmObjByID(c_nNodeB)->GetChildCount(); }));
   EXPECT_EQ(nAdopted, 1);
@@ -371,6 +372,24 @@ TEST_F(OzmCrossThreadFixture, GenericThreadTakesLocalObjectRecordsOnlyFromMessag
   pBlock->Release();
   ASSERT_TRUE(RunOn(c_nB, [] {}));
   EXPECT_EQ(g_nTaken.load(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OzmCrossThreadFixture, ObjectsPostedWhileShuttingDownAreFreedAtOnce)
+{
+  StartThread(c_nB);
+  const int32_t nLive = TestNode_c::LiveCount();
+  TestNode_c *pParent = CreateNode(1);
+  TestNode_c *p = CreateNode(2, pParent);
+  CreateNode(3, p);
+  OzmVFS_SetShuttingDown();
+  EXPECT_NE(OzmObj_PostObject(p, c_nB, kOzmVFSGenericThread_InboxObjID, nullptr, false), -1);
+  EXPECT_EQ(OzmObjPost_GetInFlightCount(), 0);
+  EXPECT_EQ(TestNode_c::LiveCount(), nLive + 1) << "only the parent is left";
+  OzmObj_DeleteOzmObj(pParent, 0);
 }
 
 } // namespace
