@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "2_Misc/OzmDebug.h"
+#include "2_Misc/OzmLog.h"
 #include "2_OzmVFS/OzmVFSNetwork.h"
 #include "2_OzmVFS/OzmVFSPacket.h"
 #include "2_OzmVFS/OzmVFSThreadManager.h"
@@ -148,7 +149,12 @@ void OzmVFSGenericThread_c::HandleMessage(OzmVFSPacketWrapper_c *pMessage)
       uint64_t uMarker = 0;
       if (uLength >= sizeof(uMarker)) memcpy(&uMarker, pPayload, sizeof(uMarker));
       if (uMarker == kOzmVFSGenericThread_LocalObjectMarker) {
-        if (g_oHooks.pfnTakeLocalObject) g_oHooks.pfnTakeLocalObject(pPayload, uLength);
+        // Only a message built in this process can carry one; a packet read from a peer never does.
+        if (!dynamic_cast<OzmVFSDataMessage_c *>(pMessage))
+          OzmLog_c::Message(4, "OzmLib",
+                            "Refused a local object record that arrived from another instance\n");
+        else if (g_oHooks.pfnTakeLocalObject)
+          g_oHooks.pfnTakeLocalObject(pPayload, uLength);
       } else if (g_oHooks.pfnQueueText && uLength > 1 && pPayload[uLength - 1] == 0) {
         // Text is used only with its terminating NUL inside the payload; an empty one holds no event.
         g_oHooks.pfnQueueText(m_pInbox, reinterpret_cast<const char *>(pPayload), uLength);

@@ -13,9 +13,11 @@
 #include "4_ObjectModel/OzmECEditMode.h"
 #include "4_ObjectModel/OzmECObjModel.h"
 #include "4_ObjectModel/OzmEvent.h"
+#include "4_ObjectModel/OzmEventRelay.h"
 #include "4_ObjectModel/OzmMessageBox.h"
 #include "4_ObjectModel/OzmObjCategory.h"
 #include "4_ObjectModel/OzmObjFactory.h"
+#include "4_ObjectModel/OzmObjIDSubscriptionList.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
 #include "4_ObjectModel/OzmObjType.h"
@@ -190,6 +192,18 @@ OzmObj_c::~OzmObj_c()
   if (nThreadListIndex >= 0) OzmObjList_RemoveObj(this);
   if (oSelf != -1) OzmObjList_RemoveID(this);
   oSelf = -1;
+  OzmObjIDSubscriptionList_FreeMap(this);
+}
+
+void OzmObj_c::DropSubscriptions()
+{
+  OzmObjIDSubscriptionList_DropAll(this);
+}
+
+void OzmObj_c::RefreshSubscriptions()
+{
+  OzmObjIDSubscriptionList_RefreshAll(this);
+  OnParentChanged();
 }
 
 void OzmObj_ReportDeleted(int64_t nObjID)
@@ -243,9 +257,12 @@ int32_t OzmObj_c::SetOzmObjID(int64_t nNewID, bool isRewriteSubscriptions, int32
     oWill.gNewID.Set(nThread, nNewID);
     OzmEC_c::TriggerOnTarget(&oWill, this, isRaiseEvents);
   }
-  // Subscription records follow the id with the event relay; none exist before it.
-  (void)isRewriteSubscriptions;
-  const int32_t nRewritten = 0;
+  // Subscriptions follow the object to its new id: those it holds and those held on it.
+  int32_t nRewritten = 0;
+  if (isRewriteSubscriptions && nNewID != nOldID && nOldID != -1 && nNewID != -1) {
+    nRewritten = OzmEventRelay_ReplaceID(nNewID, nOldID);
+    OzmObjIDSubscriptionList_OwnerIDChanged(this, nNewID);
+  }
   if (nNewID != oSelf) {
     if (oSelf != -1) OzmObjList_RemoveID(this);
     oSelf = nNewID;

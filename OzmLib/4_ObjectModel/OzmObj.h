@@ -156,8 +156,10 @@ public:
   virtual void OnEnsureSubObject(const Ozm::KavraLib::IPropertyDescriptor *) {}
   virtual int64_t GetOzmObjID() const { return oSelf; }
   virtual void OnStampsChanged() {}
-  virtual void DropSubscriptions() {}
-  virtual void RefreshSubscriptions() { OnParentChanged(); }
+  // Detaches every object-id subscription list of the object (its relay subscriptions go), and attaches
+  // them again, then OnParentChanged.
+  virtual void DropSubscriptions();
+  virtual void RefreshSubscriptions();
   virtual bool IsPersistentAndModified() const { return isPersistent && isModified; }
   virtual bool IsModifiedRecursive(bool isCheckAncestors) const;
   virtual void SetModified(bool isNewModified) { isModified = isNewModified ? 1 : 0; }

@@ -1,0 +1,457 @@
+#include "4_ObjectModel/OzmObjPost.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "2_Misc/OzmDebug.h"
+#include "2_Misc/OzmLog.h"
+#include "2_OzmVFS/OzmMutex.h"
+#include "2_OzmVFS/OzmVFSGenericThread.h"
+#include "2_OzmVFS/OzmVFSMessageThread.h"
+#include "3_Collections/OzmBLOBData.h"
+#include "4_ObjectModel/OzmEC.h"
+#include "4_ObjectModel/OzmECObjModel.h"
+#include "4_ObjectModel/OzmEventRelay.h"
+#include "4_ObjectModel/OzmObj.h"
+#include "4_ObjectModel/OzmObjFactory.h"
+#include "4_ObjectModel/OzmObjList.h"
+#include "4_ObjectModel/OzmObjThreadInbox.h"
+#include "4_ObjectModel/OzmStrongObjRef.h"
+
+static const char *const c_szSource = "4_ObjectModel\\OzmObjPost";
+
+namespace {
+
+template <typename T> using Vec = std::vector<T, OzmMemAllocator_tc<T>>;
+
+constexpr int64_t c_nSweepIntervalMs = 200;
+
+// Posts whose messages are on their way, by post id (open addressing, no allocation per post), and those
+// whose messages were dropped.
+struct InFlight_s
+{
+  struct Slot_s
+  {
+    int64_t nPostID; // 0: free (post ids are positive)
+    OzmObjPostRecord_s *pRecord;
+  };
+
+  OzmMutex oMutex{"OzmObjPost_InFlight"};
+  Vec<Slot_s> lcSlots = Vec<Slot_s>(1024, Slot_s{0, nullptr});
+  int32_t nCount = 0;
+  Vec<OzmObjPostRecord_s *> lcOrphans;
+  std::atomic<int32_t> nInFlight{0};
+  std::atomic<int32_t> nOrphans{0};
+  std::atomic<uint32_t> uLastSweep{0};
+
+  size_t Home(int64_t nPostID) const
+  {
+    return (size_t)(((uint64_t)nPostID * 0x9E3779B97F4A7C15ull) >> 20) & (lcSlots.size() - 1);
+  }
+  void Insert(int64_t nPostID, OzmObjPostRecord_s *pRecord)
+  {
+    if ((size_t)(nCount + 1) * 2 > lcSlots.size()) {
+      Vec<Slot_s> lcOld(lcSlots.size() * 2, Slot_s{0, nullptr});
+      lcOld.swap(lcSlots);
+      nCount = 0;
+      for (const Slot_s &r : lcOld)
+        if (r.nPostID) Insert(r.nPostID, r.pRecord);
+    }
+    size_t i = Home(nPostID);
+    while (lcSlots[i].nPostID)
+      i = (i + 1) & (lcSlots.size() - 1);
+    lcSlots[i] = {nPostID, pRecord};
+    ++nCount;
+    nInFlight.store(nCount, std::memory_order_relaxed);
+  }
+  size_t Find(int64_t nPostID) const
+  {
+    size_t i = Home(nPostID);
+    while (lcSlots[i].nPostID && lcSlots[i].nPostID != nPostID)
+      i = (i + 1) & (lcSlots.size() - 1);
+    return i;
+  }
+  OzmObjPostRecord_s *Peek(int64_t nPostID) const
+  {
+    return nPostID > 0 ? lcSlots[Find(nPostID)].pRecord : nullptr;
+  }
+  // Takes the record of the post out; null when it is not in flight.
+  OzmObjPostRecord_s *Take(int64_t nPostID)
+  {
+    if (nPostID <= 0) return nullptr;
+    const size_t uMask = lcSlots.size() - 1;
+    size_t i = Find(nPostID);
+    if (!lcSlots[i].nPostID) return nullptr;
+    OzmObjPostRecord_s *pRecord = lcSlots[i].pRecord;
+    // Backward shift: a later entry of the run moves into the gap unless its home lies after the gap.
+    for (size_t j = (i + 1) & uMask; lcSlots[j].nPostID; j = (j + 1) & uMask)
+      if (((j - Home(lcSlots[j].nPostID)) & uMask) >= ((j - i) & uMask)) {
+        lcSlots[i] = lcSlots[j];
+        i = j;
+      }
+    lcSlots[i] = {0, nullptr};
+    --nCount;
+    nInFlight.store(nCount, std::memory_order_relaxed);
+    return pRecord;
+  }
+};
+
+InFlight_s &InFlight()
+{
+  static InFlight_s *s_pInFlight = new InFlight_s; // messages may be handled up to the end of the process
+  return *s_pInFlight;
+}
+
+void Refuse(const char *szWhy)
+{
+  OzmLog_c::Message(4, "OzmLib", "Refused a local object record: %s\n", szWhy);
+}
+
+// The message of a post is sent from one block per thread: the message copies it.
+struct MessageBlock_s
+{
+  OzmObjPostMessage_s oMessage{};
+  OzmBLOBData_c *pBlock = new OzmBLOBData_c("OzmObjPostMessage_s", &oMessage, sizeof(oMessage));
+  ~MessageBlock_s() { pBlock->Release(); }
+};
+
+// Posts whose target thread is gone: their messages went with the thread's queue, or were dropped for lack
+// of a thread. They become orphans.
+void SweepGoneThreads()
+{
+  InFlight_s &r = InFlight();
+  Vec<int64_t> lcThreads;
+  {
+    OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
+    for (const InFlight_s::Slot_s &rSlot : r.lcSlots)
+      if (rSlot.nPostID) lcThreads.push_back(rSlot.pRecord->nTargetThreadID);
+  }
+  std::sort(lcThreads.begin(), lcThreads.end());
+  lcThreads.erase(std::unique(lcThreads.begin(), lcThreads.end()), lcThreads.end());
+  Vec<int64_t> lcGone;
+  for (int64_t nThread : lcThreads)
+    if (!OzmVFS_IsLocalThread(nThread)) lcGone.push_back(nThread);
+  if (lcGone.empty()) return;
+  OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
+  Vec<int64_t> lcPosts;
+  for (const InFlight_s::Slot_s &rSlot : r.lcSlots)
+    if (rSlot.nPostID && std::binary_search(lcGone.begin(), lcGone.end(), rSlot.pRecord->nTargetThreadID))
+      lcPosts.push_back(rSlot.nPostID);
+  for (int64_t nPostID : lcPosts)
+    r.lcOrphans.push_back(r.Take(nPostID));
+  r.nOrphans.store((int32_t)r.lcOrphans.size(), std::memory_order_release);
+}
+
+// Deletes one posted object (with its subtree) in the calling thread, and the post's reference with it.
+void FreePostedObj(OzmObj_c *pObj)
+{
+  if (!pObj) return;
+  OzmObj_AttachPostedTree(pObj);
+  pObj->Release(); // the post's reference, the last one: the object is deleted with it
+}
+
+void FreeEntries(const OzmObjPostEntryList_c &rList)
+{
+  for (int32_t i = 0; i < rList.GetCount(); ++i) {
+    const OzmObjPostEntryList_c::Entry_s &rEntry = rList.Get(i);
+    FreePostedObj(rEntry.pObj);
+    if (rEntry.pSubList) FreeEntries(*rEntry.pSubList);
+  }
+}
+
+// The container of the target that a member names; null names the child list.
+OzmStrongObjRefContainer_c *ContainerOfMember(OzmObj_c *pTarget, const OzmSubObjType_c *pMember)
+{
+  if (!pMember) return &pTarget->GetChildren();
+  for (int32_t c = 0; c < pTarget->GetObjRefContainerCount(); ++c)
+    if (pTarget->GetObjRefContainerDescriptor(c) == pMember) return pTarget->GetObjRefContainer(c);
+  return nullptr;
+}
+
+struct Receive_s
+{
+  OzmObjCloneMap_c *pMap;
+  PostLocalOzmObjIDCollisionHandler_c *pHandler;
+  int64_t nSourceScopeID;
+  int64_t nTargetScopeID;
+  Vec<int64_t> lcAdopted; // ids of the adopted roots, for the addition reports
+};
+
+void Adopt(Receive_s &r, OzmObj_c *pObj, OzmStrongObjRefContainer_c *pContainer)
+{
+  if (!pObj) return;
+  if (!pContainer) {
+    FreePostedObj(pObj); // nowhere to go in this target
+    return;
+  }
+  const int64_t nOldID = pObj->oSelf;
+  // The object may be gone when adoption returns: only its planned id is used afterwards.
+  if (OzmObj_AdoptPostedObj(pObj, pContainer, *r.pMap, r.nSourceScopeID, r.nTargetScopeID, r.pHandler))
+    r.lcAdopted.push_back(r.pMap->MapID(nOldID));
+}
+
+void AdoptEntries(Receive_s &r, OzmObj_c *pTarget, const OzmObjPostEntryList_c &rList)
+{
+  for (int32_t i = 0; i < rList.GetCount(); ++i) {
+    const OzmObjPostEntryList_c::Entry_s &rEntry = rList.Get(i);
+    OzmStrongObjRefContainer_c *pContainer =
+        pTarget && rEntry.nContainerPosition >= 0 &&
+                rEntry.nContainerPosition < pTarget->GetObjRefContainerCount()
+            ? pTarget->GetObjRefContainer(rEntry.nContainerPosition)
+            : nullptr;
+    if (pContainer && pContainer->IsSingleton()) {
+      if (rEntry.pSubList) AdoptEntries(r, pContainer->GetFirst(), *rEntry.pSubList);
+      FreePostedObj(rEntry.pObj);
+      continue;
+    }
+    Adopt(r, rEntry.pObj, pContainer);
+    if (rEntry.pSubList) FreeEntries(*rEntry.pSubList);
+  }
+}
+
+void ReportAdded(OzmObj_c *pObj)
+{
+  const int32_t n = OzmObj_CountDescendants(pObj) + 1;
+  Vec<int64_t> lcIDs;
+  {
+    Vec<OzmObj_c *> lcTree((size_t)n);
+    const int32_t nGot = OzmObj_CollectDescendants(pObj, lcTree.data(), n, true);
+    for (int32_t i = 0; i < nGot; ++i)
+      lcIDs.push_back(lcTree[i]->oSelf);
+  }
+  for (int64_t nID : lcIDs)
+    if (OzmObj_c *p = OzmObj_GetOzmObjByID(nID))
+      if (OzmStrongObjRefContainer_c *pContainer = p->GetContainerList()) pContainer->OnObjAdded(p);
+}
+
+// A posted event context keeps its ids; one that is taken here (an object made from text may carry the
+// id of the context it was written from) gets a fresh one, so that the inbox finds it by id.
+void GiveFreeIDs(OzmObj_c *pObj)
+{
+  if (OzmObj_GetOzmObjByID(pObj->oSelf)) pObj->oSelf = OzmObj_GetUniqueOzmObjID(1);
+  for (int32_t c = 0; c < pObj->GetObjRefContainerCount(); ++c) {
+    OzmStrongObjRefContainer_c *pList = pObj->GetObjRefContainer(c);
+    for (int32_t i = 0; i < pList->GetNumObjs(); ++i)
+      GiveFreeIDs(pList->GetObjAt(i));
+  }
+}
+
+} // namespace
+
+uint64_t OzmObjPost_GetProcessToken()
+{
+  static const uint64_t s_uToken = [] {
+    std::random_device oDevice;
+    uint64_t u = ((uint64_t)oDevice() << 32) ^ oDevice();
+    u ^= (uint64_t)std::chrono::steady_clock::now().time_since_epoch().count() * 0x9E3779B97F4A7C15ull;
+    u ^= (uint64_t)getpid() << 17;
+    return u ? u : 0x5A5A5A5A5A5A5A5Aull;
+  }();
+  return s_uToken;
+}
+
+bool OzmObjPost_IsThread(int64_t nThreadID)
+{
+  return nThreadID == -1 || OzmObj_IsLocalThreadID(nThreadID) || OzmVFS_IsLocalThread(nThreadID);
+}
+
+bool OzmPostedObjs_IsPostedObjs(const void *pData, uint32_t uLength)
+{
+  if (!pData || uLength < sizeof(uint64_t)) return false;
+  uint64_t uMarker;
+  memcpy(&uMarker, pData, sizeof(uMarker));
+  return uMarker == kOzmVFSGenericThread_LocalObjectMarker;
+}
+
+void OzmObjPost_Deliver(OzmObjPostRecord_s *pRecord)
+{
+  if (!pRecord) return;
+  if (pRecord->nTargetThreadID == -1 || OzmObj_IsLocalThreadID(pRecord->nTargetThreadID)) {
+    if (!OzmPostedObjs_Receive(pRecord)) {
+      OzmObjPost_FreeRecord(pRecord);
+      return;
+    }
+    delete pRecord;
+    return;
+  }
+  // A message that would be dropped leaves nothing behind.
+  if (OzmVFS_IsShuttingDown()) {
+    OzmObjPost_FreeRecord(pRecord);
+    return;
+  }
+  {
+    InFlight_s &r = InFlight();
+    OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
+    r.Insert(pRecord->nPostID, pRecord);
+  }
+  static thread_local MessageBlock_s t_oBlock;
+  t_oBlock.oMessage = {kOzmVFSGenericThread_LocalObjectMarker, OzmObjPost_GetProcessToken(), pRecord->nPostID,
+                       pRecord->nSourceThreadID};
+  OzmVFS_SendMessage(pRecord->nTargetThreadID, pRecord->nTargetID, t_oBlock.pBlock, nullptr);
+}
+
+bool OzmObjPost_TakeMessage(const uint8_t *pPayload, uint32_t uLength)
+{
+  if (!OzmPostedObjs_IsPostedObjs(pPayload, uLength)) {
+    Refuse("no marker");
+    return false;
+  }
+  if (uLength != sizeof(OzmObjPostMessage_s) && uLength != sizeof(OzmObjPostMessage_s) + 1) {
+    Refuse("wrong length");
+    return false;
+  }
+  OzmObjPostMessage_s oMessage;
+  memcpy(&oMessage, pPayload, sizeof(oMessage));
+  if (oMessage.uProcessToken != OzmObjPost_GetProcessToken()) {
+    Refuse("not from this process");
+    return false;
+  }
+  OzmObjPostRecord_s *pRecord = nullptr;
+  {
+    InFlight_s &r = InFlight();
+    OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
+    const OzmObjPostRecord_s *pFound = r.Peek(oMessage.nPostID);
+    if (pFound && OzmObj_IsLocalThreadID(pFound->nTargetThreadID)) pRecord = r.Take(oMessage.nPostID);
+  }
+  if (!pRecord) {
+    Refuse("no such post for this thread");
+    return false;
+  }
+  if (!OzmPostedObjs_Receive(pRecord)) {
+    OzmObjPost_FreeRecord(pRecord);
+    return false;
+  }
+  delete pRecord;
+  return true;
+}
+
+bool OzmPostedObjs_Receive(OzmObjPostRecord_s *pRecord)
+{
+  if (!pRecord) return false;
+  OzmObj_c *pSingle = pRecord->pSingleObj;
+  const uint16_t uEC = OzmEC_c::GetStaticOzmObjType();
+  if (pSingle && uEC && OzmObj_IsKindOf(pSingle, uEC)) {
+    OzmEC_c *pContext = static_cast<OzmEC_c *>(pSingle);
+    GiveFreeIDs(pContext);
+    OzmObj_AttachPostedTree(pContext);
+    if (!OzmObjThreadInbox_PostLocal(pContext, pContext->eOriginalEventType)) return false;
+    pRecord->pSingleObj = nullptr;
+    // The post's reference: the inbox holds the context now, or a copy of it that was queued instead.
+    pContext->Release();
+    OzmEventRelay_DropPosted(pRecord->nPostID);
+    return true;
+  }
+  OzmObj_c *pTarget = OzmObj_GetOzmObjByID(pRecord->nTargetID);
+  if (!pTarget) return false;
+  const int64_t nTargetID = pTarget->oSelf;
+  OzmObj_Hold(pTarget);
+  OzmObj_c *pScope = pTarget->GetPersistentIDScope();
+  if (!pScope && pSingle) pScope = pSingle->GetPersistentIDScope();
+  OzmObjCloneMap_c oMap(pRecord->nSourceThreadID, OzmObj_GetCurrentThreadID());
+  PostLocalOzmObjIDCollisionHandler_c oHandler(pTarget);
+  Receive_s r{&oMap, &oHandler, pRecord->nSourceScopeID, pScope ? pScope->oSelf : -1, {}};
+  if (pSingle) {
+    pRecord->pSingleObj = nullptr;
+    Adopt(r, pSingle, ContainerOfMember(pTarget, pRecord->pTargetMember));
+  } else
+    AdoptEntries(r, pTarget, pRecord->lcItems);
+  OzmEventRelay_NotifyPosted(pRecord->nPostID, oMap);
+  for (int64_t nID : r.lcAdopted)
+    if (OzmObj_c *p = OzmObj_GetOzmObjByID(nID)) ReportAdded(p);
+  // Discarded objects were never inserted: they still carry the post's reference.
+  for (int32_t i = 0; i < oHandler.GetLeftovers().GetCount(); ++i)
+    if (OzmObj_c *p = OzmObj_GetOzmObjByID(oHandler.GetLeftovers()[i])) p->Release();
+  const bool isTargetAlive = OzmObj_Unhold(pTarget) && OzmObj_GetOzmObjByID(nTargetID) == pTarget;
+  if (isTargetAlive && OzmECObjectsPosted_c::GetStaticOzmObjType()) {
+    OzmECObjectsPosted_c oPosted;
+    oPosted.oPostObjectsID = pRecord->nPostID;
+    OzmEC_c::TriggerOnTarget(&oPosted, pTarget, 1);
+    if (OzmObj_GetOzmObjByID(nTargetID) == pTarget) pTarget->BubbleEventToParent(pTarget, &oPosted);
+  }
+  return true;
+}
+
+void OzmObjPost_FreeRecord(OzmObjPostRecord_s *pRecord)
+{
+  if (!pRecord) return;
+  OzmEventRelay_DropPosted(pRecord->nPostID);
+  FreePostedObj(pRecord->pSingleObj);
+  pRecord->pSingleObj = nullptr;
+  FreeEntries(pRecord->lcItems);
+  delete pRecord;
+}
+
+void OzmObjPost_FreeOrphans()
+{
+  InFlight_s &r = InFlight();
+  if (r.nInFlight.load(std::memory_order_relaxed) > 0) {
+    const uint32_t uNow = ozm::GetTimeMs();
+    uint32_t uLast = r.uLastSweep.load(std::memory_order_relaxed);
+    if (uNow - uLast >= (uint32_t)c_nSweepIntervalMs && r.uLastSweep.compare_exchange_strong(uLast, uNow))
+      SweepGoneThreads();
+  }
+  if (r.nOrphans.load(std::memory_order_acquire) == 0 || !OzmObj_HasObjTable()) return;
+  Vec<OzmObjPostRecord_s *> lcOrphans;
+  {
+    OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
+    lcOrphans.swap(r.lcOrphans);
+    r.nOrphans.store(0, std::memory_order_release);
+  }
+  for (OzmObjPostRecord_s *pRecord : lcOrphans)
+    OzmObjPost_FreeRecord(pRecord);
+}
+
+int32_t OzmObjPost_GetInFlightCount()
+{
+  InFlight_s &r = InFlight();
+  OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
+  return r.nCount + (int32_t)r.lcOrphans.size();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Collisions
+
+int64_t PostLocalOzmObjIDCollisionHandler_c::Resolve(OzmObj_c *, int64_t nCollidingID)
+{
+  const uint16_t uType = OzmECResolveIDConflict_c::GetStaticOzmObjType();
+  if (!uType || !OzmObjType_GetObjType(uType)) return -1;
+  OzmObj_c *pObj = OzmObj_CreateOzmObj(nullptr, nullptr, uType, nullptr, 1, -1, 1, nullptr, -1);
+  if (!pObj) return -1;
+  OzmECResolveIDConflict_c *pContext = static_cast<OzmECResolveIDConflict_c *>(pObj);
+  const int64_t nContextID = pContext->oSelf;
+  pContext->oConflictingScopedID = nCollidingID;
+  if (pContext->oNewScopedID == -1) pContext->oNewScopedID = OzmObj_GetUniqueOzmObjID(1);
+  OzmObj_Hold(pContext);
+  OzmEC_c::TriggerOnTarget(pContext, m_pTarget, 1);
+  m_pTarget->BubbleEventToParent(m_pTarget, pContext);
+  const int32_t eMethod = pContext->eResolveMethod;
+  int64_t nNewID = pContext->oNewScopedID;
+  if (OzmObj_Unhold(pContext) && OzmObj_GetOzmObjByID(nContextID) == pContext)
+    OzmObj_DeleteOzmObj(pContext, 0);
+  if (nNewID == -1 || (eMethod != eOzmResolveIDConflictDiscardExistingObject && OzmObj_GetOzmObjByID(nNewID)))
+    nNewID = OzmObj_GetUniqueOzmObjID(1); // a handler's id must be free too
+  switch (eMethod) {
+  case eOzmResolveIDConflictUseNewID:
+    return nNewID;
+  case eOzmResolveIDConflictDiscardExistingObject:
+    OzmObj_DeleteOzmObjByID(nCollidingID, 1);
+    // An object that would not go leaves its id taken: the posted one takes the new id then.
+    return OzmObj_GetOzmObjByID(nCollidingID) ? nNewID : nCollidingID;
+  default:
+    m_loLeftovers.Append(nNewID);
+    return nNewID;
+  }
+}
+
+bool PostLocalOzmObjIDCollisionHandler_c::IsDiscarded(int64_t nID) const
+{
+  for (int32_t i = 0; i < m_loLeftovers.GetCount(); ++i)
+    if (m_loLeftovers[i] == nID) return true;
+  return false;
+}
