@@ -19,7 +19,9 @@
 #include "2_OzmVFS/OzmWorkgroupInfo.h"
 #include "3_Collections/OzmBLOBData.h"
 #include "4_ObjectModel/OzmBaseLibraryTypes.h"
+#include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmJobIDList.h"
+#include "4_ObjectModel/OzmObjThreadHooks.h"
 #include "4_ObjectModel/OzmObjTypeTable.h"
 #include "9_Graphics/OzmBmp.h"
 #include "9_Graphics/OzmBmpStock.h"
@@ -95,12 +97,14 @@ void OzmVFS_Init(const char *szUserName, const char *szUserGroup)
   OzmObjModel_RegisterBaseLibraryTypeRange(c_nFirstObjModelType, c_nLastProfileType);
   OzmWorkgroupInfo_SetUser(szUserName, szUserGroup);
   OzmObjModel_RegisterBaseLibraryTypeRange(c_nLastProfileType + 1, c_nLastObjModelType);
+  OzmEC_RegisterProperties(); // targets and relay level of every event context, now that their kinds exist
 
   // 5. The workgroup types (with the thread inbox) and the subscription contexts.
   OzmObjModel_RegisterBaseLibraryTypeRange(c_nFirstWorkgroupType, c_nLastWorkgroupType);
 
-  // 6. From here on objects can be made: the calling thread owns them. The thread inbox and workgroup
-  // objects install the generic threads' hooks (OzmVFSGenericThread_SetHooks) before this, once they exist.
+  // 6. From here on objects can be made: the calling thread owns them. The object layer's part of every
+  // generic thread (relay table, inbox, workgroup objects) is installed first.
+  OzmObjThreadHooks_Install();
   AdoptMainThread();
 
   // 7. Further registrations: test runner, bitmap types, workgroup topology object, readout type, bitmap
@@ -129,8 +133,9 @@ void OzmVFS_DeInit()
   OzmBmp_DeleteStockBitmaps();
   OzmObjModel_UnregisterBaseLibraryTypeRange(c_nFirstFurtherType, c_nLastFurtherType);
 
-  // 2. Every engine thread, the main thread last.
+  // 2. Every engine thread, the main thread last; then the object layer's part of generic threads.
   ReleaseThreads();
+  OzmObjThreadHooks_Uninstall();
 
   // 3 and 4. The workgroup types, the object model's registrations and the registry itself.
   OzmObjModel_UnregisterBaseLibraryTypeRange(c_nFirstWorkgroupType, c_nLastWorkgroupType);

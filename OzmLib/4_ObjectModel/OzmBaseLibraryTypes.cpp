@@ -24,9 +24,11 @@
 #include "4_ObjectModel/OzmECStrongObjRefList.h"
 #include "4_ObjectModel/OzmECSubscribe.h"
 #include "4_ObjectModel/OzmEnum.h"
+#include "4_ObjectModel/OzmEventRelay.h"
 #include "4_ObjectModel/OzmFileNameSubObj.h"
 #include "4_ObjectModel/OzmMenu.h"
 #include "4_ObjectModel/OzmObjFunctions.h"
+#include "4_ObjectModel/OzmObjThreadInbox.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmObjTypeStandIn.h"
 #include "4_ObjectModel/OzmProfileObj.h"
@@ -59,6 +61,18 @@ void RegisterWorkerThreadObj()
 void RegisterStrongObjRefKind()
 {
   OzmStrongObjRef_RegisterKind();
+}
+
+void RegisterThreadInbox()
+{
+  OzmObjThreadInbox_RegisterType();
+}
+
+// The subscription contexts, then the object-level handlers that act on them.
+void RegisterSubscribeContexts()
+{
+  OzmECSubscribe_RegisterClasses();
+  OzmEventRelay_RegisterSubscribeHandlers();
 }
 
 void RegisterStringPair()
@@ -144,8 +158,10 @@ const OzmBaseLibraryStep_s c_aSteps[] = {
     {293, 293, "OzmECRequestSerializationInfo", nullptr, nullptr},
     {294, 294, "OzmStringOzmStringPair", &RegisterStringPair, nullptr},
     {295, 308, "OzmECSerializeObject", nullptr, nullptr},
-    {309, 316, "OzmObjComputerPolicyWithName", nullptr, nullptr},
-    {317, 318, "OzmECSubscribe", &OzmECSubscribe_RegisterClasses, &OzmECSubscribe_UnregisterClasses},
+    {309, 310, "OzmObjComputerPolicyWithName", nullptr, nullptr},
+    {311, 311, "OzmObjThreadInbox", &RegisterThreadInbox, &OzmObjThreadInbox_UnregisterType},
+    {312, 316, "OzmObjApp", nullptr, nullptr},
+    {317, 318, "OzmECSubscribe", &RegisterSubscribeContexts, &OzmECSubscribe_UnregisterClasses},
     {319, 321, "OzmTestResult", &OzmTest_RegisterTypes, &OzmTest_UnregisterTypes},
     {322, 322, "OzmTestRunner", &OzmTestRunner_RegisterType, &OzmTestRunner_UnregisterType},
     {323, 327, "OzmBmp", nullptr, nullptr},

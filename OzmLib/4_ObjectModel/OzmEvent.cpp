@@ -20,9 +20,9 @@ static const char *const c_szSource = "4_ObjectModel\\OzmEvent";
 namespace {
 
 std::atomic<OzmEventRelayNotify_t> g_pRelayNotify{nullptr};
-std::atomic<int32_t> g_isCompactPostFormat{0};
+std::atomic<int32_t> g_isCompactPostFormat{1};
 std::atomic<int32_t> g_isAllowPassByReference{0};
-std::atomic<int32_t> g_isAllowAsyncEventHandlers{0};
+std::atomic<int32_t> g_isAllowAsyncEventHandlers{1};
 std::atomic<int32_t> g_isAllowFastEventPassing{0};
 
 constexpr int32_t c_nMaxMemberNesting = 32;

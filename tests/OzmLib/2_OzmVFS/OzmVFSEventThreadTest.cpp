@@ -357,6 +357,8 @@ TEST_F(OzmVFSEventThreadTest, CallHandlerHandsOverOnlyNonBlockingHandlersWhileAl
 TEST_F(OzmVFSEventThreadTest, ObjectModelDispatchHandsNonBlockingHandlersToTheWorkers)
 {
   EnablePool(1);
+  EXPECT_EQ(OzmEvent_GetAllowAsyncEventHandlers(), 1) << "on at load";
+  OzmEvent_SetAllowAsyncEventHandlers(0);
   OzmEvent_CallHandler(CountingHandler, 1, nullptr, nullptr);
   EXPECT_EQ(oSeen.uOuterThread, ozm::GetCurrentThreadID()) << "asynchronous handlers are off";
   OzmEvent_SetAllowAsyncEventHandlers(1);
