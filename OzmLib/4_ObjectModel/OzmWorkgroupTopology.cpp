@@ -181,6 +181,8 @@ void Sweep(OzmObjWorkgroup_c *pWorkgroup)
 uint32_t OzmWorkgroupTopology_Refresh()
 {
   const uint32_t uVersion = OzmWorkgroupInfo_Refresh();
+  // Objects need a table to live in: a thread without one has no workgroup objects.
+  if (!OzmObj_HasObjTable()) return uVersion;
   OzmObjWorkgroup_c *pWorkgroup = OzmWorkgroupTopology_GetWorkgroup();
   if (!pWorkgroup) {
     pWorkgroup = Create<OzmObjWorkgroup_c>(nullptr, kOzmVFSGenericThread_WorkgroupObjID);

@@ -16,7 +16,8 @@ class OzmString_c;
 
 // Brings the calling thread's workgroup objects up to date: the workgroup information is refreshed, the
 // workgroup object (id 1000001, no parent) made when missing, and the tree rebuilt when the information's
-// version differs from the one it reflects. Returns the workgroup information version.
+// version differs from the one it reflects (nothing but the information on a thread without an object
+// table). Returns the workgroup information version.
 uint32_t OzmWorkgroupTopology_Refresh();
 
 // The calling thread's workgroup object, or null.

@@ -370,6 +370,12 @@ TEST_F(OzmWorkgroupTopologyTest, BuildsTheTreeOfTwoComputersWithTheirApplication
   OzmWorkgroupInfo_AppendThreadPath(cPath);
   EXPECT_STREQ(cPath.GetNonNullBuffer(), "alpha/OzmViewer (2)/Render");
 
+  // A thread without an object table gets no objects.
+  std::thread([uCounter] {
+    EXPECT_EQ(OzmWorkgroupTopology_Refresh(), uCounter);
+    EXPECT_EQ(OzmWorkgroupTopology_GetWorkgroup(), nullptr);
+  }).join();
+
   // Display texts that depend on the values.
   auto *pBetaApp = static_cast<OzmObjApp_c *>(pBeta->GetFirstChild());
   pBetaApp->isGUI = 0;
