@@ -124,6 +124,11 @@ void OzmVFSGenericThread_c::FlushInbox(int32_t isDrainMessagesFirst)
     ProcessMessages();
 }
 
+void OzmVFSGenericThread_c::OnTopologyChanged()
+{
+  if (g_oHooks.pfnRefreshWorkgroupObjects) g_oHooks.pfnRefreshWorkgroupObjects();
+}
+
 void OzmVFSGenericThread_c::Run()
 {
   FlushInbox(1);

@@ -75,6 +75,8 @@ public:
   // Answers a ping through the communication thread; any other payload goes to the event relay (a local
   // object record) or to the inbox object (event-context text). Releases the message.
   void HandleMessage(OzmVFSPacketWrapper_c *pMessage) override;
+  // The network topology changed: the workgroup objects are brought up to date.
+  void OnTopologyChanged() override;
   const char *GetName() override { return "VFS thread"; }
   int32_t GetStopLevel() override { return 4; }
   int32_t GetThreadKind() override { return 0; }

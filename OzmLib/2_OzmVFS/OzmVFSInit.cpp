@@ -23,6 +23,7 @@
 #include "4_ObjectModel/OzmJobIDList.h"
 #include "4_ObjectModel/OzmObjThreadHooks.h"
 #include "4_ObjectModel/OzmObjTypeTable.h"
+#include "4_ObjectModel/OzmWorkgroupTopology.h"
 #include "9_Graphics/OzmBmp.h"
 #include "9_Graphics/OzmBmpStock.h"
 #include "9_Graphics/OzmTexture.h"
@@ -43,27 +44,6 @@ constexpr int32_t c_nFirstWorkgroupType = 309;
 constexpr int32_t c_nLastWorkgroupType = 318;
 constexpr int32_t c_nFirstFurtherType = 319;
 constexpr int32_t c_nLastFurtherType = 330;
-
-// The workgroup topology's start-up step (OzmWorkgroupTopology_AdoptMainThread moves here with the workgroup
-// topology objects): the calling thread becomes the main thread, its workgroup information refreshed at once.
-void AdoptMainThread()
-{
-  OzmVFSMainThread_c::Adopt();
-  OzmWorkgroupInfo_Refresh();
-}
-
-// The workgroup topology's shut-down step (OzmWorkgroupTopology_ReleaseThreads, likewise): the worker-type
-// threads first, then the message threads, then the main thread, whose release stops whatever is left.
-void ReleaseThreads()
-{
-  OzmVFSThreadManager_c &rManager = OzmVFSThreadManager_c::Get();
-  rManager.StopThreadsAtLevel(4);
-  rManager.StopThreadsAtLevel(2);
-  OzmVFSMainThread_c::Release();
-  // A stopped thread unregisters before its last clean-up: wait for the communication thread's end, so
-  // that nothing of it runs into the network layer's stop.
-  if (OzmVFSThreadContext *pContext = OzmVFSCommThread_GetContext()) pContext->Join();
-}
 
 } // namespace
 
@@ -105,7 +85,7 @@ void OzmVFS_Init(const char *szUserName, const char *szUserGroup)
   // 6. From here on objects can be made: the calling thread owns them. The object layer's part of every
   // generic thread (relay table, inbox, workgroup objects) is installed first.
   OzmObjThreadHooks_Install();
-  AdoptMainThread();
+  OzmWorkgroupTopology_AdoptMainThread();
 
   // 7. Further registrations: test runner, bitmap types, workgroup topology object, readout type, bitmap
   // list. They form one registration step for now, so the stock bitmaps and the texture table, which
@@ -134,7 +114,7 @@ void OzmVFS_DeInit()
   OzmObjModel_UnregisterBaseLibraryTypeRange(c_nFirstFurtherType, c_nLastFurtherType);
 
   // 2. Every engine thread, the main thread last; then the object layer's part of generic threads.
-  ReleaseThreads();
+  OzmWorkgroupTopology_ReleaseThreads();
   OzmObjThreadHooks_Uninstall();
 
   // 3 and 4. The workgroup types, the object model's registrations and the registry itself.

@@ -29,6 +29,7 @@
 #include "4_ObjectModel/OzmMenu.h"
 #include "4_ObjectModel/OzmObjFunctions.h"
 #include "4_ObjectModel/OzmObjThreadInbox.h"
+#include "4_ObjectModel/OzmWorkgroupTopologyObj.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmObjTypeStandIn.h"
 #include "4_ObjectModel/OzmProfileObj.h"
@@ -158,13 +159,17 @@ const OzmBaseLibraryStep_s c_aSteps[] = {
     {293, 293, "OzmECRequestSerializationInfo", nullptr, nullptr},
     {294, 294, "OzmStringOzmStringPair", &RegisterStringPair, nullptr},
     {295, 308, "OzmECSerializeObject", nullptr, nullptr},
-    {309, 310, "OzmObjComputerPolicyWithName", nullptr, nullptr},
+    {309, 310, "OzmObjComputerPolicyWithName", &OzmWorkgroupTopology_RegisterComputerTypes,
+     &OzmWorkgroupTopology_UnregisterComputerTypes},
     {311, 311, "OzmObjThreadInbox", &RegisterThreadInbox, &OzmObjThreadInbox_UnregisterType},
-    {312, 316, "OzmObjApp", nullptr, nullptr},
+    {312, 316, "OzmObjApp", &OzmWorkgroupTopology_RegisterTypes, &OzmWorkgroupTopology_UnregisterTypes},
     {317, 318, "OzmECSubscribe", &RegisterSubscribeContexts, &OzmECSubscribe_UnregisterClasses},
     {319, 321, "OzmTestResult", &OzmTest_RegisterTypes, &OzmTest_UnregisterTypes},
     {322, 322, "OzmTestRunner", &OzmTestRunner_RegisterType, &OzmTestRunner_UnregisterType},
-    {323, 327, "OzmBmp", nullptr, nullptr},
+    {323, 324, "OzmBmp", nullptr, nullptr},
+    {325, 325, "OzmWorkgroupTopologyObj", &OzmWorkgroupTopologyObj_RegisterType,
+     &OzmWorkgroupTopologyObj_UnregisterType},
+    {326, 327, "OzmReadoutType", nullptr, nullptr},
     {328, 328, "OzmMenuAction", &OzmMenuAction_RegisterType, &OzmMenuAction_UnregisterType},
     {329, 329, "OzmMenuSeparator", &OzmMenuSeparator_RegisterType, &OzmMenuSeparator_UnregisterType},
     {330, 330, "OzmMenuContainer", &OzmMenuContainer_RegisterType, &OzmMenuContainer_UnregisterType},

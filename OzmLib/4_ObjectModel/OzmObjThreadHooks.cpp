@@ -1,10 +1,12 @@
 #include "4_ObjectModel/OzmObjThreadHooks.h"
 
 #include "2_OzmVFS/OzmVFSGenericThread.h"
+#include "2_OzmVFS/OzmWorkgroupInfo.h"
 #include "4_ObjectModel/OzmEventRelay.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjPost.h"
 #include "4_ObjectModel/OzmObjThreadInbox.h"
+#include "4_ObjectModel/OzmWorkgroupTopology.h"
 
 namespace {
 
@@ -40,7 +42,10 @@ void OzmObjThreadHooks_Install()
 {
   OzmVFSGenericThreadHooks_s oHooks = OzmVFSGenericThread_GetHooks();
   OzmObjThreadHooks_Fill(&oHooks);
+  oHooks.pfnRefreshWorkgroupObjects = &OzmWorkgroupTopology_RefreshHook;
+  oHooks.pfnFindThreadObject = &OzmWorkgroupTopology_FindThreadObject;
   OzmVFSGenericThread_SetHooks(&oHooks);
+  OzmWorkgroupInfo_SetAppTextHook(&OzmWorkgroupTopology_GetAppText);
   OzmObjPostHooks_s oPost = OzmObj_GetPostHooks();
   oPost.pfnDetachRelay = &OzmEventRelay_DetachPosted;
   oPost.pfnDeliver = &OzmObjPost_Deliver;
@@ -57,7 +62,10 @@ void OzmObjThreadHooks_Uninstall()
   oHooks.pfnFlushInbox = nullptr;
   oHooks.pfnQueueText = nullptr;
   oHooks.pfnTakeLocalObject = nullptr;
+  oHooks.pfnRefreshWorkgroupObjects = nullptr;
+  oHooks.pfnFindThreadObject = nullptr;
   OzmVFSGenericThread_SetHooks(&oHooks);
+  OzmWorkgroupInfo_SetAppTextHook(nullptr);
   OzmObjPostHooks_s oPost = OzmObj_GetPostHooks();
   oPost.pfnDetachRelay = nullptr;
   oPost.pfnDeliver = nullptr;

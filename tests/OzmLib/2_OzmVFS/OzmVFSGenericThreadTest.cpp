@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -191,11 +193,21 @@ TEST_F(OzmVFSGenericThreadTest, StartBuildsThePerThreadStateInOrderAndStopTearsI
   EXPECT_EQ(pThread->GetSpareObject()->GetParentObj()->GetOzmObjID(), c_nThreadObjID);
   EXPECT_FALSE(OzmObj_HasObjTable()) << "the test's thread has no table of its own";
 
+  // A topology change refreshes the workgroup objects on the thread's next message pass.
+  auto nRefreshes = [&] {
+    const std::vector<std::string> v = oJournal.Events();
+    return std::count(v.begin(), v.end(), std::string("refresh"));
+  };
+  OzmVFSThreadManager_c::Get().RequestTopologyRefresh(nullptr);
+  OzmVFSThreadManager_c::Get().PostMessage(NewMessage(pThread->GetThreadID()), true, nullptr);
+  EXPECT_TRUE(WaitFor([&] { return nRefreshes() == 2; }));
+
   StopAndJoin(pThread, oContext);
   // The object goes right after the thread ended.
   EXPECT_TRUE(WaitFor([&] { return OzmVFSGenericThread_c::GetLiveCount() == nLiveBefore; }));
-  EXPECT_EQ(oJournal.Events(), (std::vector<std::string>{"relay+ table=1 info=1", "refresh", "find",
-                                                         "inbox VFS thread", "relay- workgroup=0 info=1"}));
+  EXPECT_EQ(oJournal.Events(),
+            (std::vector<std::string>{"relay+ table=1 info=1", "refresh", "find", "inbox VFS thread", "refresh",
+                                      "relay- workgroup=0 info=1"}));
 }
 
 TEST_F(OzmVFSGenericThreadTest, WithoutHooksAThreadStillRunsAndDrainsItsMessages)

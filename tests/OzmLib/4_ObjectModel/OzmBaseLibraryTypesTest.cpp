@@ -82,7 +82,7 @@ TEST_F(OzmBaseLibraryTypesTest, RangesRegisterWholeStepsInTurn)
   OzmObjModel_RegisterBaseLibraryTypeRange(309, 318);
   OzmObjModel_RegisterBaseLibraryTypeRange(319, 330);
   ExpectFixedIds();
-  EXPECT_THAT(FatalText([] { OzmObjModel_RegisterBaseLibraryTypeRange(28, 324); }),
+  EXPECT_THAT(FatalText([] { OzmObjModel_RegisterBaseLibraryTypeRange(28, 323); }),
               testing::HasSubstr("split the registration step OzmBmp"));
   EXPECT_THAT(FatalText([] { OzmObjModel_RegisterBaseLibraryTypeRange(28, 29); }),
               testing::HasSubstr("starts at id 331 instead of 28"));
