@@ -167,7 +167,7 @@ struct OzmProxyEventObjAccess_s
     const OzmGrowingList_tc<int64_t, int32_t, 8> &rList = itRecord->second->lcSubscription;
     for (int32_t i = 0; i < rList.GetCount(); ++i) {
       OzmProxyEventObj_c *pOther = AsProxyEventObj(OzmObj_GetOzmObjByID(rList[i]));
-      if (pOther && pOther != p && pOther->eEventType == p->eEventType && pOther->pDelegate &&
+      if (pOther && pOther != p && pOther->eEventType == p->eEventType &&
           !(pOther->uFlags & OZMOBJ_DELETING)) {
         pState->mapInterest.emplace(oKey, pOther->oSelf);
         return;
