@@ -30,6 +30,7 @@
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmObjTypeStandIn.h"
 #include "4_ObjectModel/OzmObjTypeTable.h"
+#include "4_ObjectModel/OzmProxyEventObj.h"
 #include "4_ObjectModel/OzmQueryResponse.h"
 #include "9_Graphics/OzmBmp.h"
 #include "9_Graphics/OzmBmpStock.h"
@@ -217,6 +218,8 @@ int32_t KavraModule_c::GetBuildNumber()
 
 void Kavra_StartRuntime()
 {
+  // Every event can reach proxy subscribers: their objects take the relay twin of each one.
+  OzmProxyEventObj_HookRelayEvents();
   OzmObjType_PropagateAllEventHandlers();
   OzmObjTypeTable_SetThreadsStopped(0);
   g_isRuntimeStopped = false;

@@ -18,6 +18,7 @@
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
+#include "4_ObjectModel/OzmProxyEventObj.h"
 #include "5_ProxyInterface/OzmFatalException.h"
 
 #define OZM_SOURCE "0_BasicTypes\\ProxyConnectionInterfaceImpl"
@@ -62,6 +63,32 @@ void Narrow(const char16_t *wsz, OzmString_c *pOut)
     sz[i] = (char)(wsz[i] & 0xFF);
   pOut->SetSize((int64_t)n);
   pOut->UnlockBuffer();
+}
+
+// The delegate of the proxy event objects an interface made. Events reach them on the subscribing thread,
+// whose instance is the one that subscribed; once that instance is gone nothing is delivered.
+class ConnectionDelegate_c final : public OzmProxyEventDelegate_c
+{
+public:
+  explicit ConnectionDelegate_c(ProxyConnectionInterfaceImpl_c *pTarget) : m_pTarget(pTarget) {}
+  void Call(OzmProxyEventObj_c *pSender, OzmEC_c *pContext, void *) override
+  {
+    if (m_pTarget && t_oInstance.p == m_pTarget)
+      m_pTarget->DeliverEvent(pContext, OzmObj_GetOzmObjID(pSender));
+  }
+
+private:
+  ProxyConnectionInterfaceImpl_c *m_pTarget;
+};
+
+// The observed object by id, or with -1 every object of the named type; the object given, when there is
+// one, owns the subscription.
+int64_t CreateProxyEventObj(const char *szEventName, const char *szTypeName, int64_t nObservedID,
+                            OzmObj_c *pOwner, int32_t, ProxyConnectionInterfaceImpl_c *pTarget)
+{
+  OzmProxyEventObj_c *p = OzmProxyEventObj_c::CreateByName(
+      pOwner, szEventName, 0, nObservedID, szTypeName, nullptr, new ConnectionDelegate_c(pTarget), nullptr);
+  return p ? OzmObj_GetOzmObjID(p) : -1;
 }
 
 } // namespace
@@ -116,10 +143,10 @@ void ProxyConnectionInterfaceImpl_c::SubscribeEvent(const char *szEventName, con
     cCut.Add(pAt + 5);
     cEvent = cCut;
   }
-  int64_t nID = -1;
-  if (g_oHooks.pfnCreateProxyEventObj)
-    nID = g_oHooks.pfnCreateProxyEventObj(cEvent.GetNonNullBuffer(), szTypeName ? szTypeName : "",
-                                          nSubscriber, static_cast<OzmObj_c *>(pObj), nFlags, this);
+  const auto pfnCreate =
+      g_oHooks.pfnCreateProxyEventObj ? g_oHooks.pfnCreateProxyEventObj : &CreateProxyEventObj;
+  const int64_t nID = pfnCreate(cEvent.GetNonNullBuffer(), szTypeName ? szTypeName : "", nSubscriber,
+                                static_cast<OzmObj_c *>(pObj), nFlags, this);
   if (pnID) *pnID = nID;
 }
 

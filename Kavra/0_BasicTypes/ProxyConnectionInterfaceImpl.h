@@ -3,10 +3,10 @@
 // when the thread ends. Its only state is the table of the client's event sinks: a removed sink leaves a
 // null entry, a new sink takes the first null entry, and every walk goes in index order.
 //
-// Subscriptions need the proxy event objects and the event relay, which live elsewhere: they are reached
-// through ProxyConnectionInterface_SetSubscriptionHooks, and the relay calls DeliverEvent with what
-// reaches the thread. Nothing here is locked: each thread uses only its own object. The worker-failure
-// flag read by the checking step is the thread layer's atomic one.
+// Subscriptions are proxy event objects whose delegate hands what reaches the thread to DeliverEvent;
+// ProxyConnectionInterface_SetSubscriptionHooks may put another maker in their place. Nothing here is locked:
+// each thread uses only its own object. The worker-failure flag read by the checking step is the thread
+// layer's atomic one.
 
 #include <cstdint>
 
@@ -71,8 +71,9 @@ private:
 
 } // namespace Ozm::KavraLib
 
-// Subscriptions through the proxy event objects: makes one for the event (name without "OzmEC") and the
-// object type on the object, whose delegate is the interface, and answers its id (-1 when none was made).
+// Subscriptions: makes a proxy event object for the event (name without "OzmEC") on the observed object id
+// (-1: every object of the named type), owned by the object when one is given, whose delegate is the
+// interface, and answers its id (-1 when none was made). Without a maker installed the library makes them.
 struct ProxyConnectionSubscriptionHooks_s
 {
   int64_t (*pfnCreateProxyEventObj)(const char *szEventName, const char *szTypeName, int64_t nSubscriber,

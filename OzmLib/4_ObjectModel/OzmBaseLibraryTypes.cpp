@@ -33,6 +33,7 @@
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmObjTypeStandIn.h"
 #include "4_ObjectModel/OzmProfileObj.h"
+#include "4_ObjectModel/OzmProxyEventObj.h"
 #include "4_ObjectModel/OzmStringSubObj.h"
 #include "4_ObjectModel/OzmStrongObjRef.h"
 #include "4_ObjectModel/OzmSubObjTypeContext.h"
@@ -94,7 +95,7 @@ void UnregisterStrongObjRefList()
 }
 
 const OzmBaseLibraryStep_s c_aSteps[] = {
-    {28, 28, "OzmProxyEventObj", nullptr, nullptr},
+    {28, 28, "OzmProxyEventObj", &OzmProxyEventObj_RegisterType, &OzmProxyEventObj_UnregisterType},
     {29, 29, "OzmECProxySubscriptionChange", &OzmECProxySubscriptionChange_RegisterType,
      &OzmECProxySubscriptionChange_UnregisterType},
     {30, 30, "OzmProfileObj", &OzmProfileObj_RegisterType, &OzmProfileObj_UnregisterType},

@@ -254,8 +254,8 @@ TEST_F(KavraLibTest, SubscriptionsDropTheContextPrefixAndReportTheNewId)
 {
   ProxyConnectionInterfaceImpl_c *p = ProxyConnectionInterfaceImpl_c::GetThreadInstance();
   int64_t nID = 0;
-  p->SubscribeEvent("Run", "OzmObj", 0, nullptr, &nID, 0);
-  EXPECT_EQ(nID, -1) << "nothing subscribes without the event relay";
+  p->SubscribeEvent("NoSuchEvent", "OzmObj", 0, nullptr, &nID, 0);
+  EXPECT_EQ(nID, -1) << "an unknown event subscribes nothing";
 
   ProxyConnectionSubscriptionHooks_s oHooks;
   oHooks.pfnCreateProxyEventObj = &RecordSubscription;
