@@ -75,11 +75,7 @@ protected:
   void SetUp() override
   {
     ASSERT_EQ(KavraLib_Init(1), eAPIResultOK);
-    // The relay table of the client's main thread, until the start-up makes it.
-    if (!OzmEventRelay_HasOwnTable()) {
-      OzmEventRelay_CreateThreadTable();
-      isOwnRelayTable = true;
-    }
+    ASSERT_TRUE(OzmEventRelay_HasOwnTable()) << "the start-up gives the client's main thread its relay table";
     p = ProxyConnectionInterfaceImpl_c::GetThreadInstance();
     pObj = OzmObj_CreateOzmObj(nullptr, nullptr, OzmNamedObj_GetTypeID(), nullptr, 1, -1, 1, nullptr, -1);
     ASSERT_NE(pObj, nullptr);
@@ -98,7 +94,6 @@ protected:
     p->RemoveEventSink(&oSecond);
     EXPECT_EQ(oFirst.nBadContexts + oSecond.nBadContexts, 0);
     KavraLib_DeInit();
-    if (isOwnRelayTable) OzmEventRelay_DestroyThreadTable();
   }
   int64_t Subscribe(const char *szEvent)
   {
@@ -112,7 +107,6 @@ protected:
   OzmObj_c *pObj = nullptr;
   const OzmSubObjType_c *pName = nullptr;
   CountingSink_c oFirst, oSecond;
-  bool isOwnRelayTable = false;
 };
 
 TEST_F(ProxyConnectionEventsTest, SubscribedSinksCountTheEventsOfEveryStepUntilTheyUnsubscribe)
