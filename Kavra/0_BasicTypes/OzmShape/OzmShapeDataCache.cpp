@@ -414,7 +414,8 @@ void RegisteredPropertyBaseData_c::Produce(OzmObj_c *pObj)
   isProducing = 1;
   const int64_t nJob = g_oHooks.pfnProduce(pObj, uProductionHash, nPart, nullptr);
   isProducing = 0;
-  if (!isDataArrived && nJob != 0) {
+  // A production cancelled during the hook has given its hash up: its job is over.
+  if (!isDataArrived && nJob != 0 && uProductionHash != 0) {
     CancelJob(nJobID);
     nJobID = nJob;
   }
@@ -826,6 +827,15 @@ bool OzmShapeDataCache_c::DeliverShapeData(const OzmFullObjID_g &gObj, int32_t n
   static_cast<RegisteredShapeDataBase_c *>(pEntry)->StoreProducedShapeData(uHash);
   if (isJobResult) FinishJob(pEntry);
   return true;
+}
+
+void OzmShapeDataCache_c::OnProductionCancelled(const OzmFullObjID_g &gObj, int32_t nPart, uint64_t uHash)
+{
+  if (!IsCallingThread(gObj.nThreadID)) return;
+  RegisteredPropertyBaseData_c *pEntry = ::FindEntry(Key_s{OzmObj_GetCurrentThreadID(), gObj.nObjID, nPart});
+  if (!pEntry || uHash == 0 || pEntry->uProductionHash != uHash) return;
+  pEntry->uProductionHash = 0;
+  pEntry->nJobID = 0;
 }
 
 void OzmShapeDataCache_c::DropObjectSubscriptions(OzmObj_c *pObj)

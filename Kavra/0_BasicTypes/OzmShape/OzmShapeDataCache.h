@@ -248,6 +248,10 @@ public:
   }
   bool DeliverShapeData(const OzmFullObjID_g &gObj, int32_t nPart, uint64_t uHash);
 
+  // The production of (object, part) for the hash was cancelled: the entry gives it up and keeps its
+  // requests, so that the next update produces again.
+  void OnProductionCancelled(const OzmFullObjID_g &gObj, int32_t nPart, uint64_t uHash);
+
   // The object's subscriptions are dropped: its entries leave the thread's active table (they keep their
   // data and answer no look-up) until RefreshObjectSubscriptions brings them back.
   void DropObjectSubscriptions(OzmObj_c *pObj);
