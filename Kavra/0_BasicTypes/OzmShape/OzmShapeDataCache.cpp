@@ -104,6 +104,8 @@ public:
     OzmMem_FreeFn(m_ppBuckets);
     for (int32_t i = 0; i < lRequests.GetCount(); ++i)
       delete lRequests[i].pRequest;
+    for (int32_t i = 0; i < lDropped.GetCount(); ++i)
+      delete lDropped[i];
     FreeUnregistered();
   }
 
@@ -147,6 +149,7 @@ public:
   }
 
   OzmGrowingList_tc<RegisteredPropertyBaseData_c *> lUnregistered{"OzmShapeDataCache_c::_lcUnregistered"};
+  OzmGrowingList_tc<RegisteredPropertyBaseData_c *> lDropped{"OzmShapeDataCache_c::_lcDropped"};
   OzmGrowingList_tc<Key_s> lUpdates{"OzmShapeDataCache_c::_lcChangedObjKeys"};
   OzmGrowingList_tc<QueuedRequest_s> lRequests{"OzmShapeDataCache_c::_lcRequests"};
   int32_t nOperationDepth = 0;
@@ -260,6 +263,22 @@ uint64_t CurrentSequenceNumber()
   const int64_t n = OzmRequestSequenceNumber_GetCurrent();
   OzmRequestSequenceNumber_Leave(oScope);
   return (uint64_t)n;
+}
+
+// The result of a job the entry took over: delivered after the produce hook, for the hash in production.
+bool IsJobResult(const RegisteredPropertyBaseData_c *pEntry, uint64_t uHash)
+{
+  return !pEntry->isProducing && !pEntry->isBusy && pEntry->nJobID != 0 && uHash != 0 &&
+         uHash == pEntry->uProductionHash;
+}
+
+void QueueKey(const OzmFullObjID_g &gKey, int32_t nPart);
+
+// The job is done: the entry hands the data on in its next update, from the thread's queue.
+void FinishJob(RegisteredPropertyBaseData_c *pEntry)
+{
+  pEntry->nJobID = 0;
+  QueueKey(pEntry->gKey, pEntry->nPart);
 }
 
 void DrainQueues(Table_c &rTable)
@@ -395,7 +414,8 @@ void RegisteredPropertyBaseData_c::Produce(OzmObj_c *pObj)
   isProducing = 1;
   const int64_t nJob = g_oHooks.pfnProduce(pObj, uProductionHash, nPart, nullptr);
   isProducing = 0;
-  if (!isDataArrived && nJob != 0) {
+  // A production cancelled during the hook has given its hash up: its job is over.
+  if (!isDataArrived && nJob != 0 && uProductionHash != 0) {
     CancelJob(nJobID);
     nJobID = nJob;
   }
@@ -718,7 +738,8 @@ void OzmShapeDataCache_c::InvalidateCachedData(OzmObj_c *pObj, int32_t nPart)
   OzmECNotifyPropertyBaseDataInvalidated_c oNotice;
   oNotice.gObject = pEntry->gKey;
   oNotice.uContentsHash = ObjContentsHash(pObj);
-  OzmEC_c::TriggerOnTarget(&oNotice, pObj, 0);
+  // Subscribers (the connections of consumers) hear of it too.
+  OzmEC_c::TriggerOnTarget(&oNotice, pObj, 1);
 }
 
 void OzmShapeDataCache_c::EnsureDataInMemory(OzmObj_c *pObj, int32_t nPart)
@@ -788,8 +809,11 @@ bool OzmShapeDataCache_c::DeliverPropertyData(const OzmFullObjID_g &gObj, int32_
 {
   if (!IsCallingThread(gObj.nThreadID) || IsDeferring()) return false;
   RegisteredPropertyBaseData_c *pEntry = ::FindEntry(Key_s{OzmObj_GetCurrentThreadID(), gObj.nObjID, nPart});
-  if (!pEntry || pEntry->IsShape() || !pEntry->isProducing) return false;
+  if (!pEntry || pEntry->IsShape()) return false;
+  const bool isJobResult = IsJobResult(pEntry, uHash);
+  if (!pEntry->isProducing && !isJobResult) return false;
   static_cast<RegisteredPropertyData_c *>(pEntry)->StoreProducedPropertyData(uHash, rData);
+  if (isJobResult) FinishJob(pEntry);
   return true;
 }
 
@@ -797,9 +821,49 @@ bool OzmShapeDataCache_c::DeliverShapeData(const OzmFullObjID_g &gObj, int32_t n
 {
   if (!IsCallingThread(gObj.nThreadID) || IsDeferring()) return false;
   RegisteredPropertyBaseData_c *pEntry = ::FindEntry(Key_s{OzmObj_GetCurrentThreadID(), gObj.nObjID, nPart});
-  if (!pEntry || !pEntry->IsShape() || !pEntry->isProducing) return false;
+  if (!pEntry || !pEntry->IsShape()) return false;
+  const bool isJobResult = IsJobResult(pEntry, uHash);
+  if (!pEntry->isProducing && !isJobResult) return false;
   static_cast<RegisteredShapeDataBase_c *>(pEntry)->StoreProducedShapeData(uHash);
+  if (isJobResult) FinishJob(pEntry);
   return true;
+}
+
+void OzmShapeDataCache_c::OnProductionCancelled(const OzmFullObjID_g &gObj, int32_t nPart, uint64_t uHash)
+{
+  if (!IsCallingThread(gObj.nThreadID)) return;
+  RegisteredPropertyBaseData_c *pEntry = ::FindEntry(Key_s{OzmObj_GetCurrentThreadID(), gObj.nObjID, nPart});
+  if (!pEntry || uHash == 0 || pEntry->uProductionHash != uHash) return;
+  pEntry->uProductionHash = 0;
+  pEntry->nJobID = 0;
+}
+
+void OzmShapeDataCache_c::DropObjectSubscriptions(OzmObj_c *pObj)
+{
+  Table_c *pTable = GetTable();
+  if (!pTable || !pObj) return;
+  const int32_t nParts = ObjPartCount(pObj);
+  for (int32_t i = 0; i < nParts; ++i)
+    if (RegisteredPropertyBaseData_c *pEntry = pTable->Find(KeyOf(pObj, i))) {
+      pTable->Remove(pEntry);
+      pTable->lDropped.Append(pEntry);
+    }
+}
+
+void OzmShapeDataCache_c::RefreshObjectSubscriptions(OzmObj_c *pObj)
+{
+  Table_c *pTable = GetTable();
+  if (!pTable || !pObj) return;
+  const int64_t nID = OzmObj_GetOzmObjID(pObj);
+  for (int32_t i = pTable->lDropped.GetCount(); i-- > 0;) {
+    RegisteredPropertyBaseData_c *pEntry = pTable->lDropped[i];
+    if (pEntry->gKey.nObjID != nID || !IsCallingThread(pEntry->gKey.nThreadID)) continue;
+    pTable->lDropped.RemoveAt(i);
+    if (pTable->Find(KeyOf(pObj, pEntry->nPart)))
+      delete pEntry; // registered anew meanwhile
+    else
+      pTable->Insert(pEntry);
+  }
 }
 
 void OzmShapeDataCache_c::ProcessQueued()
@@ -807,6 +871,13 @@ void OzmShapeDataCache_c::ProcessQueued()
   if (!GetTable()) return;
   OperationScope oScope; // the outermost scope drains the queues at its end
 }
+
+namespace {
+void QueueKey(const OzmFullObjID_g &gKey, int32_t nPart)
+{
+  OzmShapeDataCache_c::GetInstance()->QueueUpdate(gKey, nPart);
+}
+} // namespace
 
 void OzmShapeDataCache_c::QueueUpdate(const OzmFullObjID_g &gKey, int32_t nPart)
 {

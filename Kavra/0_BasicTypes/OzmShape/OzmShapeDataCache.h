@@ -236,8 +236,9 @@ public:
   // thread.
   bool RequestPropertyData(const OzmFullObjID_g &gTarget, int32_t nPart,
                            const OzmECRequestPropertyData_c &rRequest, bool isImmediate);
-  // Produced data for (object, part); stored only while the entry's produce hook runs. False when it was
-  // discarded.
+  // Produced data for (object, part); stored while the entry's produce hook runs, or later for the hash in
+  // production when the producer took a job over (the entry's update then runs from the thread's queue).
+  // False when it was discarded.
   bool DeliverPropertyData(const OzmFullObjID_g &gObj, int32_t nPart, uint64_t uHash,
                            const OzmPropertyData_c &rData);
   bool DeliverProducedPropertyData(const OzmFullObjID_g &gObj, int32_t nPart, uint64_t uHash,
@@ -246,6 +247,15 @@ public:
     return DeliverPropertyData(gObj, nPart, uHash, rData);
   }
   bool DeliverShapeData(const OzmFullObjID_g &gObj, int32_t nPart, uint64_t uHash);
+
+  // The production of (object, part) for the hash was cancelled: the entry gives it up and keeps its
+  // requests, so that the next update produces again.
+  void OnProductionCancelled(const OzmFullObjID_g &gObj, int32_t nPart, uint64_t uHash);
+
+  // The object's subscriptions are dropped: its entries leave the thread's active table (they keep their
+  // data and answer no look-up) until RefreshObjectSubscriptions brings them back.
+  void DropObjectSubscriptions(OzmObj_c *pObj);
+  void RefreshObjectSubscriptions(OzmObj_c *pObj);
 
   // Drains the calling thread's queued requests and updates, each key once, in key order.
   void ProcessQueued();

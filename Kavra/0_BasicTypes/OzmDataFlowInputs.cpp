@@ -1,0 +1,443 @@
+#include "0_BasicTypes/OzmDataFlowInputs.h"
+
+#include <cstdio>
+
+#include "0_BasicTypes/OzmDataFlowInputEvents.h"
+#include "0_BasicTypes/OzmProperty/OzmKnownShapePropertyDataRoles.h"
+#include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
+#include "2_Misc/OzmMem.h"
+#include "3_Collections/OzmString.h"
+#include "4_ObjectModel/OzmEC.h"
+#include "4_ObjectModel/OzmObj.h"
+#include "4_ObjectModel/OzmObjList.h"
+#include "4_ObjectModel/OzmObjStoreParser.h"
+#include "4_ObjectModel/OzmObjType.h"
+#include "4_ObjectModel/OzmSubObjType.h"
+#include "4_ObjectModel/OzmSubObjTypeContext.h"
+
+// Member offsets of engine classes: single inheritance without virtual bases, laid out predictably.
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+namespace {
+
+const char *const c_szNotDefined = "Required input not defined.";
+
+OzmDataFlowInputsHooks_s g_oHooks;
+
+int32_t ClampCount(int32_t nCount)
+{
+  if (nCount < 0) return 0;
+  return nCount < OZMDATAFLOW_MAX_INPUTS ? nCount : OZMDATAFLOW_MAX_INPUTS;
+}
+
+void Unset(int64_t *pIDs)
+{
+  for (int32_t i = 0; i < OZMDATAFLOW_MAX_INPUTS; ++i)
+    pIDs[i] = -1;
+}
+
+uint64_t RotateLeft(uint64_t u, int n)
+{
+  return (u << n) | (u >> (64 - n));
+}
+
+// The objects whose recursive check runs on this thread: an input cycle ends at the object met again.
+thread_local OzmGrowingList_tc<OzmObj_c *> *t_plcChecking = nullptr;
+
+class CheckScope
+{
+public:
+  explicit CheckScope(OzmObj_c *pObj)
+  {
+    if (!t_plcChecking) t_plcChecking = new OzmGrowingList_tc<OzmObj_c *>("OzmDataFlowInputs_c::_lcChecking");
+    for (int32_t i = 0; i < t_plcChecking->GetCount(); ++i)
+      if ((*t_plcChecking)[i] == pObj) m_isRepeated = true;
+    if (!m_isRepeated) t_plcChecking->Append(pObj);
+  }
+  ~CheckScope()
+  {
+    if (m_isRepeated) return;
+    t_plcChecking->RemoveRange(t_plcChecking->GetCount() - 1, 1);
+    if (t_plcChecking->GetCount() == 0) {
+      delete t_plcChecking;
+      t_plcChecking = nullptr;
+    }
+  }
+  CheckScope(const CheckScope &) = delete;
+  CheckScope &operator=(const CheckScope &) = delete;
+  bool IsRepeated() const { return m_isRepeated; }
+
+private:
+  bool m_isRepeated = false;
+};
+
+bool CheckObject(OzmObj_c *pObj, OzmString_c *pReason)
+{
+  if (!pObj || !g_oHooks.pfnCheckInputsDefined) return true;
+  CheckScope oScope(pObj);
+  if (oScope.IsRepeated()) return true;
+  return g_oHooks.pfnCheckInputsDefined(pObj, true, pReason);
+}
+
+void SetReason(OzmString_c *pReason, const char *szText)
+{
+  if (pReason) pReason->Assign(szText);
+}
+
+// The restriction of the standard input references to a kind registered by a later subsystem: looked up
+// whenever it is asked for.
+class KindContext_c : public OzmSubObjTypeContextObjRef_c
+{
+public:
+  explicit KindContext_c(const char *szKind) : OzmSubObjTypeContextObjRef_c(0, 1), m_szKind(szKind) {}
+  uint16_t GetRequiredObjType() const override
+  {
+    const_cast<KindContext_c *>(this)->uRequiredObjType = OzmObj_FindRegisteredTypeID(m_szKind);
+    return uRequiredObjType;
+  }
+
+private:
+  const char *m_szKind;
+};
+
+// The empty connections handed out for indexes past the counts; freed at exit.
+struct EmptyConnections_s
+{
+  OzmInputShape_c oShape{nullptr, OzmInputShapeDescriptor_c(), 0, 1, 0};
+  OzmCopyDataPropertyConnection_c oProperty{nullptr, OzmInputPropertyDescriptor_c(), 0, 1, 0};
+};
+
+EmptyConnections_s &EmptyConnections()
+{
+  static EmptyConnections_s s_oEmpty;
+  return s_oEmpty;
+}
+
+} // namespace
+
+void OzmDataFlowInputs_SetHooks(const OzmDataFlowInputsHooks_s &rHooks)
+{
+  g_oHooks = rHooks;
+}
+
+OzmDataFlowInputs_c::OzmDataFlowInputs_c(int32_t isNewAutoRequest, int32_t isNewPostRequests,
+                                         int32_t isNewDropStale)
+    : isAutoRequest(isNewAutoRequest), isPostRequests(isNewPostRequests), isDropStale(isNewDropStale)
+{
+  Unset(aoInputShape);
+  Unset(aoInputProperty);
+}
+
+OzmDataFlowInputs_c::~OzmDataFlowInputs_c()
+{
+  DropConnections();
+}
+
+void OzmDataFlowInputs_c::DropConnections()
+{
+  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i)
+    delete lpcShapeConnections[i];
+  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i)
+    delete lpcPropertyConnections[i];
+  lpcShapeConnections.RemoveAll();
+  lpcPropertyConnections.RemoveAll();
+}
+
+void OzmDataFlowInputs_c::Initialize(OzmObj_c *pNewOwner, const OzmInputShapeDescriptorList_t &rShapes,
+                                     const OzmInputPropertyDescriptorList_t &rProperties)
+{
+  DropConnections();
+  pOwner = pNewOwner;
+  // A record keeps ids for 8 inputs of each kind: descriptors beyond them get no connection.
+  nShapeInputCount = ClampCount(rShapes.GetCount());
+  nPropertyInputCount = ClampCount(rProperties.GetCount());
+  Unset(aoInputShape);
+  Unset(aoInputProperty);
+  for (int32_t i = 0; i < nShapeInputCount; ++i)
+    lpcShapeConnections.Append(
+        new OzmInputShape_c(pOwner, rShapes[i], isAutoRequest, isPostRequests, isDropStale));
+  for (int32_t i = 0; i < nPropertyInputCount; ++i)
+    lpcPropertyConnections.Append(new OzmCopyDataPropertyConnection_c(pOwner, rProperties[i], isAutoRequest,
+                                                                      isPostRequests, isDropStale));
+  UpdateConnections(true);
+}
+
+void OzmDataFlowInputs_c::ResetForOwner(OzmObj_c *pNewOwner)
+{
+  DropConnections();
+  pOwner = pNewOwner;
+  nShapeInputCount = 0;
+  nPropertyInputCount = 0;
+  Unset(aoInputShape);
+  Unset(aoInputProperty);
+  UpdateConnections(true);
+}
+
+void OzmDataFlowInputs_c::Assign(const OzmDataFlowInputs_c &rOther)
+{
+  if (&rOther == this) return;
+  DropConnections();
+  isAutoRequest = rOther.isAutoRequest;
+  isPostRequests = rOther.isPostRequests;
+  isDropStale = rOther.isDropStale;
+  pOwner = rOther.pOwner;
+  nShapeInputCount = rOther.nShapeInputCount;
+  nPropertyInputCount = rOther.nPropertyInputCount;
+  for (int32_t i = 0; i < OZMDATAFLOW_MAX_INPUTS; ++i) {
+    aoInputShape[i] = rOther.aoInputShape[i];
+    aoInputProperty[i] = rOther.aoInputProperty[i];
+  }
+  for (int32_t i = 0; i < rOther.lpcShapeConnections.GetCount(); ++i) {
+    auto *p = new OzmInputShape_c(nullptr, OzmInputShapeDescriptor_c(), 0, 0, 0);
+    p->CopyFrom(*rOther.lpcShapeConnections[i]);
+    lpcShapeConnections.Append(p);
+  }
+  for (int32_t i = 0; i < rOther.lpcPropertyConnections.GetCount(); ++i) {
+    auto *p = new OzmCopyDataPropertyConnection_c(nullptr, OzmInputPropertyDescriptor_c(), 0, 0, 0);
+    p->CopyFrom(*rOther.lpcPropertyConnections[i]);
+    lpcPropertyConnections.Append(p);
+  }
+}
+
+bool OzmDataFlowInputs_c::UpdateConnections(bool isForce)
+{
+  if (!pOwner || (nShapeInputCount == 0 && nPropertyInputCount == 0)) return false;
+  bool isChanged = false;
+  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i) {
+    lpcShapeConnections[i]->SetConnectedID(aoInputShape[i]);
+    isChanged = lpcShapeConnections[i]->UpdateAndRequest() || isChanged;
+  }
+  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i) {
+    lpcPropertyConnections[i]->SetConnectedID(aoInputProperty[i]);
+    isChanged = lpcPropertyConnections[i]->UpdateAndRequest() || isChanged;
+  }
+  if ((!isChanged && !isForce) || OzmObjStore_IsParseStringInProgress()) return isChanged;
+  if (OzmECNotifyInputDataChanged_c::GetEventType()) {
+    OzmECNotifyInputDataChanged_c oNotice;
+    OzmEC_c::TriggerOnTarget(&oNotice, pOwner, 0);
+  }
+  return isChanged;
+}
+
+void OzmDataFlowInputs_c::UpdateConnectionsRecursive(bool isForce)
+{
+  UpdateConnections(isForce);
+  if (!g_oHooks.pfnGetInputs) return;
+  auto Recurse = [&](OzmPropertyBaseConnection_c *pConnection) {
+    OzmObj_c *pInput = pConnection->GetConnectedObject();
+    if (!pInput) return;
+    CheckScope oScope(pInput);
+    if (oScope.IsRepeated()) return;
+    if (OzmDataFlowInputs_c *pInputs = g_oHooks.pfnGetInputs(pInput))
+      pInputs->UpdateConnectionsRecursive(isForce);
+  };
+  CheckScope oSelf(pOwner);
+  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i)
+    Recurse(lpcShapeConnections[i]);
+  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i)
+    Recurse(lpcPropertyConnections[i]);
+}
+
+void OzmDataFlowInputs_c::ReleaseAllParts()
+{
+  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i)
+    lpcShapeConnections[i]->ReleaseParts();
+  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i)
+    lpcPropertyConnections[i]->ReleaseParts();
+}
+
+void OzmDataFlowInputs_c::HandleObjectDeleted(const OzmEC_c *pEvent)
+{
+  if (!pOwner || !pEvent) return;
+  for (OzmObj_c *p = pOwner; p; p = p->GetParentObj())
+    if (p->uFlags & OZMOBJ_DELETING) return;
+  const int64_t nDeleted = pEvent->gNonPropagatedTarget.nObjID != -1 ? pEvent->gNonPropagatedTarget.nObjID
+                                                                     : pEvent->gCurrentTarget.nObjID;
+  if (nDeleted == -1) return;
+  bool isMatched = false;
+  for (int32_t i = 0; i < nShapeInputCount; ++i)
+    if (aoInputShape[i] == nDeleted) {
+      aoInputShape[i] = -1;
+      if (i < lpcShapeConnections.GetCount()) lpcShapeConnections[i]->HandleObjectDeleted(pEvent);
+      isMatched = true;
+    }
+  for (int32_t i = 0; i < nPropertyInputCount; ++i)
+    if (aoInputProperty[i] == nDeleted) {
+      aoInputProperty[i] = -1;
+      if (i < lpcPropertyConnections.GetCount()) lpcPropertyConnections[i]->HandleObjectDeleted(pEvent);
+      isMatched = true;
+    }
+  if (isMatched) UpdateConnections(true);
+}
+
+bool OzmDataFlowInputs_c::HandleContentsChanged(const OzmEC_c *pEvent)
+{
+  bool isTaken = false;
+  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i)
+    isTaken = lpcShapeConnections[i]->HandleContentsChanged(pEvent) || isTaken;
+  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i)
+    isTaken = lpcPropertyConnections[i]->HandleContentsChanged(pEvent) || isTaken;
+  return isTaken;
+}
+
+bool OzmDataFlowInputs_c::HandleDataInvalidated(const OzmEC_c *pEvent)
+{
+  bool isTaken = false;
+  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i)
+    isTaken = lpcShapeConnections[i]->HandleDataInvalidated(pEvent) || isTaken;
+  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i)
+    isTaken = lpcPropertyConnections[i]->HandleDataInvalidated(pEvent) || isTaken;
+  return isTaken;
+}
+
+void OzmDataFlowInputs_c::ForwardEventToPropertyConnections(const OzmECDeliverPropertyData_c *pEvent)
+{
+  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i)
+    lpcPropertyConnections[i]->OnDeliverPropertyData(pEvent);
+}
+
+void OzmDataFlowInputs_c::ForwardEventToShapeConnections(uint64_t uHash, const OzmFullObjID_g &gFrom,
+                                                         int32_t nPart, const OzmShapeDataBinary_c *pData)
+{
+  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i)
+    lpcShapeConnections[i]->OnDeliverShapeData(uHash, gFrom, nPart, pData);
+}
+
+OzmInputShape_c *OzmDataFlowInputs_c::GetShapeConnection(int32_t nIndex)
+{
+  if (nIndex >= 0 && nIndex < lpcShapeConnections.GetCount()) return lpcShapeConnections[nIndex];
+  return &EmptyConnections().oShape;
+}
+
+OzmCopyDataPropertyConnection_c *OzmDataFlowInputs_c::GetPropertyConnection(int32_t nIndex)
+{
+  if (nIndex >= 0 && nIndex < lpcPropertyConnections.GetCount()) return lpcPropertyConnections[nIndex];
+  return &EmptyConnections().oProperty;
+}
+
+bool OzmDataFlowInputs_c::CheckInputsDefined(bool isRecursive, OzmString_c *pReason)
+{
+  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i) {
+    OzmCopyDataPropertyConnection_c *p = lpcPropertyConnections[i];
+    if (p->GetDescriptor().isOptionalInput) continue;
+    OzmObj_c *pInput = p->GetConnectedObject();
+    if (!pInput) {
+      SetReason(pReason, c_szNotDefined);
+      return false;
+    }
+    if (isRecursive && !CheckObject(pInput, pReason)) return false;
+  }
+  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i) {
+    OzmInputShape_c *p = lpcShapeConnections[i];
+    if (p->GetDescriptor().isOptionalInput) continue;
+    OzmObj_c *pInput = p->GetConnectedObject();
+    if (p->GetCurrentHash() == 0 || !pInput) {
+      SetReason(pReason, c_szNotDefined);
+      return false;
+    }
+    if (isRecursive && !CheckObject(pInput, pReason)) return false;
+  }
+  return true;
+}
+
+int32_t OzmDataFlowInputs_c::RequestInputData(int32_t *pisOk)
+{
+  if (pisOk) *pisOk = 1;
+  if (!CheckInputsDefined(false, nullptr)) {
+    if (pisOk) *pisOk = 0;
+    return 0;
+  }
+  int32_t nAwaited = 0;
+  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i)
+    if (lpcShapeConnections[i]->RequestDataIfStale()) ++nAwaited;
+  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i)
+    if (lpcPropertyConnections[i]->RequestDataIfStale()) ++nAwaited;
+  return nAwaited;
+}
+
+bool OzmDataFlowInputs_c::AreAllInputsCurrent()
+{
+  auto IsCurrent = [](const OzmPropertyBaseConnection_c *p) {
+    return p->GetCurrentHash() != 0 && p->GetDeliveredHash() == p->GetCurrentHash();
+  };
+  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i)
+    if (!lpcPropertyConnections[i]->GetDescriptor().isOptionalInput && !IsCurrent(lpcPropertyConnections[i]))
+      return false;
+  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i)
+    if (!lpcShapeConnections[i]->GetDescriptor().isOptionalInput && !IsCurrent(lpcShapeConnections[i]))
+      return false;
+  return true;
+}
+
+uint64_t OzmDataFlowInputs_c::CalculateInputsHash()
+{
+  uint64_t h = 0xff51afd7ed558ccdull;
+  auto Mix = [&h](uint64_t v) {
+    const uint64_t k = RotateLeft(v * 0x87c37b91114253d5ull, 31) * 0x4cf5ad432745937full;
+    h = RotateLeft(h ^ k, 27) * 5 + 0x52dce729ull;
+  };
+  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i)
+    Mix(lpcShapeConnections[i]->GetCurrentHash());
+  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i)
+    Mix(lpcPropertyConnections[i]->GetCurrentHash());
+  return h;
+}
+
+uint64_t OzmDataFlowInputs_c::GetShapeRoleHash(int32_t nShapeInput, int32_t nRoleID)
+{
+  OzmInputShape_c *p = GetShapeConnection(nShapeInput);
+  p->GetShapeData(0);
+  const char *szName = OzmKnownShapePropertyDataRoles_c::GetRoleName(nRoleID);
+  int64_t nLength = 0;
+  if (szName)
+    while (szName[nLength])
+      ++nLength;
+  return p->GetDeliveredHash() ^ (uint64_t)OzmMem_Hash32(szName, nLength);
+}
+
+int64_t OzmDataFlowInputs_c::GetConnectedShape(int32_t nIndex) const
+{
+  return nIndex >= 0 && nIndex < lpcShapeConnections.GetCount()
+             ? lpcShapeConnections[nIndex]->GetConnectedID()
+             : -1;
+}
+
+int64_t OzmDataFlowInputs_c::GetConnectedProperty(int32_t nIndex) const
+{
+  return nIndex >= 0 && nIndex < lpcPropertyConnections.GetCount()
+             ? lpcPropertyConnections[nIndex]->GetConnectedID()
+             : -1;
+}
+
+void OzmDataFlowInputs_RegisterStandardInputShapes(const char *szTypeName, int32_t nRecordOffset,
+                                                   int32_t nFlags)
+{
+  static KindContext_c s_oShapeKind("OzmShape");
+  static KindContext_c s_oPropertyKind("OzmProperty");
+  static const int64_t s_nNoObject = -1;
+  struct Kind_s
+  {
+    int32_t nOffset;
+    const char *szName;
+    const char *szDisplay;
+    const char *szDescription;
+    KindContext_c *pContext;
+  };
+  const Kind_s aKinds[] = {
+      {(int32_t)offsetof(OzmDataFlowInputs_c, aoInputShape), "oInputShape", "Input shape",
+       "This property refers to input shape ", &s_oShapeKind},
+      {(int32_t)offsetof(OzmDataFlowInputs_c, aoInputProperty), "oInputProperty", "Input property",
+       "This property refers to input property ", &s_oPropertyKind},
+  };
+  for (const Kind_s &k : aKinds) {
+    k.pContext->GetRequiredObjType();
+    for (int32_t i = 0; i < OZMDATAFLOW_MAX_INPUTS; ++i) {
+      char aName[32], aDisplay[32], aDescription[64];
+      snprintf(aName, sizeof(aName), "%s%d", k.szName, i);
+      snprintf(aDisplay, sizeof(aDisplay), "%s %d", k.szDisplay, i);
+      snprintf(aDescription, sizeof(aDescription), "%s%d", k.szDescription, i);
+      OzmObjType_AddSubObj(szTypeName, "OzmObjRef", nRecordOffset + k.nOffset + 8 * i, aName, aDisplay,
+                           aDescription, nFlags, "DataInput", k.pContext, &s_nNoObject);
+    }
+  }
+}

@@ -1,0 +1,238 @@
+#pragma once
+// Connections: the link from an owning object to one property or shape it takes data from. A connection
+// follows the connected object's part count and current contents hash, keeps per part the hash of the data
+// it holds, asks the shape data cache for missing data (one request per hash, for all parts at once) and
+// hands delivered data to its kind. The copy-data kinds keep a private copy of every delivered part, so a
+// producer can read its inputs while they change; a deep copy (CopyFrom) is a detached snapshot.
+//
+// A connection is a plain value embedded in its owner. It subscribes the owner, not itself, to the
+// connected object's events; the owner's class handles the relayed events and calls the Handle...
+// operations. It is used on the owner's thread only.
+//
+// The virtual operations keep their order.
+
+#include <cstdint>
+
+#include "0_BasicTypes/OzmInputDescriptors.h"
+#include "3_Collections/OzmGrowingList.h"
+#include "4_ObjectModel/OzmFullObjID.h"
+
+class OzmEC_c;
+class OzmECDeliverPropertyData_c;
+class OzmObj_c;
+class OzmPropertyData_c;
+class OzmShapeDataBinary_c;
+
+// Subscription of an owner (by id) to an event of an observed object, relayed to the owner's handler of the
+// event's relay twin. Installed by the event relay; until then connections subscribe to nothing.
+struct OzmPropertyBaseConnectionRelay_s
+{
+  void (*pfnSubscribe)(int64_t nObservedID, uint16_t uEventType, int64_t nSubscriberID,
+                       const char *szLabel) = nullptr;
+  void (*pfnUnsubscribe)(int64_t nObservedID, uint16_t uEventType, int64_t nSubscriberID) = nullptr;
+};
+void OzmPropertyBaseConnection_SetRelay(const OzmPropertyBaseConnectionRelay_s &rRelay);
+
+// What the shape connections need of the shape data model and of the shape side of the cache; installed by
+// the shape subsystem. Without them a shape part has no copy (null), every delivery meets any requirement
+// and shape requests go nowhere.
+struct OzmShapeConnectionHooks_s
+{
+  OzmShapeDataBinary_c *(*pfnCreate)(const char *szDebugName) = nullptr;
+  void (*pfnDelete)(OzmShapeDataBinary_c *pData) = nullptr;
+  void (*pfnCopy)(OzmShapeDataBinary_c *pTo, const OzmShapeDataBinary_c *pFrom) = nullptr; // whole copy
+  bool (*pfnMeetsRequirement)(const OzmShapeDataBinary_c *pData, int32_t nTypeCode,
+                              uint8_t isAllowConversion) = nullptr;
+  // One part of a shape data request: the connected object's key, the part, the request's fields (the
+  // descriptor, the requester, the hash) and whether the cache may answer at once.
+  void (*pfnRequestShapeData)(const OzmFullObjID_g &gTarget, int32_t nPart,
+                              const OzmInputShapeDescriptor_c &rDescriptor, const OzmFullObjID_g &gFrom,
+                              uint64_t uContentsHash, const char *szText, bool isImmediate) = nullptr;
+};
+void OzmShapeConnection_SetHooks(const OzmShapeConnectionHooks_s &rHooks);
+
+// The value range of a part as a copy-data property connection reports it. 80 bytes.
+struct OzmPropertyConnectionValueRange_s
+{
+  uint8_t isValid;
+  uint8_t aReserved[3]; // left as they are
+  int32_t iPart;
+  int32_t nCount;
+  int32_t nReserved; // left as it is
+  double arMin[4];
+  double arMax[4];
+};
+static_assert(sizeof(OzmPropertyConnectionValueRange_s) == 80);
+
+class OzmPropertyBaseConnection_c
+{
+public:
+  OzmPropertyBaseConnection_c(OzmObj_c *pOwner, int32_t isAutoRequest, int32_t isPostRequests,
+                              int32_t isDropStale);
+  OzmPropertyBaseConnection_c(const OzmPropertyBaseConnection_c &rOther);
+  OzmPropertyBaseConnection_c &operator=(const OzmPropertyBaseConnection_c &) = delete;
+
+  // --- Virtual operations, in their order ---------------------------------------------------------------
+  virtual void SubscribeOzmPropertyBase(int64_t nObjID);
+  virtual void UnsubscribeOzmPropertyBase(int64_t nObjID);
+  // Sends a data request for the connected object; answers the hash requested.
+  virtual uint64_t CreateRequest();
+  virtual void ReleasePart(int32_t) {}
+  virtual void OnPartCountChanged(int32_t) {}
+  // Unsubscribes the owner; the kinds release their parts.
+  virtual ~OzmPropertyBaseConnection_c();
+
+  // --- Operations ---------------------------------------------------------------------------------------
+  // Follows the connected id, the connected object's part count and hash; true when anything changed.
+  bool Update();
+  // True when a request is pending or was sent now.
+  bool RequestDataIfStale();
+  // Update, then RequestDataIfStale with auto-request; answers Update's result.
+  bool UpdateAndRequest();
+  // Relayed events of the connected object; false (nothing done) for events of another object.
+  bool HandleContentsChanged(const OzmEC_c *pEvent);
+  bool HandleDataInvalidated(const OzmEC_c *pEvent);
+  bool HandleObjectDeleted(const OzmEC_c *pEvent);
+  bool SetPartCount(int32_t nCount);
+  void ReleaseParts();
+  bool DropPart(int32_t nIndex);
+  // The hash all parts hold; 0 without parts or when they differ.
+  uint64_t GetDeliveredHash() const;
+  uint64_t GetPendingRequestHash() const { return uPendingRequestHash; }
+  OzmObj_c *GetConnectedObject() const;
+  // Whether a delivery of (source, hash, part) is for this connection; records it when it is.
+  bool AcceptDeliveredPart(int64_t nSourceID, uint64_t uHash, int32_t nPart);
+
+  void SetConnectedID(int64_t nObjID) { nConnectedID = nObjID; }
+  int64_t GetConnectedID() const { return nConnectedID; }
+  int64_t GetSubscribedID() const { return nSubscribedID; }
+  uint64_t GetCurrentHash() const { return uCurrentHash; }
+  int32_t GetPartCount() const { return nPartCount; }
+  uint64_t GetPartHash(int32_t nPart) const;
+  OzmObj_c *GetOwner() const { return pOwner; }
+  bool IsAutoRequest() const { return isAutoRequest == 1; }
+
+protected:
+  // The event's object: the relayed event's original target (its source when that is unset).
+  static int64_t EventObjectID(const OzmEC_c *pEvent);
+  // Copies the state of another connection except owner and subscription (deep copies).
+  void TakeStateFrom(const OzmPropertyBaseConnection_c &rOther);
+
+  int64_t nSubscribedID = -1;
+  uint64_t uCurrentHash = 0;
+  uint64_t uPendingRequestHash = 0;
+  OzmGrowingList_tc<uint64_t> luDeliveredHashes{"OzmPropertyBaseConnection_c::_lcDeliveredHashes"};
+  int32_t isDropStale = 0;
+  int32_t isAutoRequest = 0;
+  int32_t isPostRequests = 0;
+  int32_t nPartCount = 0;
+  OzmObj_c *pOwner = nullptr;
+  int64_t nConnectedID = -1;
+};
+
+class OzmPropertyConnection_c : public OzmPropertyBaseConnection_c
+{
+public:
+  OzmPropertyConnection_c(OzmObj_c *pOwner, const OzmInputPropertyDescriptor_c &rDescriptor,
+                          int32_t isAutoRequest, int32_t isPostRequests, int32_t isDropStale);
+  OzmPropertyConnection_c(const OzmPropertyConnection_c &rOther) = default;
+
+  uint64_t CreateRequest() override;
+  // Accepts the delivered record for the part; the plain connection keeps nothing.
+  virtual bool StorePart(const OzmPropertyData_c &, int32_t, int32_t) { return true; }
+
+  // "DeliverPropertyData": whether the data were stored.
+  bool OnDeliverPropertyData(const OzmECDeliverPropertyData_c *pEvent);
+  const OzmInputPropertyDescriptor_c &GetDescriptor() const { return oDescriptor; }
+
+protected:
+  OzmInputPropertyDescriptor_c oDescriptor;
+};
+
+class OzmCopyDataPropertyConnection_c : public OzmPropertyConnection_c
+{
+public:
+  OzmCopyDataPropertyConnection_c(OzmObj_c *pOwner, const OzmInputPropertyDescriptor_c &rDescriptor,
+                                  int32_t isAutoRequest, int32_t isPostRequests, int32_t isDropStale);
+  // Only a connection that holds no part data; one that does is copied with CopyFrom.
+  OzmCopyDataPropertyConnection_c(const OzmCopyDataPropertyConnection_c &rOther);
+  ~OzmCopyDataPropertyConnection_c() override;
+
+  void ReleasePart(int32_t nPart) override;
+  void OnPartCountChanged(int32_t nCount) override;
+  bool StorePart(const OzmPropertyData_c &rData, int32_t nPart, int32_t) override;
+
+  // The part's copy, created empty on first use; past the part count the connection's one empty record.
+  OzmPropertyData_c *GetPropertyData(int32_t nPart);
+  // A detached deep copy of the other connection: no owner, not subscribed.
+  void CopyFrom(const OzmCopyDataPropertyConnection_c &rOther);
+  void GetValueRange(int32_t nPart, OzmPropertyConnectionValueRange_s *pRange);
+
+private:
+  void FreeCopies();
+  OzmGrowingList_tc<OzmPropertyData_c *> lpcCopies{"OzmCopyDataPropertyConnection_c::_lcCopies"};
+  OzmPropertyData_c *pcEmpty = nullptr;
+};
+
+class OzmShapeConnection_c : public OzmPropertyBaseConnection_c
+{
+public:
+  OzmShapeConnection_c(OzmObj_c *pOwner, const OzmInputShapeDescriptor_c &rDescriptor, int32_t isAutoRequest,
+                       int32_t isPostRequests, int32_t isDropStale);
+  OzmShapeConnection_c(const OzmShapeConnection_c &rOther) = default;
+
+  void SubscribeOzmPropertyBase(int64_t nObjID) override;
+  void UnsubscribeOzmPropertyBase(int64_t nObjID) override;
+  uint64_t CreateRequest() override;
+  virtual bool StorePart(const OzmShapeDataBinary_c *, bool, int32_t) { return true; }
+  virtual void SetRequestedShapeType(int32_t nTypeCode, uint8_t isAllowConversion);
+
+  // "DeliverShapeData" in its fields: whether the data were stored.
+  bool OnDeliverShapeData(uint64_t uHash, const OzmFullObjID_g &gFrom, int32_t nPart,
+                          const OzmShapeDataBinary_c *pData);
+  const OzmInputShapeDescriptor_c &GetDescriptor() const { return oDescriptor; }
+
+protected:
+  OzmInputShapeDescriptor_c oDescriptor;
+};
+
+class OzmCopyDataShapeConnection_c : public OzmShapeConnection_c
+{
+public:
+  OzmCopyDataShapeConnection_c(OzmObj_c *pOwner, const OzmInputShapeDescriptor_c &rDescriptor,
+                               int32_t isAutoRequest, int32_t isPostRequests, int32_t isDropStale);
+  OzmCopyDataShapeConnection_c(const OzmCopyDataShapeConnection_c &rOther);
+  ~OzmCopyDataShapeConnection_c() override;
+
+  void ReleasePart(int32_t nPart) override;
+  void OnPartCountChanged(int32_t nCount) override;
+  bool StorePart(const OzmShapeDataBinary_c *pData, bool isCheck, int32_t nPart) override;
+  void SetRequestedShapeType(int32_t nTypeCode, uint8_t isAllowConversion) override;
+
+  OzmShapeDataBinary_c *GetShapeData(int32_t nPart);
+  void CopyFrom(const OzmCopyDataShapeConnection_c &rOther);
+
+private:
+  void FreeCopies();
+  OzmGrowingList_tc<OzmShapeDataBinary_c *> lpcCopies{"OzmCopyDataShapeConnection_c::_lcCopies"};
+  OzmShapeDataBinary_c *pcEmpty = nullptr;
+};
+
+// A data-flow object's shape input.
+class OzmInputShape_c : public OzmCopyDataShapeConnection_c
+{
+public:
+  using OzmCopyDataShapeConnection_c::OzmCopyDataShapeConnection_c;
+  // The connection's current hash is not 0 and every part holds it.
+  bool IsDataCurrent() const { return uCurrentHash != 0 && GetDeliveredHash() == uCurrentHash; }
+};
+
+// What a connection reads of the object it is connected to: its part count and current contents hash.
+// The property base installs the reader; without one every object reads as (0 parts, hash 0).
+struct OzmPropertyBaseConnectionState_s
+{
+  int32_t nPartCount = 0;
+  uint64_t uCurrentContentsHash = 0;
+};
+typedef bool (*OzmPropertyBaseConnectionReader_t)(OzmObj_c *pObj, OzmPropertyBaseConnectionState_s *pState);
+void OzmPropertyBaseConnection_SetReader(OzmPropertyBaseConnectionReader_t pfnReader);

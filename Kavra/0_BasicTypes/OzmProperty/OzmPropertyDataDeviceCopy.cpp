@@ -1,0 +1,201 @@
+#include "0_BasicTypes/OzmProperty/OzmPropertyDataDeviceCopy.h"
+
+#include "0_BasicTypes/OzmProperty/OzmPropertyData.h"
+#include "2_Misc/OzmDebug.h"
+#include "2_Misc/OzmProcessing.h"
+
+namespace {
+
+const char *const c_szSource = "0_BasicTypes\\OzmInputData";
+
+OzmPropertyDataDeviceMemory_s g_oMemory;
+
+uint64_t RotateLeft(uint64_t u, int n)
+{
+  return (u << n) | (u >> (64 - n));
+}
+
+// The key mix of the inputs' hash.
+uint64_t MixKey(uint64_t uKey)
+{
+  return RotateLeft(uKey * 0x87c37b91114253d5ull, 31) * 0x4cf5ad432745937full;
+}
+
+int32_t CurrentUnit()
+{
+  const int32_t nUnit = OzmProcessing_c::GetCurrentProcessingUnit();
+  return nUnit >= 0 && nUnit < OzmCUDAPropertyDataManager_c::c_nUnitSlots ? nUnit
+                                                                          : OzmProcessing_c::c_nMainUnit;
+}
+
+} // namespace
+
+class OzmCUDAPropertyDataManager_c::ManagerItem_c : public OzmBulkDataUser_c
+{
+public:
+  explicit ManagerItem_c(OzmCUDAPropertyDataManager_c *pOwner, uint64_t uNewKey)
+      : pManager(pOwner), uKey(uNewKey)
+  {}
+  virtual ~ManagerItem_c() = default;
+  // The bulk data manager gives the copy up.
+  void ReleaseItem(OzmBulkDataItem_c *pItem) override
+  {
+    pManager->OnEvicted(this, static_cast<OzmCUDAPropertyData_c *>(pItem));
+  }
+  bool IsEmpty() const
+  {
+    for (int32_t i = 0; i < c_nUnitSlots; ++i)
+      if (apCopies[i] || apNodes[i] || anCounters[i]) return false;
+    return true;
+  }
+
+  OzmCUDAPropertyDataManager_c *pManager;
+  ManagerItem_c *pNextInChain = nullptr;
+  uint64_t uKey;
+  OzmCUDAPropertyData_c *apCopies[c_nUnitSlots] = {};
+  OzmCUDAPropertyData_c::UserNode_s *apNodes[c_nUnitSlots] = {};
+  int32_t anCounters[c_nUnitSlots] = {};
+};
+
+OzmCUDAPropertyDataManager_c::OzmCUDAPropertyDataManager_c()
+    : m_cOzmMutex("OzmCUDAPropertyDataManager_c::_cOzmMutex")
+{}
+
+OzmCUDAPropertyDataManager_c::~OzmCUDAPropertyDataManager_c()
+{
+  // At exit the bulk data managers are gone: only the records go.
+  for (ManagerItem_c *&rpHead : m_apBuckets)
+    while (ManagerItem_c *p = rpHead) {
+      rpHead = p->pNextInChain;
+      for (int32_t i = 0; i < c_nUnitSlots; ++i) {
+        delete p->apNodes[i];
+        delete p->apCopies[i];
+      }
+      delete p;
+    }
+}
+
+OzmCUDAPropertyDataManager_c *OzmCUDAPropertyDataManager_c::GetInstance()
+{
+  static OzmCUDAPropertyDataManager_c s_oManager;
+  return &s_oManager;
+}
+
+void OzmCUDAPropertyDataManager_c::SetDeviceMemory(const OzmPropertyDataDeviceMemory_s &rMemory)
+{
+  g_oMemory = rMemory;
+}
+
+OzmCUDAPropertyDataManager_c::ManagerItem_c **OzmCUDAPropertyDataManager_c::Bucket(uint64_t uKey)
+{
+  return &m_apBuckets[(uint64_t)(c_nBucketCount - 1) & MixKey(uKey)];
+}
+
+OzmCUDAPropertyData_c *OzmCUDAPropertyDataManager_c::GetDeviceCopy(const OzmPropertyData_c &rData,
+                                                                   uint64_t uKey)
+{
+  OzmScopedLock oLock(m_cOzmMutex, c_szSource, __LINE__);
+  const int32_t nUnit = CurrentUnit();
+  ManagerItem_c **pp = Bucket(uKey);
+  while (*pp && (*pp)->uKey != uKey)
+    pp = &(*pp)->pNextInChain;
+  if (!*pp) {
+    *pp = new ManagerItem_c(this, uKey);
+    ++m_nItemCount;
+  }
+  ManagerItem_c *pItem = *pp;
+
+  bool isNew = false;
+  if (!pItem->apCopies[nUnit]) {
+    const int64_t nSize = rData.GetByteSize();
+    OzmPropertyDataDeviceAllocation_s oAllocation;
+    if (!g_oMemory.pfnAllocate || !g_oMemory.pfnAllocate(nUnit, nSize, &oAllocation))
+      OzmDebug_CheckFailed(OZM_KIND_ERROR, c_szSource, 135, "", "Could not allocate CUDA memory");
+    OzmBLOBDataPinList cPins(c_szSource, __LINE__);
+    if (const void *pValues = OzmPropertyData_c::LockData(&rData, cPins);
+        pValues && g_oMemory.pfnCopyToDevice)
+      g_oMemory.pfnCopyToDevice(nUnit, oAllocation, pValues, nSize);
+    auto *pCopy = new OzmCUDAPropertyData_c;
+    pCopy->oAllocation = oAllocation;
+    pCopy->nSize = oAllocation.nSize;
+    auto *pNode = new OzmCUDAPropertyData_c::UserNode_s;
+    pNode->oLink.pUser = pItem;
+    pNode->pData = pCopy;
+    pNode->pItem = pItem;
+    pNode->pNext = pCopy->pFirstUser;
+    pNode->oLink.pNext = pCopy->pFirstUser ? &pCopy->pFirstUser->oLink : nullptr;
+    if (pCopy->pFirstUser) pCopy->pFirstUser->pPrev = pNode;
+    pCopy->pFirstUser = pNode;
+    if (!pCopy->pLastUser) pCopy->pLastUser = pNode;
+    pCopy->pUsers = &pNode->oLink;
+    pItem->apCopies[nUnit] = pCopy;
+    pItem->apNodes[nUnit] = pNode;
+    isNew = true;
+  }
+  OzmCUDAPropertyData_c *pCopy = pItem->apCopies[nUnit];
+  OzmBulkDataManager_c *pBulk = OzmProcessing_c::GetBulkDataManager(nUnit);
+  OZM_ASSERT(pBulk, c_szSource);
+  OzmScopedLock oSlotLock(pBulk->oMutex, c_szSource, __LINE__);
+  if (isNew) pBulk->AddToList(pCopy);
+  pBulk->Pin(pCopy);
+  return pCopy;
+}
+
+void OzmCUDAPropertyDataManager_c::ReleaseDeviceCopy(OzmCUDAPropertyData_c *pCopy)
+{
+  if (!pCopy) return;
+  OzmScopedLock oLock(m_cOzmMutex, c_szSource, __LINE__);
+  int32_t nUnit = CurrentUnit();
+  // The copy's own unit, also when another thread gives it back.
+  if (pCopy->pFirstUser)
+    for (int32_t i = 0; i < c_nUnitSlots; ++i)
+      if (static_cast<ManagerItem_c *>(pCopy->pFirstUser->pItem)->apCopies[i] == pCopy) nUnit = i;
+  OzmBulkDataManager_c *pBulk = OzmProcessing_c::GetBulkDataManager(nUnit);
+  OZM_ASSERT(pBulk, c_szSource);
+  OzmScopedLock oSlotLock(pBulk->oMutex, c_szSource, __LINE__);
+  const uint32_t uDeadline = (uint32_t)ozm::GetTimeMs() + c_uKeepAliveMs;
+  if (uDeadline > pCopy->uStamp) pCopy->uStamp = uDeadline;
+  pBulk->Unpin(pCopy);
+}
+
+void OzmCUDAPropertyDataManager_c::OnEvicted(ManagerItem_c *pItem, OzmCUDAPropertyData_c *pCopy)
+{
+  OzmScopedLock oLock(m_cOzmMutex, c_szSource, __LINE__);
+  int32_t nUnit = -1;
+  for (int32_t i = 0; i < c_nUnitSlots; ++i)
+    if (pItem->apCopies[i] == pCopy) nUnit = i;
+  if (nUnit < 0) return;
+  OzmCUDAPropertyData_c::UserNode_s *pNode = pItem->apNodes[nUnit];
+  if (pNode) {
+    if (pNode->pPrev)
+      pNode->pPrev->pNext = pNode->pNext;
+    else
+      pCopy->pFirstUser = pNode->pNext;
+    if (pNode->pNext)
+      pNode->pNext->pPrev = pNode->pPrev;
+    else
+      pCopy->pLastUser = pNode->pPrev;
+    pCopy->pUsers = pCopy->pFirstUser ? &pCopy->pFirstUser->oLink : nullptr;
+    if (pNode->pPrev) pNode->pPrev->oLink.pNext = pNode->pNext ? &pNode->pNext->oLink : nullptr;
+    delete pNode;
+  }
+  pItem->apCopies[nUnit] = nullptr;
+  pItem->apNodes[nUnit] = nullptr;
+  if (!pCopy->pFirstUser) {
+    if (g_oMemory.pfnFree) g_oMemory.pfnFree(nUnit, pCopy->oAllocation);
+    if (OzmBulkDataManager_c *pBulk = OzmProcessing_c::GetBulkDataManager(nUnit)) {
+      OzmScopedLock oSlotLock(pBulk->oMutex, c_szSource, __LINE__);
+      pBulk->Evict(pCopy);
+    }
+    delete pCopy;
+  }
+  if (pItem->IsEmpty()) {
+    for (ManagerItem_c **pp = Bucket(pItem->uKey); *pp; pp = &(*pp)->pNextInChain)
+      if (*pp == pItem) {
+        *pp = pItem->pNextInChain;
+        --m_nItemCount;
+        delete pItem;
+        break;
+      }
+  }
+}
