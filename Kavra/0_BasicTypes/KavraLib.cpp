@@ -10,6 +10,7 @@
 #include "0_BasicTypes/OzmPluginHost.h"
 #include "0_BasicTypes/OzmProxyThread.h"
 #include "0_BasicTypes/OzmRootObj.h"
+#include "0_BasicTypes/Vm/OzmVMType.h"
 #include "0_BasicTypes/OzmWorkspace.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmModuleManager.h"
@@ -92,8 +93,10 @@ void DeleteLeftoverEngineObjects()
   OzmGrowingList_tc<int64_t> loLeftovers{"KavraLib leftovers"};
   for (int32_t i = 0; i < OzmObj_GetThreadObjCount(); ++i) {
     const OzmObj_c *pObj = OzmObj_GetThreadObj(i);
+    // The root object and the VM type table belong to the engine and go with its stop.
     if (!pObj->GetParentObj() && pObj->GetOzmObjType() >= c_nFirstEngineTypeID &&
-        pObj->GetOzmObjType() != OzmRootObj_c::GetObjTypeID())
+        pObj->GetOzmObjType() != OzmRootObj_c::GetObjTypeID() &&
+        pObj->GetOzmObjType() != OzmVMType_c::GetStaticOzmObjType())
       loLeftovers.Append(OzmObj_GetOzmObjID(pObj));
   }
   for (int32_t i = loLeftovers.GetCount() - 1; i >= 0; --i)

@@ -4,12 +4,15 @@
 
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigGUI.h"
 #include "0_BasicTypes/OzmCommand.h"
+#include "0_BasicTypes/OzmDataFlowInputEvents.h"
 #include "0_BasicTypes/OzmDataFlowObject.h"
 #include "0_BasicTypes/OzmDataFlowObjectQueryResponse.h"
 #include "0_BasicTypes/OzmInputDescriptors.h"
 #include "0_BasicTypes/OzmObjRL.h"
 #include "0_BasicTypes/OzmObjStoreTextSeam.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
+#include "0_BasicTypes/OzmPropertyBase.h"
+#include "0_BasicTypes/OzmPropertyBaseQueryResponse.h"
 #include "0_BasicTypes/OzmQBX/OzmRL.h"
 #include "0_BasicTypes/OzmRLBookmark.h"
 #include "0_BasicTypes/OzmRLSelectionState.h"
@@ -98,9 +101,12 @@ const LaterStep_s c_aLaterSteps[] = {
     {&OzmInputDescriptors_RegisterTypes, &OzmInputDescriptors_UnregisterTypes},
     {&OzmDataFlowObject_RegisterType, &OzmDataFlowObject_UnregisterType},
     {&OzmPropertyDataEvents_RegisterTypes, &OzmPropertyDataEvents_UnregisterTypes},
+    {&OzmPropertyBase_RegisterTypes, &OzmPropertyBase_UnregisterTypes},
+    {&OzmDataFlowInputEvents_RegisterTypes, &OzmDataFlowInputEvents_UnregisterTypes},
     {&OzmECQueryResponse_RegisterClass, &OzmECQueryResponse_UnregisterClass},
     {&OzmRootObj_RegisterTypes, &OzmRootObj_UnregisterTypes},
     {&OzmDataFlowObjectQueryResponse_RegisterType, &OzmDataFlowObjectQueryResponse_UnregisterType},
+    {&OzmPropertyBaseQueryResponse_RegisterType, &OzmPropertyBaseQueryResponse_UnregisterType},
     {&RegisterRLBookmark, &OzmRLBookmark_c::UnregisterType},
 };
 

@@ -7,12 +7,26 @@
 #include "2_Misc/OzmDebug.h"
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObj.h"
+#include "4_ObjectModel/OzmEventRelay.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
 
 namespace {
 
-OzmPropertyBaseConnectionRelay_s g_oRelay;
+// The event relay of the calling thread, with relaying to the subscriber's own thread.
+OzmPropertyBaseConnectionRelay_s EventRelay()
+{
+  OzmPropertyBaseConnectionRelay_s oRelay;
+  oRelay.pfnSubscribe = [](int64_t nObserved, uint16_t uEvent, int64_t nSubscriber, const char *szLabel) {
+    OzmEventRelay_SubscribeIDToObjID(nObserved, uEvent, 0, nSubscriber, szLabel, 0);
+  };
+  oRelay.pfnUnsubscribe = [](int64_t nObserved, uint16_t uEvent, int64_t nSubscriber) {
+    OzmEventRelay_UnsubscribeIDFromObjID(nObserved, uEvent, 0, nSubscriber, 0);
+  };
+  return oRelay;
+}
+
+OzmPropertyBaseConnectionRelay_s g_oRelay = EventRelay();
 OzmShapeConnectionHooks_s g_oShapeHooks;
 OzmPropertyBaseConnectionReader_t g_pfnReader = nullptr;
 

@@ -24,7 +24,7 @@ class OzmPropertyData_c;
 class OzmShapeDataBinary_c;
 
 // Subscription of an owner (by id) to an event of an observed object, relayed to the owner's handler of the
-// event's relay twin. Installed by the event relay; until then connections subscribe to nothing.
+// event's relay twin. The calling thread's event relay by default; an empty set subscribes to nothing.
 struct OzmPropertyBaseConnectionRelay_s
 {
   void (*pfnSubscribe)(int64_t nObservedID, uint16_t uEventType, int64_t nSubscriberID,

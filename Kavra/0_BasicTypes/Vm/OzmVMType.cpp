@@ -9,6 +9,7 @@
 #include "4_ObjectModel/OzmEnumValue.h"
 #include "4_ObjectModel/OzmEvent.h"
 #include "4_ObjectModel/OzmObjFactory.h"
+#include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmSubObjType.h"
@@ -18,6 +19,7 @@
 namespace {
 
 OzmVMType_c *g_apTable[OZMVMTYPE_TABLE_SIZE] = {};
+int64_t g_anTableID[OZMVMTYPE_TABLE_SIZE] = {}; // the objects' ids: deleted by id, whoever went first
 uint16_t g_uEnumTypeID = 0;
 OzmEnumValueListOzmObjTypeContext_c g_oEnumContext;
 
@@ -204,8 +206,11 @@ void OzmVMType_RegisterTypes()
     OzmObjType_SetEventHandlerByID(uType, uInfo, &OnGetSceneObjInfo);
 
   for (const TypeRow_s &r : c_aTypes)
+  {
     g_apTable[r.eValue] = OzmVMType_c::Create(r.szInternalName, r.szVisibleName, r.uSize, r.eCategory,
                                               r.isSystemOnly, r.eValue, r.pMerge);
+    g_anTableID[r.eValue] = g_apTable[r.eValue] ? g_apTable[r.eValue]->oSelf : -1;
+  }
 
   g_oEnumContext.cValueList.Clear();
   for (const EnumRow_s &r : c_aEnumValues)
@@ -220,9 +225,11 @@ void OzmVMType_RegisterTypes()
 
 void OzmVMType_UnregisterTypes()
 {
-  for (OzmVMType_c *&rpType : g_apTable) {
-    if (rpType) OzmObj_DeleteOzmObj(rpType, 0);
-    rpType = nullptr;
+  for (int32_t i = 0; i < OZMVMTYPE_TABLE_SIZE; ++i) {
+    if (g_apTable[i] && g_anTableID[i] > 0)
+      if (OzmObj_c *pObj = OzmObj_GetOzmObjByID(g_anTableID[i])) OzmObj_DeleteOzmObj(pObj, 0);
+    g_apTable[i] = nullptr;
+    g_anTableID[i] = 0;
   }
   if (g_uEnumTypeID && OzmObjType_GetObjType(g_uEnumTypeID)) OzmObjType_Unregister(&g_uEnumTypeID, 0);
   g_uEnumTypeID = 0;
