@@ -94,8 +94,13 @@ OzmCUDAPropertyDataManager_c::ManagerItem_c **OzmCUDAPropertyDataManager_c::Buck
 OzmCUDAPropertyData_c *OzmCUDAPropertyDataManager_c::GetDeviceCopy(const OzmPropertyData_c &rData,
                                                                    uint64_t uKey)
 {
-  OzmScopedLock oLock(m_cOzmMutex, c_szSource, __LINE__);
+  // Unit lock before the manager's: the unit's trimming evicts under its lock and then takes the
+  // manager's, so the other order could deadlock.
   const int32_t nUnit = CurrentUnit();
+  OzmBulkDataManager_c *pBulk = OzmProcessing_c::GetBulkDataManager(nUnit);
+  OZM_ASSERT(pBulk, c_szSource);
+  OzmScopedLock oSlotLock(pBulk->oMutex, c_szSource, __LINE__);
+  OzmScopedLock oLock(m_cOzmMutex, c_szSource, __LINE__);
   ManagerItem_c **pp = Bucket(uKey);
   while (*pp && (*pp)->uKey != uKey)
     pp = &(*pp)->pNextInChain;
@@ -133,9 +138,6 @@ OzmCUDAPropertyData_c *OzmCUDAPropertyDataManager_c::GetDeviceCopy(const OzmProp
     isNew = true;
   }
   OzmCUDAPropertyData_c *pCopy = pItem->apCopies[nUnit];
-  OzmBulkDataManager_c *pBulk = OzmProcessing_c::GetBulkDataManager(nUnit);
-  OZM_ASSERT(pBulk, c_szSource);
-  OzmScopedLock oSlotLock(pBulk->oMutex, c_szSource, __LINE__);
   if (isNew) pBulk->AddToList(pCopy);
   pBulk->Pin(pCopy);
   return pCopy;
@@ -144,15 +146,19 @@ OzmCUDAPropertyData_c *OzmCUDAPropertyDataManager_c::GetDeviceCopy(const OzmProp
 void OzmCUDAPropertyDataManager_c::ReleaseDeviceCopy(OzmCUDAPropertyData_c *pCopy)
 {
   if (!pCopy) return;
-  OzmScopedLock oLock(m_cOzmMutex, c_szSource, __LINE__);
   int32_t nUnit = CurrentUnit();
-  // The copy's own unit, also when another thread gives it back.
-  if (pCopy->pFirstUser)
-    for (int32_t i = 0; i < c_nUnitSlots; ++i)
-      if (static_cast<ManagerItem_c *>(pCopy->pFirstUser->pItem)->apCopies[i] == pCopy) nUnit = i;
+  {
+    // The copy's own unit, also when another thread gives it back. A pinned copy is not evicted, so the
+    // unit stays right once the manager's lock is left (taken again below only after the unit's).
+    OzmScopedLock oLock(m_cOzmMutex, c_szSource, __LINE__);
+    if (pCopy->pFirstUser)
+      for (int32_t i = 0; i < c_nUnitSlots; ++i)
+        if (static_cast<ManagerItem_c *>(pCopy->pFirstUser->pItem)->apCopies[i] == pCopy) nUnit = i;
+  }
   OzmBulkDataManager_c *pBulk = OzmProcessing_c::GetBulkDataManager(nUnit);
   OZM_ASSERT(pBulk, c_szSource);
   OzmScopedLock oSlotLock(pBulk->oMutex, c_szSource, __LINE__);
+  OzmScopedLock oLock(m_cOzmMutex, c_szSource, __LINE__);
   const uint32_t uDeadline = (uint32_t)ozm::GetTimeMs() + c_uKeepAliveMs;
   if (uDeadline > pCopy->uStamp) pCopy->uStamp = uDeadline;
   pBulk->Unpin(pCopy);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -139,3 +140,24 @@ TEST_F(OzmPropertyDataDeviceCopyTest, AnEvictedCopyIsUploadedAgain)
 }
 
 } // namespace
+
+// Copies made and given back on one thread while another thread's trimming evicts them: the two lock the
+// unit and the manager in one order, so neither waits for the other forever.
+TEST_F(OzmPropertyDataDeviceCopyTest, EvictionWhileCopiesAreMadeDoesNotDeadlock)
+{
+  const int32_t nUnit = OzmProcessing_c::GetCurrentProcessingUnit();
+  std::atomic<bool> isDone{false};
+  std::thread oTrimmer([&] {
+    while (!isDone.load())
+      EvictAll(nUnit, 0xFFFFFFF0u);
+  });
+  for (int32_t i = 0; i < 2000; ++i) {
+    OzmCUDAPropertyData_c *p = Manager().GetDeviceCopy(cData, 100 + (uint64_t)(i % 3));
+    Manager().ReleaseDeviceCopy(p);
+  }
+  isDone = true;
+  oTrimmer.join();
+  EvictAll(nUnit, 0xFFFFFFF0u);
+  EXPECT_EQ(Manager().GetItemCount(), 0);
+  EXPECT_EQ(g_nAllocations, g_nFrees);
+}
