@@ -41,6 +41,7 @@
 #include "4_ObjectModel/OzmTestRunner.h"
 #include "4_ObjectModel/OzmTimeSubObj.h"
 #include "4_ObjectModel/OzmWorkerThreadObj.h"
+#include "9_Graphics/OzmBmpTypes.h"
 
 static const char *const c_szSource = "4_ObjectModel\\OzmBaseLibraryTypes";
 
@@ -167,10 +168,10 @@ const OzmBaseLibraryStep_s c_aSteps[] = {
     {317, 318, "OzmECSubscribe", &RegisterSubscribeContexts, &OzmECSubscribe_UnregisterClasses},
     {319, 321, "OzmTestResult", &OzmTest_RegisterTypes, &OzmTest_UnregisterTypes},
     {322, 322, "OzmTestRunner", &OzmTestRunner_RegisterType, &OzmTestRunner_UnregisterType},
-    {323, 324, "OzmBmp", nullptr, nullptr},
+    {323, 324, "OzmBmp", &OzmBmpTypes_Register, &OzmBmpTypes_Unregister},
     {325, 325, "OzmWorkgroupTopologyObj", &OzmWorkgroupTopologyObj_RegisterType,
      &OzmWorkgroupTopologyObj_UnregisterType},
-    {326, 327, "OzmReadoutType", nullptr, nullptr},
+    {326, 327, "OzmReadoutType", &OzmBmpTypes_RegisterReadoutAndList, &OzmBmpTypes_UnregisterReadoutAndList},
     {328, 328, "OzmMenuAction", &OzmMenuAction_RegisterType, &OzmMenuAction_UnregisterType},
     {329, 329, "OzmMenuSeparator", &OzmMenuSeparator_RegisterType, &OzmMenuSeparator_UnregisterType},
     {330, 330, "OzmMenuContainer", &OzmMenuContainer_RegisterType, &OzmMenuContainer_UnregisterType},

@@ -13,8 +13,8 @@ const char *const kLockName = "OzmBmp_c::Lock";
 constexpr int kMaxReferenceChain = 16; // a published reference can point back at itself
 constexpr int32_t kScaledCacheLimit = 32;
 
-std::atomic<void (*)(int64_t, OzmBmp_c *)> g_pfnCreate{nullptr};
-std::atomic<void (*)(int64_t)> g_pfnDelete{nullptr};
+std::atomic<bool (*)(int64_t, OzmBmp_c *)> g_pfnCreate{nullptr};
+std::atomic<void (*)(int64_t, OzmBmp_c *)> g_pfnDelete{nullptr};
 std::atomic<OzmBmp_c *(*)(int64_t)> g_pfnFind{nullptr};
 
 bool IsValidSize(int32_t nWidth, int32_t nHeight)
@@ -237,12 +237,13 @@ void OzmBmp_c::Publish(const char *szName)
   if (m_nOwnObjID != -1) {
     const int64_t nOld = m_nOwnObjID;
     m_nOwnObjID = -1;
-    if (auto pfnDelete = g_pfnDelete.load(std::memory_order_acquire)) pfnDelete(nOld);
+    if (auto pfnDelete = g_pfnDelete.load(std::memory_order_acquire)) pfnDelete(nOld, this);
   }
   auto pfnCreate = g_pfnCreate.load(std::memory_order_acquire);
   if (!pfnCreate) return; // no object layer: nothing to publish into
-  m_nOwnObjID = OzmBmp_HashName(szName);
-  pfnCreate(m_nOwnObjID, this);
+  const int64_t nID = OzmBmp_HashName(szName);
+  // Only an object that was made is ours to delete later.
+  if (pfnCreate(nID, this)) m_nOwnObjID = nID;
 }
 
 void OzmBmp_c::Clear()
@@ -256,7 +257,7 @@ void OzmBmp_c::Clear()
   if (m_nOwnObjID != -1) {
     const int64_t nOld = m_nOwnObjID;
     m_nOwnObjID = -1;
-    if (auto pfnDelete = g_pfnDelete.load(std::memory_order_acquire)) pfnDelete(nOld);
+    if (auto pfnDelete = g_pfnDelete.load(std::memory_order_acquire)) pfnDelete(nOld, this);
   }
 }
 

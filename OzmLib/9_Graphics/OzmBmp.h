@@ -6,8 +6,9 @@
 //
 // A bitmap can instead refer to a shared one: it names an "OzmBmpObj" object by id, and every read
 // goes to that object's bitmap. A bitmap given a name publishes itself as such an object whose id is
-// the hash of the name. The object layer does the object work through hooks it installs; without
-// them nothing is published and no reference resolves.
+// the hash of the name. The object layer does the object work through hooks it installs with the
+// type "OzmBmpObj" (9_Graphics/OzmBmpTypes.h); without them nothing is published and no reference
+// resolves.
 //
 // Derived pictures (the disabled look, scaled copies) are cached in the bitmap they come from and
 // dropped by any change to it. No lock guards a bitmap: it belongs to one thread at a time.
@@ -24,10 +25,11 @@ constexpr uint32_t OZMBMP_KEY = 0xFF00FF; // transparent key colour
 // The object layer's side of published bitmaps.
 struct OzmBmpObjHooks_s
 {
-  // Creates the "OzmBmpObj" object with exactly this id and no parent, pointing at the bitmap.
-  void (*pfnCreate)(int64_t nObjID, OzmBmp_c *pBmp);
-  // Deletes that object.
-  void (*pfnDelete)(int64_t nObjID);
+  // Creates the "OzmBmpObj" object with exactly this id and no parent, pointing at the bitmap. False
+  // when there is none to create (no object table, or the id is taken): the bitmap stays unpublished.
+  bool (*pfnCreate)(int64_t nObjID, OzmBmp_c *pBmp);
+  // Deletes that object when it is still the one of this bitmap.
+  void (*pfnDelete)(int64_t nObjID, OzmBmp_c *pBmp);
   // The bitmap of the object with this id in the calling thread's object table, or null.
   OzmBmp_c *(*pfnFind)(int64_t nObjID);
 };

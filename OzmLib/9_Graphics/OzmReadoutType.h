@@ -1,11 +1,14 @@
 #pragma once
-// The readout kinds of volume boxes: the 11 values of the enumerator type "OzmReadoutType", in value
-// order, as the type registry appends them to the enumerator's value list (no icon, no flags, no
-// aliases), and the type's own description.
+// The readout kinds of volume boxes: the enumerator type "OzmReadoutType" (id 326) with its 11 values in
+// value order. The values live in one process-wide list (no icon, no flags, no aliases), built by the
+// first registration and kept until the process ends; the type's "GetEnumList" handler answers with it.
 
 #include <cstdint>
 
 #include "9_Graphics/OzmBmpTypes.h"
+
+class OzmEC_c;
+class OzmEnumValueList_c;
 
 constexpr int32_t OZMREADOUTTYPE_COUNT = 11;
 
@@ -37,3 +40,12 @@ const OzmReadoutTypeValue_s *OzmReadoutType_GetValues(int32_t *pnCount);
 const char *OzmReadoutType_GetDisplayName(int32_t nValue);
 // "OzmReadoutType", base "OzmEnum32", 4 bytes; its "GetEnumList" handler answers the value list.
 const OzmBmpTypeInfo_s &OzmReadoutType_GetTypeInfo();
+
+// Registration of "OzmReadoutType" and its reverse; the id is 0 while it is not registered.
+void OzmReadoutType_RegisterType();
+void OzmReadoutType_UnregisterType();
+uint16_t OzmReadoutType_GetTypeID();
+// The process-wide value list (built on first use).
+const OzmEnumValueList_c &OzmReadoutType_GetValueList();
+// "GetEnumList" of the type: the value list above. A null context does nothing.
+void OzmReadoutType_OnGetEnumList(void *pValue, uint16_t uValueType, OzmEC_c *pContext);

@@ -12,12 +12,13 @@ namespace {
 std::map<int64_t, OzmBmp_c *> g_mObjects;
 std::vector<std::string> g_vObjectCalls;
 
-void CreateObj(int64_t nID, OzmBmp_c *pBmp)
+bool CreateObj(int64_t nID, OzmBmp_c *pBmp)
 {
   g_mObjects[nID] = pBmp;
   g_vObjectCalls.push_back("create " + std::to_string(nID));
+  return true;
 }
-void DeleteObj(int64_t nID)
+void DeleteObj(int64_t nID, OzmBmp_c *)
 {
   g_mObjects.erase(nID);
   g_vObjectCalls.push_back("delete " + std::to_string(nID));
