@@ -331,6 +331,68 @@ TEST(OzmLibraryBoundary, AnAttachedClientThreadHasItsOwnObjectSpace)
   EXPECT_EQ(Lib().pfnDeInit(), eAPIResultOK);
 }
 
+// A client sink as the proxy library keeps one: after every processing step it announces a change of the
+// object's name, and it counts the events it is told about.
+class CountingSink_c final : public ProxyEventSink
+{
+public:
+  void OnEvent(int64_t nContextID, int64_t nSubscriptionID) override
+  {
+    ++nEvents;
+    nLastContextID = nContextID;
+    nLastSubscriptionID = nSubscriptionID;
+  }
+  void OnLastError(const char *) override {}
+  void RunHandlerList1() override
+  {
+    if (!pTarget || Model()->CheckSubObjWrite(pTarget, pName)) return;
+    Model()->NotifySubObjChanged(pTarget, pName, false);
+  }
+  bool QueryHandlerList4() override { return false; }
+  bool IsBusy() override { return false; }
+  void RunHandlerList2() override {}
+  void RunHandlerList3(int32_t) override {}
+
+  IOzmObj *pTarget = nullptr;
+  const IPropertyDescriptor *pName = nullptr;
+  int32_t nEvents = 0;
+  int64_t nLastContextID = -1, nLastSubscriptionID = -1;
+};
+
+TEST(OzmLibraryBoundary, ASubscribedSinkCountsTheEventsOfEveryProcessingStep)
+{
+  ExpectLoaded();
+  ASSERT_EQ(Lib().pfnInit(0), eAPIResultOK);
+  ProxyConnectionInterface *pConnection = Lib().Get<ProxyConnectionInterface>("ProxyConnectionInterface");
+  const IObjectTypeDescriptor *pType = Model()->FindObjectTypeDescriptor("OzmNamedObject");
+  ASSERT_NE(pType, nullptr);
+  IOzmObj *pObj = Model()->CreateObject(pType, nullptr, -1, 0);
+  ASSERT_NE(pObj, nullptr);
+  CountingSink_c oSink;
+  oSink.pTarget = pObj;
+  oSink.pName = pType->FindProperty("Name");
+  ASSERT_NE(oSink.pName, nullptr);
+  pConnection->AddEventSink(&oSink);
+
+  int64_t nSubscription = -2;
+  pConnection->SubscribeEvent("SubObjChanged", nullptr, pObj->GetScopedID(), nullptr, &nSubscription, 0);
+  ASSERT_GT(nSubscription, 0);
+  for (int32_t nStep = 1; nStep <= 3; ++nStep) {
+    pConnection->Process(0);
+    EXPECT_EQ(oSink.nEvents, nStep);
+    EXPECT_EQ(oSink.nLastSubscriptionID, nSubscription);
+    EXPECT_GT(oSink.nLastContextID, 0);
+  }
+  // Deleting the subscription ends the delivery.
+  pConnection->DeleteObject(nSubscription);
+  pConnection->Process(0);
+  EXPECT_EQ(oSink.nEvents, 3);
+
+  oSink.pTarget = nullptr;
+  pConnection->RemoveEventSink(&oSink);
+  EXPECT_EQ(Lib().pfnDeInit(), eAPIResultOK);
+}
+
 TEST(OzmLibraryBoundary, AFatalErrorInAnInterfaceCallIsCaughtWithTheLastErrorText)
 {
   ExpectLoaded();
