@@ -431,3 +431,43 @@ TEST(OzmSubObjTextNumbers, ParsersAcceptOnlyWholeNumbers)
   EXPECT_TRUE(OzmSubObjText_ParseDouble("nan", &d));
   EXPECT_TRUE(std::isnan(d));
 }
+
+// Type and event-type ids travel by name: unknown ids by the fixed texts, names read back to the first id
+// with exactly that name, anything else to 0.
+TEST_F(OzmValueTextTest_c, TypeAndEventTypeIdsTravelByName)
+{
+  const uint16_t uObjType = OzmObjType_FindIDByName("OzmObj", 0);
+  const uint16_t uEvent = OzmEventType_FindIDByName("BeginDelete", 0);
+  struct Case_s
+  {
+    uint16_t uKind;
+    uint16_t uID;
+    TextMode eMode;
+    const char *szText;
+  } const aCases[] = {
+      {OZMOBJTYPE_OBJTYPE, uObjType, TextMode::Plain, "OzmObj"},
+      {OZMOBJTYPE_OBJTYPE, uObjType, TextMode::Nested, "\"OzmObj\""},
+      {OZMOBJTYPE_OBJTYPE, 0, TextMode::Nested, "\"(Unknown OzmObjType)\""},
+      {OZMOBJTYPE_EVENTTYPE, uEvent, TextMode::Plain, "\"BeginDelete\""},
+      {OZMOBJTYPE_EVENTTYPE, uEvent, TextMode::Binary, "\"BeginDelete\""},
+      {OZMOBJTYPE_EVENTTYPE, 0, TextMode::Nested, "(Unknown EventType)"},
+  };
+  for (const Case_s &c : aCases) {
+    SCOPED_TRACE(c.szText);
+    uint16_t uValue = c.uID;
+    EXPECT_EQ(WriteText(&uValue, c.uKind, c.eMode), c.szText);
+    if (c.uID == 0) continue;
+    uint16_t uRead = 0;
+    int64_t nConsumed = 0;
+    ReadText(&uRead, c.uKind, std::string(" ") + (c.eMode == TextMode::Plain && c.uKind == OZMOBJTYPE_OBJTYPE
+                                                       ? "\"OzmObj\""
+                                                       : c.szText) + ";",
+             c.eMode, &nConsumed);
+    EXPECT_EQ(uRead, c.uID);
+  }
+  for (const char *szText : {"\"NoSuchName\"", "\"OzmOb\"", "no quotes", "\"unterminated"}) {
+    uint16_t uRead = 7;
+    ReadText(&uRead, OZMOBJTYPE_OBJTYPE, szText, TextMode::Nested);
+    EXPECT_EQ(uRead, 0) << szText;
+  }
+}
