@@ -2,15 +2,20 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <type_traits>
 
+#include "0_BasicTypes/OzmProperty/OzmProperty.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmMem.h"
 #include "4_ObjectModel/OzmEnumValue.h"
 #include "4_ObjectModel/OzmObjCategory.h"
 #include "4_ObjectModel/OzmObjType.h"
+
+// Field offsets of the record for member registration: single inheritance, laid out predictably.
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559,
               "doubles beyond the float range are stored as infinities");
@@ -570,6 +575,46 @@ void OzmPropertyDataGrowingListBLOB_c::FillDefault(void *pOut, int64_t nCount)
   m_pcOwnerRecord->FillUndefinedValues(pOut, nCount);
 }
 
+void OzmPropertyDataGrowingListBLOB_c::OnDataChanged()
+{
+  if (m_pcOwningProperty) m_pcOwningProperty->OnValuesChanged();
+}
+
+void OzmPropertyDataGrowingListBLOB_c::ReportCount()
+{
+  if (!m_pcOwningProperty || !m_pcOwnerRecord) return;
+  const int64_t nCount = GetCount();
+  if (nCount != m_pcOwnerRecord->GetCount()) m_pcOwningProperty->SetElementCount((int32_t)nCount);
+}
+
+// With an active element set the stored elements stay as they are: only the logical size moves.
+void OzmPropertyDataGrowingListBLOB_c::Erase(int64_t nIndex, int64_t nCount)
+{
+  if (m_pcOwningProperty && m_pcOwningProperty->HasActiveElementSet()) {
+    if (nCount > 0) m_pcOwningProperty->MoveLogicalSize(-nCount);
+    return;
+  }
+  OzmGrowingListBLOB_c::Erase(nIndex, nCount);
+  ReportCount();
+}
+
+void OzmPropertyDataGrowingListBLOB_c::Insert(int64_t nIndex, int64_t nCount)
+{
+  if (m_pcOwningProperty && m_pcOwningProperty->HasActiveElementSet()) {
+    if (nCount > 0) m_pcOwningProperty->MoveLogicalSize(nCount);
+    return;
+  }
+  OzmGrowingListBLOB_c::Insert(nIndex, nCount);
+  ReportCount();
+}
+
+void OzmPropertyDataGrowingListBLOB_c::SetBLOB(const Ozm::KavraLib::ProxyBLOB *pBLOB)
+{
+  OzmGrowingListBLOB_c::SetBLOB(pBLOB);
+  ReportCount();
+  OnDataChanged();
+}
+
 namespace {
 [[noreturn]] void FailNonConst(int nLine)
 {
@@ -946,6 +991,26 @@ void OzmPropertyData_c::UnlockOwnValues()
 {
   if (!m_cData.IsWriteLocked()) m_cData.GetBLOB().UnlockBuffer();
   m_cData.OnDataChanged();
+}
+
+OzmPropertyData_c::Layout_s OzmPropertyData_c::GetLayout()
+{
+  Layout_s o;
+  o.nType = (int32_t)offsetof(OzmPropertyData_c, m_ePropertyType);
+  o.nCount = (int32_t)offsetof(OzmPropertyData_c, m_nCount);
+  o.nComponents = (int32_t)offsetof(OzmPropertyData_c, m_nComponentCount);
+  o.nWidth = (int32_t)offsetof(OzmPropertyData_c, m_nWidth);
+  o.nHeight = (int32_t)offsetof(OzmPropertyData_c, m_nHeight);
+  o.nRangesValid = (int32_t)offsetof(OzmPropertyData_c, m_isValueRangesValid);
+  o.nValueRanges = (int32_t)offsetof(OzmPropertyData_c, m_oValueRanges);
+  o.nUndefinedValues = (int32_t)offsetof(OzmPropertyData_c, m_oUndefinedValues);
+  o.nList = (int32_t)offsetof(OzmPropertyData_c, m_cData);
+  return o;
+}
+
+void OzmPropertyData_c::CopyValueRanges(OzmPropertyData_c *pcDestination, const OzmPropertyData_c &rSource)
+{
+  if (pcDestination) pcDestination->m_oValueRanges = rSource.m_oValueRanges;
 }
 
 // ---------------------------------------------------------------------------------------------------
