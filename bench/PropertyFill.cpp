@@ -60,28 +60,30 @@ void EnsureEngine()
     OzmPropertyBase_RegisterTypes();
     OzmProperty_RegisterTypes();
     OzmProperty_RegisterQueryHandler();
-    g_uDouble = OzmObj_RegisterClass<Double_c, OzmDoubleScalarProperty_c>("BenchDouble", "OzmDoubleScalarProperty",
-                                                                          "B", "Bs", "", nullptr);
-    g_uFloat3 = OzmObj_RegisterClass<Float3_c, OzmFloatVector3Property_c>("BenchFloat3", "OzmFloatVector3Property",
-                                                                          "B", "Bs", "", nullptr);
-    g_uSet = OzmObj_RegisterClass<Set_c, OzmIntScalarProperty_c>("BenchSet", "OzmIntScalarProperty", "B", "Bs", "",
-                                                                 nullptr);
+    g_uDouble = OzmObj_RegisterClass<Double_c, OzmDoubleScalarProperty_c>(
+        "BenchDouble", "OzmDoubleScalarProperty", "B", "Bs", "", nullptr);
+    g_uFloat3 = OzmObj_RegisterClass<Float3_c, OzmFloatVector3Property_c>(
+        "BenchFloat3", "OzmFloatVector3Property", "B", "Bs", "", nullptr);
+    g_uSet = OzmObj_RegisterClass<Set_c, OzmIntScalarProperty_c>("BenchSet", "OzmIntScalarProperty", "B",
+                                                                 "Bs", "", nullptr);
     return true;
   }();
   (void)s_isStarted;
 }
 
-OzmProperty_c *Make(uint16_t uType)
+// Kinds by number: 0 double scalar, 1 float three-channel, 2 the active element set.
+OzmProperty_c *Make(int32_t nKind)
 {
   EnsureEngine();
+  const uint16_t uType = nKind == 0 ? g_uDouble : nKind == 1 ? g_uFloat3 : g_uSet;
   return OzmProperty_Cast(OzmObj_CreateOzmObj(nullptr, nullptr, uType, nullptr, 1, -1, 1, nullptr, -1));
 }
 
 // The record follows the active element set's count: resized and filled with the undefined value.
 void BM_FillToActiveSetCount(benchmark::State &state)
 {
-  OzmProperty_c *p = Make(state.range(0) ? g_uFloat3 : g_uDouble);
-  OzmProperty_c *pSet = Make(g_uSet);
+  OzmProperty_c *p = Make((int32_t)state.range(0));
+  OzmProperty_c *pSet = Make(2);
   pSet->GetPropertyData().SetCount(kCount);
   p->oActiveElementSet = pSet->oSelf;
   int32_t nCount = kCount;
@@ -99,7 +101,7 @@ BENCHMARK(BM_FillToActiveSetCount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 // A changed value makes the ranges stale; the update scans every value and publishes the new ranges.
 void BM_UpdateActualValueRanges(benchmark::State &state)
 {
-  OzmProperty_c *p = Make(state.range(0) ? g_uFloat3 : g_uDouble);
+  OzmProperty_c *p = Make((int32_t)state.range(0));
   OzmPropertyData_c &r = p->GetPropertyData();
   r.SetCount(kCount);
   r.FillWithIndices(nullptr);
@@ -117,7 +119,7 @@ BENCHMARK(BM_UpdateActualValueRanges)->Arg(0)->Arg(1)->Unit(benchmark::kMillisec
 // All elements read as doubles through the value query.
 void BM_QueryAllValues(benchmark::State &state)
 {
-  OzmProperty_c *p = Make(g_uDouble);
+  OzmProperty_c *p = Make(0);
   OzmPropertyData_c &r = p->GetPropertyData();
   r.SetCount(kCount);
   r.FillWithIndices(nullptr);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <omp.h>
 #include <type_traits>
 
 #include "0_BasicTypes/OzmProperty/OzmProperty.h"
@@ -338,6 +339,30 @@ template <typename T, int C> void ScanRanges(const T *p, int64_t nElements, T tU
   }
 }
 
+template <typename T, int C> void ScanRangesOf(const T *p, int64_t nElements, T tUndefined, T *pMin, T *pMax)
+{
+  // Large arrays are split among the OpenMP threads, each scanning a contiguous block; the blocks' ranges
+  // are merged after. A block without a ranged value keeps minimum > maximum and changes nothing.
+  constexpr int64_t c_nParallelScanValues = 1 << 16;
+  if (nElements * C <= c_nParallelScanValues) return ScanRanges<T, C>(p, nElements, tUndefined, pMin, pMax);
+  for (int c = 0; c < C; ++c) {
+    pMin[c] = RangeStart<T>();
+    pMax[c] = RangeStartMax<T>();
+  }
+#pragma omp parallel
+  {
+    const int64_t nThreads = omp_get_num_threads(), nThread = omp_get_thread_num();
+    const int64_t nBegin = nElements * nThread / nThreads, nEnd = nElements * (nThread + 1) / nThreads;
+    T atMin[4], atMax[4];
+    ScanRanges<T, C>(p + nBegin * C, nEnd - nBegin, tUndefined, atMin, atMax);
+#pragma omp critical(OzmPropertyData_ScanRanges)
+    for (int c = 0; c < C; ++c) {
+      pMin[c] = atMin[c] < pMin[c] ? atMin[c] : pMin[c];
+      pMax[c] = atMax[c] > pMax[c] ? atMax[c] : pMax[c];
+    }
+  }
+}
+
 template <typename T>
 void ScanRangesInto(const void *pData, int64_t nElements, int32_t nComponents,
                     const OzmPropertyDataUndefinedValues_s &rUndefined, OzmPropertyDataValueRanges_s &rRanges)
@@ -347,16 +372,16 @@ void ScanRangesInto(const void *pData, int64_t nElements, int32_t nComponents,
   T atMin[4], atMax[4];
   switch (nComponents) {
   case 1:
-    ScanRanges<T, 1>(p, nElements, tUndefined, atMin, atMax);
+    ScanRangesOf<T, 1>(p, nElements, tUndefined, atMin, atMax);
     break;
   case 2:
-    ScanRanges<T, 2>(p, nElements, tUndefined, atMin, atMax);
+    ScanRangesOf<T, 2>(p, nElements, tUndefined, atMin, atMax);
     break;
   case 3:
-    ScanRanges<T, 3>(p, nElements, tUndefined, atMin, atMax);
+    ScanRangesOf<T, 3>(p, nElements, tUndefined, atMin, atMax);
     break;
   default:
-    ScanRanges<T, 4>(p, nElements, tUndefined, atMin, atMax);
+    ScanRangesOf<T, 4>(p, nElements, tUndefined, atMin, atMax);
     break;
   }
   for (int32_t c = 0; c < nComponents; ++c) {

@@ -15,7 +15,8 @@
 // largest UInt64.
 //
 // A record is used by one thread at a time. The fills of more than 512 values split one call's range
-// among OpenMP worker threads, each writing its own values.
+// among OpenMP worker threads, each writing its own values; range scans of large records split the values
+// the same way and merge the threads' ranges.
 
 #include <atomic>
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "0_BasicTypes/OzmProperty/OzmPropertyValueQuery.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "0_BasicTypes/OzmProperty/OzmProperty.h"
@@ -92,7 +93,66 @@ public:
     return m_r.GetValueR64(&isUndefined, m_pData, e * m_nComponents + c);
   }
 
+  // Elements s to s + n - 1 without a map in one typed pass, the ones outside the stored elements as the
+  // undefined value; false for Bool and mapped reads, which go value by value.
+  bool ReadRun(double *pr, int64_t s, int64_t n) const
+  {
+    if (m_isMapped || !m_pData || m_r.GetType() == eOzmPropertyTypeBool) return false;
+    const int64_t nBegin = std::clamp<int64_t>(s, 0, m_nStored),
+                  nEnd = std::clamp<int64_t>(s + n, nBegin, m_nStored);
+    const int64_t c = m_nComponents;
+    for (int64_t k = s; k < nBegin && k < s + n; ++k)
+      for (int64_t i = 0; i < c; ++i)
+        pr[(k - s) * c + i] = m_rNoValue;
+    double *prRun = pr + (nBegin - s) * c;
+    const int64_t nValues = (nEnd - nBegin) * c;
+    switch (m_r.GetType()) {
+    case eOzmPropertyTypeUInt8:
+      Convert(prRun, (const uint8_t *)m_pData + nBegin * c, nValues);
+      break;
+    case eOzmPropertyTypeUInt16:
+      Convert(prRun, (const uint16_t *)m_pData + nBegin * c, nValues);
+      break;
+    case eOzmPropertyTypeUInt32:
+      Convert(prRun, (const uint32_t *)m_pData + nBegin * c, nValues);
+      break;
+    case eOzmPropertyTypeUInt64:
+      Convert(prRun, (const uint64_t *)m_pData + nBegin * c, nValues);
+      break;
+    case eOzmPropertyTypeInt8:
+      Convert(prRun, (const int8_t *)m_pData + nBegin * c, nValues);
+      break;
+    case eOzmPropertyTypeInt16:
+      Convert(prRun, (const int16_t *)m_pData + nBegin * c, nValues);
+      break;
+    case eOzmPropertyTypeInt32:
+      Convert(prRun, (const int32_t *)m_pData + nBegin * c, nValues);
+      break;
+    case eOzmPropertyTypeInt64:
+      Convert(prRun, (const int64_t *)m_pData + nBegin * c, nValues);
+      break;
+    case eOzmPropertyTypeFloat:
+      Convert(prRun, (const float *)m_pData + nBegin * c, nValues);
+      break;
+    default:
+      Convert(prRun, (const double *)m_pData + nBegin * c, nValues);
+      break;
+    }
+    for (int64_t k = std::max(nEnd, s); k < s + n; ++k)
+      for (int64_t i = 0; i < c; ++i)
+        pr[(k - s) * c + i] = m_rNoValue;
+    return true;
+  }
+
 private:
+  // Every type's stored value reads as itself: the types' ranges are their own.
+  template <typename T> static void Convert(double *pr, const T *p, int64_t n)
+  {
+#pragma omp simd
+    for (int64_t i = 0; i < n; ++i)
+      pr[i] = (double)p[i];
+  }
+
   const OzmPropertyData_c &m_r;
   OzmBLOBDataPinList m_lcPins;
   const void *m_pData = nullptr;
@@ -131,9 +191,10 @@ void OzmProperty_c::AnswerValueQuery(OzmPropertyQueryResponse_c *q)
       rList.RemoveAll();
       if (n > 0) rList.AddRange(n);
       double *pr = reinterpret_cast<double *>(rList.GetData());
-      for (int64_t k = 0; k < n; ++k)
-        for (int32_t i = 0; i < c; ++i)
-          pr[k * c + i] = oReader.Read(s + k, i);
+      if (!oReader.ReadRun(pr, s, n))
+        for (int64_t k = 0; k < n; ++k)
+          for (int32_t i = 0; i < c; ++i)
+            pr[k * c + i] = oReader.Read(s + k, i);
     };
     switch (c) {
     case 1:
