@@ -336,6 +336,27 @@ TEST_F(OzmPropertyTest, FillsAboveAndBelowTheParallelThresholdAgree)
   }
 }
 
+TEST_F(OzmPropertyTest, RangesOfLargePropertiesAgreeWithSmallOnes)
+{
+  // Scans of more than 65536 values run in parallel; the extremes sit in the first and last elements and
+  // the undefined value in the middle must be skipped in either case.
+  for (int32_t nElements : {1000, 21845, 21846, 100000}) {
+    SCOPED_TRACE(nElements);
+    TestComputed_c *p = Computed(eOzmPropertyTypeFloat, 3);
+    OzmPropertyData_c &r = p->GetPropertyData();
+    r.SetCount(nElements);
+    r.FillValueR64(nullptr, 0, (int64_t)nElements * 3, 1.5);
+    r.SetValueR64(nullptr, 1, -4.0);
+    r.SetValueR64(nullptr, (int64_t)nElements * 3 - 1, 9.0);
+    r.SetValueR64(nullptr, (int64_t)nElements * 3 / 2, r.GetUndefinedValueAsDouble());
+    EXPECT_TRUE(p->UpdateActualValueRanges());
+    EXPECT_EQ(r.GetActualMin(0), 1.5);
+    EXPECT_EQ(r.GetActualMin(1), -4.0);
+    EXPECT_EQ(r.GetActualMax(2), 9.0);
+    EXPECT_EQ(Member<double>(p, "cActualMinValueAsDoubleVector2", 1), -4.0);
+  }
+}
+
 TEST_F(OzmPropertyTest, ActiveElementSetMapsLogicalElements)
 {
   // Logical elements 2 and 7 are internal elements 0 and 1 of a three-component property.
