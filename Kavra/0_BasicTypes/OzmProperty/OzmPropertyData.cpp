@@ -2,15 +2,21 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
+#include <omp.h>
 #include <type_traits>
 
+#include "0_BasicTypes/OzmProperty/OzmProperty.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmMem.h"
 #include "4_ObjectModel/OzmEnumValue.h"
 #include "4_ObjectModel/OzmObjCategory.h"
 #include "4_ObjectModel/OzmObjType.h"
+
+// Field offsets of the record for member registration: single inheritance, laid out predictably.
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559,
               "doubles beyond the float range are stored as infinities");
@@ -333,6 +339,30 @@ template <typename T, int C> void ScanRanges(const T *p, int64_t nElements, T tU
   }
 }
 
+template <typename T, int C> void ScanRangesOf(const T *p, int64_t nElements, T tUndefined, T *pMin, T *pMax)
+{
+  // Large arrays are split among the OpenMP threads, each scanning a contiguous block; the blocks' ranges
+  // are merged after. A block without a ranged value keeps minimum > maximum and changes nothing.
+  constexpr int64_t c_nParallelScanValues = 1 << 16;
+  if (nElements * C <= c_nParallelScanValues) return ScanRanges<T, C>(p, nElements, tUndefined, pMin, pMax);
+  for (int c = 0; c < C; ++c) {
+    pMin[c] = RangeStart<T>();
+    pMax[c] = RangeStartMax<T>();
+  }
+#pragma omp parallel
+  {
+    const int64_t nThreads = omp_get_num_threads(), nThread = omp_get_thread_num();
+    const int64_t nBegin = nElements * nThread / nThreads, nEnd = nElements * (nThread + 1) / nThreads;
+    T atMin[4], atMax[4];
+    ScanRanges<T, C>(p + nBegin * C, nEnd - nBegin, tUndefined, atMin, atMax);
+#pragma omp critical(OzmPropertyData_ScanRanges)
+    for (int c = 0; c < C; ++c) {
+      pMin[c] = atMin[c] < pMin[c] ? atMin[c] : pMin[c];
+      pMax[c] = atMax[c] > pMax[c] ? atMax[c] : pMax[c];
+    }
+  }
+}
+
 template <typename T>
 void ScanRangesInto(const void *pData, int64_t nElements, int32_t nComponents,
                     const OzmPropertyDataUndefinedValues_s &rUndefined, OzmPropertyDataValueRanges_s &rRanges)
@@ -342,16 +372,16 @@ void ScanRangesInto(const void *pData, int64_t nElements, int32_t nComponents,
   T atMin[4], atMax[4];
   switch (nComponents) {
   case 1:
-    ScanRanges<T, 1>(p, nElements, tUndefined, atMin, atMax);
+    ScanRangesOf<T, 1>(p, nElements, tUndefined, atMin, atMax);
     break;
   case 2:
-    ScanRanges<T, 2>(p, nElements, tUndefined, atMin, atMax);
+    ScanRangesOf<T, 2>(p, nElements, tUndefined, atMin, atMax);
     break;
   case 3:
-    ScanRanges<T, 3>(p, nElements, tUndefined, atMin, atMax);
+    ScanRangesOf<T, 3>(p, nElements, tUndefined, atMin, atMax);
     break;
   default:
-    ScanRanges<T, 4>(p, nElements, tUndefined, atMin, atMax);
+    ScanRangesOf<T, 4>(p, nElements, tUndefined, atMin, atMax);
     break;
   }
   for (int32_t c = 0; c < nComponents; ++c) {
@@ -568,6 +598,46 @@ void OzmPropertyDataGrowingListBLOB_c::FillDefault(void *pOut, int64_t nCount)
       m_pcOwnerRecord->GetType() == eOzmPropertyTypeBool)
     return OzmGrowingListBLOB_c::FillDefault(pOut, nCount);
   m_pcOwnerRecord->FillUndefinedValues(pOut, nCount);
+}
+
+void OzmPropertyDataGrowingListBLOB_c::OnDataChanged()
+{
+  if (m_pcOwningProperty) m_pcOwningProperty->OnValuesChanged();
+}
+
+void OzmPropertyDataGrowingListBLOB_c::ReportCount()
+{
+  if (!m_pcOwningProperty || !m_pcOwnerRecord) return;
+  const int64_t nCount = GetCount();
+  if (nCount != m_pcOwnerRecord->GetCount()) m_pcOwningProperty->SetElementCount((int32_t)nCount);
+}
+
+// With an active element set the stored elements stay as they are: only the logical size moves.
+void OzmPropertyDataGrowingListBLOB_c::Erase(int64_t nIndex, int64_t nCount)
+{
+  if (m_pcOwningProperty && m_pcOwningProperty->HasActiveElementSet()) {
+    if (nCount > 0) m_pcOwningProperty->MoveLogicalSize(-nCount);
+    return;
+  }
+  OzmGrowingListBLOB_c::Erase(nIndex, nCount);
+  ReportCount();
+}
+
+void OzmPropertyDataGrowingListBLOB_c::Insert(int64_t nIndex, int64_t nCount)
+{
+  if (m_pcOwningProperty && m_pcOwningProperty->HasActiveElementSet()) {
+    if (nCount > 0) m_pcOwningProperty->MoveLogicalSize(nCount);
+    return;
+  }
+  OzmGrowingListBLOB_c::Insert(nIndex, nCount);
+  ReportCount();
+}
+
+void OzmPropertyDataGrowingListBLOB_c::SetBLOB(const Ozm::KavraLib::ProxyBLOB *pBLOB)
+{
+  OzmGrowingListBLOB_c::SetBLOB(pBLOB);
+  ReportCount();
+  OnDataChanged();
 }
 
 namespace {
@@ -946,6 +1016,26 @@ void OzmPropertyData_c::UnlockOwnValues()
 {
   if (!m_cData.IsWriteLocked()) m_cData.GetBLOB().UnlockBuffer();
   m_cData.OnDataChanged();
+}
+
+OzmPropertyData_c::Layout_s OzmPropertyData_c::GetLayout()
+{
+  Layout_s o;
+  o.nType = (int32_t)offsetof(OzmPropertyData_c, m_ePropertyType);
+  o.nCount = (int32_t)offsetof(OzmPropertyData_c, m_nCount);
+  o.nComponents = (int32_t)offsetof(OzmPropertyData_c, m_nComponentCount);
+  o.nWidth = (int32_t)offsetof(OzmPropertyData_c, m_nWidth);
+  o.nHeight = (int32_t)offsetof(OzmPropertyData_c, m_nHeight);
+  o.nRangesValid = (int32_t)offsetof(OzmPropertyData_c, m_isValueRangesValid);
+  o.nValueRanges = (int32_t)offsetof(OzmPropertyData_c, m_oValueRanges);
+  o.nUndefinedValues = (int32_t)offsetof(OzmPropertyData_c, m_oUndefinedValues);
+  o.nList = (int32_t)offsetof(OzmPropertyData_c, m_cData);
+  return o;
+}
+
+void OzmPropertyData_c::CopyValueRanges(OzmPropertyData_c *pcDestination, const OzmPropertyData_c &rSource)
+{
+  if (pcDestination) pcDestination->m_oValueRanges = rSource.m_oValueRanges;
 }
 
 // ---------------------------------------------------------------------------------------------------

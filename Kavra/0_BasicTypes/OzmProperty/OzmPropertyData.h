@@ -15,7 +15,8 @@
 // largest UInt64.
 //
 // A record is used by one thread at a time. The fills of more than 512 values split one call's range
-// among OpenMP worker threads, each writing its own values.
+// among OpenMP worker threads, each writing its own values; range scans of large records split the values
+// the same way and merge the threads' ranges.
 
 #include <atomic>
 #include <cstdint>
@@ -132,9 +133,11 @@ struct OzmPropertyDataValueRanges_s
 };
 static_assert(sizeof(OzmPropertyDataValueRanges_s) == 400);
 
-// The value list of a record. Without an owning property it is a plain BLOB list; a property's list reads
-// elements without storage as the record's undefined values. (Redirection to shared data and sparse
-// element sets come with the property object.)
+// The value list of a record. Without an owning property it is a plain BLOB list. A property's list reads
+// elements without storage as the record's undefined values, tells the property after every change of its
+// values, and after a client inserted or removed elements, the new element count (with an active element
+// set only the property's logical size moves). (Redirection to another object's shared record is not
+// served yet: no property class shares one.)
 class OzmPropertyDataGrowingListBLOB_c : public OzmGrowingListBLOB_c
 {
 public:
@@ -152,8 +155,16 @@ public:
   void SetOwningProperty(OzmProperty_c *pcProperty) { m_pcOwningProperty = pcProperty; }
 
   void FillDefault(void *pOut, int64_t nCount) override;
+  void OnDataChanged() override;
+  void Erase(int64_t nIndex, int64_t nCount) override;
+  void Insert(int64_t nIndex, int64_t nCount) override;
+  using OzmGrowingListBLOB_c::SetBLOB;
+  void SetBLOB(const Ozm::KavraLib::ProxyBLOB *pBLOB) override;
 
 private:
+  // After a client changed the element count: the owning property follows the list.
+  void ReportCount();
+
   OzmPropertyData_c *m_pcOwnerRecord;
   OzmProperty_c *m_pcOwningProperty = nullptr;
 };
@@ -248,6 +259,24 @@ public:
   const OzmPropertyDataGrowingListBLOB_c &GetList() const { return m_cData; }
   OzmProperty_c *GetOwningProperty() const { return m_cData.GetOwningProperty(); }
   void SetOwningProperty(OzmProperty_c *pcProperty) { m_cData.SetOwningProperty(pcProperty); }
+
+  // Places of the fields inside a record, for the member registration of the objects that embed one.
+  struct Layout_s
+  {
+    int32_t nType;
+    int32_t nCount;
+    int32_t nComponents;
+    int32_t nWidth;
+    int32_t nHeight;
+    int32_t nRangesValid;
+    int32_t nValueRanges;
+    int32_t nUndefinedValues;
+    int32_t nList;
+  };
+  static Layout_s GetLayout();
+  // The value-range block of the source into the destination; the valid flag is left alone.
+  static void CopyValueRanges(OzmPropertyData_c *pcDestination, const OzmPropertyData_c &rSource);
+  void SetValueRanges(const OzmPropertyDataValueRanges_s &rRanges) { m_oValueRanges = rRanges; }
 
   // -------------------------------------------------------------------------------------------------
   // Raw data
