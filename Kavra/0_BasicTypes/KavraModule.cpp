@@ -10,7 +10,10 @@
 #include "0_BasicTypes/OzmInputDescriptors.h"
 #include "0_BasicTypes/OzmObjRL.h"
 #include "0_BasicTypes/OzmObjStoreTextSeam.h"
+#include "0_BasicTypes/OzmProperty/OzmProperty.h"
+#include "0_BasicTypes/OzmProperty/OzmPropertyData.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
+#include "0_BasicTypes/OzmProperty/OzmPropertyValueQuery.h"
 #include "0_BasicTypes/OzmPropertyBase.h"
 #include "0_BasicTypes/OzmPropertyBaseQueryResponse.h"
 #include "0_BasicTypes/OzmQBX/OzmRL.h"
@@ -100,14 +103,17 @@ struct LaterStep_s
 const LaterStep_s c_aLaterSteps[] = {
     {&OzmInputDescriptors_RegisterTypes, &OzmInputDescriptors_UnregisterTypes},
     {&OzmDataFlowObject_RegisterType, &OzmDataFlowObject_UnregisterType},
+    {&OzmPropertyData_RegisterTypes, &OzmPropertyData_UnregisterTypes},
     {&OzmPropertyDataEvents_RegisterTypes, &OzmPropertyDataEvents_UnregisterTypes},
     {&OzmPropertyBase_RegisterTypes, &OzmPropertyBase_UnregisterTypes},
+    {&OzmProperty_RegisterTypes, &OzmProperty_UnregisterTypes},
     {&OzmDataFlowInputEvents_RegisterTypes, &OzmDataFlowInputEvents_UnregisterTypes},
     {&OzmECQueryResponse_RegisterClass, &OzmECQueryResponse_UnregisterClass},
     {&OzmRootObj_RegisterTypes, &OzmRootObj_UnregisterTypes},
     {&OzmDataFlowObjectQueryResponse_RegisterType, &OzmDataFlowObjectQueryResponse_UnregisterType},
-    {&OzmPropertyBaseQueryResponse_RegisterType, &OzmPropertyBaseQueryResponse_UnregisterType},
     {&RegisterRLBookmark, &OzmRLBookmark_c::UnregisterType},
+    {&OzmProperty_RegisterQueryHandler, &OzmPropertyQueryResponse_UnregisterType},
+    {&OzmPropertyBaseQueryResponse_RegisterType, &OzmPropertyBaseQueryResponse_UnregisterType},
 };
 
 constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
