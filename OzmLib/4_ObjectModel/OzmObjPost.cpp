@@ -32,41 +32,87 @@ template <typename T> using Vec = std::vector<T, OzmMemAllocator_tc<T>>;
 
 constexpr int64_t c_nSweepIntervalMs = 200;
 
-// Posts whose messages are on their way, by post id (open addressing, no allocation per post), and those
-// whose messages were dropped.
+// The posts from one thread to another that travel with one message. The sending thread adds its posts to
+// the parcel whose message is still on its way; the receiving thread seals the parcel when it takes it and
+// receives what it holds, in order. A post that finds its parcel sealed or full, or finds that the thread
+// has sent another message since (which it must not overtake), starts a new parcel with a message of its own.
+struct Parcel_s
+{
+  static constexpr uint32_t c_uSealed = 0x80000000u;
+  static constexpr uint32_t c_uCapacity = 1024;
+
+  Parcel_s(int64_t nFirstPostID, int64_t nTarget) : nID(nFirstPostID), nTargetThreadID(nTarget) {}
+
+  // Sending thread only: a parcel that only the sender still holds (it was received and released) is
+  // used again for the next message.
+  bool IsOnlyHeldBySender() const { return nRefs.load(std::memory_order_acquire) == 1; }
+  void Reuse(int64_t nFirstPostID)
+  {
+    nID = nFirstPostID;
+    uState.store(0, std::memory_order_relaxed);
+    nRefs.store(2, std::memory_order_relaxed);
+  }
+
+  // Sending thread only. False when the receiver has sealed the parcel, or it is full.
+  bool TryAdd(OzmObjPostRecord_s *pRecord)
+  {
+    uint32_t uCount = uState.load(std::memory_order_relaxed);
+    if (uCount >= c_uCapacity) return false; // the sealed bit included
+    apRecords[uCount] = pRecord;
+    return uState.compare_exchange_strong(uCount, uCount + 1, std::memory_order_release,
+                                          std::memory_order_relaxed);
+  }
+  // Whoever took the parcel out of the in-flight table: no post is added afterwards. The record count.
+  uint32_t Seal() { return uState.fetch_or(c_uSealed, std::memory_order_acquire) & ~c_uSealed; }
+  void Release()
+  {
+    if (nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+
+  int64_t nID; // the post id of its first record; the message names the parcel by it
+  const int64_t nTargetThreadID;
+  std::atomic<int32_t> nRefs{2};   // the in-flight table's (passed to its taker) and the sender's
+  std::atomic<uint32_t> uState{0}; // the record count, with c_uSealed once taken
+  uint64_t uOtherSends = 0;        // the sender's count of other messages when the parcel's message went
+  OzmObjPostRecord_s *apRecords[c_uCapacity];
+};
+
+// Parcels whose messages are on their way, by parcel id (open addressing, no allocation per post), and
+// those whose messages were dropped.
 struct InFlight_s
 {
   struct Slot_s
   {
     int64_t nPostID; // 0: free (post ids are positive)
-    OzmObjPostRecord_s *pRecord;
+    Parcel_s *pParcel;
   };
 
   OzmMutex oMutex{"OzmObjPost_InFlight"};
   Vec<Slot_s> lcSlots = Vec<Slot_s>(1024, Slot_s{0, nullptr});
   int32_t nCount = 0;
-  Vec<OzmObjPostRecord_s *> lcOrphans;
+  Vec<Parcel_s *> lcOrphans;
   std::atomic<int32_t> nInFlight{0};
   std::atomic<int32_t> nOrphans{0};
+  std::atomic<int32_t> nPosts{0}; // posts parked in parcels, orphans included
   std::atomic<uint32_t> uLastSweep{0};
 
   size_t Home(int64_t nPostID) const
   {
     return (size_t)(((uint64_t)nPostID * 0x9E3779B97F4A7C15ull) >> 20) & (lcSlots.size() - 1);
   }
-  void Insert(int64_t nPostID, OzmObjPostRecord_s *pRecord)
+  void Insert(int64_t nPostID, Parcel_s *pParcel)
   {
     if ((size_t)(nCount + 1) * 2 > lcSlots.size()) {
       Vec<Slot_s> lcOld(lcSlots.size() * 2, Slot_s{0, nullptr});
       lcOld.swap(lcSlots);
       nCount = 0;
       for (const Slot_s &r : lcOld)
-        if (r.nPostID) Insert(r.nPostID, r.pRecord);
+        if (r.nPostID) Insert(r.nPostID, r.pParcel);
     }
     size_t i = Home(nPostID);
     while (lcSlots[i].nPostID)
       i = (i + 1) & (lcSlots.size() - 1);
-    lcSlots[i] = {nPostID, pRecord};
+    lcSlots[i] = {nPostID, pParcel};
     ++nCount;
     nInFlight.store(nCount, std::memory_order_relaxed);
   }
@@ -77,18 +123,15 @@ struct InFlight_s
       i = (i + 1) & (lcSlots.size() - 1);
     return i;
   }
-  OzmObjPostRecord_s *Peek(int64_t nPostID) const
-  {
-    return nPostID > 0 ? lcSlots[Find(nPostID)].pRecord : nullptr;
-  }
-  // Takes the record of the post out; null when it is not in flight.
-  OzmObjPostRecord_s *Take(int64_t nPostID)
+  Parcel_s *Peek(int64_t nPostID) const { return nPostID > 0 ? lcSlots[Find(nPostID)].pParcel : nullptr; }
+  // Takes the parcel out; null when it is not in flight.
+  Parcel_s *Take(int64_t nPostID)
   {
     if (nPostID <= 0) return nullptr;
     const size_t uMask = lcSlots.size() - 1;
     size_t i = Find(nPostID);
     if (!lcSlots[i].nPostID) return nullptr;
-    OzmObjPostRecord_s *pRecord = lcSlots[i].pRecord;
+    Parcel_s *pParcel = lcSlots[i].pParcel;
     // Backward shift: a later entry of the run moves into the gap unless its home lies after the gap.
     for (size_t j = (i + 1) & uMask; lcSlots[j].nPostID; j = (j + 1) & uMask)
       if (((j - Home(lcSlots[j].nPostID)) & uMask) >= ((j - i) & uMask)) {
@@ -98,7 +141,7 @@ struct InFlight_s
     lcSlots[i] = {0, nullptr};
     --nCount;
     nInFlight.store(nCount, std::memory_order_relaxed);
-    return pRecord;
+    return pParcel;
   }
 };
 
@@ -108,12 +151,35 @@ InFlight_s &InFlight()
   return *s_pInFlight;
 }
 
+// The parcels a thread is filling, one per target thread (the few most recent targets).
+struct Outbox_s
+{
+  struct Open_s
+  {
+    int64_t nThreadID;
+    Parcel_s *pParcel;
+  };
+  Open_s aOpen[4] = {};
+  uint32_t uNext = 0;
+  uint64_t uParcelSends = 0; // parcel messages this thread sent
+
+  ~Outbox_s()
+  {
+    for (Open_s &r : aOpen)
+      if (r.pParcel) r.pParcel->Release();
+  }
+  // Messages of other kinds this thread has sent.
+  uint64_t OtherSends() const { return OzmVFS_GetSendCount() - uParcelSends; }
+};
+
+thread_local Outbox_s t_oOutbox;
+
 void Refuse(const char *szWhy)
 {
   OzmLog_c::Message(4, "OzmLib", "Refused a local object record: %s\n", szWhy);
 }
 
-// The message of a post is sent from one block per thread: the message copies it.
+// The message of a parcel is sent from one block per thread: the message copies it.
 struct MessageBlock_s
 {
   OzmObjPostMessage_s oMessage{};
@@ -121,8 +187,8 @@ struct MessageBlock_s
   ~MessageBlock_s() { pBlock->Release(); }
 };
 
-// Posts whose target thread is gone: their messages went with the thread's queue, or were dropped for lack
-// of a thread. They become orphans.
+// Parcels whose target thread is gone: their messages went with the thread's queue, or were dropped for
+// lack of a thread. They become orphans.
 void SweepGoneThreads()
 {
   InFlight_s &r = InFlight();
@@ -130,7 +196,7 @@ void SweepGoneThreads()
   {
     OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
     for (const InFlight_s::Slot_s &rSlot : r.lcSlots)
-      if (rSlot.nPostID) lcThreads.push_back(rSlot.pRecord->nTargetThreadID);
+      if (rSlot.nPostID) lcThreads.push_back(rSlot.pParcel->nTargetThreadID);
   }
   std::sort(lcThreads.begin(), lcThreads.end());
   lcThreads.erase(std::unique(lcThreads.begin(), lcThreads.end()), lcThreads.end());
@@ -139,12 +205,12 @@ void SweepGoneThreads()
     if (!OzmVFS_IsLocalThread(nThread)) lcGone.push_back(nThread);
   if (lcGone.empty()) return;
   OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
-  Vec<int64_t> lcPosts;
+  Vec<int64_t> lcParcels;
   for (const InFlight_s::Slot_s &rSlot : r.lcSlots)
-    if (rSlot.nPostID && std::binary_search(lcGone.begin(), lcGone.end(), rSlot.pRecord->nTargetThreadID))
-      lcPosts.push_back(rSlot.nPostID);
-  for (int64_t nPostID : lcPosts)
-    r.lcOrphans.push_back(r.Take(nPostID));
+    if (rSlot.nPostID && std::binary_search(lcGone.begin(), lcGone.end(), rSlot.pParcel->nTargetThreadID))
+      lcParcels.push_back(rSlot.nPostID);
+  for (int64_t nID : lcParcels)
+    r.lcOrphans.push_back(r.Take(nID));
   r.nOrphans.store((int32_t)r.lcOrphans.size(), std::memory_order_release);
 }
 
@@ -235,7 +301,7 @@ void ReportAdded(OzmObj_c *pObj)
 void GiveFreeIDs(OzmObj_c *pObj)
 {
   if (OzmObj_GetOzmObjByID(pObj->oSelf)) pObj->oSelf = OzmObj_GetUniqueOzmObjID(1);
-  for (int32_t c = 0; c < pObj->GetObjRefContainerCount(); ++c) {
+  for (int32_t c = 0, nContainers = pObj->GetObjRefContainerCount(); c < nContainers; ++c) {
     OzmStrongObjRefContainer_c *pList = pObj->GetObjRefContainer(c);
     for (int32_t i = 0; i < pList->GetNumObjs(); ++i)
       GiveFreeIDs(pList->GetObjAt(i));
@@ -285,15 +351,47 @@ void OzmObjPost_Deliver(OzmObjPostRecord_s *pRecord)
     OzmObjPost_FreeRecord(pRecord);
     return;
   }
-  {
-    InFlight_s &r = InFlight();
-    OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
-    r.Insert(pRecord->nPostID, pRecord);
+  InFlight_s &r = InFlight();
+  const int64_t nTarget = pRecord->nTargetThreadID;
+  Outbox_s &rOutbox = t_oOutbox;
+  r.nPosts.fetch_add(1, std::memory_order_relaxed);
+  Outbox_s::Open_s *pOpen = nullptr;
+  Parcel_s *pParcel = nullptr;
+  for (Outbox_s::Open_s &rOpen : rOutbox.aOpen)
+    if (rOpen.pParcel && rOpen.nThreadID == nTarget) {
+      pParcel = rOpen.pParcel;
+      if (pParcel->uOtherSends == rOutbox.OtherSends() && pParcel->TryAdd(pRecord)) return;
+      pOpen = &rOpen;
+      break;
+    }
+  if (pParcel && pParcel->IsOnlyHeldBySender())
+    pParcel->Reuse(pRecord->nPostID);
+  else {
+    if (pParcel) pParcel->Release();
+    if (!pOpen)
+      for (Outbox_s::Open_s &rOpen : rOutbox.aOpen)
+        if (!rOpen.pParcel) {
+          pOpen = &rOpen;
+          break;
+        }
+    if (!pOpen) {
+      pOpen = &rOutbox.aOpen[rOutbox.uNext++ % (sizeof(rOutbox.aOpen) / sizeof(rOutbox.aOpen[0]))];
+      pOpen->pParcel->Release();
+    }
+    pParcel = new Parcel_s(pRecord->nPostID, nTarget);
   }
+  pParcel->TryAdd(pRecord);
+  {
+    OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
+    r.Insert(pParcel->nID, pParcel);
+  }
+  *pOpen = {nTarget, pParcel};
   static thread_local MessageBlock_s t_oBlock;
-  t_oBlock.oMessage = {kOzmVFSGenericThread_LocalObjectMarker, OzmObjPost_GetProcessToken(), pRecord->nPostID,
+  t_oBlock.oMessage = {kOzmVFSGenericThread_LocalObjectMarker, OzmObjPost_GetProcessToken(), pParcel->nID,
                        pRecord->nSourceThreadID};
-  OzmVFS_SendMessage(pRecord->nTargetThreadID, pRecord->nTargetID, t_oBlock.pBlock, nullptr);
+  OzmVFS_SendMessage(nTarget, pRecord->nTargetID, t_oBlock.pBlock, nullptr);
+  ++rOutbox.uParcelSends;
+  pParcel->uOtherSends = rOutbox.OtherSends();
 }
 
 bool OzmObjPost_TakeMessage(const uint8_t *pPayload, uint32_t uLength)
@@ -312,23 +410,43 @@ bool OzmObjPost_TakeMessage(const uint8_t *pPayload, uint32_t uLength)
     Refuse("not from this process");
     return false;
   }
-  OzmObjPostRecord_s *pRecord = nullptr;
+  InFlight_s &r = InFlight();
+  Parcel_s *pParcel = nullptr;
   {
-    InFlight_s &r = InFlight();
     OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
-    const OzmObjPostRecord_s *pFound = r.Peek(oMessage.nPostID);
-    if (pFound && OzmObj_IsLocalThreadID(pFound->nTargetThreadID)) pRecord = r.Take(oMessage.nPostID);
+    const Parcel_s *pFound = r.Peek(oMessage.nPostID);
+    if (pFound && OzmObj_IsLocalThreadID(pFound->nTargetThreadID)) pParcel = r.Take(oMessage.nPostID);
   }
-  if (!pRecord) {
+  if (!pParcel) {
     Refuse("no such post for this thread");
     return false;
   }
-  if (!OzmPostedObjs_Receive(pRecord)) {
-    OzmObjPost_FreeRecord(pRecord);
-    return false;
+  const uint32_t uCount = pParcel->Seal();
+  bool isAllReceived = true;
+  uint32_t i = 0;
+  try {
+    for (; i < uCount; ++i) {
+      OzmObjPostRecord_s *pRecord = pParcel->apRecords[i];
+      if (OzmPostedObjs_Receive(pRecord))
+        delete pRecord;
+      else {
+        OzmObjPost_FreeRecord(pRecord);
+        isAllReceived = false;
+      }
+      r.nPosts.fetch_sub(1, std::memory_order_relaxed);
+    }
+  } catch (...) {
+    // The posts after the one whose handler threw are not received: they go, as for a target that is gone.
+    r.nPosts.fetch_sub(1, std::memory_order_relaxed);
+    for (++i; i < uCount; ++i) {
+      OzmObjPost_FreeRecord(pParcel->apRecords[i]);
+      r.nPosts.fetch_sub(1, std::memory_order_relaxed);
+    }
+    pParcel->Release();
+    throw;
   }
-  delete pRecord;
-  return true;
+  pParcel->Release();
+  return isAllReceived;
 }
 
 bool OzmPostedObjs_Receive(OzmObjPostRecord_s *pRecord)
@@ -397,21 +515,25 @@ void OzmObjPost_FreeOrphans()
       SweepGoneThreads();
   }
   if (r.nOrphans.load(std::memory_order_acquire) == 0 || !OzmObj_HasObjTable()) return;
-  Vec<OzmObjPostRecord_s *> lcOrphans;
+  Vec<Parcel_s *> lcOrphans;
   {
     OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
     lcOrphans.swap(r.lcOrphans);
     r.nOrphans.store(0, std::memory_order_release);
   }
-  for (OzmObjPostRecord_s *pRecord : lcOrphans)
-    OzmObjPost_FreeRecord(pRecord);
+  for (Parcel_s *pParcel : lcOrphans) {
+    const uint32_t uCount = pParcel->Seal();
+    for (uint32_t i = 0; i < uCount; ++i) {
+      OzmObjPost_FreeRecord(pParcel->apRecords[i]);
+      r.nPosts.fetch_sub(1, std::memory_order_relaxed);
+    }
+    pParcel->Release();
+  }
 }
 
 int32_t OzmObjPost_GetInFlightCount()
 {
-  InFlight_s &r = InFlight();
-  OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
-  return r.nCount + (int32_t)r.lcOrphans.size();
+  return InFlight().nPosts.load(std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------------------------------------
