@@ -39,7 +39,45 @@ constexpr int64_t c_nSweepIntervalMs = 200;
 struct Parcel_s
 {
   static constexpr uint32_t c_uSealed = 0x80000000u;
-  static constexpr uint32_t c_uCapacity = 1024;
+  static constexpr uint32_t c_uCapacity = OZMOBJPOST_PARCEL_CAPACITY;
+
+  // One post. A post of one object is carried by value (its record is freed by the sending thread, which
+  // made it); a post of an item list carries its record.
+  struct Post_s
+  {
+    OzmObjPostRecord_s *pRecord; // the item list's record, or null
+    int64_t nPostID;
+    int64_t nSourceScopeID;
+    int64_t nSourceThreadID;
+    int64_t nTargetID;
+    const OzmSubObjType_c *pTargetMember;
+    OzmObj_c *pSingleObj;
+
+    static Post_s Of(OzmObjPostRecord_s *pRecord)
+    {
+      const bool isByValue = pRecord->lcItems.GetCount() == 0;
+      return {isByValue ? nullptr : pRecord,
+              pRecord->nPostID,
+              pRecord->nSourceScopeID,
+              pRecord->nSourceThreadID,
+              pRecord->nTargetID,
+              pRecord->pTargetMember,
+              isByValue ? pRecord->pSingleObj : nullptr};
+    }
+    // The record of the post: its own, or the scratch record filled from the post.
+    OzmObjPostRecord_s *Record(OzmObjPostRecord_s &rScratch, int64_t nTargetThreadID) const
+    {
+      if (pRecord) return pRecord;
+      rScratch.nPostID = nPostID;
+      rScratch.nSourceScopeID = nSourceScopeID;
+      rScratch.nSourceThreadID = nSourceThreadID;
+      rScratch.nTargetThreadID = nTargetThreadID;
+      rScratch.nTargetID = nTargetID;
+      rScratch.pTargetMember = pTargetMember;
+      rScratch.pSingleObj = pSingleObj;
+      return &rScratch;
+    }
+  };
 
   Parcel_s(int64_t nFirstPostID, int64_t nTarget) : nID(nFirstPostID), nTargetThreadID(nTarget) {}
 
@@ -54,27 +92,35 @@ struct Parcel_s
   }
 
   // Sending thread only. False when the receiver has sealed the parcel, or it is full.
-  bool TryAdd(OzmObjPostRecord_s *pRecord)
+  bool TryAdd(const Post_s &rPost)
   {
     uint32_t uCount = uState.load(std::memory_order_relaxed);
     if (uCount >= c_uCapacity) return false; // the sealed bit included
-    apRecords[uCount] = pRecord;
+    aPosts[uCount] = rPost;
     return uState.compare_exchange_strong(uCount, uCount + 1, std::memory_order_release,
                                           std::memory_order_relaxed);
   }
-  // Whoever took the parcel out of the in-flight table: no post is added afterwards. The record count.
+  // Whoever took the parcel out of the in-flight table: no post is added afterwards. The post count.
   uint32_t Seal() { return uState.fetch_or(c_uSealed, std::memory_order_acquire) & ~c_uSealed; }
   void Release()
   {
     if (nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
   }
+  // Deletes the objects of a post that is not received (and its record).
+  void FreePost(uint32_t uIndex)
+  {
+    OzmObjPostRecord_s oScratch;
+    OzmObjPostRecord_s *pRecord = aPosts[uIndex].Record(oScratch, nTargetThreadID);
+    OzmObjPost_FreeRecordContents(pRecord);
+    if (pRecord != &oScratch) delete pRecord;
+  }
 
   int64_t nID; // the post id of its first record; the message names the parcel by it
   const int64_t nTargetThreadID;
   std::atomic<int32_t> nRefs{2};   // the in-flight table's (passed to its taker) and the sender's
-  std::atomic<uint32_t> uState{0}; // the record count, with c_uSealed once taken
+  std::atomic<uint32_t> uState{0}; // the post count, with c_uSealed once taken
   uint64_t uOtherSends = 0;        // the sender's count of other messages when the parcel's message went
-  OzmObjPostRecord_s *apRecords[c_uCapacity];
+  Post_s aPosts[c_uCapacity];
 };
 
 // Parcels whose messages are on their way, by parcel id (open addressing, no allocation per post), and
@@ -357,10 +403,18 @@ void OzmObjPost_Deliver(OzmObjPostRecord_s *pRecord)
   r.nPosts.fetch_add(1, std::memory_order_relaxed);
   Outbox_s::Open_s *pOpen = nullptr;
   Parcel_s *pParcel = nullptr;
+  const Parcel_s::Post_s oPost = Parcel_s::Post_s::Of(pRecord);
+  // A record whose post goes by value is no longer needed once the post is in a parcel.
+  auto fnPosted = [&] {
+    if (!oPost.pRecord) delete pRecord;
+  };
   for (Outbox_s::Open_s &rOpen : rOutbox.aOpen)
     if (rOpen.pParcel && rOpen.nThreadID == nTarget) {
       pParcel = rOpen.pParcel;
-      if (pParcel->uOtherSends == rOutbox.OtherSends() && pParcel->TryAdd(pRecord)) return;
+      if (pParcel->uOtherSends == rOutbox.OtherSends() && pParcel->TryAdd(oPost)) {
+        fnPosted();
+        return;
+      }
       pOpen = &rOpen;
       break;
     }
@@ -380,7 +434,8 @@ void OzmObjPost_Deliver(OzmObjPostRecord_s *pRecord)
     }
     pParcel = new Parcel_s(pRecord->nPostID, nTarget);
   }
-  pParcel->TryAdd(pRecord);
+  pParcel->TryAdd(oPost);
+  fnPosted();
   {
     OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
     r.Insert(pParcel->nID, pParcel);
@@ -388,8 +443,8 @@ void OzmObjPost_Deliver(OzmObjPostRecord_s *pRecord)
   *pOpen = {nTarget, pParcel};
   static thread_local MessageBlock_s t_oBlock;
   t_oBlock.oMessage = {kOzmVFSGenericThread_LocalObjectMarker, OzmObjPost_GetProcessToken(), pParcel->nID,
-                       pRecord->nSourceThreadID};
-  OzmVFS_SendMessage(nTarget, pRecord->nTargetID, t_oBlock.pBlock, nullptr);
+                       oPost.nSourceThreadID};
+  OzmVFS_SendMessage(nTarget, oPost.nTargetID, t_oBlock.pBlock, nullptr);
   ++rOutbox.uParcelSends;
   pParcel->uOtherSends = rOutbox.OtherSends();
 }
@@ -426,20 +481,20 @@ bool OzmObjPost_TakeMessage(const uint8_t *pPayload, uint32_t uLength)
   uint32_t i = 0;
   try {
     for (; i < uCount; ++i) {
-      OzmObjPostRecord_s *pRecord = pParcel->apRecords[i];
-      if (OzmPostedObjs_Receive(pRecord))
-        delete pRecord;
-      else {
-        OzmObjPost_FreeRecord(pRecord);
+      OzmObjPostRecord_s oScratch;
+      OzmObjPostRecord_s *pRecord = pParcel->aPosts[i].Record(oScratch, pParcel->nTargetThreadID);
+      if (!OzmPostedObjs_Receive(pRecord)) {
+        OzmObjPost_FreeRecordContents(pRecord);
         isAllReceived = false;
       }
+      if (pRecord != &oScratch) delete pRecord;
       r.nPosts.fetch_sub(1, std::memory_order_relaxed);
     }
   } catch (...) {
     // The posts after the one whose handler threw are not received: they go, as for a target that is gone.
     r.nPosts.fetch_sub(1, std::memory_order_relaxed);
     for (++i; i < uCount; ++i) {
-      OzmObjPost_FreeRecord(pParcel->apRecords[i]);
+      pParcel->FreePost(i);
       r.nPosts.fetch_sub(1, std::memory_order_relaxed);
     }
     pParcel->Release();
@@ -495,13 +550,19 @@ bool OzmPostedObjs_Receive(OzmObjPostRecord_s *pRecord)
   return true;
 }
 
-void OzmObjPost_FreeRecord(OzmObjPostRecord_s *pRecord)
+void OzmObjPost_FreeRecordContents(OzmObjPostRecord_s *pRecord)
 {
   if (!pRecord) return;
   OzmEventRelay_DropPosted(pRecord->nPostID);
   FreePostedObj(pRecord->pSingleObj);
   pRecord->pSingleObj = nullptr;
   FreeEntries(pRecord->lcItems);
+}
+
+void OzmObjPost_FreeRecord(OzmObjPostRecord_s *pRecord)
+{
+  if (!pRecord) return;
+  OzmObjPost_FreeRecordContents(pRecord);
   delete pRecord;
 }
 
@@ -524,7 +585,7 @@ void OzmObjPost_FreeOrphans()
   for (Parcel_s *pParcel : lcOrphans) {
     const uint32_t uCount = pParcel->Seal();
     for (uint32_t i = 0; i < uCount; ++i) {
-      OzmObjPost_FreeRecord(pParcel->apRecords[i]);
+      pParcel->FreePost(i);
       r.nPosts.fetch_sub(1, std::memory_order_relaxed);
     }
     pParcel->Release();

@@ -1,7 +1,7 @@
 #pragma once
 // Posting objects by reference between the threads of this process: the delivering and receiving sides
 // of OzmObj_PostObject. The sending thread has taken the objects out of its tables (OzmObjFactory.h);
-// for another thread their record goes into a parcel, parked in the process-wide list of parcels in
+// for another thread their post goes into a parcel, parked in the process-wide list of parcels in
 // flight, and only a small local object record travels in the thread message: the marker, this process's
 // token and the parcel's id (the post id of its first record). Posts that follow to the same thread join
 // the parcel while its message is still on its way, so a burst of posts costs one message; a post joins
@@ -37,6 +37,9 @@ struct OzmObjPostMessage_s
 };
 static_assert(sizeof(OzmObjPostMessage_s) == 32);
 
+// Posts one parcel carries at most.
+constexpr uint32_t OZMOBJPOST_PARCEL_CAPACITY = 256;
+
 // A random value drawn once per process.
 uint64_t OzmObjPost_GetProcessToken();
 
@@ -57,6 +60,8 @@ bool OzmPostedObjs_IsPostedObjs(const void *pData, uint32_t uLength);
 bool OzmPostedObjs_Receive(OzmObjPostRecord_s *pRecord);
 // Deletes the objects a record still carries (a post that was not received) and the record.
 void OzmObjPost_FreeRecord(OzmObjPostRecord_s *pRecord);
+// The same, leaving the record itself to its owner.
+void OzmObjPost_FreeRecordContents(OzmObjPostRecord_s *pRecord);
 
 // Posts whose messages were dropped before they were received: their objects are deleted on the calling
 // thread (which needs an object table). Cheap when there are none.

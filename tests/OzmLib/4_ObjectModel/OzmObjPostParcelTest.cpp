@@ -65,8 +65,8 @@ TEST_F(OzmObjPostParcelTest, PostsShareAMessageUntilAnotherMessageGoesAndArriveI
     std::vector<Step_s> lSteps;
     int32_t nMessages;
   } const lCases[] = {
-      {"a burst", {{300, false}}, 1},
-      {"more than a parcel holds", {{2500, false}}, 3},
+      {"a burst", {{100, false}}, 1},
+      {"more than a parcel holds", {{2 * (int32_t)OZMOBJPOST_PARCEL_CAPACITY + 10, false}}, 3},
       {"text in between", {{10, true}, {10, true}, {10, false}}, 5},
   };
   for (const Case_s &c : lCases) {
