@@ -479,9 +479,9 @@ bool OzmObjPost_TakeMessage(const uint8_t *pPayload, uint32_t uLength)
   const uint32_t uCount = pParcel->Seal();
   bool isAllReceived = true;
   uint32_t i = 0;
+  OzmObjPostRecord_s oScratch; // filled anew for each post that travels by value
   try {
     for (; i < uCount; ++i) {
-      OzmObjPostRecord_s oScratch;
       OzmObjPostRecord_s *pRecord = pParcel->aPosts[i].Record(oScratch, pParcel->nTargetThreadID);
       if (!OzmPostedObjs_Receive(pRecord)) {
         OzmObjPost_FreeRecordContents(pRecord);
