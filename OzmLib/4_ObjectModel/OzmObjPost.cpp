@@ -342,15 +342,35 @@ void ReportAdded(OzmObj_c *pObj)
       if (OzmStrongObjRefContainer_c *pContainer = p->GetContainerList()) pContainer->OnObjAdded(p);
 }
 
-// A posted event context keeps its ids; one that is taken here (an object made from text may carry the
-// id of the context it was written from) gets a fresh one, so that the inbox finds it by id.
-void GiveFreeIDs(OzmObj_c *pObj)
+// The objects of a tree, parents before children and children before parents, from one enumeration of
+// their containers.
+void CollectTree(OzmObj_c *pObj, OzmGrowingList_tc<OzmObj_c *, int32_t, 8> &rParentsFirst,
+                 OzmGrowingList_tc<OzmObj_c *, int32_t, 8> &rChildrenFirst)
 {
-  if (OzmObj_GetOzmObjByID(pObj->oSelf)) pObj->oSelf = OzmObj_GetUniqueOzmObjID(1);
+  rParentsFirst.Append(pObj);
   for (int32_t c = 0, nContainers = pObj->GetObjRefContainerCount(); c < nContainers; ++c) {
     OzmStrongObjRefContainer_c *pList = pObj->GetObjRefContainer(c);
     for (int32_t i = 0; i < pList->GetNumObjs(); ++i)
-      GiveFreeIDs(pList->GetObjAt(i));
+      CollectTree(pList->GetObjAt(i), rParentsFirst, rChildrenFirst);
+  }
+  rChildrenFirst.Append(pObj);
+}
+
+// A posted event context keeps its ids; one that is taken here (an object made from text may carry the
+// id of the context it was written from) gets a fresh one, so that the inbox finds it by id. Then the tree
+// enters this thread's lists and id table, children first (as OzmObj_AttachPostedTree enters it).
+void AttachPostedContext(OzmObj_c *pContext)
+{
+  OzmGrowingList_tc<OzmObj_c *, int32_t, 8> lcParentsFirst("AttachPostedContext");
+  OzmGrowingList_tc<OzmObj_c *, int32_t, 8> lcChildrenFirst("AttachPostedContext");
+  CollectTree(pContext, lcParentsFirst, lcChildrenFirst);
+  for (int32_t i = 0; i < lcParentsFirst.GetCount(); ++i)
+    if (OzmObj_GetOzmObjByID(lcParentsFirst[i]->oSelf))
+      lcParentsFirst[i]->oSelf = OzmObj_GetUniqueOzmObjID(1);
+  for (int32_t i = 0; i < lcChildrenFirst.GetCount(); ++i) {
+    OzmObj_c *pObj = lcChildrenFirst[i];
+    if (pObj->nThreadListIndex < 0) OzmObjList_AddObj(pObj);
+    if (!OzmObj_GetOzmObjByID(pObj->oSelf)) OzmObjList_InsertID(pObj);
   }
 }
 
@@ -511,8 +531,7 @@ bool OzmPostedObjs_Receive(OzmObjPostRecord_s *pRecord)
   const uint16_t uEC = OzmEC_c::GetStaticOzmObjType();
   if (pSingle && uEC && OzmObj_IsKindOf(pSingle, uEC)) {
     OzmEC_c *pContext = static_cast<OzmEC_c *>(pSingle);
-    GiveFreeIDs(pContext);
-    OzmObj_AttachPostedTree(pContext);
+    AttachPostedContext(pContext);
     if (!OzmObjThreadInbox_PostLocal(pContext, pContext->eOriginalEventType)) return false;
     pRecord->pSingleObj = nullptr;
     // The post's reference: the inbox holds the context now, or a copy of it that was queued instead.
