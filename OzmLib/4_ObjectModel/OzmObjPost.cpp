@@ -14,6 +14,7 @@
 #include "2_OzmVFS/OzmMutex.h"
 #include "2_OzmVFS/OzmVFSGenericThread.h"
 #include "2_OzmVFS/OzmVFSMessageThread.h"
+#include "2_OzmVFS/OzmVFSThreadManager.h"
 #include "3_Collections/OzmBLOBData.h"
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmECObjModel.h"
@@ -120,6 +121,7 @@ struct Parcel_s
   std::atomic<int32_t> nRefs{2};   // the in-flight table's (passed to its taker) and the sender's
   std::atomic<uint32_t> uState{0}; // the post count, with c_uSealed once taken
   uint64_t uOtherSends = 0;        // the sender's count of other messages when the parcel's message went
+  uint32_t uMembership = 0; // the registry's membership stamp then: a thread that left took the message
   Post_s aPosts[c_uCapacity];
 };
 
@@ -424,6 +426,9 @@ void OzmObjPost_Deliver(OzmObjPostRecord_s *pRecord)
   Outbox_s::Open_s *pOpen = nullptr;
   Parcel_s *pParcel = nullptr;
   const Parcel_s::Post_s oPost = Parcel_s::Post_s::Of(pRecord);
+  // A parcel whose thread may have left meanwhile (its message gone with the thread's queue) takes no more
+  // posts, also when a new thread of the same id has come.
+  const uint32_t uMembership = OzmVFSThreadManager_c::Get().GetMembershipStamp();
   // A record whose post goes by value is no longer needed once the post is in a parcel.
   auto fnPosted = [&] {
     if (!oPost.pRecord) delete pRecord;
@@ -431,7 +436,8 @@ void OzmObjPost_Deliver(OzmObjPostRecord_s *pRecord)
   for (Outbox_s::Open_s &rOpen : rOutbox.aOpen)
     if (rOpen.pParcel && rOpen.nThreadID == nTarget) {
       pParcel = rOpen.pParcel;
-      if (pParcel->uOtherSends == rOutbox.OtherSends() && pParcel->TryAdd(oPost)) {
+      if (pParcel->uOtherSends == rOutbox.OtherSends() && pParcel->uMembership == uMembership &&
+          pParcel->TryAdd(oPost)) {
         fnPosted();
         return;
       }
@@ -455,6 +461,7 @@ void OzmObjPost_Deliver(OzmObjPostRecord_s *pRecord)
     pParcel = new Parcel_s(pRecord->nPostID, nTarget);
   }
   pParcel->TryAdd(oPost);
+  pParcel->uMembership = uMembership;
   fnPosted();
   {
     OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);

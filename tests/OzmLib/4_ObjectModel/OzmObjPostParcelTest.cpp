@@ -136,4 +136,32 @@ TEST_F(OzmObjPostParcelTest, PostsOfAParcelWhoseThreadIsGoneAreAllFreed)
   EXPECT_TRUE(Journal().Take().empty());
 }
 
+TEST_F(OzmObjPostParcelTest, PostsAfterTheTargetThreadLeftAndCameBackGoInANewParcel)
+{
+  constexpr int64_t c_nSilent = 8204;
+  OzmVFSThreadContext oContext("OzmObjPostParcelTest");
+  SilentThread_c *pSilent = new SilentThread_c(&oContext, c_nSilent);
+  OzmVFSThreadManager_c::Get().AddThread(pSilent);
+  OzmEvent_SetAllowFastEventPassing(1);
+  ASSERT_TRUE(RunOn(c_nA, [] {
+    EXPECT_EQ(OzmEvent_PostTo(c_nSilent, c_nNodeB, TestPingEC_c::GetEventType(), CreatePing(1), 1, nullptr),
+              1);
+  }));
+  // The thread leaves with the parcel's message; a thread of the same id comes.
+  OzmVFSThreadManager_c::Get().RemoveThread(pSilent);
+  delete pSilent;
+  StartThread(c_nSilent);
+  ASSERT_TRUE(RunOn(c_nSilent, [] { CreateNode(3, nullptr, c_nNodeB); }));
+  ASSERT_TRUE(RunOn(c_nA, [] {
+    EXPECT_EQ(OzmEvent_PostTo(c_nSilent, c_nNodeB, TestPingEC_c::GetEventType(), CreatePing(2), 1, nullptr),
+              1);
+  }));
+  OzmEvent_SetAllowFastEventPassing(0);
+  ASSERT_TRUE(WaitUntil([] { return Journal().Count() >= 1; }));
+  const std::vector<Seen_s> v = Journal().Take();
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0].nValue, 2);
+  EXPECT_EQ(v[0].nThreadID, c_nSilent);
+}
+
 } // namespace
