@@ -2,6 +2,8 @@
 // object of a generic thread, delivered by that thread's inbox. As text (written, sent, parsed, triggered,
 // deleted) and by reference (the context object itself handed over). Goals: 100k events a second as text,
 // 1M by reference. Each iteration posts a batch and waits until the other thread has delivered all of it.
+// The counters send_ns and recv_ns are the CPU time per event of the posting and the receiving thread:
+// unlike the rate, they hardly depend on how busy the machine is.
 #include "2_OzmVFS/OzmVFSGenericThread.h"
 #include "2_OzmVFS/OzmVFSThreadManager.h"
 #include "4_ObjectModel/OzmBaseLibraryTypes.h"
