@@ -476,6 +476,28 @@ void OzmObjPost_Deliver(OzmObjPostRecord_s *pRecord)
   pParcel->uOtherSends = rOutbox.OtherSends();
 }
 
+namespace {
+
+// Posts [uFirst, uCount) of a sealed parcel, sent again to the calling thread in a parcel of their own.
+void ParkRest(const Parcel_s *pFrom, uint32_t uFirst, uint32_t uCount)
+{
+  Parcel_s *pRest = new Parcel_s(pFrom->aPosts[uFirst].nPostID, pFrom->nTargetThreadID);
+  for (uint32_t i = uFirst; i < uCount; ++i)
+    pRest->TryAdd(pFrom->aPosts[i]);
+  pRest->Release(); // no sender fills it: only the in-flight table's reference stays
+  InFlight_s &r = InFlight();
+  {
+    OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
+    r.Insert(pRest->nID, pRest);
+  }
+  static thread_local MessageBlock_s t_oBlock;
+  t_oBlock.oMessage = {kOzmVFSGenericThread_LocalObjectMarker, OzmObjPost_GetProcessToken(), pRest->nID,
+                       pRest->aPosts[0].nSourceThreadID};
+  OzmVFS_SendMessage(pRest->nTargetThreadID, pRest->aPosts[0].nTargetID, t_oBlock.pBlock, nullptr);
+}
+
+} // namespace
+
 bool OzmObjPost_TakeMessage(const uint8_t *pPayload, uint32_t uLength)
 {
   if (!OzmPostedObjs_IsPostedObjs(pPayload, uLength)) {
@@ -518,12 +540,10 @@ bool OzmObjPost_TakeMessage(const uint8_t *pPayload, uint32_t uLength)
       r.nPosts.fetch_sub(1, std::memory_order_relaxed);
     }
   } catch (...) {
-    // The posts after the one whose handler threw are not received: they go, as for a target that is gone.
+    // The posts after the one whose handler threw are received later, as if each had come on its own:
+    // they go on in a parcel of their own, to this thread.
     r.nPosts.fetch_sub(1, std::memory_order_relaxed);
-    for (++i; i < uCount; ++i) {
-      pParcel->FreePost(i);
-      r.nPosts.fetch_sub(1, std::memory_order_relaxed);
-    }
+    if (++i < uCount) ParkRest(pParcel, i, uCount);
     pParcel->Release();
     throw;
   }

@@ -6,7 +6,10 @@
 
 #include "2_OzmVFS/OzmVFSMessageThread.h"
 #include "2_OzmVFS/OzmVFSPacket.h"
+#include "4_ObjectModel/OzmObjModelEC.h"
 #include "OzmCrossThreadTestSupport.h"
+
+#include <stdexcept>
 
 using namespace OzmCrossThreadTest;
 
@@ -162,6 +165,61 @@ TEST_F(OzmObjPostParcelTest, PostsAfterTheTargetThreadLeftAndCameBackGoInANewPar
   ASSERT_EQ(v.size(), 1u);
   EXPECT_EQ(v[0].nValue, 2);
   EXPECT_EQ(v[0].nThreadID, c_nSilent);
+}
+
+// Hands the local object records that reach it to the object layer when the test drains it.
+class DrainedThread_c : public SilentThread_c
+{
+public:
+  using SilentThread_c::SilentThread_c;
+  void HandleMessage(OzmVFSPacketWrapper_c *pMessage) override
+  {
+    struct Release_s
+    {
+      OzmVFSPacketWrapper_c *p;
+      ~Release_s() { p->Release(); }
+    } oRelease{pMessage};
+    const auto *pData = static_cast<const OzmVFSDataPacket *>(pMessage->_pBody);
+    OzmObjPost_TakeMessage(pData->_pPayload, pData->GetPayloadLength());
+  }
+};
+
+TEST_F(OzmObjPostParcelTest, PostsAfterOneWhoseHandlerThrowsAreReceivedLater)
+{
+  // The test's own thread receives: it drains the messages of a stand-in registered under its id.
+  OzmVFSThreadContext oContext("OzmObjPostParcelTest");
+  DrainedThread_c *pOwn = new DrainedThread_c(&oContext, c_nOwnThreadID);
+  OzmVFSThreadManager_c::Get().AddThread(pOwn);
+  const uint16_t uThrowing =
+      OzmObjType_Register("TestThrowingNode", "TestNode", sizeof(TestNode_c), "", "", "", nullptr, nullptr);
+  OzmObjType_SetEventHandlerByID(uThrowing, OzmECUpdateInternalData_c::GetEventType(),
+                                 [](OzmObj_c *pObj, OzmEC_c *) {
+                                   if (static_cast<TestNode_c *>(pObj)->nValue == 2)
+                                     throw std::runtime_error("refused");
+                                 });
+  constexpr int64_t c_nTarget = 5000777;
+  OzmObj_c *pTarget = CreateNode(0, nullptr, c_nTarget);
+  ASSERT_TRUE(RunOn(c_nA, [&] {
+    OzmObj_c *pParent = CreateNode(0);
+    for (int32_t i = 1; i <= 3; ++i) {
+      auto *p = static_cast<TestNode_c *>(
+          OzmObj_CreateOzmObj(pParent, nullptr, uThrowing, nullptr, 1, -1, 1, nullptr, -1));
+      p->nValue = i;
+      EXPECT_NE(OzmObj_PostObject(p, c_nOwnThreadID, c_nTarget, nullptr, false), -1);
+    }
+    OzmObj_DeleteOzmObj(pParent, 0);
+  }));
+  ASSERT_EQ(pOwn->GetInboxCount(), 1);
+  EXPECT_THROW(pOwn->ProcessMessages(), std::runtime_error);
+  EXPECT_EQ(pOwn->GetInboxCount(), 1) << "the post after the one that threw comes again";
+  pOwn->ProcessMessages();
+  std::vector<int32_t> lValues;
+  for (int32_t i = 0; i < pTarget->GetChildCount(); ++i)
+    lValues.push_back(static_cast<TestNode_c *>(pTarget->GetChildObj(i))->nValue);
+  EXPECT_EQ(lValues, (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_EQ(OzmObjPost_GetInFlightCount(), 0);
+  OzmVFSThreadManager_c::Get().RemoveThread(pOwn);
+  delete pOwn;
 }
 
 } // namespace
