@@ -2,6 +2,8 @@
 // object of a generic thread, delivered by that thread's inbox. As text (written, sent, parsed, triggered,
 // deleted) and by reference (the context object itself handed over). Goals: 100k events a second as text,
 // 1M by reference. Each iteration posts a batch and waits until the other thread has delivered all of it.
+// The counters send_ns and recv_ns are the CPU time per event of the posting and the receiving thread:
+// unlike the rate, they hardly depend on how busy the machine is.
 #include "2_OzmVFS/OzmVFSGenericThread.h"
 #include "2_OzmVFS/OzmVFSThreadManager.h"
 #include "4_ObjectModel/OzmBaseLibraryTypes.h"
@@ -18,6 +20,8 @@
 #include "4_ObjectModel/OzmSubObjType.h"
 
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <atomic>
 #include <cstddef>
@@ -45,11 +49,36 @@ constexpr int64_t c_nThreadObj = 2000001;
 constexpr int c_nBatch = 2000;
 
 std::atomic<int64_t> g_nDelivered{0};
+std::atomic<int64_t> g_nReceiverCpuNs{0}; // the receiving thread's CPU time at its last delivery
+
+int64_t ThreadCpuNs()
+{
+  timespec oNow;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &oNow);
+  return (int64_t)oNow.tv_sec * 1000000000 + oNow.tv_nsec;
+}
 
 void OnPing(OzmObj_c *, OzmEC_c *)
 {
-  g_nDelivered.fetch_add(1, std::memory_order_relaxed);
+  // The last delivery of a batch notes the receiver's CPU time (a per-event cost that does not depend on
+  // how busy the machine is).
+  if ((g_nDelivered.fetch_add(1, std::memory_order_relaxed) + 1) % c_nBatch == 0)
+    g_nReceiverCpuNs.store(ThreadCpuNs(), std::memory_order_relaxed);
 }
+
+// CPU time per event of both sides, next to the events per second.
+struct CpuCounters_s
+{
+  int64_t nSenderNs = 0;
+  int64_t nReceiverStartNs = 0;
+  void Start() { nReceiverStartNs = g_nReceiverCpuNs.load(); }
+  void Report(benchmark::State &state)
+  {
+    const double dEvents = (double)state.iterations() * c_nBatch;
+    state.counters["send_ns"] = (double)nSenderNs / dEvents;
+    state.counters["recv_ns"] = (double)(g_nReceiverCpuNs.load() - nReceiverStartNs) / dEvents;
+  }
+};
 
 void RefreshWorkgroupObjects()
 {
@@ -119,14 +148,19 @@ void BM_PostAsText(benchmark::State &state)
   OzmEvent_SetCompactPostFormat((int32_t)state.range(0));
   BenchPingEC_c oPing; // built by the caller: each post writes it as text and leaves it here
   int64_t nPosted = g_nDelivered.load();
+  CpuCounters_s oCpu;
+  oCpu.Start();
   for (auto _ : state) {
+    const int64_t nStart = ThreadCpuNs();
     for (int i = 0; i < c_nBatch; ++i) {
       oPing.nValue = i;
       OzmEvent_PostTo(c_nTargetThread, c_nTargetObj, BenchPingEC_c::GetEventType(), &oPing, 1, nullptr);
     }
+    oCpu.nSenderNs += ThreadCpuNs() - nStart;
     nPosted += c_nBatch;
     WaitForDeliveries(nPosted);
   }
+  oCpu.Report(state);
   state.SetItemsProcessed(state.iterations() * c_nBatch);
   state.SetLabel(state.range(0) ? "NONCOMPATIBLE BINARY" : "plain");
 }
@@ -138,15 +172,20 @@ void BM_PostByReference(benchmark::State &state)
   OzmEvent_SetAllowFastEventPassing(1);
   const uint16_t uType = BenchPingEC_c::GetStaticOzmObjType();
   int64_t nPosted = g_nDelivered.load();
+  CpuCounters_s oCpu;
+  oCpu.Start();
   for (auto _ : state) {
+    const int64_t nStart = ThreadCpuNs();
     for (int i = 0; i < c_nBatch; ++i) {
       OzmEC_c *p = static_cast<OzmEC_c *>(
           OzmObj_CreateOzmObj(nullptr, nullptr, uType, nullptr, 0, -1, 0, nullptr, -1));
       OzmEvent_PostTo(c_nTargetThread, c_nTargetObj, BenchPingEC_c::GetEventType(), p, 1, nullptr);
     }
+    oCpu.nSenderNs += ThreadCpuNs() - nStart;
     nPosted += c_nBatch;
     WaitForDeliveries(nPosted);
   }
+  oCpu.Report(state);
   OzmEvent_SetAllowFastEventPassing(0);
   state.SetItemsProcessed(state.iterations() * c_nBatch);
 }

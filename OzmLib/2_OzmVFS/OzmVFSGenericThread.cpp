@@ -133,8 +133,10 @@ void OzmVFSGenericThread_c::Run()
 {
   FlushInbox(1);
   FlushInbox(1);
+  // Messages that came while the inbox was flushed are taken by the next step at once: the thread gives
+  // way to others first, but does not sit idle with work queued.
   if (GetInboxCount() != 0) {
-    Sleep(10);
+    Sleep(0);
     return;
   }
   // Posts with wake-now, stop requests and deferred wake-ups end the wait early.

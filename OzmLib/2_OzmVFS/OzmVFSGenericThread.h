@@ -66,8 +66,8 @@ public:
   // On the thread itself: registration, object table, workgroup information, relay table, workgroup
   // objects, announcement, thread inbox and spare objects.
   void OnThreadStart() override;
-  // Flushes the inbox twice; sleeps 10 ms while messages are still queued, else waits for work or at
-  // most the sleep time-out.
+  // Flushes the inbox twice; while messages are still queued it yields and returns (the next step flushes
+  // again), else waits for work or at most the sleep time-out.
   void Run() override;
   // Drains the messages, deletes the workgroup object, releases the relay table, stops the workgroup
   // information, destroys the object table (deleting what is left in it) and unregisters.

@@ -22,6 +22,7 @@ namespace {
 
 std::atomic<bool> g_isShuttingDown{false};
 std::atomic<OzmVFSMessageThread_c *> g_pCommThread{nullptr};
+thread_local uint64_t t_uSendCount = 0;
 
 int64_t SteadyNs()
 {
@@ -290,6 +291,7 @@ void OzmVFSMessageThread_c::WaitForWork(uint32_t uMilliseconds)
 bool OzmVFS_SendMessage(int64_t nTargetThreadID, int64_t nTargetObjID, OzmBLOBData_c *pPayload,
                         const void *pReplyContext)
 {
+  ++t_uSendCount;
   if (OzmVFS_IsShuttingDown()) return true; // nothing is posted any more
   OzmVFSMessageThread_c *pComm = g_pCommThread.load(std::memory_order_acquire);
 
@@ -347,11 +349,30 @@ bool OzmVFS_SendMessage(int64_t nTargetThreadID, int64_t nTargetObjID, OzmBLOBDa
   return true;
 }
 
+uint64_t OzmVFS_GetSendCount()
+{
+  return t_uSendCount;
+}
+
 bool OzmVFS_IsLocalThread(int64_t nThreadID)
 {
+  // The calling thread's last answer stands while no thread has joined or left: posters ask about the
+  // same few threads again and again.
+  struct Last_s
+  {
+    int64_t nThreadID;
+    uint32_t uStamp;
+    bool isLocal;
+    bool isSet;
+  };
+  static thread_local Last_s t_oLast{};
   OzmVFSThreadManager_c &rManager = OzmVFSThreadManager_c::Get();
+  if (t_oLast.isSet && t_oLast.nThreadID == nThreadID && t_oLast.uStamp == rManager.GetMembershipStamp())
+    return t_oLast.isLocal;
   OzmScopedLock oLock(rManager.GetMutex(), OZM_SOURCE, __LINE__);
-  return rManager.FindThread((uint64_t)nThreadID) != nullptr;
+  const bool isLocal = rManager.FindThread((uint64_t)nThreadID) != nullptr;
+  t_oLast = {nThreadID, rManager.GetMembershipStamp(), isLocal, true};
+  return isLocal;
 }
 
 void OzmVFS_FreeRouteTable()

@@ -105,6 +105,8 @@ private:
 // released and counted (OzmVFSThreadManager_c::GetDroppedMessageCount). Always true.
 bool OzmVFS_SendMessage(int64_t nTargetThreadID, int64_t nTargetObjID, OzmBLOBData_c *pPayload,
                         const void *pReplyContext);
+// Messages the calling thread has sent through OzmVFS_SendMessage.
+uint64_t OzmVFS_GetSendCount();
 // Whether a thread of this id is registered in this process.
 bool OzmVFS_IsLocalThread(int64_t nThreadID);
 

@@ -58,6 +58,7 @@ void OzmVFSThreadManager_c::AddThread(OzmVFSMessageThread_c *pThread)
   }
   m_pIndex[nCount] = {pThread->GetThreadID(), pThread};
   m_lThreads.AddTail(pThread);
+  m_uMembership.fetch_add(1, std::memory_order_release);
 }
 
 void OzmVFSThreadManager_c::RemoveThread(OzmVFSMessageThread_c *pThread)
@@ -80,6 +81,7 @@ void OzmVFSThreadManager_c::RemoveThread(OzmVFSMessageThread_c *pThread)
       m_pIndex[i] = m_pIndex[i + 1];
     // A deferred wake-up must not outlive its thread: a new thread may get the same id.
     if (m_uDeferredWakeID == pThread->GetThreadID() && !FindLocked(m_uDeferredWakeID)) m_uDeferredWakeID = 0;
+    m_uMembership.fetch_add(1, std::memory_order_release);
     m_oRemoved.Broadcast();
   }
 }

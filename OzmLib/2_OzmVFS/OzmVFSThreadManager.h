@@ -10,6 +10,7 @@
 // after releasing it, so the contexts of message threads must stay (as engine contexts do) for as
 // long as anybody may post to them.
 
+#include <atomic>
 #include <cstdint>
 
 #include "2_OzmVFS/OzmMutex.h"
@@ -36,6 +37,9 @@ public:
   void RemoveThread(OzmVFSMessageThread_c *pThread);
   // OnThreadAdded(pThread) on every registered thread, pThread included.
   void AnnounceThread(OzmVFSMessageThread_c *pThread);
+  // Changes whenever a thread joins or leaves the registry: an answer about membership found under the
+  // mutex together with the stamp stands while the stamp stays.
+  uint32_t GetMembershipStamp() const { return m_uMembership.load(std::memory_order_acquire); }
   // The first registered thread of the id, or null. The caller holds GetMutex while it uses it.
   OzmVFSMessageThread_c *FindThread(uint64_t uThreadID);
   // The registered thread that runs (or adopted) the calling platform thread, or null.
@@ -93,4 +97,5 @@ private:
   uint64_t m_uDeferredWakeID = 0;
   int32_t m_nForceWake = 0;
   int64_t m_nDropped = 0;
+  std::atomic<uint32_t> m_uMembership{0}; // written under m_oMutex
 };

@@ -90,6 +90,15 @@ PostedMap_t &PostedMap()
   return *s_pMap;
 }
 
+// Entries of the post-id map, written under its mutex: a post whose objects held no subscriptions finds the
+// map empty without the lock.
+std::atomic<int32_t> g_nPostedEntries{0};
+
+void CountPostedEntries()
+{
+  g_nPostedEntries.store((int32_t)PostedMap().size(), std::memory_order_release);
+}
+
 OzmEventRelayTable_s *Table()
 {
   return t_pTable ? t_pTable : g_pFallback.load(std::memory_order_acquire);
@@ -583,10 +592,12 @@ void OzmEventRelay_DetachPosted(int64_t nPostID, OzmObj_c *pObj, bool isContents
     UnsubscribeRecord(pTable, r, r.nCount);
   OzmScopedLock oLock(PostedMutex(), c_szSource, 1721);
   PostedMap()[nPostID] = std::move(lcCopies);
+  CountPostedEntries();
 }
 
 void OzmEventRelay_NotifyPosted(int64_t nPostID, const OzmObjCloneMap_c &rMap)
 {
+  if (g_nPostedEntries.load(std::memory_order_acquire) == 0) return;
   PostedList_t lcCopies;
   {
     OzmScopedLock oLock(PostedMutex(), c_szSource, 1741);
@@ -594,6 +605,7 @@ void OzmEventRelay_NotifyPosted(int64_t nPostID, const OzmObjCloneMap_c &rMap)
     if (it == PostedMap().end()) return;
     lcCopies = std::move(it->second);
     PostedMap().erase(it);
+    CountPostedEntries();
   }
   OzmEventRelayTable_s *pTable = Table();
   if (!pTable) return;
@@ -606,8 +618,10 @@ void OzmEventRelay_NotifyPosted(int64_t nPostID, const OzmObjCloneMap_c &rMap)
 
 void OzmEventRelay_DropPosted(int64_t nPostID)
 {
+  if (g_nPostedEntries.load(std::memory_order_acquire) == 0) return;
   OzmScopedLock oLock(PostedMutex(), c_szSource, __LINE__);
   PostedMap().erase(nPostID);
+  CountPostedEntries();
 }
 
 int32_t OzmEventRelay_GetPostedCount()

@@ -15,7 +15,9 @@
 #include "4_ObjectModel/OzmObjCloneMap.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
+#include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObjType.h"
+#include "4_ObjectModel/OzmObjTypeTable.h"
 #include "4_ObjectModel/OzmReusableEC.h"
 #include "4_ObjectModel/OzmSubObjType.h"
 
@@ -57,7 +59,7 @@ private:
   {
     OzmObj_Hold(pObj);
     if (!isChildrenFirst) m_lcObjs.Append(pObj);
-    for (int32_t c = 0; c < pObj->GetObjRefContainerCount(); ++c) {
+    for (int32_t c = 0, nContainers = pObj->GetObjRefContainerCount(); c < nContainers; ++c) {
       const OzmStrongObjRefContainer_c *pList = pObj->GetObjRefContainer(c);
       for (int32_t i = 0; i < pList->GetNumObjs(); ++i)
         Collect(pList->GetObjAt(i), isChildrenFirst);
@@ -116,6 +118,81 @@ void TriggerOwn(OzmEC_c *pContext, OzmObj_c *pObj, int32_t isNotify)
 {
   OzmEC_c::TriggerOnTarget(pContext, pObj, isNotify);
 }
+
+// A member event on every member of a new object and on the members of their values, as
+// OzmObj_TriggerSubObjEventTree runs it as its second event: the values inside a member before the member.
+// Each member's handler is found as OzmObjType_GetTypeEventHandler finds it (the registry's slot of the
+// value type, its inherited slots brought up to date first), read from the registry directly: an object
+// has many members and few handlers, so the handler of a slot is remembered for the walk.
+class MemberEventWalk_c
+{
+public:
+  MemberEventWalk_c(OzmObj_c *pObj, uint16_t uEvent, OzmEC_c *pContext)
+      : m_pObj(pObj), m_uEvent(uEvent), m_pContext(pContext)
+  {}
+  void Run()
+  {
+    m_pRegistry = OzmObjModel_GetRegistry();
+    const OzmObjType_c *pType = TypeOf(m_pObj->GetOzmObjType());
+    if (!pType || !m_uEvent || m_uEvent >= OZMEVENTTYPE_CAPACITY) return;
+    for (int32_t i = 0, n = pType->GetSubObjCount(); i < n; ++i) {
+      const OzmSubObjType_c *pMember = pType->GetSubObj(i);
+      Walk((char *)m_pObj + pMember->GetOffset(), pMember, 0);
+    }
+  }
+
+private:
+  static constexpr int32_t c_nMaxNesting = 32;
+  static constexpr uint32_t c_uMemo = 8; // handlers of slots, direct-mapped by slot
+
+  const OzmObjType_c *TypeOf(uint16_t uType) const
+  {
+    return m_pRegistry && uType < OZMOBJTYPE_CAPACITY && m_pRegistry->aTypeInUse[uType]
+               ? &m_pRegistry->aTypes[uType]
+               : nullptr;
+  }
+  OzmSubObjEventHandler_t HandlerOf(uint16_t uType)
+  {
+    if (!m_pRegistry || uType >= OZMOBJTYPE_CAPACITY) return nullptr;
+    if (!m_pRegistry->aEventPropagated[m_uEvent]) OzmEventType_UpdateHandlerRow(m_uEvent);
+    const uint16_t uSlot = m_pRegistry->aHandlerSlots[uType][m_uEvent];
+    const uint32_t uMemo = uSlot % c_uMemo;
+    if ((m_uMemoValid & (1u << uMemo)) && m_auMemoSlot[uMemo] == uSlot) [[likely]]
+      return m_apMemoHandler[uMemo];
+    const OzmSubObjEventHandler_t pHandler =
+        OzmObjModel_GetCallbackForm(uSlot) == eOzmCallbackSubObject
+            ? reinterpret_cast<OzmSubObjEventHandler_t>(OzmObjModel_GetCallback(uSlot))
+            : nullptr;
+    m_uMemoValid |= 1u << uMemo;
+    m_auMemoSlot[uMemo] = uSlot;
+    m_apMemoHandler[uMemo] = pHandler;
+    return pHandler;
+  }
+  void Walk(void *pMember, const OzmSubObjType_c *pDescriptor, int32_t nDepth)
+  {
+    if (nDepth > c_nMaxNesting)
+      OZM_ERROR(c_szSource, "OzmObj_TriggerSubObjEventTree: members nested deeper than %d levels (member %s)",
+                c_nMaxNesting, pDescriptor->GetInternalName());
+    const uint16_t uValueType = pDescriptor->GetTypeID();
+    if (const OzmObjType_c *pType = TypeOf(uValueType))
+      for (int32_t i = 0, n = pType->GetSubObjCount(); i < n; ++i) {
+        const OzmSubObjType_c *pInner = pType->GetSubObj(i);
+        Walk((char *)pMember + pInner->GetOffset(), pInner, nDepth + 1);
+      }
+    const OzmSubObjEventHandler_t pHandler = HandlerOf(uValueType);
+    if (!pHandler) return;
+    OzmECSubObjScope oScope(m_pContext, pDescriptor, m_pObj);
+    if (!m_pContext->isEventHandled) pHandler(pMember, uValueType, m_pContext);
+  }
+
+  OzmObj_c *m_pObj;
+  uint16_t m_uEvent;
+  OzmEC_c *m_pContext;
+  const OzmObjModelRegistry *m_pRegistry = nullptr;
+  uint32_t m_uMemoValid = 0;
+  uint16_t m_auMemoSlot[c_uMemo];
+  OzmSubObjEventHandler_t m_apMemoHandler[c_uMemo];
+};
 
 } // namespace
 
@@ -177,7 +254,7 @@ OzmObj_c *OzmObj_CreateOzmObj(OzmObj_c *pParent, OzmStrongObjRefContainer_c *pCo
     if (pObj->pContainer == pContainer) {
       const int32_t nDepth = pContainer->GetEditModeCounter();
       pObj->nEditModeCounter = nDepth;
-      for (int32_t c = 0; c < pObj->GetObjRefContainerCount(); ++c)
+      for (int32_t c = 0, nContainers = pObj->GetObjRefContainerCount(); c < nContainers; ++c)
         pObj->GetObjRefContainer(c)->SetEditModeCounter(nDepth);
       if (nDepth != 0) isNotify = 0;
     } else
@@ -194,7 +271,7 @@ OzmObj_c *OzmObj_CreateOzmObj(OzmObj_c *pParent, OzmStrongObjRefContainer_c *pCo
     oEndCreate->nCloneSourceID = nCloneSourceID;
     SetTargets(oEndCreate.Get(), nThread, nID);
     const uint16_t uEndCreate = OzmECEndCreate_c::GetEventType();
-    OzmObj_TriggerSubObjEventTree(pObj, 0, nullptr, uEndCreate, oEndCreate.Get());
+    MemberEventWalk_c(pObj, uEndCreate, oEndCreate.Get()).Run();
     OzmObj_ApplyDefaultValues(pObj, pType);
     OzmObj_TriggerEventAllLevels(pObj, uEndCreate, oEndCreate.Get(), isNotify);
     oEndCreate->nCloneSourceID = -1;
@@ -690,7 +767,12 @@ bool OzmObj_DetachForPost(OzmObj_c *pObj, OzmObjPostEntryList_c *pEntries, int32
   }
   if (IsDeleting(pObj)) return false;
   {
-    const OzmMessageBoxScope oScope(0, "OzmECOzmObjRemoving", "OzmECOzmObjRemoved");
+    // The removal contexts of the detaching are discarded. An event context on its own, without parent
+    // or children, is removed from no container: it raises none, and needs no box for them.
+    const uint16_t uEC = OzmEC_c::GetStaticOzmObjType();
+    const bool isLoneContext = !pObj->pParent && oTree.GetCount() == 1 && uEC && OzmObj_IsKindOf(pObj, uEC);
+    const OzmMessageBoxScope oScope(0, isLoneContext ? nullptr : "OzmECOzmObjRemoving",
+                                    isLoneContext ? nullptr : "OzmECOzmObjRemoved");
     for (int32_t i = 0; i < oTree.GetCount(); ++i)
       if (!IsDeleting(oTree[i])) oTree[i]->DropSubscriptions();
     pObj->AddRef(); // the post's reference
@@ -777,7 +859,7 @@ Ozm::KavraLib::IOzmObj *OzmObj_c::Post(int64_t nThreadID, int64_t nTargetID,
 void OzmObj_AttachPostedTree(OzmObj_c *pObj)
 {
   if (!pObj) return;
-  for (int32_t c = 0; c < pObj->GetObjRefContainerCount(); ++c) {
+  for (int32_t c = 0, nContainers = pObj->GetObjRefContainerCount(); c < nContainers; ++c) {
     OzmStrongObjRefContainer_c *pList = pObj->GetObjRefContainer(c);
     for (int32_t i = 0; i < pList->GetNumObjs(); ++i)
       OzmObj_AttachPostedTree(pList->GetObjAt(i));
@@ -788,7 +870,7 @@ void OzmObj_AttachPostedTree(OzmObj_c *pObj)
 
 static void ApplyPlannedIDs(OzmObj_c *pObj, ChangeOzmObjID &rChange)
 {
-  for (int32_t c = 0; c < pObj->GetObjRefContainerCount(); ++c) {
+  for (int32_t c = 0, nContainers = pObj->GetObjRefContainerCount(); c < nContainers; ++c) {
     OzmStrongObjRefContainer_c *pList = pObj->GetObjRefContainer(c);
     for (int32_t i = 0; i < pList->GetNumObjs(); ++i)
       ApplyPlannedIDs(pList->GetObjAt(i), rChange);

@@ -14,6 +14,7 @@
 #include "2_OzmVFS/OzmMutex.h"
 #include "2_OzmVFS/OzmVFSGenericThread.h"
 #include "2_OzmVFS/OzmVFSMessageThread.h"
+#include "2_OzmVFS/OzmVFSThreadManager.h"
 #include "3_Collections/OzmBLOBData.h"
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmECObjModel.h"
@@ -32,41 +33,134 @@ template <typename T> using Vec = std::vector<T, OzmMemAllocator_tc<T>>;
 
 constexpr int64_t c_nSweepIntervalMs = 200;
 
-// Posts whose messages are on their way, by post id (open addressing, no allocation per post), and those
-// whose messages were dropped.
+// The posts from one thread to another that travel with one message. The sending thread adds its posts to
+// the parcel whose message is still on its way; the receiving thread seals the parcel when it takes it and
+// receives what it holds, in order. A post that finds its parcel sealed or full, or finds that the thread
+// has sent another message since (which it must not overtake), starts a new parcel with a message of its own.
+struct Parcel_s
+{
+  static constexpr uint32_t c_uSealed = 0x80000000u;
+  static constexpr uint32_t c_uCapacity = OZMOBJPOST_PARCEL_CAPACITY;
+
+  // One post. A post of one object is carried by value (its record is freed by the sending thread, which
+  // made it); a post of an item list carries its record.
+  struct Post_s
+  {
+    OzmObjPostRecord_s *pRecord; // the item list's record, or null
+    int64_t nPostID;
+    int64_t nSourceScopeID;
+    int64_t nSourceThreadID;
+    int64_t nTargetID;
+    const OzmSubObjType_c *pTargetMember;
+    OzmObj_c *pSingleObj;
+
+    static Post_s Of(OzmObjPostRecord_s *pRecord)
+    {
+      const bool isByValue = pRecord->lcItems.GetCount() == 0;
+      return {isByValue ? nullptr : pRecord,
+              pRecord->nPostID,
+              pRecord->nSourceScopeID,
+              pRecord->nSourceThreadID,
+              pRecord->nTargetID,
+              pRecord->pTargetMember,
+              isByValue ? pRecord->pSingleObj : nullptr};
+    }
+    // The record of the post: its own, or the scratch record filled from the post.
+    OzmObjPostRecord_s *Record(OzmObjPostRecord_s &rScratch, int64_t nTargetThreadID) const
+    {
+      if (pRecord) return pRecord;
+      rScratch.nPostID = nPostID;
+      rScratch.nSourceScopeID = nSourceScopeID;
+      rScratch.nSourceThreadID = nSourceThreadID;
+      rScratch.nTargetThreadID = nTargetThreadID;
+      rScratch.nTargetID = nTargetID;
+      rScratch.pTargetMember = pTargetMember;
+      rScratch.pSingleObj = pSingleObj;
+      return &rScratch;
+    }
+  };
+
+  Parcel_s(int64_t nFirstPostID, int64_t nTarget) : nID(nFirstPostID), nTargetThreadID(nTarget) {}
+
+  // Sending thread only: a parcel that only the sender still holds (it was received and released) is
+  // used again for the next message.
+  bool IsOnlyHeldBySender() const { return nRefs.load(std::memory_order_acquire) == 1; }
+  void Reuse(int64_t nFirstPostID)
+  {
+    nID = nFirstPostID;
+    uState.store(0, std::memory_order_relaxed);
+    nRefs.store(2, std::memory_order_relaxed);
+  }
+
+  // Sending thread only. False when the receiver has sealed the parcel, or it is full.
+  bool TryAdd(const Post_s &rPost)
+  {
+    uint32_t uCount = uState.load(std::memory_order_relaxed);
+    if (uCount >= c_uCapacity) return false; // the sealed bit included
+    aPosts[uCount] = rPost;
+    return uState.compare_exchange_strong(uCount, uCount + 1, std::memory_order_release,
+                                          std::memory_order_relaxed);
+  }
+  // Whoever took the parcel out of the in-flight table: no post is added afterwards. The post count.
+  uint32_t Seal() { return uState.fetch_or(c_uSealed, std::memory_order_acquire) & ~c_uSealed; }
+  void Release()
+  {
+    if (nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+  // Deletes the objects of a post that is not received (and its record).
+  void FreePost(uint32_t uIndex)
+  {
+    OzmObjPostRecord_s oScratch;
+    OzmObjPostRecord_s *pRecord = aPosts[uIndex].Record(oScratch, nTargetThreadID);
+    OzmObjPost_FreeRecordContents(pRecord);
+    if (pRecord != &oScratch) delete pRecord;
+  }
+
+  int64_t nID; // the post id of its first record; the message names the parcel by it
+  const int64_t nTargetThreadID;
+  std::atomic<int32_t> nRefs{2};   // the in-flight table's (passed to its taker) and the sender's
+  std::atomic<uint32_t> uState{0}; // the post count, with c_uSealed once taken
+  uint64_t uOtherSends = 0;        // the sender's count of other messages when the parcel's message went
+  uint32_t uMembership = 0; // the registry's membership stamp then: a thread that left took the message
+  Post_s aPosts[c_uCapacity];
+};
+
+// Parcels whose messages are on their way, by parcel id (open addressing, no allocation per post), and
+// those whose messages were dropped.
 struct InFlight_s
 {
   struct Slot_s
   {
     int64_t nPostID; // 0: free (post ids are positive)
-    OzmObjPostRecord_s *pRecord;
+    Parcel_s *pParcel;
   };
 
   OzmMutex oMutex{"OzmObjPost_InFlight"};
   Vec<Slot_s> lcSlots = Vec<Slot_s>(1024, Slot_s{0, nullptr});
   int32_t nCount = 0;
-  Vec<OzmObjPostRecord_s *> lcOrphans;
+  Vec<Parcel_s *> lcOrphans;
   std::atomic<int32_t> nInFlight{0};
   std::atomic<int32_t> nOrphans{0};
+  std::atomic<int32_t> nPosts{0}; // posts parked in parcels, orphans included
   std::atomic<uint32_t> uLastSweep{0};
 
   size_t Home(int64_t nPostID) const
   {
     return (size_t)(((uint64_t)nPostID * 0x9E3779B97F4A7C15ull) >> 20) & (lcSlots.size() - 1);
   }
-  void Insert(int64_t nPostID, OzmObjPostRecord_s *pRecord)
+  void Insert(int64_t nPostID, Parcel_s *pParcel)
   {
     if ((size_t)(nCount + 1) * 2 > lcSlots.size()) {
       Vec<Slot_s> lcOld(lcSlots.size() * 2, Slot_s{0, nullptr});
       lcOld.swap(lcSlots);
       nCount = 0;
       for (const Slot_s &r : lcOld)
-        if (r.nPostID) Insert(r.nPostID, r.pRecord);
+        if (r.nPostID) Insert(r.nPostID, r.pParcel);
     }
     size_t i = Home(nPostID);
     while (lcSlots[i].nPostID)
       i = (i + 1) & (lcSlots.size() - 1);
-    lcSlots[i] = {nPostID, pRecord};
+    lcSlots[i] = {nPostID, pParcel};
     ++nCount;
     nInFlight.store(nCount, std::memory_order_relaxed);
   }
@@ -77,18 +171,15 @@ struct InFlight_s
       i = (i + 1) & (lcSlots.size() - 1);
     return i;
   }
-  OzmObjPostRecord_s *Peek(int64_t nPostID) const
-  {
-    return nPostID > 0 ? lcSlots[Find(nPostID)].pRecord : nullptr;
-  }
-  // Takes the record of the post out; null when it is not in flight.
-  OzmObjPostRecord_s *Take(int64_t nPostID)
+  Parcel_s *Peek(int64_t nPostID) const { return nPostID > 0 ? lcSlots[Find(nPostID)].pParcel : nullptr; }
+  // Takes the parcel out; null when it is not in flight.
+  Parcel_s *Take(int64_t nPostID)
   {
     if (nPostID <= 0) return nullptr;
     const size_t uMask = lcSlots.size() - 1;
     size_t i = Find(nPostID);
     if (!lcSlots[i].nPostID) return nullptr;
-    OzmObjPostRecord_s *pRecord = lcSlots[i].pRecord;
+    Parcel_s *pParcel = lcSlots[i].pParcel;
     // Backward shift: a later entry of the run moves into the gap unless its home lies after the gap.
     for (size_t j = (i + 1) & uMask; lcSlots[j].nPostID; j = (j + 1) & uMask)
       if (((j - Home(lcSlots[j].nPostID)) & uMask) >= ((j - i) & uMask)) {
@@ -98,7 +189,7 @@ struct InFlight_s
     lcSlots[i] = {0, nullptr};
     --nCount;
     nInFlight.store(nCount, std::memory_order_relaxed);
-    return pRecord;
+    return pParcel;
   }
 };
 
@@ -108,12 +199,35 @@ InFlight_s &InFlight()
   return *s_pInFlight;
 }
 
+// The parcels a thread is filling, one per target thread (the few most recent targets).
+struct Outbox_s
+{
+  struct Open_s
+  {
+    int64_t nThreadID;
+    Parcel_s *pParcel;
+  };
+  Open_s aOpen[4] = {};
+  uint32_t uNext = 0;
+  uint64_t uParcelSends = 0; // parcel messages this thread sent
+
+  ~Outbox_s()
+  {
+    for (Open_s &r : aOpen)
+      if (r.pParcel) r.pParcel->Release();
+  }
+  // Messages of other kinds this thread has sent.
+  uint64_t OtherSends() const { return OzmVFS_GetSendCount() - uParcelSends; }
+};
+
+thread_local Outbox_s t_oOutbox;
+
 void Refuse(const char *szWhy)
 {
   OzmLog_c::Message(4, "OzmLib", "Refused a local object record: %s\n", szWhy);
 }
 
-// The message of a post is sent from one block per thread: the message copies it.
+// The message of a parcel is sent from one block per thread: the message copies it.
 struct MessageBlock_s
 {
   OzmObjPostMessage_s oMessage{};
@@ -121,8 +235,8 @@ struct MessageBlock_s
   ~MessageBlock_s() { pBlock->Release(); }
 };
 
-// Posts whose target thread is gone: their messages went with the thread's queue, or were dropped for lack
-// of a thread. They become orphans.
+// Parcels whose target thread is gone: their messages went with the thread's queue, or were dropped for
+// lack of a thread. They become orphans.
 void SweepGoneThreads()
 {
   InFlight_s &r = InFlight();
@@ -130,7 +244,7 @@ void SweepGoneThreads()
   {
     OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
     for (const InFlight_s::Slot_s &rSlot : r.lcSlots)
-      if (rSlot.nPostID) lcThreads.push_back(rSlot.pRecord->nTargetThreadID);
+      if (rSlot.nPostID) lcThreads.push_back(rSlot.pParcel->nTargetThreadID);
   }
   std::sort(lcThreads.begin(), lcThreads.end());
   lcThreads.erase(std::unique(lcThreads.begin(), lcThreads.end()), lcThreads.end());
@@ -139,12 +253,12 @@ void SweepGoneThreads()
     if (!OzmVFS_IsLocalThread(nThread)) lcGone.push_back(nThread);
   if (lcGone.empty()) return;
   OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
-  Vec<int64_t> lcPosts;
+  Vec<int64_t> lcParcels;
   for (const InFlight_s::Slot_s &rSlot : r.lcSlots)
-    if (rSlot.nPostID && std::binary_search(lcGone.begin(), lcGone.end(), rSlot.pRecord->nTargetThreadID))
-      lcPosts.push_back(rSlot.nPostID);
-  for (int64_t nPostID : lcPosts)
-    r.lcOrphans.push_back(r.Take(nPostID));
+    if (rSlot.nPostID && std::binary_search(lcGone.begin(), lcGone.end(), rSlot.pParcel->nTargetThreadID))
+      lcParcels.push_back(rSlot.nPostID);
+  for (int64_t nID : lcParcels)
+    r.lcOrphans.push_back(r.Take(nID));
   r.nOrphans.store((int32_t)r.lcOrphans.size(), std::memory_order_release);
 }
 
@@ -230,15 +344,35 @@ void ReportAdded(OzmObj_c *pObj)
       if (OzmStrongObjRefContainer_c *pContainer = p->GetContainerList()) pContainer->OnObjAdded(p);
 }
 
-// A posted event context keeps its ids; one that is taken here (an object made from text may carry the
-// id of the context it was written from) gets a fresh one, so that the inbox finds it by id.
-void GiveFreeIDs(OzmObj_c *pObj)
+// The objects of a tree, parents before children and children before parents, from one enumeration of
+// their containers.
+void CollectTree(OzmObj_c *pObj, OzmGrowingList_tc<OzmObj_c *, int32_t, 8> &rParentsFirst,
+                 OzmGrowingList_tc<OzmObj_c *, int32_t, 8> &rChildrenFirst)
 {
-  if (OzmObj_GetOzmObjByID(pObj->oSelf)) pObj->oSelf = OzmObj_GetUniqueOzmObjID(1);
-  for (int32_t c = 0; c < pObj->GetObjRefContainerCount(); ++c) {
+  rParentsFirst.Append(pObj);
+  for (int32_t c = 0, nContainers = pObj->GetObjRefContainerCount(); c < nContainers; ++c) {
     OzmStrongObjRefContainer_c *pList = pObj->GetObjRefContainer(c);
     for (int32_t i = 0; i < pList->GetNumObjs(); ++i)
-      GiveFreeIDs(pList->GetObjAt(i));
+      CollectTree(pList->GetObjAt(i), rParentsFirst, rChildrenFirst);
+  }
+  rChildrenFirst.Append(pObj);
+}
+
+// A posted event context keeps its ids; one that is taken here (an object made from text may carry the
+// id of the context it was written from) gets a fresh one, so that the inbox finds it by id. Then the tree
+// enters this thread's lists and id table, children first (as OzmObj_AttachPostedTree enters it).
+void AttachPostedContext(OzmObj_c *pContext)
+{
+  OzmGrowingList_tc<OzmObj_c *, int32_t, 8> lcParentsFirst("AttachPostedContext");
+  OzmGrowingList_tc<OzmObj_c *, int32_t, 8> lcChildrenFirst("AttachPostedContext");
+  CollectTree(pContext, lcParentsFirst, lcChildrenFirst);
+  for (int32_t i = 0; i < lcParentsFirst.GetCount(); ++i)
+    if (OzmObj_GetOzmObjByID(lcParentsFirst[i]->oSelf))
+      lcParentsFirst[i]->oSelf = OzmObj_GetUniqueOzmObjID(1);
+  for (int32_t i = 0; i < lcChildrenFirst.GetCount(); ++i) {
+    OzmObj_c *pObj = lcChildrenFirst[i];
+    if (pObj->nThreadListIndex < 0) OzmObjList_AddObj(pObj);
+    if (!OzmObj_GetOzmObjByID(pObj->oSelf)) OzmObjList_InsertID(pObj);
   }
 }
 
@@ -285,16 +419,84 @@ void OzmObjPost_Deliver(OzmObjPostRecord_s *pRecord)
     OzmObjPost_FreeRecord(pRecord);
     return;
   }
+  InFlight_s &r = InFlight();
+  const int64_t nTarget = pRecord->nTargetThreadID;
+  Outbox_s &rOutbox = t_oOutbox;
+  r.nPosts.fetch_add(1, std::memory_order_relaxed);
+  Outbox_s::Open_s *pOpen = nullptr;
+  Parcel_s *pParcel = nullptr;
+  const Parcel_s::Post_s oPost = Parcel_s::Post_s::Of(pRecord);
+  // A parcel whose thread may have left meanwhile (its message gone with the thread's queue) takes no more
+  // posts, also when a new thread of the same id has come.
+  const uint32_t uMembership = OzmVFSThreadManager_c::Get().GetMembershipStamp();
+  // A record whose post goes by value is no longer needed once the post is in a parcel.
+  auto fnPosted = [&] {
+    if (!oPost.pRecord) delete pRecord;
+  };
+  for (Outbox_s::Open_s &rOpen : rOutbox.aOpen)
+    if (rOpen.pParcel && rOpen.nThreadID == nTarget) {
+      pParcel = rOpen.pParcel;
+      if (pParcel->uOtherSends == rOutbox.OtherSends() && pParcel->uMembership == uMembership &&
+          pParcel->TryAdd(oPost)) {
+        fnPosted();
+        return;
+      }
+      pOpen = &rOpen;
+      break;
+    }
+  if (pParcel && pParcel->IsOnlyHeldBySender())
+    pParcel->Reuse(pRecord->nPostID);
+  else {
+    if (pParcel) pParcel->Release();
+    if (!pOpen)
+      for (Outbox_s::Open_s &rOpen : rOutbox.aOpen)
+        if (!rOpen.pParcel) {
+          pOpen = &rOpen;
+          break;
+        }
+    if (!pOpen) {
+      pOpen = &rOutbox.aOpen[rOutbox.uNext++ % (sizeof(rOutbox.aOpen) / sizeof(rOutbox.aOpen[0]))];
+      pOpen->pParcel->Release();
+    }
+    pParcel = new Parcel_s(pRecord->nPostID, nTarget);
+  }
+  pParcel->TryAdd(oPost);
+  pParcel->uMembership = uMembership;
+  fnPosted();
   {
-    InFlight_s &r = InFlight();
     OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
-    r.Insert(pRecord->nPostID, pRecord);
+    r.Insert(pParcel->nID, pParcel);
+  }
+  *pOpen = {nTarget, pParcel};
+  static thread_local MessageBlock_s t_oBlock;
+  t_oBlock.oMessage = {kOzmVFSGenericThread_LocalObjectMarker, OzmObjPost_GetProcessToken(), pParcel->nID,
+                       oPost.nSourceThreadID};
+  OzmVFS_SendMessage(nTarget, oPost.nTargetID, t_oBlock.pBlock, nullptr);
+  ++rOutbox.uParcelSends;
+  pParcel->uOtherSends = rOutbox.OtherSends();
+}
+
+namespace {
+
+// Posts [uFirst, uCount) of a sealed parcel, sent again to the calling thread in a parcel of their own.
+void ParkRest(const Parcel_s *pFrom, uint32_t uFirst, uint32_t uCount)
+{
+  Parcel_s *pRest = new Parcel_s(pFrom->aPosts[uFirst].nPostID, pFrom->nTargetThreadID);
+  for (uint32_t i = uFirst; i < uCount; ++i)
+    pRest->TryAdd(pFrom->aPosts[i]);
+  pRest->Release(); // no sender fills it: only the in-flight table's reference stays
+  InFlight_s &r = InFlight();
+  {
+    OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
+    r.Insert(pRest->nID, pRest);
   }
   static thread_local MessageBlock_s t_oBlock;
-  t_oBlock.oMessage = {kOzmVFSGenericThread_LocalObjectMarker, OzmObjPost_GetProcessToken(), pRecord->nPostID,
-                       pRecord->nSourceThreadID};
-  OzmVFS_SendMessage(pRecord->nTargetThreadID, pRecord->nTargetID, t_oBlock.pBlock, nullptr);
+  t_oBlock.oMessage = {kOzmVFSGenericThread_LocalObjectMarker, OzmObjPost_GetProcessToken(), pRest->nID,
+                       pRest->aPosts[0].nSourceThreadID};
+  OzmVFS_SendMessage(pRest->nTargetThreadID, pRest->aPosts[0].nTargetID, t_oBlock.pBlock, nullptr);
 }
+
+} // namespace
 
 bool OzmObjPost_TakeMessage(const uint8_t *pPayload, uint32_t uLength)
 {
@@ -312,23 +514,41 @@ bool OzmObjPost_TakeMessage(const uint8_t *pPayload, uint32_t uLength)
     Refuse("not from this process");
     return false;
   }
-  OzmObjPostRecord_s *pRecord = nullptr;
+  InFlight_s &r = InFlight();
+  Parcel_s *pParcel = nullptr;
   {
-    InFlight_s &r = InFlight();
     OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
-    const OzmObjPostRecord_s *pFound = r.Peek(oMessage.nPostID);
-    if (pFound && OzmObj_IsLocalThreadID(pFound->nTargetThreadID)) pRecord = r.Take(oMessage.nPostID);
+    const Parcel_s *pFound = r.Peek(oMessage.nPostID);
+    if (pFound && OzmObj_IsLocalThreadID(pFound->nTargetThreadID)) pParcel = r.Take(oMessage.nPostID);
   }
-  if (!pRecord) {
+  if (!pParcel) {
     Refuse("no such post for this thread");
     return false;
   }
-  if (!OzmPostedObjs_Receive(pRecord)) {
-    OzmObjPost_FreeRecord(pRecord);
-    return false;
+  const uint32_t uCount = pParcel->Seal();
+  bool isAllReceived = true;
+  uint32_t i = 0;
+  OzmObjPostRecord_s oScratch; // filled anew for each post that travels by value
+  try {
+    for (; i < uCount; ++i) {
+      OzmObjPostRecord_s *pRecord = pParcel->aPosts[i].Record(oScratch, pParcel->nTargetThreadID);
+      if (!OzmPostedObjs_Receive(pRecord)) {
+        OzmObjPost_FreeRecordContents(pRecord);
+        isAllReceived = false;
+      }
+      if (pRecord != &oScratch) delete pRecord;
+      r.nPosts.fetch_sub(1, std::memory_order_relaxed);
+    }
+  } catch (...) {
+    // The posts after the one whose handler threw are received later, as if each had come on its own:
+    // they go on in a parcel of their own, to this thread.
+    r.nPosts.fetch_sub(1, std::memory_order_relaxed);
+    if (++i < uCount) ParkRest(pParcel, i, uCount);
+    pParcel->Release();
+    throw;
   }
-  delete pRecord;
-  return true;
+  pParcel->Release();
+  return isAllReceived;
 }
 
 bool OzmPostedObjs_Receive(OzmObjPostRecord_s *pRecord)
@@ -338,8 +558,7 @@ bool OzmPostedObjs_Receive(OzmObjPostRecord_s *pRecord)
   const uint16_t uEC = OzmEC_c::GetStaticOzmObjType();
   if (pSingle && uEC && OzmObj_IsKindOf(pSingle, uEC)) {
     OzmEC_c *pContext = static_cast<OzmEC_c *>(pSingle);
-    GiveFreeIDs(pContext);
-    OzmObj_AttachPostedTree(pContext);
+    AttachPostedContext(pContext);
     if (!OzmObjThreadInbox_PostLocal(pContext, pContext->eOriginalEventType)) return false;
     pRecord->pSingleObj = nullptr;
     // The post's reference: the inbox holds the context now, or a copy of it that was queued instead.
@@ -377,13 +596,19 @@ bool OzmPostedObjs_Receive(OzmObjPostRecord_s *pRecord)
   return true;
 }
 
-void OzmObjPost_FreeRecord(OzmObjPostRecord_s *pRecord)
+void OzmObjPost_FreeRecordContents(OzmObjPostRecord_s *pRecord)
 {
   if (!pRecord) return;
   OzmEventRelay_DropPosted(pRecord->nPostID);
   FreePostedObj(pRecord->pSingleObj);
   pRecord->pSingleObj = nullptr;
   FreeEntries(pRecord->lcItems);
+}
+
+void OzmObjPost_FreeRecord(OzmObjPostRecord_s *pRecord)
+{
+  if (!pRecord) return;
+  OzmObjPost_FreeRecordContents(pRecord);
   delete pRecord;
 }
 
@@ -397,21 +622,25 @@ void OzmObjPost_FreeOrphans()
       SweepGoneThreads();
   }
   if (r.nOrphans.load(std::memory_order_acquire) == 0 || !OzmObj_HasObjTable()) return;
-  Vec<OzmObjPostRecord_s *> lcOrphans;
+  Vec<Parcel_s *> lcOrphans;
   {
     OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
     lcOrphans.swap(r.lcOrphans);
     r.nOrphans.store(0, std::memory_order_release);
   }
-  for (OzmObjPostRecord_s *pRecord : lcOrphans)
-    OzmObjPost_FreeRecord(pRecord);
+  for (Parcel_s *pParcel : lcOrphans) {
+    const uint32_t uCount = pParcel->Seal();
+    for (uint32_t i = 0; i < uCount; ++i) {
+      pParcel->FreePost(i);
+      r.nPosts.fetch_sub(1, std::memory_order_relaxed);
+    }
+    pParcel->Release();
+  }
 }
 
 int32_t OzmObjPost_GetInFlightCount()
 {
-  InFlight_s &r = InFlight();
-  OzmScopedLock oLock(r.oMutex, c_szSource, __LINE__);
-  return r.nCount + (int32_t)r.lcOrphans.size();
+  return InFlight().nPosts.load(std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------------------------------------

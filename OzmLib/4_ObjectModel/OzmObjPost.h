@@ -1,20 +1,24 @@
 #pragma once
 // Posting objects by reference between the threads of this process: the delivering and receiving sides
 // of OzmObj_PostObject. The sending thread has taken the objects out of its tables (OzmObjFactory.h);
-// for another thread their record is parked in the process-wide list of posts in flight and only a
-// small local object record travels in the thread message: the marker, this process's token and the post
-// id. The receiving thread takes the post out of the in-flight list by that id and adopts the objects into
-// the target container, resolving id collisions with a "ResolveIDConflict" context; an event context is
-// queued in the receiving thread's inbox instead.
+// for another thread their post goes into a parcel, parked in the process-wide list of parcels in
+// flight, and only a small local object record travels in the thread message: the marker, this process's
+// token and the parcel's id (the post id of its first record). Posts that follow to the same thread join
+// the parcel while its message is still on its way, so a burst of posts costs one message; a post joins
+// only while the thread has sent no other message since, so nothing overtakes what was sent before it.
+// The receiving thread takes the parcel out of the in-flight list by its id, seals it and receives its
+// posts in order: it adopts the objects into the target container, resolving id collisions with a
+// "ResolveIDConflict" context; an event context is queued in the receiving thread's inbox instead.
 //
 // Pointers never come out of a message: a record that does not carry this process's token, that names
-// a post not in flight or one meant for another thread, or that arrived over the network is refused with
-// a log line. Objects whose post cannot be received (the target object is gone, the message was dropped)
-// are deleted rather than left behind: on the receiving thread, or by the next thread that flushes its
-// inbox when the message was dropped elsewhere.
+// a parcel not in flight or one meant for another thread, or that arrived over the network is refused
+// with a log line. Objects whose post cannot be received (the target object is gone, the message was
+// dropped) are deleted rather than left behind: on the receiving thread, or by the next thread that
+// flushes its inbox when the message was dropped elsewhere.
 //
-// The in-flight list is guarded by the mutex "OzmObjPost_InFlight"; everything else belongs to the thread
-// that runs it.
+// The in-flight list is guarded by the mutex "OzmObjPost_InFlight"; a parcel is filled by its sending
+// thread and sealed by the thread that takes it out of the list, without a lock; everything else belongs
+// to the thread that runs it.
 
 #include <cstdint>
 
@@ -33,16 +37,20 @@ struct OzmObjPostMessage_s
 };
 static_assert(sizeof(OzmObjPostMessage_s) == 32);
 
+// Posts one parcel carries at most.
+constexpr uint32_t OZMOBJPOST_PARCEL_CAPACITY = 256;
+
 // A random value drawn once per process.
 uint64_t OzmObjPost_GetProcessToken();
 
-// The post hook of the object factory: receives the record at once for the calling thread, else parks it
-// and sends its message to the target thread. Takes the record.
+// The post hook of the object factory: receives the record at once for the calling thread, else adds it
+// to the parcel on its way to the target thread or sends a new parcel. Takes the record.
 void OzmObjPost_Deliver(OzmObjPostRecord_s *pRecord);
 // Whether a thread of this process has the id (the calling thread always does).
 bool OzmObjPost_IsThread(int64_t nThreadID);
-// The receiving side of a message (uLength bytes, a trailing NUL allowed), on the target thread. False
-// (logged) when the record is refused or its post is not in flight.
+// The receiving side of a message (uLength bytes, a trailing NUL allowed), on the target thread: every
+// post of the parcel, in order. False (logged) when the record is refused or its parcel is not in flight,
+// and false when a post could not be received (its objects are deleted then).
 bool OzmObjPost_TakeMessage(const uint8_t *pPayload, uint32_t uLength);
 // Whether data starts with the marker of a local object record.
 bool OzmPostedObjs_IsPostedObjs(const void *pData, uint32_t uLength);
@@ -52,11 +60,13 @@ bool OzmPostedObjs_IsPostedObjs(const void *pData, uint32_t uLength);
 bool OzmPostedObjs_Receive(OzmObjPostRecord_s *pRecord);
 // Deletes the objects a record still carries (a post that was not received) and the record.
 void OzmObjPost_FreeRecord(OzmObjPostRecord_s *pRecord);
+// The same, leaving the record itself to its owner.
+void OzmObjPost_FreeRecordContents(OzmObjPostRecord_s *pRecord);
 
 // Posts whose messages were dropped before they were received: their objects are deleted on the calling
 // thread (which needs an object table). Cheap when there are none.
 void OzmObjPost_FreeOrphans();
-int32_t OzmObjPost_GetInFlightCount(); // parked, orphans included
+int32_t OzmObjPost_GetInFlightCount(); // posts parked, orphans included
 
 // Resolves an id of a posted object that is taken in the receiving thread: raises "ResolveIDConflict" on
 // the target object (and its ancestors) and follows the method it ends with.

@@ -83,14 +83,13 @@ TEST_F(OzmCrossThreadEventsTest, ContextsWhoseIdsAreTakenOnArrivalGetFreshIds)
 {
   // The same kept context goes three times before B flushes: as text twice (the second finds the id of
   // the first taken), then by reference (the object itself now finds its id taken).
-  std::atomic<bool> isHold{true};
-  std::atomic<bool> isHolding{false};
+  std::atomic<bool> isHold{true}, isHeld{false};
   std::function<void()> fnHold = [&] {
-    isHolding = true;
+    isHeld = true;
     WaitUntil([&] { return !isHold.load(); });
   };
   ASSERT_TRUE(PostCall(c_nB, &fnHold)); // keeps B busy while A posts
-  ASSERT_TRUE(WaitUntil([&] { return isHolding.load(); }));
+  ASSERT_TRUE(WaitUntil([&] { return isHeld.load(); }));
   int64_t nID = -1;
   ASSERT_TRUE(RunOn(c_nA, [&] {
     TestPingEC_c *p = CreatePing(5);
@@ -204,14 +203,14 @@ TEST_F(OzmCrossThreadEventsTest, LocalObjectRecordsThatDoNotNameAPostOfThisThrea
 {
   // A real post, parked in flight while B is held busy.
   const int32_t nBefore = OzmObjPost_GetInFlightCount();
-  std::atomic<bool> isHold{true};
-  std::atomic<bool> isHolding{false};
+  std::atomic<bool> isHold{true}, isHeld{false};
   std::function<void()> fnHold = [&] {
-    isHolding = true;
+    isHeld = true;
     WaitUntil([&] { return !isHold.load(); });
   };
   ASSERT_TRUE(PostCall(c_nB, &fnHold));
-  ASSERT_TRUE(WaitUntil([&] { return isHolding.load(); })) << "B is busy before A posts";
+  // B must be inside the hold before A posts, or it takes the post with the call in one drain.
+  ASSERT_TRUE(WaitUntil([&] { return isHeld.load(); }));
   OzmObjPostMessage_s oMessage{};
   ASSERT_TRUE(RunOn(c_nA, [&] {
     TestNode_c *pParent = CreateNode(1);
