@@ -52,9 +52,7 @@ void OzmVFSCommThread_WakeHook(void *)
 // Construction
 
 OzmVFSCommThread_c::OzmVFSCommThread_c(OzmVFSThreadContext *pContext)
-    : OzmVFSMessageThread_c(pContext, kThreadID),
-      m_pWatched(
-          static_cast<Watched_s *>(OzmMem_MallocFn(sizeof(Watched_s) * OzmVFSSocketSet_s::kMaxSockets)))
+    : OzmVFSMessageThread_c(pContext, kThreadID), m_pWatched(nullptr)
 {
   SetNow(OzmTime_NowLocal());
   m_isNetworkingOn = OzmBootConfig_FindInt("EnableNetworking") != 0 ? 1 : 0;
@@ -76,6 +74,8 @@ OzmVFSCommThread_c::OzmVFSCommThread_c(OzmVFSThreadContext *pContext)
     DropSockets();
   }
   BuildLocalhostNode();
+  // Last: a fatal error while the sockets are set up leaves nothing behind.
+  m_pWatched = static_cast<Watched_s *>(OzmMem_MallocFn(sizeof(Watched_s) * OzmVFSSocketSet_s::kMaxSockets));
 }
 
 OzmVFSCommThread_c::~OzmVFSCommThread_c()

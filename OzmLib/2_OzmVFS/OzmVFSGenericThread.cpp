@@ -62,9 +62,11 @@ OzmVFSGenericThread_c::OzmVFSGenericThread_c(OzmVFSThreadContext *pContext, uint
   g_nLiveCount.fetch_add(1, std::memory_order_relaxed);
 }
 
+// Release/acquire: whoever saw the count drop may free the thread's context, which the thread touched
+// until just before it deleted itself.
 OzmVFSGenericThread_c::~OzmVFSGenericThread_c()
 {
-  g_nLiveCount.fetch_sub(1, std::memory_order_relaxed);
+  g_nLiveCount.fetch_sub(1, std::memory_order_release);
 }
 
 void OzmVFSGenericThread_c::SetSleepTimeout(uint32_t uMilliseconds)
@@ -79,7 +81,7 @@ uint32_t OzmVFSGenericThread_c::GetSleepTimeout()
 
 int32_t OzmVFSGenericThread_c::GetLiveCount()
 {
-  return g_nLiveCount.load(std::memory_order_relaxed);
+  return g_nLiveCount.load(std::memory_order_acquire);
 }
 
 void OzmVFSGenericThread_c::OnThreadStart()

@@ -5,6 +5,7 @@
 #include "1_AtomicTypes/OzmASCII.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmMem.h"
+#include "2_OzmVFS/OzmMutex.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmObjTypeTable.h"
 
@@ -296,10 +297,17 @@ void OzmObjType_SetTypeEventHandler(const char *szType, const char *szEvent, Ozm
   OzmObjType_SetTypeEventHandlerByID(uType, OzmEventType_FindIDByName(szEvent, 0), pHandler);
 }
 
+// A stale row is brought up to date on first use, by whichever thread dispatches the event: one thread at
+// a time, and the flag is published after the row (readers test it with acquire).
 void OzmEventType_UpdateHandlerRow(uint16_t uEvent)
 {
   OzmObjModelRegistry &rRegistry = OzmObjModel_Registry();
-  if (uEvent >= OZMEVENTTYPE_CAPACITY || rRegistry.aEventPropagated[uEvent]) return;
+  if (uEvent >= OZMEVENTTYPE_CAPACITY ||
+      __atomic_load_n(&rRegistry.aEventPropagated[uEvent], __ATOMIC_ACQUIRE))
+    return;
+  static OzmMutex s_oMutex("OzmEventType_UpdateHandlerRow");
+  OzmScopedLock oLock(s_oMutex, c_szSource, __LINE__);
+  if (__atomic_load_n(&rRegistry.aEventPropagated[uEvent], __ATOMIC_RELAXED)) return;
   // Bases have lower ids than their derived types, so one pass carries a handler down any chain.
   const uint16_t *pBaseIDs = OzmObjType_GetBaseIDArray();
   for (int32_t i = 1; i < rRegistry.nTypeCount; ++i) {
@@ -307,21 +315,22 @@ void OzmEventType_UpdateHandlerRow(uint16_t uEvent)
     if (uBase && !OzmObjTypeTable_IsEventDefined((uint16_t)i, uEvent))
       rRegistry.aHandlerSlots[i][uEvent] = rRegistry.aHandlerSlots[uBase][uEvent];
   }
-  rRegistry.aEventPropagated[uEvent] = 1;
+  __atomic_store_n(&rRegistry.aEventPropagated[uEvent], (uint8_t)1, __ATOMIC_RELEASE);
 }
 
 void OzmObjType_PropagateAllEventHandlers()
 {
   OzmObjModelRegistry &rRegistry = OzmObjModel_Registry();
   for (int32_t e = 1; e < rRegistry.nEventCount; ++e)
-    if (!rRegistry.aEventPropagated[e]) OzmEventType_UpdateHandlerRow((uint16_t)e);
+    OzmEventType_UpdateHandlerRow((uint16_t)e); // skips the rows that are up to date
 }
 
 uint16_t OzmObjType_GetHandlerIndex(uint16_t uType, uint16_t uEvent)
 {
   OzmObjModelRegistry *pRegistry = OzmObjModel_GetRegistry();
   if (!pRegistry || uEvent == 0 || uEvent >= OZMEVENTTYPE_CAPACITY || uType >= OZMOBJTYPE_CAPACITY) return 0;
-  if (!pRegistry->aEventPropagated[uEvent]) OzmEventType_UpdateHandlerRow(uEvent);
+  if (!__atomic_load_n(&pRegistry->aEventPropagated[uEvent], __ATOMIC_ACQUIRE))
+    OzmEventType_UpdateHandlerRow(uEvent);
   return pRegistry->aHandlerSlots[uType][uEvent];
 }
 

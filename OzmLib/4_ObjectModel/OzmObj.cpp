@@ -874,26 +874,45 @@ namespace {
 
 constexpr int32_t c_nMaxObjRefContainers = 32;
 
+const int32_t c_nChildrenOffset = (int32_t)offsetof(OzmObj_c, lpcChildren);
+
 // Offsets and member positions only: descriptors are read from the type when asked for, so a cache never
-// hands out the descriptor of an earlier registry.
+// hands out the descriptor of an earlier registry. Read without a lock: the positions of a published cache
+// never change, only its stamps do (when a rebuild finds the same positions).
 struct ObjRefCache_s
 {
-  const void *pRegistry = nullptr;
-  int32_t nGeneration = -1;
-  int32_t nMemberCount = -1;
-  int32_t nCount = 0;
+  ObjRefCache_s()
+  {
+    anOffset[0] = c_nChildrenOffset;
+    anMember[0] = -1;
+  }
+  std::atomic<const void *> pRegistry{nullptr};
+  std::atomic<int32_t> nGeneration{-1};
+  std::atomic<int32_t> nMemberCount{-1};
+  int32_t nCount = 1;
   int32_t anOffset[c_nMaxObjRefContainers] = {};
   int32_t anMember[c_nMaxObjRefContainers] = {}; // -1: lpcChildren not registered as a member
+  // The cache this one replaced: a thread may still be reading it, so it is kept.
+  const ObjRefCache_s *pReplaced = nullptr;
 };
 
 bool IsCacheOf(const ObjRefCache_s *pCache, const OzmObjType_c *pType, int32_t nGeneration)
 {
-  if (!pCache || pCache->pRegistry != OzmObjModel_GetRegistry() || pCache->nGeneration != nGeneration ||
-      pCache->nMemberCount != pType->GetSubObjCount())
+  if (!pCache || pCache->pRegistry.load(std::memory_order_relaxed) != OzmObjModel_GetRegistry() ||
+      pCache->nGeneration.load(std::memory_order_relaxed) != nGeneration ||
+      pCache->nMemberCount.load(std::memory_order_relaxed) != pType->GetSubObjCount())
     return false;
   for (int32_t i = 0; i < pCache->nCount; ++i)
     if (pCache->anMember[i] >= 0 && pType->GetSubObj(pCache->anMember[i])->GetOffset() != pCache->anOffset[i])
       return false;
+  return true;
+}
+
+bool IsSamePositions(const ObjRefCache_s &rA, const ObjRefCache_s &rB)
+{
+  if (rA.nCount != rB.nCount) return false;
+  for (int32_t i = 0; i < rA.nCount; ++i)
+    if (rA.anOffset[i] != rB.anOffset[i] || rA.anMember[i] != rB.anMember[i]) return false;
   return true;
 }
 
@@ -905,18 +924,12 @@ OzmMutex &ObjRefCacheMutex()
   return s_oMutex;
 }
 
-const int32_t c_nChildrenOffset = (int32_t)offsetof(OzmObj_c, lpcChildren);
-
-// Registrations run at start-up, before objects of the type are used on other threads; a cache is
-// rebuilt in place when the registry has changed since.
+// Registrations run at start-up, before objects of the type are used on other threads. A registry change
+// since the cache was made gives a new cache (other threads may be reading the old one), or only new stamps
+// when the positions are the same.
 const ObjRefCache_s &GetObjRefCache(uint16_t uType)
 {
-  static const ObjRefCache_s s_oChildrenOnly = [] {
-    ObjRefCache_s o;
-    o.nCount = 1;
-    o.anOffset[0] = c_nChildrenOffset;
-    return o;
-  }();
+  static const ObjRefCache_s s_oChildrenOnly;
   const OzmObjType_c *pType = uType < OZMOBJTYPE_CAPACITY ? OzmObjType_GetObjType(uType) : nullptr;
   if (!pType) return s_oChildrenOnly;
   const int32_t nGeneration = OzmObjModel_GetGeneration();
@@ -925,28 +938,32 @@ const ObjRefCache_s &GetObjRefCache(uint16_t uType)
     return *pCache;
   OzmScopedLock oLock(ObjRefCacheMutex(), c_szSource, __LINE__);
   pCache = g_apObjRefCache[uType].load(std::memory_order_relaxed);
-  const bool isNew = !pCache;
-  if (isNew) pCache = new ObjRefCache_s;
-  pCache->nCount = 1;
-  pCache->anOffset[0] = c_nChildrenOffset;
-  pCache->anMember[0] = -1;
+  ObjRefCache_s *pNew = new ObjRefCache_s;
   for (int32_t i = 0; i < pType->GetSubObjCount(); ++i) {
     const OzmSubObjType_c *pMember = pType->GetSubObj(i);
     if (!OzmStrongObjRef_IsContainerType(pMember->GetTypeID())) continue;
     if (pMember->GetOffset() == c_nChildrenOffset) {
-      pCache->anMember[0] = i;
+      pNew->anMember[0] = i;
       continue;
     }
-    if (pCache->nCount == c_nMaxObjRefContainers)
+    if (pNew->nCount == c_nMaxObjRefContainers) {
+      delete pNew;
       OZM_ERROR(c_szSource, "type %s has more than %d object-reference members", pType->GetName(),
                 c_nMaxObjRefContainers);
-    pCache->anOffset[pCache->nCount] = (int32_t)pMember->GetOffset();
-    pCache->anMember[pCache->nCount++] = i;
+    }
+    pNew->anOffset[pNew->nCount] = (int32_t)pMember->GetOffset();
+    pNew->anMember[pNew->nCount++] = i;
   }
-  pCache->pRegistry = OzmObjModel_GetRegistry();
-  pCache->nMemberCount = pType->GetSubObjCount();
-  pCache->nGeneration = nGeneration;
-  if (isNew) g_apObjRefCache[uType].store(pCache, std::memory_order_release);
+  if (pCache && IsSamePositions(*pCache, *pNew)) {
+    delete pNew;
+  } else {
+    pNew->pReplaced = pCache;
+    pCache = pNew;
+  }
+  pCache->pRegistry.store(OzmObjModel_GetRegistry(), std::memory_order_relaxed);
+  pCache->nMemberCount.store(pType->GetSubObjCount(), std::memory_order_relaxed);
+  pCache->nGeneration.store(nGeneration, std::memory_order_relaxed);
+  if (pCache == pNew) g_apObjRefCache[uType].store(pCache, std::memory_order_release);
   return *pCache;
 }
 

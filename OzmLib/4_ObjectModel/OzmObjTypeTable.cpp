@@ -69,14 +69,15 @@ bool OzmObjModel_IsAlive()
   return g_pRegistry && g_pRegistry->isAlive;
 }
 
+// Read by the caches of every thread; the explicit raise may come while they run.
 int32_t OzmObjModel_GetGeneration()
 {
-  return g_pRegistry ? g_pRegistry->nGeneration : 0;
+  return g_pRegistry ? __atomic_load_n(&g_pRegistry->nGeneration, __ATOMIC_RELAXED) : 0;
 }
 
 void OzmObjModel_IncrementGeneration()
 {
-  ++OzmObjModel_Registry().nGeneration;
+  __atomic_fetch_add(&OzmObjModel_Registry().nGeneration, 1, __ATOMIC_RELAXED);
 }
 
 void OzmObjTypeTable_Init()

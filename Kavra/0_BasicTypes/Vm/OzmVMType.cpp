@@ -118,7 +118,13 @@ const EnumRow_s c_aEnumValues[] = {
 
 } // namespace
 
-OzmVMType_c::~OzmVMType_c() = default;
+// A type object can go before the module's shut-down (the library deletes leftover top-level objects): its
+// slot must not outlive it.
+OzmVMType_c::~OzmVMType_c()
+{
+  for (OzmVMType_c *&rpType : g_apTable)
+    if (rpType == this) rpType = nullptr;
+}
 
 void OzmVMType_c::GetTypeDisplayName(OzmString_c *pText) const
 {

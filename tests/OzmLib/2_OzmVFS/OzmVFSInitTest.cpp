@@ -200,7 +200,7 @@ TEST_F(OzmVFSInitTest, MessagesCarryTheIdsOfTheCurrentStart)
       OzmCommTest::Recorder_s oRecorder(5001);
       OzmCommTest::SendText(5001, 7, "hello");
       ASSERT_TRUE(oRecorder.WaitForCount(1, 5));
-      const OzmVFSPacket &rHeader = oRecorder.Seen()[0].oHeader;
+      const OzmVFSPacket rHeader = oRecorder.Seen()[0].oHeader; // a copy: Seen() returns a snapshot
       EXPECT_EQ(rHeader._nOzmAppID, nAppID);
       EXPECT_EQ(rHeader._nTargetOzmAppID, nAppID) << "a route to the local thread";
     }

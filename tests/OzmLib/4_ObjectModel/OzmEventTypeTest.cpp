@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <thread>
+
 #include "2_Misc/OzmMem.h"
 
 using testing::HasSubstr;
@@ -122,6 +125,33 @@ TEST_F(OzmObjModelTest, HandlersReachDerivedTypesRegisteredEarlierOrLater)
   EXPECT_EQ(OzmObjType_GetEventHandler(uOwn, uEvent), &HandlerB);
   EXPECT_EQ(OzmObjType_GetEventHandler(uLate, 0), nullptr) << "event 0 has no handlers";
   EXPECT_EQ(OzmObjType_GetEventHandler(uLate, OzmEventType_FindIDByName("Run", 0)), nullptr);
+  EXPECT_EQ(g_nCalls, 0);
+}
+
+// A stale row is brought up to date by whichever thread dispatches first: threads that ask at once all see
+// the inherited handler.
+TEST_F(OzmObjModelTest, StaleHandlerRowsAreBroughtUpToDateOnceWhenThreadsAskAtOnce)
+{
+  const uint16_t uEvent = OzmEventType_FindIDByName("UpdateInternalData", 0);
+  const uint16_t uBase = Type("Base");
+  std::vector<uint16_t> vDerived;
+  for (int i = 0; i < 8; ++i)
+    vDerived.push_back(Type(("Derived" + std::to_string(i)).c_str(), "Base"));
+  for (OzmObjEventHandler_t pHandler : {&HandlerA, &HandlerB}) {
+    OzmObjType_SetEventHandlerByID(uBase, uEvent, pHandler);
+    ASSERT_EQ(OzmObjModel_Registry().aEventPropagated[uEvent], 0);
+    std::atomic<int32_t> nWrong{0};
+    std::vector<std::thread> vThreads;
+    for (int t = 0; t < 4; ++t)
+      vThreads.emplace_back([&] {
+        for (uint16_t uType : vDerived)
+          if (OzmObjType_GetEventHandler(uType, uEvent) != pHandler) nWrong.fetch_add(1);
+      });
+    for (std::thread &rThread : vThreads)
+      rThread.join();
+    EXPECT_EQ(nWrong.load(), 0);
+    EXPECT_EQ(OzmObjModel_Registry().aEventPropagated[uEvent], 1);
+  }
   EXPECT_EQ(g_nCalls, 0);
 }
 

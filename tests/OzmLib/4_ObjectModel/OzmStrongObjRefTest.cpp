@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <thread>
+
 using testing::ElementsAre;
 
 namespace {
@@ -308,4 +311,28 @@ TEST_F(OzmStrongObjRefTest, RegistrationOfTheListKindAndTheChildren)
   EXPECT_FALSE(pOwner->lpcChildren.AcceptsType(OzmEC_c::GetStaticOzmObjType(), pChildren)) << "abstract";
   OzmStrongObjRef_UnregisterTypes();
   EXPECT_EQ(OzmStrongObjRefGrowingList_GetTypeID(), 0);
+}
+
+// Threads walk an object's containers while the registry changes: every walk sees the same three lists.
+TEST_F(OzmStrongObjRefTest, ContainerWalksOnOtherThreadsHoldWhileTheRegistryChanges)
+{
+  TestHolder_c *pOwner = CreateHolder();
+  ASSERT_EQ(pOwner->GetObjRefContainerCount(), 3);
+  std::atomic<bool> isDone{false};
+  std::atomic<int32_t> nWrong{0};
+  std::vector<std::thread> vThreads;
+  for (int t = 0; t < 3; ++t)
+    vThreads.emplace_back([&] {
+      for (int i = 0; i < 20000 && !isDone.load(); ++i)
+        if (pOwner->GetObjRefContainerCount() != 3 || pOwner->GetObjRefContainer(2) != &pOwner->cSlot)
+          nWrong.fetch_add(1);
+    });
+  for (int i = 0; i < 2000; ++i) {
+    OzmObjModel_IncrementGeneration();
+    EXPECT_EQ(pOwner->GetObjRefContainer(1), &pOwner->lpcOther);
+  }
+  isDone = true;
+  for (std::thread &rThread : vThreads)
+    rThread.join();
+  EXPECT_EQ(nWrong.load(), 0);
 }

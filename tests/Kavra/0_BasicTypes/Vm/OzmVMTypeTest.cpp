@@ -108,6 +108,24 @@ TEST_F(OzmVMTypeTest, LookUpsSizesAndRangeMerges)
   EXPECT_EQ(aRef[1], 2);
 }
 
+// The library deletes leftover top-level objects before the module stops: a type deleted early leaves no
+// dangling slot, and the module's unregistration runs over the rest.
+TEST_F(OzmVMTypeTest, ATypeDeletedBeforeTheModuleStopsLeavesItsSlot)
+{
+  OzmVMType_c *pContext = OzmVMType_GetFromName("Context2D");
+  const int64_t nID = pContext->GetOzmObjID();
+  OzmObj_DeleteOzmObj(pContext, 0);
+  EXPECT_EQ(OzmObj_GetOzmObjByID(nID), nullptr);
+  EXPECT_EQ(OzmVMType_c::GetByIndex(eOzmVMTypeContext2D), nullptr);
+  EXPECT_EQ(OzmVMType_FindFromName("Context2D"), nullptr);
+  EXPECT_EQ(OzmVMType_GetObjID(eOzmVMTypeContext2D), -1);
+  ASSERT_NE(OzmVMType_c::GetByIndex(eOzmVMTypeFloat), nullptr);
+  const int64_t nFloatID = OzmVMType_GetObjID(eOzmVMTypeFloat);
+  OzmVMType_UnregisterTypes();
+  EXPECT_EQ(OzmObj_GetOzmObjByID(nFloatID), nullptr);
+  EXPECT_EQ(OzmVMType_c::GetByIndex(eOzmVMTypeFloat), nullptr);
+}
+
 TEST_F(OzmVMTypeTest, EnumeratorListsTheTypesAndAsksTheObject)
 {
   const OzmObjType_c *pEnum = OzmObjType_GetObjType(OzmVMTypeEnum_GetTypeID());
