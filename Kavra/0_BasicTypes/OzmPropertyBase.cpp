@@ -724,19 +724,7 @@ void OzmPropertyBase_RegisterTypes()
   s_oOwnedContext.GetRequiredObjType();
   static const OzmString_c s_cEmpty;
   const OzmString_c *pEmpty = &s_cEmpty;
-  struct Member_s
-  {
-    const char *szValueType;
-    int32_t nOffset;
-    const char *szName;
-    const char *szDisplay;
-    int32_t nFlags;
-    const char *szCategory;
-    const void *pDefault;
-    OzmSubObjTypeContext_c *pContext;
-    const char *szDescription;
-  };
-  const Member_s aMembers[] = {
+  const OzmSubObjRegistration_s aMembers[] = {
       {"N32", (int32_t)offsetof(P, nPartCount), "nPartCount", "Part count", 0x1, "Behavior", nullptr, nullptr,
        "This parameter defines the number of parts in an object"},
       {"OzmCachePolicy", (int32_t)offsetof(P, eMemoryCachePolicy), "eMemoryCachePolicy",
@@ -820,9 +808,7 @@ void OzmPropertyBase_RegisterTypes()
        "WillCancelAsyncProductionSucceed", 0x10a01, "Behavior", nullptr, nullptr,
        "Determine whether or not a call to CancelAsyncProduction will succeed"},
   };
-  for (const Member_s &r : aMembers)
-    OzmObjType_AddSubObj("OzmPropertyBase", r.szValueType, r.nOffset, r.szName, r.szDisplay, r.szDescription,
-                         r.nFlags, r.szCategory, r.pContext, r.pDefault);
+  OzmObjType_AddSubObjs("OzmPropertyBase", aMembers, (int32_t)(sizeof(aMembers) / sizeof(aMembers[0])));
   OzmObjType_AddSubObjAlias("OzmPropertyBase", "uCurrentContentsHash", "uPropertyBaseHash");
 
   OzmObjType_SetEventHandlerByID(uType, OzmECEndCreate_c::GetEventType(), &OnEndCreate);

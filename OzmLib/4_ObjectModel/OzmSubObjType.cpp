@@ -232,6 +232,15 @@ const char *OzmObjType_c::ResolveSubObjName(const char *szName) const
 // ---------------------------------------------------------------------------------------------------
 // Registration
 
+void OzmObjType_AddSubObjs(const char *szOwnerType, const OzmSubObjRegistration_s *pRows, int32_t nRows)
+{
+  for (int32_t i = 0; i < nRows; ++i) {
+    const OzmSubObjRegistration_s &r = pRows[i];
+    OzmObjType_AddSubObj(szOwnerType, r.szValueType, r.nOffset, r.szInternalName, r.szDisplayName,
+                         r.szDescription, r.nFlags, r.szCategory, r.pContext, r.pDefaultValue);
+  }
+}
+
 void OzmObjType_AddSubObj(const char *szOwnerType, const char *szValueType, int32_t nOffset,
                           const char *szInternalName, const char *szDisplayName, const char *szDescription,
                           int32_t nFlags, const char *szCategory, OzmSubObjTypeContext_c *pContext,

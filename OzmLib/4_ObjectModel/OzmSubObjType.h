@@ -182,6 +182,21 @@ void OzmObjType_AddSubObj(const char *szOwnerType, const char *szValueType, int3
                           const char *szInternalName, const char *szDisplayName, const char *szDescription,
                           int32_t nFlags, const char *szCategory, OzmSubObjTypeContext_c *pContext,
                           const void *pDefaultValue);
+// One row of a member table, in the argument order of OzmObjType_AddSubObj's rest; the rows are added in
+// table order.
+struct OzmSubObjRegistration_s
+{
+  const char *szValueType;
+  int32_t nOffset;
+  const char *szInternalName;
+  const char *szDisplayName;
+  int32_t nFlags;
+  const char *szCategory;
+  const void *pDefaultValue;
+  OzmSubObjTypeContext_c *pContext;
+  const char *szDescription;
+};
+void OzmObjType_AddSubObjs(const char *szOwnerType, const OzmSubObjRegistration_s *pRows, int32_t nRows);
 void OzmObjType_AddOrderedSubObj(int32_t nCtorPriority, const char *szOwnerType, const char *szValueType,
                                  int32_t nOffset, const char *szInternalName, const char *szDisplayName,
                                  const char *szDescription, int32_t nFlags, const char *szCategory,

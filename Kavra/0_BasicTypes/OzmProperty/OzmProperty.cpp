@@ -214,19 +214,7 @@ void RegisterPropertyMembers()
   // The context of the vector count names the integer scalar kind; the member is a plain integer otherwise.
   static OzmSubObjTypeContextObjRef_c s_oVectorCountContext(0, 1);
   s_oVectorCountContext.uRequiredObjType = OzmObjType_FindIDByName("OzmIntScalarProperty", 1);
-  struct Member_s
-  {
-    const char *szValueType;
-    int32_t nOffset;
-    const char *szName;
-    const char *szDisplay;
-    int32_t nFlags;
-    const char *szCategory;
-    const void *pDefault;
-    OzmSubObjTypeContext_c *pContext;
-    const char *szDescription;
-  };
-  const Member_s aMembers[] = {
+  const OzmSubObjRegistration_s aMembers[] = {
       {"OzmPropertyType", nRecord + oLayout.nType, "ePropertyType", "Property type", 0x1, "Data", nullptr,
        nullptr, "This read-only parameter reports the data type of the property"},
       {"N32", nRecord + oLayout.nComponents, "nVectorCount", "Vector count", 0x1, "Behavior", nullptr,
@@ -263,9 +251,7 @@ void RegisterPropertyMembers()
       {"BOOL", (int32_t)offsetof(P, isMaintainActualValueRange), "isMaintainActualValueRange",
        "Maintain actual value ranges?", 0x8, "Behavior", nullptr, nullptr, ""},
   };
-  for (const Member_s &r : aMembers)
-    OzmObjType_AddSubObj("OzmProperty", r.szValueType, r.nOffset, r.szName, r.szDisplay, r.szDescription,
-                         r.nFlags, r.szCategory, r.pContext, r.pDefault);
+  OzmObjType_AddSubObjs("OzmProperty", aMembers, (int32_t)(sizeof(aMembers) / sizeof(aMembers[0])));
 }
 
 // A lookup result: the property looked up, the index and the value read.
