@@ -236,8 +236,12 @@ TEST_F(OzmVFSEventThreadTest, NestedDispatchOnAWorkerRunsThereWithoutDeadlock)
     EXPECT_EQ(oSeen.uInnerThread, oSeen.uOuterThread);
     EXPECT_TRUE(oSeen.isInnerBeforeOuterEnd) << "the inner handler ran inside the outer one";
   }
+}
 
-  // A dispatch raised by an idle worker's inbox flush.
+// A dispatch raised by an idle worker's inbox flush. The hooks are installed before the workers start,
+// as the start-up does.
+TEST_F(OzmVFSEventThreadTest, DispatchFromAnIdleWorkersFlushRunsOnThatWorker)
+{
   static const OzmVFSGenericThreadHooks_s s_oHooks = {nullptr, nullptr, nullptr, nullptr, nullptr,
                                                       /*pfnFlushInbox*/
                                                       [](int32_t) {
@@ -247,6 +251,7 @@ TEST_F(OzmVFSEventThreadTest, NestedDispatchOnAWorkerRunsThereWithoutDeadlock)
                                                       },
                                                       nullptr, nullptr};
   OzmVFSGenericThread_SetHooks(&s_oHooks);
+  EnablePool(2);
   oSeen.uInnerThread = 0;
   oSeen.isFlushArmed = true;
   // A hand-over wakes an idle worker, which flushes before it takes the next event.
