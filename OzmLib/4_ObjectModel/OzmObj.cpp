@@ -896,16 +896,13 @@ struct ObjRefCache_s
   const ObjRefCache_s *pReplaced = nullptr;
 };
 
+// Member offsets are set when a member is registered and never change afterwards: the registry, its
+// generation and the member count tell a current cache.
 bool IsCacheOf(const ObjRefCache_s *pCache, const OzmObjType_c *pType, int32_t nGeneration)
 {
-  if (!pCache || pCache->pRegistry.load(std::memory_order_relaxed) != OzmObjModel_GetRegistry() ||
-      pCache->nGeneration.load(std::memory_order_relaxed) != nGeneration ||
-      pCache->nMemberCount.load(std::memory_order_relaxed) != pType->GetSubObjCount())
-    return false;
-  for (int32_t i = 0; i < pCache->nCount; ++i)
-    if (pCache->anMember[i] >= 0 && pType->GetSubObj(pCache->anMember[i])->GetOffset() != pCache->anOffset[i])
-      return false;
-  return true;
+  return pCache && pCache->nGeneration.load(std::memory_order_relaxed) == nGeneration &&
+         pCache->pRegistry.load(std::memory_order_relaxed) == OzmObjModel_GetRegistry() &&
+         pCache->nMemberCount.load(std::memory_order_relaxed) == pType->GetSubObjCount();
 }
 
 bool IsSamePositions(const ObjRefCache_s &rA, const ObjRefCache_s &rB)
