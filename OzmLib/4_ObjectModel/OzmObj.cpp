@@ -49,12 +49,6 @@ struct alignas(64) PaddedCount_s
 PaddedStamp_s g_oStampCounter;
 PaddedCount_s g_oMainThreadWrites;
 
-OzmMutex &IDMutex()
-{
-  static OzmMutex s_oMutex("OzmObj_GetUniqueOzmObjID");
-  return s_oMutex;
-}
-
 OzmMutex &SubObjCacheMutex()
 {
   static OzmMutex s_oMutex("OzmObj_c::GetOzmSubObjTypeFromPtr::cOzmMutexSubObjType");
@@ -219,13 +213,8 @@ void OzmObj_c::Alloc(OzmObj_c *, OzmEC_c *pContext)
 
 int64_t OzmObj_GetUniqueOzmObjID(int64_t nCount)
 {
-  OzmObjModelRegistry &rRegistry = OzmObjModel_Registry();
-  OzmMutex &rMutex = IDMutex();
-  rMutex.Lock(c_szSource, 2602);
-  const int64_t nID = rRegistry.nNextUniqueObjID;
-  rRegistry.nNextUniqueObjID += nCount;
-  rMutex.Unlock();
-  return nID;
+  // One atomic step: the ids of concurrent callers never overlap and follow each other without gaps.
+  return __atomic_fetch_add(&OzmObjModel_Registry().nNextUniqueObjID, nCount, __ATOMIC_RELAXED);
 }
 
 int64_t OzmObj_GenerateObjID(int64_t nSeed, int64_t nSalt, bool isRequireUnused)
