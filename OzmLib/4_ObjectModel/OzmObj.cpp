@@ -68,6 +68,19 @@ struct SubObjCache_s
 };
 SubObjCache_s *g_apSubObjCache[OZMOBJTYPE_CAPACITY] = {};
 
+// Per thread, the latest answers of the shared cache, each valid for the registry and the generation it
+// came from: repeated lookups take no lock.
+struct SubObjLookup_s
+{
+  const void *pRegistry;
+  int32_t nGeneration;
+  uint16_t uType;
+  int64_t nOffset;
+  const OzmSubObjType_c *pDescriptor;
+};
+constexpr uint32_t c_uSubObjLookups = 64;
+thread_local SubObjLookup_s t_aSubObjLookups[c_uSubObjLookups];
+
 const OzmSubObjType_c *FindOwnMemberAt(const OzmObjType_c *pType, int64_t nOffset)
 {
   for (int32_t i = 0; i < pType->GetSubObjCount(); ++i)
@@ -812,6 +825,12 @@ const OzmSubObjType_c *OzmObj_c::GetOzmSubObjTypeFromPtr(const void *pAddress) c
   const uint16_t uType = nOzmObjType;
   const OzmObjType_c *pType = OzmObjType_GetObjType(uType);
   if (!pType) return nullptr;
+  const void *pRegistry = OzmObjModel_GetRegistry();
+  const int32_t nGeneration = OzmObjModel_GetGeneration();
+  SubObjLookup_s &rLookup = t_aSubObjLookups[((uint32_t)uType * 31u + (uint32_t)nOffset) % c_uSubObjLookups];
+  if (rLookup.pRegistry == pRegistry && rLookup.nGeneration == nGeneration && rLookup.uType == uType &&
+      rLookup.nOffset == nOffset)
+    return rLookup.pDescriptor;
   OzmMutex &rMutex = SubObjCacheMutex();
   rMutex.Lock(c_szSource, 3625);
   SubObjCache_s *&rpCache = g_apSubObjCache[uType];
@@ -847,6 +866,8 @@ const OzmSubObjType_c *OzmObj_c::GetOzmSubObjTypeFromPtr(const void *pAddress) c
     rEntries[nLow] = {nOffset, pFound};
   }
   rMutex.Unlock();
+  // Stamped with the generation read before the lookup: a registration meanwhile makes it stale.
+  rLookup = {pRegistry, nGeneration, uType, nOffset, pFound};
   return pFound;
 }
 

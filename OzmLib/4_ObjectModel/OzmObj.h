@@ -7,10 +7,10 @@
 //
 // Objects belong to the thread object space they were created in; navigation, searches and
 // mutations run on that thread without locks. Process-wide state: the id counter (atomic), the
-// member-descriptor cache (guarded by
-// "OzmObj_c::GetOzmSubObjTypeFromPtr::cOzmMutexSubObjType"), the object-reference members per type (built
-// under "OzmObjType_c::GetObjRefSubObjects"), the change-stamp counter (atomic), the object-deleted
-// callback and the hooks of the layers above.
+// member-descriptor cache (guarded by "OzmObj_c::GetOzmSubObjTypeFromPtr::cOzmMutexSubObjType", its
+// answers kept per thread too), the object-reference members per type (built under
+// "OzmObjType_c::GetObjRefSubObjects"), the change-stamp counter (atomic), the object-deleted callback
+// and the hooks of the layers above.
 
 #include <cstdint>
 
