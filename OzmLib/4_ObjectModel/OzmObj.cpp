@@ -906,15 +906,6 @@ struct ObjRefCache_s
   const ObjRefCache_s *pReplaced = nullptr;
 };
 
-// Member offsets are set when a member is registered and never change afterwards: the registry, its
-// generation and the member count tell a current cache.
-bool IsCacheOf(const ObjRefCache_s *pCache, const OzmObjType_c *pType, int32_t nGeneration)
-{
-  return pCache && pCache->nGeneration.load(std::memory_order_relaxed) == nGeneration &&
-         pCache->pRegistry.load(std::memory_order_relaxed) == OzmObjModel_GetRegistry() &&
-         pCache->nMemberCount.load(std::memory_order_relaxed) == pType->GetSubObjCount();
-}
-
 bool IsSamePositions(const ObjRefCache_s &rA, const ObjRefCache_s &rB)
 {
   if (rA.nCount != rB.nCount) return false;
@@ -937,11 +928,16 @@ OzmMutex &ObjRefCacheMutex()
 const ObjRefCache_s &GetObjRefCache(uint16_t uType)
 {
   static const ObjRefCache_s s_oChildrenOnly;
-  const OzmObjType_c *pType = uType < OZMOBJTYPE_CAPACITY ? OzmObjType_GetObjType(uType) : nullptr;
-  if (!pType) return s_oChildrenOnly;
-  const int32_t nGeneration = OzmObjModel_GetGeneration();
+  // The registry read once. Member offsets are set when a member is registered and never change
+  // afterwards: the registry, its generation and the member count tell a current cache.
+  const OzmObjModelRegistry *pRegistry = OzmObjModel_GetRegistry();
+  if (!pRegistry || uType >= OZMOBJTYPE_CAPACITY || !pRegistry->aTypeInUse[uType]) return s_oChildrenOnly;
+  const OzmObjType_c *pType = &pRegistry->aTypes[uType];
+  const int32_t nGeneration = __atomic_load_n(&pRegistry->nGeneration, __ATOMIC_RELAXED);
   ObjRefCache_s *pCache = g_apObjRefCache[uType].load(std::memory_order_acquire);
-  if (IsCacheOf(pCache, pType, nGeneration)) [[likely]]
+  if (pCache && pCache->nGeneration.load(std::memory_order_relaxed) == nGeneration &&
+      pCache->pRegistry.load(std::memory_order_relaxed) == pRegistry &&
+      pCache->nMemberCount.load(std::memory_order_relaxed) == pType->GetSubObjCount()) [[likely]]
     return *pCache;
   OzmScopedLock oLock(ObjRefCacheMutex(), c_szSource, __LINE__);
   pCache = g_apObjRefCache[uType].load(std::memory_order_relaxed);
