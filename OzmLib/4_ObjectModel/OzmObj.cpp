@@ -925,22 +925,15 @@ OzmMutex &ObjRefCacheMutex()
 // Registrations run at start-up, before objects of the type are used on other threads. A registry change
 // since the cache was made gives a new cache (other threads may be reading the old one), or only new stamps
 // when the positions are the same.
-const ObjRefCache_s &GetObjRefCache(uint16_t uType)
+// Out of line: the lookup below stays small.
+[[gnu::noinline]] const ObjRefCache_s &UpdateObjRefCache(uint16_t uType)
 {
   static const ObjRefCache_s s_oChildrenOnly;
-  // The registry read once. Member offsets are set when a member is registered and never change
-  // afterwards: the registry, its generation and the member count tell a current cache.
-  const OzmObjModelRegistry *pRegistry = OzmObjModel_GetRegistry();
-  if (!pRegistry || uType >= OZMOBJTYPE_CAPACITY || !pRegistry->aTypeInUse[uType]) return s_oChildrenOnly;
-  const OzmObjType_c *pType = &pRegistry->aTypes[uType];
-  const int32_t nGeneration = __atomic_load_n(&pRegistry->nGeneration, __ATOMIC_RELAXED);
-  ObjRefCache_s *pCache = g_apObjRefCache[uType].load(std::memory_order_acquire);
-  if (pCache && pCache->nGeneration.load(std::memory_order_relaxed) == nGeneration &&
-      pCache->pRegistry.load(std::memory_order_relaxed) == pRegistry &&
-      pCache->nMemberCount.load(std::memory_order_relaxed) == pType->GetSubObjCount()) [[likely]]
-    return *pCache;
+  const OzmObjType_c *pType = uType < OZMOBJTYPE_CAPACITY ? OzmObjType_GetObjType(uType) : nullptr;
+  if (!pType) return s_oChildrenOnly;
+  const int32_t nGeneration = OzmObjModel_GetGeneration();
   OzmScopedLock oLock(ObjRefCacheMutex(), c_szSource, __LINE__);
-  pCache = g_apObjRefCache[uType].load(std::memory_order_relaxed);
+  ObjRefCache_s *pCache = g_apObjRefCache[uType].load(std::memory_order_relaxed);
   ObjRefCache_s *pNew = new ObjRefCache_s;
   for (int32_t i = 0; i < pType->GetSubObjCount(); ++i) {
     const OzmSubObjType_c *pMember = pType->GetSubObj(i);
@@ -968,6 +961,24 @@ const ObjRefCache_s &GetObjRefCache(uint16_t uType)
   pCache->nGeneration.store(nGeneration, std::memory_order_relaxed);
   if (pCache == pNew) g_apObjRefCache[uType].store(pCache, std::memory_order_release);
   return *pCache;
+}
+
+// The registry read once. Member offsets are set when a member is registered and never change afterwards:
+// the registry, its generation and the member count tell a current cache.
+const ObjRefCache_s &GetObjRefCache(uint16_t uType)
+{
+  const OzmObjModelRegistry *pRegistry = OzmObjModel_GetRegistry();
+  if (pRegistry && uType < OZMOBJTYPE_CAPACITY && pRegistry->aTypeInUse[uType]) [[likely]] {
+    const ObjRefCache_s *pCache = g_apObjRefCache[uType].load(std::memory_order_acquire);
+    if (pCache &&
+        pCache->nGeneration.load(std::memory_order_relaxed) ==
+            __atomic_load_n(&pRegistry->nGeneration, __ATOMIC_RELAXED) &&
+        pCache->pRegistry.load(std::memory_order_relaxed) == pRegistry &&
+        pCache->nMemberCount.load(std::memory_order_relaxed) == pRegistry->aTypes[uType].GetSubObjCount())
+        [[likely]]
+      return *pCache;
+  }
+  return UpdateObjRefCache(uType);
 }
 
 } // namespace
