@@ -1,7 +1,10 @@
 #include "4_ObjectModel/OzmEC.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "1_AtomicTypes/OzmASCII.h"
@@ -64,6 +67,250 @@ int32_t OzmEC_c::RetriggerUnlessWaiting(OzmEC_c *pContext, int32_t isNotify)
 {
   Retrigger(pContext, isNotify);
   return 1;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Context blocks
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool c_isPooled = false; // the address sanitizer sees every context's own heap block
+#else
+constexpr bool c_isPooled = true;
+#endif
+
+constexpr std::size_t c_uGrain = 16;
+constexpr int32_t c_nSizeClasses = 64;      // blocks up to 1 KiB; larger contexts use the heap directly
+constexpr int32_t c_nBatch = 64;            // blocks a thread trades with the shared pool at a time
+constexpr int32_t c_nSharedBatchLimit = 64; // per size; batches beyond go back to the heap
+
+// A free block links the next one of its batch; the first block of a batch links the next batch.
+struct FreeBlock_s
+{
+  FreeBlock_s *pNext;
+  FreeBlock_s *pNextBatch;
+  int32_t nCount; // of the batch, on its first block
+};
+
+struct Batch_s
+{
+  FreeBlock_s *pHead;
+  int32_t nCount;
+};
+
+struct SharedPool_s
+{
+  std::mutex oMutex;
+  FreeBlock_s *apBatches[c_nSizeClasses] = {};
+  int32_t anBatches[c_nSizeClasses] = {};
+  std::atomic<int64_t> nHeld{0};
+  std::atomic<int64_t> nShared{0};
+};
+
+// Never destroyed: threads that end after the static destructors still give their blocks back.
+SharedPool_s &Shared()
+{
+  static SharedPool_s *s_pPool = new SharedPool_s;
+  return *s_pPool;
+}
+
+// Per size an active batch and a full spare one: a thread goes to the shared pool at most once per
+// c_nBatch contexts in either direction, however it alternates between making and deleting them.
+struct ThreadCache_s
+{
+  Batch_s aActive[c_nSizeClasses];
+  Batch_s aSpare[c_nSizeClasses];
+  bool isArmed; // the thread's end gives the blocks back
+  bool isEnded; // since then the heap serves the thread
+};
+thread_local ThreadCache_s t_oCache;
+
+struct ThreadCacheFlusher_s
+{
+  ~ThreadCacheFlusher_s();
+  volatile bool isTouched = false;
+};
+thread_local ThreadCacheFlusher_s t_oFlusher;
+
+void FreeToHeap(FreeBlock_s *pHead)
+{
+  int64_t n = 0;
+  while (pHead) {
+    FreeBlock_s *pNext = pHead->pNext;
+    ::operator delete(pHead);
+    pHead = pNext;
+    ++n;
+  }
+  Shared().nHeld.fetch_sub(n, std::memory_order_relaxed);
+}
+
+void GiveBatch(int32_t nClass, Batch_s &rBatch)
+{
+  if (!rBatch.pHead) return;
+  SharedPool_s &rShared = Shared();
+  {
+    std::lock_guard<std::mutex> oLock(rShared.oMutex);
+    if (rShared.anBatches[nClass] < c_nSharedBatchLimit) {
+      rBatch.pHead->nCount = rBatch.nCount;
+      rBatch.pHead->pNextBatch = rShared.apBatches[nClass];
+      rShared.apBatches[nClass] = rBatch.pHead;
+      ++rShared.anBatches[nClass];
+      rShared.nShared.fetch_add(rBatch.nCount, std::memory_order_relaxed);
+      rBatch = {};
+      return;
+    }
+  }
+  FreeToHeap(rBatch.pHead);
+  rBatch = {};
+}
+
+bool TakeBatch(int32_t nClass, Batch_s &rBatch)
+{
+  SharedPool_s &rShared = Shared();
+  std::lock_guard<std::mutex> oLock(rShared.oMutex);
+  FreeBlock_s *pHead = rShared.apBatches[nClass];
+  if (!pHead) return false;
+  rShared.apBatches[nClass] = pHead->pNextBatch;
+  --rShared.anBatches[nClass];
+  rShared.nShared.fetch_sub(pHead->nCount, std::memory_order_relaxed);
+  rBatch = {pHead, pHead->nCount};
+  return true;
+}
+
+ThreadCacheFlusher_s::~ThreadCacheFlusher_s()
+{
+  ThreadCache_s &rCache = t_oCache;
+  for (int32_t i = 0; i < c_nSizeClasses; ++i) {
+    GiveBatch(i, rCache.aActive[i]);
+    GiveBatch(i, rCache.aSpare[i]);
+  }
+  rCache.isEnded = true;
+}
+
+void Arm(ThreadCache_s &rCache)
+{
+  t_oFlusher.isTouched = true; // registers the flusher's destructor for the thread's end
+  rCache.isArmed = true;
+}
+
+int32_t SizeClass(std::size_t uSize)
+{
+  return uSize ? (int32_t)std::min<std::size_t>((uSize - 1) / c_uGrain, c_nSizeClasses) : 0;
+}
+
+void *HeapBlock(int32_t nClass)
+{
+  void *p = ::operator new((std::size_t)(nClass + 1) * c_uGrain);
+  Shared().nHeld.fetch_add(1, std::memory_order_relaxed);
+  return p;
+}
+
+void *PoolAlloc(std::size_t uSize)
+{
+  const int32_t nClass = SizeClass(uSize);
+  if (!c_isPooled || nClass == c_nSizeClasses) return ::operator new(uSize);
+  ThreadCache_s &rCache = t_oCache;
+  Batch_s &rActive = rCache.aActive[nClass];
+  if (!rActive.pHead) [[unlikely]] {
+    Batch_s &rSpare = rCache.aSpare[nClass];
+    if (rSpare.pHead)
+      std::swap(rActive, rSpare);
+    else if (rCache.isEnded || !TakeBatch(nClass, rActive))
+      return HeapBlock(nClass);
+    if (!rCache.isArmed) Arm(rCache);
+  }
+  FreeBlock_s *p = rActive.pHead;
+  rActive.pHead = p->pNext;
+  --rActive.nCount;
+  return p;
+}
+
+void PoolFree(void *pBlock, std::size_t uSize)
+{
+  if (!pBlock) return;
+  const int32_t nClass = SizeClass(uSize);
+  if (!c_isPooled || nClass == c_nSizeClasses) {
+    ::operator delete(pBlock);
+    return;
+  }
+  ThreadCache_s &rCache = t_oCache;
+  FreeBlock_s *p = static_cast<FreeBlock_s *>(pBlock);
+  if (rCache.isEnded) [[unlikely]] {
+    p->pNext = nullptr;
+    FreeToHeap(p);
+    return;
+  }
+  if (!rCache.isArmed) [[unlikely]]
+    Arm(rCache);
+  Batch_s &rActive = rCache.aActive[nClass];
+  if (rActive.nCount == c_nBatch) [[unlikely]] {
+    Batch_s &rSpare = rCache.aSpare[nClass];
+    GiveBatch(nClass, rSpare);
+    rSpare = rActive;
+    rActive = {};
+  }
+  p->pNext = rActive.pHead;
+  rActive.pHead = p;
+  ++rActive.nCount;
+}
+
+} // namespace
+
+static_assert(sizeof(OzmEC_c) >= sizeof(FreeBlock_s));
+
+void *OzmEC_c::operator new(std::size_t uSize)
+{
+  return PoolAlloc(uSize);
+}
+
+// Straight from the heap, in the pool's block size: the block joins the pool when the context is deleted.
+void *OzmEC_c::operator new(std::size_t uSize, const std::nothrow_t &) noexcept
+{
+  const int32_t nClass = SizeClass(uSize);
+  if (!c_isPooled || nClass == c_nSizeClasses) return ::operator new(uSize, std::nothrow);
+  void *p = ::operator new((std::size_t)(nClass + 1) * c_uGrain, std::nothrow);
+  if (p) Shared().nHeld.fetch_add(1, std::memory_order_relaxed);
+  return p;
+}
+
+// The block came from the heap in the nothrow form above (the compiler cannot see that through it).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void OzmEC_c::operator delete(void *p, const std::nothrow_t &) noexcept
+{
+  if (!p) return;
+  if (c_isPooled) Shared().nHeld.fetch_sub(1, std::memory_order_relaxed);
+  ::operator delete(p, std::nothrow);
+}
+#pragma GCC diagnostic pop
+
+void *OzmEC_c::operator new(std::size_t uSize, std::align_val_t eAlign)
+{
+  return ::operator new(uSize, eAlign);
+}
+
+void OzmEC_c::operator delete(void *p, std::size_t uSize) noexcept
+{
+  PoolFree(p, uSize);
+}
+
+void OzmEC_c::operator delete(void *p, std::size_t, std::align_val_t eAlign) noexcept
+{
+  ::operator delete(p, eAlign);
+}
+
+OzmECPoolStats_s OzmEC_GetPoolStats()
+{
+  OzmECPoolStats_s oStats;
+  if (!c_isPooled) return oStats;
+  SharedPool_s &rShared = Shared();
+  oStats.nHeld = rShared.nHeld.load(std::memory_order_relaxed);
+  oStats.nShared = rShared.nShared.load(std::memory_order_relaxed);
+  const ThreadCache_s &rCache = t_oCache;
+  for (int32_t i = 0; i < c_nSizeClasses; ++i)
+    oStats.nThisThread += rCache.aActive[i].nCount + rCache.aSpare[i].nCount;
+  return oStats;
 }
 
 // ---------------------------------------------------------------------------------------------------

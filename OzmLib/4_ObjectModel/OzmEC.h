@@ -8,8 +8,10 @@
 // OZMOBJ_UNMANAGED and stay with their creator; contexts made by the object factory are deleted after
 // delivery unless their keep count is positive.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 
 #include "4_ObjectModel/OzmFullObjID.h"
 #include "4_ObjectModel/OzmObj.h"
@@ -43,6 +45,17 @@ public:
   // For the registration of the base type.
   static uint16_t *GetStaticOzmObjTypeSlot() { return &s_uTypeID; }
 
+  // Contexts live in blocks of a few fixed sizes kept by per-thread caches that trade full batches with
+  // a shared pool: a context made on one thread and deleted on another takes no heap lock.
+  static void *operator new(std::size_t uSize);
+  static void *operator new(std::size_t uSize, const std::nothrow_t &) noexcept;
+  static void *operator new(std::size_t uSize, std::align_val_t eAlign);
+  static void *operator new(std::size_t, void *pPlace) noexcept { return pPlace; }
+  static void operator delete(void *p, std::size_t uSize) noexcept;
+  static void operator delete(void *p, std::size_t uSize, std::align_val_t eAlign) noexcept;
+  static void operator delete(void *p, const std::nothrow_t &) noexcept; // a constructor threw
+  static void operator delete(void *, void *) noexcept {}
+
   int32_t isEventHandled = 0; // stops further propagation
   int32_t isPostCopy = 0;     // queueing for its own thread queues a clone
   int32_t isInWorkerHandoff = 0;
@@ -59,6 +72,16 @@ public:
 private:
   static inline uint16_t s_uTypeID = 0;
 };
+
+// Blocks of the context pool: made from the heap and not yet given back, in the shared pool, and in the
+// calling thread's caches.
+struct OzmECPoolStats_s
+{
+  int64_t nHeld = 0;
+  int64_t nShared = 0;
+  int64_t nThisThread = 0;
+};
+OzmECPoolStats_s OzmEC_GetPoolStats();
 
 // The context of "Alloc": the factory asks the requested type's handler for a new object. Registered
 // with its event (the context type "OzmECAlloc" is made by the event registration); it derives from

@@ -49,12 +49,6 @@ struct alignas(64) PaddedCount_s
 PaddedStamp_s g_oStampCounter;
 PaddedCount_s g_oMainThreadWrites;
 
-OzmMutex &IDMutex()
-{
-  static OzmMutex s_oMutex("OzmObj_GetUniqueOzmObjID");
-  return s_oMutex;
-}
-
 OzmMutex &SubObjCacheMutex()
 {
   static OzmMutex s_oMutex("OzmObj_c::GetOzmSubObjTypeFromPtr::cOzmMutexSubObjType");
@@ -73,6 +67,19 @@ struct SubObjCache_s
   OzmGrowingList_tc<SubObjCacheEntry_s> lcEntries{"GetOzmSubObjTypeFromPtr cache"};
 };
 SubObjCache_s *g_apSubObjCache[OZMOBJTYPE_CAPACITY] = {};
+
+// Per thread, the latest answers of the shared cache, each valid for the registry and the generation it
+// came from: repeated lookups take no lock.
+struct SubObjLookup_s
+{
+  const void *pRegistry;
+  int32_t nGeneration;
+  uint16_t uType;
+  int64_t nOffset;
+  const OzmSubObjType_c *pDescriptor;
+};
+constexpr uint32_t c_uSubObjLookups = 64;
+thread_local SubObjLookup_s t_aSubObjLookups[c_uSubObjLookups];
 
 const OzmSubObjType_c *FindOwnMemberAt(const OzmObjType_c *pType, int64_t nOffset)
 {
@@ -219,13 +226,8 @@ void OzmObj_c::Alloc(OzmObj_c *, OzmEC_c *pContext)
 
 int64_t OzmObj_GetUniqueOzmObjID(int64_t nCount)
 {
-  OzmObjModelRegistry &rRegistry = OzmObjModel_Registry();
-  OzmMutex &rMutex = IDMutex();
-  rMutex.Lock(c_szSource, 2602);
-  const int64_t nID = rRegistry.nNextUniqueObjID;
-  rRegistry.nNextUniqueObjID += nCount;
-  rMutex.Unlock();
-  return nID;
+  // One atomic step: the ids of concurrent callers never overlap and follow each other without gaps.
+  return __atomic_fetch_add(&OzmObjModel_Registry().nNextUniqueObjID, nCount, __ATOMIC_RELAXED);
 }
 
 int64_t OzmObj_GenerateObjID(int64_t nSeed, int64_t nSalt, bool isRequireUnused)
@@ -823,6 +825,12 @@ const OzmSubObjType_c *OzmObj_c::GetOzmSubObjTypeFromPtr(const void *pAddress) c
   const uint16_t uType = nOzmObjType;
   const OzmObjType_c *pType = OzmObjType_GetObjType(uType);
   if (!pType) return nullptr;
+  const void *pRegistry = OzmObjModel_GetRegistry();
+  const int32_t nGeneration = OzmObjModel_GetGeneration();
+  SubObjLookup_s &rLookup = t_aSubObjLookups[((uint32_t)uType * 31u + (uint32_t)nOffset) % c_uSubObjLookups];
+  if (rLookup.pRegistry == pRegistry && rLookup.nGeneration == nGeneration && rLookup.uType == uType &&
+      rLookup.nOffset == nOffset)
+    return rLookup.pDescriptor;
   OzmMutex &rMutex = SubObjCacheMutex();
   rMutex.Lock(c_szSource, 3625);
   SubObjCache_s *&rpCache = g_apSubObjCache[uType];
@@ -858,6 +866,8 @@ const OzmSubObjType_c *OzmObj_c::GetOzmSubObjTypeFromPtr(const void *pAddress) c
     rEntries[nLow] = {nOffset, pFound};
   }
   rMutex.Unlock();
+  // Stamped with the generation read before the lookup: a registration meanwhile makes it stale.
+  rLookup = {pRegistry, nGeneration, uType, nOffset, pFound};
   return pFound;
 }
 
@@ -896,18 +906,6 @@ struct ObjRefCache_s
   const ObjRefCache_s *pReplaced = nullptr;
 };
 
-bool IsCacheOf(const ObjRefCache_s *pCache, const OzmObjType_c *pType, int32_t nGeneration)
-{
-  if (!pCache || pCache->pRegistry.load(std::memory_order_relaxed) != OzmObjModel_GetRegistry() ||
-      pCache->nGeneration.load(std::memory_order_relaxed) != nGeneration ||
-      pCache->nMemberCount.load(std::memory_order_relaxed) != pType->GetSubObjCount())
-    return false;
-  for (int32_t i = 0; i < pCache->nCount; ++i)
-    if (pCache->anMember[i] >= 0 && pType->GetSubObj(pCache->anMember[i])->GetOffset() != pCache->anOffset[i])
-      return false;
-  return true;
-}
-
 bool IsSamePositions(const ObjRefCache_s &rA, const ObjRefCache_s &rB)
 {
   if (rA.nCount != rB.nCount) return false;
@@ -927,17 +925,15 @@ OzmMutex &ObjRefCacheMutex()
 // Registrations run at start-up, before objects of the type are used on other threads. A registry change
 // since the cache was made gives a new cache (other threads may be reading the old one), or only new stamps
 // when the positions are the same.
-const ObjRefCache_s &GetObjRefCache(uint16_t uType)
+// Out of line: the lookup below stays small.
+[[gnu::noinline]] const ObjRefCache_s &UpdateObjRefCache(uint16_t uType)
 {
   static const ObjRefCache_s s_oChildrenOnly;
   const OzmObjType_c *pType = uType < OZMOBJTYPE_CAPACITY ? OzmObjType_GetObjType(uType) : nullptr;
   if (!pType) return s_oChildrenOnly;
   const int32_t nGeneration = OzmObjModel_GetGeneration();
-  ObjRefCache_s *pCache = g_apObjRefCache[uType].load(std::memory_order_acquire);
-  if (IsCacheOf(pCache, pType, nGeneration)) [[likely]]
-    return *pCache;
   OzmScopedLock oLock(ObjRefCacheMutex(), c_szSource, __LINE__);
-  pCache = g_apObjRefCache[uType].load(std::memory_order_relaxed);
+  ObjRefCache_s *pCache = g_apObjRefCache[uType].load(std::memory_order_relaxed);
   ObjRefCache_s *pNew = new ObjRefCache_s;
   for (int32_t i = 0; i < pType->GetSubObjCount(); ++i) {
     const OzmSubObjType_c *pMember = pType->GetSubObj(i);
@@ -965,6 +961,24 @@ const ObjRefCache_s &GetObjRefCache(uint16_t uType)
   pCache->nGeneration.store(nGeneration, std::memory_order_relaxed);
   if (pCache == pNew) g_apObjRefCache[uType].store(pCache, std::memory_order_release);
   return *pCache;
+}
+
+// The registry read once. Member offsets are set when a member is registered and never change afterwards:
+// the registry, its generation and the member count tell a current cache.
+const ObjRefCache_s &GetObjRefCache(uint16_t uType)
+{
+  const OzmObjModelRegistry *pRegistry = OzmObjModel_GetRegistry();
+  if (pRegistry && uType < OZMOBJTYPE_CAPACITY && pRegistry->aTypeInUse[uType]) [[likely]] {
+    const ObjRefCache_s *pCache = g_apObjRefCache[uType].load(std::memory_order_acquire);
+    if (pCache &&
+        pCache->nGeneration.load(std::memory_order_relaxed) ==
+            __atomic_load_n(&pRegistry->nGeneration, __ATOMIC_RELAXED) &&
+        pCache->pRegistry.load(std::memory_order_relaxed) == pRegistry &&
+        pCache->nMemberCount.load(std::memory_order_relaxed) == pRegistry->aTypes[uType].GetSubObjCount())
+        [[likely]]
+      return *pCache;
+  }
+  return UpdateObjRefCache(uType);
 }
 
 } // namespace

@@ -6,11 +6,11 @@
 // position, so their order never changes. The operations that OzmObj_c adds keep their order too.
 //
 // Objects belong to the thread object space they were created in; navigation, searches and
-// mutations run on that thread without locks. Process-wide state: the id counter (guarded by the
-// mutex "OzmObj_GetUniqueOzmObjID"), the member-descriptor cache (guarded by
-// "OzmObj_c::GetOzmSubObjTypeFromPtr::cOzmMutexSubObjType"), the object-reference members per type (built
-// under "OzmObjType_c::GetObjRefSubObjects"), the change-stamp counter (atomic), the object-deleted
-// callback and the hooks of the layers above.
+// mutations run on that thread without locks. Process-wide state: the id counter (atomic), the
+// member-descriptor cache (guarded by "OzmObj_c::GetOzmSubObjTypeFromPtr::cOzmMutexSubObjType", its
+// answers kept per thread too), the object-reference members per type (built under
+// "OzmObjType_c::GetObjRefSubObjects"), the change-stamp counter (atomic), the object-deleted callback
+// and the hooks of the layers above.
 
 #include <cstdint>
 

@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <thread>
+
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmSubObjType.h"
 
@@ -408,6 +410,23 @@ TEST_F(OzmObjSpaceTest, MemberOfAnAddressComesFromTheTypeThatDeclaresIt)
   }
   EXPECT_TRUE(OzmObj_IsSubObjAddressOf(&oLeaf, (char *)&oLeaf + 63));
   EXPECT_FALSE(OzmObj_IsSubObjAddressOf(&oLeaf, (char *)&oLeaf + sizeof(TestLeaf_c)));
+}
+
+// Answers are kept per thread: a registration since makes them stale, and every thread gets the same.
+TEST_F(OzmObjSpaceTest, MemberOfAnAddressFollowsRegistrations)
+{
+  const uint16_t uN32 = Value("N32", 4);
+  TestLeaf_c oLeaf;
+  const char *pAddress = (char *)&oLeaf + 308;
+  EXPECT_EQ(oLeaf.GetOzmSubObjTypeFromPtr(pAddress), nullptr);
+  Member(uLeaf, uN32, 308, "nLate");
+  Type("LaterType");
+  const OzmObjType_c *pLeafType = OzmObjType_GetObjType(uLeaf);
+  const OzmSubObjType_c *pLate = pLeafType->GetSubObj(pLeafType->GetSubObjCount() - 1);
+  EXPECT_EQ(oLeaf.GetOzmSubObjTypeFromPtr(pAddress), pLate);
+  const OzmSubObjType_c *pOnOtherThread = nullptr;
+  std::thread([&] { pOnOtherThread = oLeaf.GetOzmSubObjTypeFromPtr(pAddress); }).join();
+  EXPECT_EQ(pOnOtherThread, pLate);
 }
 
 TEST_F(OzmObjSpaceTest, ValidationsAnswerExceptionContexts)
