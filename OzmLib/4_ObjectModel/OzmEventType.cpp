@@ -60,7 +60,7 @@ void CheckRoom(const OzmObjModelRegistry &rRegistry, int32_t nIDs, const char *s
 uint16_t TakeEventID(OzmObjModelRegistry &rRegistry, const char *szName)
 {
   CheckRoom(rRegistry, 1, szName);
-  ++rRegistry.nGeneration;
+  OzmObjModel_IncrementGeneration();
   const uint16_t uID = (uint16_t)rRegistry.nEventCount++;
   rRegistry.aEventInUse[uID] = 1;
   return uID;
@@ -274,7 +274,7 @@ void OzmObjType_SetEventHandlerByTypeName(const char *szType, const char *szEven
 void OzmObjType_SetTypeEventHandlerByID(uint16_t uType, uint16_t uEvent, OzmSubObjEventHandler_t pHandler)
 {
   OzmObjModelRegistry &rRegistry = OzmObjModel_Registry();
-  ++rRegistry.nGeneration;
+  OzmObjModel_IncrementGeneration();
   const uint16_t uIndex = OzmObjModel_RegisterCallback(pHandler, 0);
   if (SetSlot(rRegistry, uType, uEvent, uIndex)) rRegistry.aEventPropagated[uEvent] = 0;
 }

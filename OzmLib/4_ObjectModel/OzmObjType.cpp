@@ -399,7 +399,7 @@ OzmSubObjType_c *OzmObjType_c::EditSubObj(int32_t nIndex)
     for (int32_t j = 0; j < rList.GetCount(); ++j)
       if (rList[j] == pShared) rList[j] = pOwn;
   }
-  ++rRegistry.nGeneration;
+  OzmObjModel_IncrementGeneration();
   return pOwn;
 }
 
@@ -434,7 +434,7 @@ uint16_t OzmObjType_RegisterWithBaseID(const char *szName, uint16_t uBaseID, uin
               OZMOBJTYPE_CAPACITY, NonNull(szName));
   OZM_ASSERT_MSG(uBaseID < rRegistry.nTypeCount, c_szSource, "OzmObjType_Register: %s has base type id %u",
                  NonNull(szName), (unsigned)uBaseID);
-  ++rRegistry.nGeneration;
+  OzmObjModel_IncrementGeneration();
   const uint16_t uID = (uint16_t)rRegistry.nTypeCount++;
   rRegistry.aTypeInUse[uID] = 1;
   OzmObjType_c &rType = rRegistry.aTypes[uID];
@@ -480,7 +480,7 @@ void OzmObjType_Unregister(uint16_t *pTypeID, int32_t isRecursive)
         uint16_t uDerived = (uint16_t)i;
         OzmObjType_Unregister(&uDerived, 1);
       }
-  ++rRegistry.nGeneration;
+  OzmObjModel_IncrementGeneration();
   Access::SubObjAliases(rRegistry.aTypes[uID]).Clear();
   rRegistry.aTypeInUse[uID] = 0;
   *pTypeID = 0;
@@ -488,7 +488,7 @@ void OzmObjType_Unregister(uint16_t *pTypeID, int32_t isRecursive)
 
 void OzmObjType_UnregisterByName(const char *szName, int32_t isRecursive)
 {
-  ++OzmObjModel_Registry().nGeneration;
+  OzmObjModel_IncrementGeneration();
   uint16_t uID = OzmObjType_FindIDByName(szName, 0);
   OzmObjType_Unregister(&uID, isRecursive);
 }
@@ -699,7 +699,7 @@ OzmSubObjType_c *OwnDescriptorForTypeOnly(OzmObjType_c &rType, int32_t nIndex)
   *pOwn = *pCurrent;
   pOwn->SetOwnerTypeID(rType.GetTypeID());
   Access::SubObjs(rType)[nIndex] = pOwn;
-  ++rRegistry.nGeneration;
+  OzmObjModel_IncrementGeneration();
   return pOwn;
 }
 
