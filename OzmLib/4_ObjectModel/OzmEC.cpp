@@ -538,24 +538,3 @@ void OzmEC_UnregisterBaseClasses()
   OzmECNotifyOzmObjIDWillChange_c::UnregisterClass();
   OzmECTwoWay_c::UnregisterClass();
 }
-
-// ---------------------------------------------------------------------------------------------------
-// OzmECSubObjScope
-
-OzmECSubObjScope::OzmECSubObjScope(OzmEC_c *pContext, const OzmSubObjType_c *pDescriptor, OzmObj_c *pOwner)
-    : m_pContext(pContext)
-{
-  if (!pContext) return;
-  m_pSavedDescriptor = pContext->PropertyDescriptor;
-  m_pSavedOwner = pContext->pcSubObjOwner;
-  pContext->PropertyDescriptor = pDescriptor;
-  pContext->pcSubObjOwner = pOwner;
-}
-
-void OzmECSubObjScope::Restore()
-{
-  if (!m_pContext) return;
-  m_pContext->PropertyDescriptor = m_pSavedDescriptor;
-  m_pContext->pcSubObjOwner = m_pSavedOwner;
-  m_pContext = nullptr;
-}

@@ -209,11 +209,25 @@ public:
 class OzmECSubObjScope
 {
 public:
-  OzmECSubObjScope(OzmEC_c *pContext, const OzmSubObjType_c *pDescriptor, OzmObj_c *pOwner);
+  OzmECSubObjScope(OzmEC_c *pContext, const OzmSubObjType_c *pDescriptor, OzmObj_c *pOwner)
+      : m_pContext(pContext)
+  {
+    if (!pContext) return;
+    m_pSavedDescriptor = pContext->PropertyDescriptor;
+    m_pSavedOwner = pContext->pcSubObjOwner;
+    pContext->PropertyDescriptor = pDescriptor;
+    pContext->pcSubObjOwner = pOwner;
+  }
   ~OzmECSubObjScope() { Restore(); }
   OzmECSubObjScope(const OzmECSubObjScope &) = delete;
   OzmECSubObjScope &operator=(const OzmECSubObjScope &) = delete;
-  void Restore();
+  void Restore()
+  {
+    if (!m_pContext) return;
+    m_pContext->PropertyDescriptor = m_pSavedDescriptor;
+    m_pContext->pcSubObjOwner = m_pSavedOwner;
+    m_pContext = nullptr;
+  }
 
 private:
   OzmEC_c *m_pContext;

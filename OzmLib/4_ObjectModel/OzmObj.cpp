@@ -896,9 +896,7 @@ struct ObjRefCache_s
     anOffset[0] = c_nChildrenOffset;
     anMember[0] = -1;
   }
-  std::atomic<const void *> pRegistry{nullptr};
   std::atomic<int32_t> nGeneration{-1};
-  std::atomic<int32_t> nMemberCount{-1};
   int32_t nCount = 1;
   int32_t anOffset[c_nMaxObjRefContainers] = {};
   int32_t anMember[c_nMaxObjRefContainers] = {}; // -1: lpcChildren not registered as a member
@@ -956,26 +954,21 @@ OzmMutex &ObjRefCacheMutex()
     pNew->pReplaced = pCache;
     pCache = pNew;
   }
-  pCache->pRegistry.store(OzmObjModel_GetRegistry(), std::memory_order_relaxed);
-  pCache->nMemberCount.store(pType->GetSubObjCount(), std::memory_order_relaxed);
   pCache->nGeneration.store(nGeneration, std::memory_order_relaxed);
   if (pCache == pNew) g_apObjRefCache[uType].store(pCache, std::memory_order_release);
   return *pCache;
 }
 
-// The registry read once. Member offsets are set when a member is registered and never change afterwards:
-// the registry, its generation and the member count tell a current cache.
-const ObjRefCache_s &GetObjRefCache(uint16_t uType)
+// Member offsets are set when a member is registered and never change afterwards; every registration
+// raises the registry's generation, and generations are not repeated by a later registry: a cache of the
+// current generation is current.
+inline const ObjRefCache_s &GetObjRefCache(uint16_t uType)
 {
   const OzmObjModelRegistry *pRegistry = OzmObjModel_GetRegistry();
-  if (pRegistry && uType < OZMOBJTYPE_CAPACITY && pRegistry->aTypeInUse[uType]) [[likely]] {
+  if (pRegistry && uType < OZMOBJTYPE_CAPACITY) [[likely]] {
     const ObjRefCache_s *pCache = g_apObjRefCache[uType].load(std::memory_order_acquire);
-    if (pCache &&
-        pCache->nGeneration.load(std::memory_order_relaxed) ==
-            __atomic_load_n(&pRegistry->nGeneration, __ATOMIC_RELAXED) &&
-        pCache->pRegistry.load(std::memory_order_relaxed) == pRegistry &&
-        pCache->nMemberCount.load(std::memory_order_relaxed) == pRegistry->aTypes[uType].GetSubObjCount())
-        [[likely]]
+    if (pCache && pCache->nGeneration.load(std::memory_order_relaxed) ==
+                      __atomic_load_n(&pRegistry->nGeneration, __ATOMIC_RELAXED)) [[likely]]
       return *pCache;
   }
   return UpdateObjRefCache(uType);
@@ -1005,6 +998,28 @@ const OzmSubObjType_c *OzmObj_c::GetObjRefContainerDescriptor(int32_t nIndex) co
   const ObjRefCache_s &rCache = GetObjRefCache(nOzmObjType);
   if (nIndex < 0 || nIndex >= rCache.nCount || rCache.anMember[nIndex] < 0) return nullptr;
   return OzmObjType_GetObjType(nOzmObjType)->GetSubObj(rCache.anMember[nIndex]);
+}
+
+const OzmSubObjType_c *OzmObj_c::GetObjRefContainerDescriptorAt(const void *pContainer, bool *pIsContainer) const
+{
+  const ObjRefCache_s &rCache = GetObjRefCache(nOzmObjType);
+  const intptr_t nOffset = (intptr_t)pContainer - (intptr_t)this;
+  for (int32_t i = 0; i < rCache.nCount; ++i)
+    if (rCache.anOffset[i] == nOffset) {
+      *pIsContainer = true;
+      return rCache.anMember[i] < 0 ? nullptr : OzmObjType_GetObjType(nOzmObjType)->GetSubObj(rCache.anMember[i]);
+    }
+  *pIsContainer = false;
+  return nullptr;
+}
+
+bool OzmObj_c::HasObjRefChildren() const
+{
+  const ObjRefCache_s &rCache = GetObjRefCache(nOzmObjType);
+  for (int32_t i = 0; i < rCache.nCount; ++i)
+    if (reinterpret_cast<const OzmStrongObjRefContainer_c *>((const char *)this + rCache.anOffset[i])->GetNumObjs())
+      return true;
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -254,6 +254,11 @@ public:
   const OzmStrongObjRefContainer_c *GetObjRefContainer(int32_t nIndex) const;
   // The descriptor of one of the object's containers (null when it is not registered).
   const OzmSubObjType_c *GetObjRefContainerDescriptor(int32_t nIndex) const;
+  // The same for the container at an address inside the object, from one look-up; *pIsContainer tells
+  // whether it is one of the object's containers.
+  const OzmSubObjType_c *GetObjRefContainerDescriptorAt(const void *pContainer, bool *pIsContainer) const;
+  // Whether any of the object's containers holds an object.
+  bool HasObjRefChildren() const;
 
   // --- Lifecycle helpers ------------------------------------------------------------------------------
   // For each container from the last to the first, gives up its objects: an object that only the

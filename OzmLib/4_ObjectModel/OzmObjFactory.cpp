@@ -1,8 +1,12 @@
 #include "4_ObjectModel/OzmObjFactory.h"
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "2_Misc/OzmDebug.h"
+#include "2_OzmVFS/OzmMutex.h"
 #include "2_OzmVFS/OzmVFSMessageThread.h"
 #include "3_Collections/OzmString.h"
 #include "4_ObjectModel/OzmEC.h"
@@ -39,34 +43,46 @@ inline bool IsDeleting(const OzmObj_c *pObj)
   return (pObj->uFlags & OZMOBJ_DELETING) != 0;
 }
 
-// The object and its subtree, children before parents, each kept in memory until the list goes.
+// The object and its subtree, children before parents, each kept in memory until the snapshot goes. The
+// first objects are kept in place: most trees are one object.
 class TreeSnapshot_c
 {
 public:
   TreeSnapshot_c(OzmObj_c *pObj, bool isChildrenFirst) { Collect(pObj, isChildrenFirst); }
   ~TreeSnapshot_c()
   {
-    for (int32_t i = 0; i < m_lcObjs.GetCount(); ++i)
-      OzmObj_Unhold(m_lcObjs[i]);
+    for (int32_t i = 0; i < m_nCount; ++i)
+      OzmObj_Unhold((*this)[i]);
   }
   TreeSnapshot_c(const TreeSnapshot_c &) = delete;
   TreeSnapshot_c &operator=(const TreeSnapshot_c &) = delete;
-  int32_t GetCount() const { return m_lcObjs.GetCount(); }
-  OzmObj_c *operator[](int32_t i) const { return m_lcObjs[i]; }
+  int32_t GetCount() const { return m_nCount; }
+  OzmObj_c *operator[](int32_t i) const { return i < c_nInPlace ? m_apInPlace[i] : m_vMore[i - c_nInPlace]; }
 
 private:
+  static constexpr int32_t c_nInPlace = 8;
+  void Add(OzmObj_c *pObj)
+  {
+    if (m_nCount < c_nInPlace)
+      m_apInPlace[m_nCount] = pObj;
+    else
+      m_vMore.push_back(pObj);
+    ++m_nCount;
+  }
   void Collect(OzmObj_c *pObj, bool isChildrenFirst)
   {
     OzmObj_Hold(pObj);
-    if (!isChildrenFirst) m_lcObjs.Append(pObj);
+    if (!isChildrenFirst) Add(pObj);
     for (int32_t c = 0, nContainers = pObj->GetObjRefContainerCount(); c < nContainers; ++c) {
       const OzmStrongObjRefContainer_c *pList = pObj->GetObjRefContainer(c);
       for (int32_t i = 0; i < pList->GetNumObjs(); ++i)
         Collect(pList->GetObjAt(i), isChildrenFirst);
     }
-    if (isChildrenFirst) m_lcObjs.Append(pObj);
+    if (isChildrenFirst) Add(pObj);
   }
-  OzmGrowingList_tc<OzmObj_c *, int32_t, 16> m_lcObjs{"TreeSnapshot_c"};
+  OzmObj_c *m_apInPlace[c_nInPlace];
+  int32_t m_nCount = 0;
+  std::vector<OzmObj_c *> m_vMore;
 };
 
 void ClearLinks(OzmObj_c *pObj)
@@ -119,56 +135,70 @@ void TriggerOwn(OzmEC_c *pContext, OzmObj_c *pObj, int32_t isNotify)
   OzmEC_c::TriggerOnTarget(pContext, pObj, isNotify);
 }
 
-// A member event on every member of a new object and on the members of their values, as
-// OzmObj_TriggerSubObjEventTree runs it as its second event: the values inside a member before the member.
-// Each member's handler is found as OzmObjType_GetTypeEventHandler finds it (the registry's slot of the
-// value type, its inherited slots brought up to date first), read from the registry directly: an object
-// has many members and few handlers, so the handler of a slot is remembered for the walk.
-class MemberEventWalk_c
+// What the creation of an object runs on its members: the member "EndCreate" handlers in the order of
+// OzmObj_TriggerSubObjEventTree's second event (the values inside a member before the member), and the
+// members that may carry a default value. A plan is made once per type and registry generation (every
+// registration a plan depends on raises it) and never changed once published: a stale plan is replaced and
+// kept, since another thread may still be running it.
+struct CreationPlan_s
+{
+  struct Step_s
+  {
+    int64_t nOffset; // from the object's start
+    const OzmSubObjType_c *pDescriptor;
+    OzmSubObjEventHandler_t pHandler;
+    uint16_t uValueType;
+  };
+  const OzmObjModelRegistry *pRegistry = nullptr;
+  int32_t nGeneration = 0;
+  uint16_t uEvent = 0;
+  std::vector<Step_s> vSteps;
+  std::vector<const OzmSubObjType_c *> vMembers; // the type's own list, for the default values
+  const CreationPlan_s *pReplaced = nullptr;
+};
+
+std::atomic<const CreationPlan_s *> g_apCreationPlan[OZMOBJTYPE_CAPACITY] = {};
+
+OzmMutex &CreationPlanMutex()
+{
+  static OzmMutex s_oMutex("OzmObj_CreateOzmObj plans");
+  return s_oMutex;
+}
+
+// Each member's handler is found as OzmObjType_GetTypeEventHandler finds it: the registry's slot of the
+// value type, the event's inherited slots brought up to date first.
+class CreationPlanBuilder_c
 {
 public:
-  MemberEventWalk_c(OzmObj_c *pObj, uint16_t uEvent, OzmEC_c *pContext)
-      : m_pObj(pObj), m_uEvent(uEvent), m_pContext(pContext)
+  CreationPlanBuilder_c(const OzmObjModelRegistry &rRegistry, uint16_t uEvent, CreationPlan_s &rPlan)
+      : m_rRegistry(rRegistry), m_uEvent(uEvent), m_rPlan(rPlan)
   {}
-  void Run()
+  void Build(const OzmObjType_c &rType)
   {
-    m_pRegistry = OzmObjModel_GetRegistry();
-    const OzmObjType_c *pType = TypeOf(m_pObj->GetOzmObjType());
-    if (!pType || !m_uEvent || m_uEvent >= OZMEVENTTYPE_CAPACITY) return;
-    for (int32_t i = 0, n = pType->GetSubObjCount(); i < n; ++i) {
-      const OzmSubObjType_c *pMember = pType->GetSubObj(i);
-      Walk((char *)m_pObj + pMember->GetOffset(), pMember, 0);
+    if (!m_rRegistry.aEventPropagated[m_uEvent]) OzmEventType_UpdateHandlerRow(m_uEvent);
+    for (int32_t i = 0, n = rType.GetSubObjCount(); i < n; ++i) {
+      const OzmSubObjType_c *pMember = rType.GetSubObj(i);
+      m_rPlan.vMembers.push_back(pMember);
+      Add(pMember->GetOffset(), pMember, 0);
     }
   }
 
 private:
   static constexpr int32_t c_nMaxNesting = 32;
-  static constexpr uint32_t c_uMemo = 8; // handlers of slots, direct-mapped by slot
 
   const OzmObjType_c *TypeOf(uint16_t uType) const
   {
-    return m_pRegistry && uType < OZMOBJTYPE_CAPACITY && m_pRegistry->aTypeInUse[uType]
-               ? &m_pRegistry->aTypes[uType]
+    return uType < OZMOBJTYPE_CAPACITY && m_rRegistry.aTypeInUse[uType] ? &m_rRegistry.aTypes[uType] : nullptr;
+  }
+  OzmSubObjEventHandler_t HandlerOf(uint16_t uType) const
+  {
+    if (uType >= OZMOBJTYPE_CAPACITY) return nullptr;
+    const uint16_t uSlot = m_rRegistry.aHandlerSlots[uType][m_uEvent];
+    return OzmObjModel_GetCallbackForm(uSlot) == eOzmCallbackSubObject
+               ? reinterpret_cast<OzmSubObjEventHandler_t>(OzmObjModel_GetCallback(uSlot))
                : nullptr;
   }
-  OzmSubObjEventHandler_t HandlerOf(uint16_t uType)
-  {
-    if (!m_pRegistry || uType >= OZMOBJTYPE_CAPACITY) return nullptr;
-    if (!m_pRegistry->aEventPropagated[m_uEvent]) OzmEventType_UpdateHandlerRow(m_uEvent);
-    const uint16_t uSlot = m_pRegistry->aHandlerSlots[uType][m_uEvent];
-    const uint32_t uMemo = uSlot % c_uMemo;
-    if ((m_uMemoValid & (1u << uMemo)) && m_auMemoSlot[uMemo] == uSlot) [[likely]]
-      return m_apMemoHandler[uMemo];
-    const OzmSubObjEventHandler_t pHandler =
-        OzmObjModel_GetCallbackForm(uSlot) == eOzmCallbackSubObject
-            ? reinterpret_cast<OzmSubObjEventHandler_t>(OzmObjModel_GetCallback(uSlot))
-            : nullptr;
-    m_uMemoValid |= 1u << uMemo;
-    m_auMemoSlot[uMemo] = uSlot;
-    m_apMemoHandler[uMemo] = pHandler;
-    return pHandler;
-  }
-  void Walk(void *pMember, const OzmSubObjType_c *pDescriptor, int32_t nDepth)
+  void Add(int64_t nOffset, const OzmSubObjType_c *pDescriptor, int32_t nDepth)
   {
     if (nDepth > c_nMaxNesting)
       OZM_ERROR(c_szSource, "OzmObj_TriggerSubObjEventTree: members nested deeper than %d levels (member %s)",
@@ -177,22 +207,66 @@ private:
     if (const OzmObjType_c *pType = TypeOf(uValueType))
       for (int32_t i = 0, n = pType->GetSubObjCount(); i < n; ++i) {
         const OzmSubObjType_c *pInner = pType->GetSubObj(i);
-        Walk((char *)pMember + pInner->GetOffset(), pInner, nDepth + 1);
+        Add(nOffset + pInner->GetOffset(), pInner, nDepth + 1);
       }
-    const OzmSubObjEventHandler_t pHandler = HandlerOf(uValueType);
-    if (!pHandler) return;
-    OzmECSubObjScope oScope(m_pContext, pDescriptor, m_pObj);
-    if (!m_pContext->isEventHandled) pHandler(pMember, uValueType, m_pContext);
+    if (const OzmSubObjEventHandler_t pHandler = HandlerOf(uValueType))
+      m_rPlan.vSteps.push_back({nOffset, pDescriptor, pHandler, uValueType});
   }
 
-  OzmObj_c *m_pObj;
+  const OzmObjModelRegistry &m_rRegistry;
   uint16_t m_uEvent;
-  OzmEC_c *m_pContext;
-  const OzmObjModelRegistry *m_pRegistry = nullptr;
-  uint32_t m_uMemoValid = 0;
-  uint16_t m_auMemoSlot[c_uMemo];
-  OzmSubObjEventHandler_t m_apMemoHandler[c_uMemo];
+  CreationPlan_s &m_rPlan;
 };
+
+[[gnu::noinline]] const CreationPlan_s *UpdateCreationPlan(uint16_t uType, uint16_t uEvent)
+{
+  const OzmObjModelRegistry *pRegistry = OzmObjModel_GetRegistry();
+  if (!pRegistry || uType >= OZMOBJTYPE_CAPACITY || !pRegistry->aTypeInUse[uType] || !uEvent ||
+      uEvent >= OZMEVENTTYPE_CAPACITY)
+    return nullptr;
+  // Stamped with the generation read before the plan is made: a registration meanwhile makes it stale.
+  const int32_t nGeneration = OzmObjModel_GetGeneration();
+  auto pNew = std::make_unique<CreationPlan_s>();
+  pNew->pRegistry = pRegistry;
+  pNew->nGeneration = nGeneration;
+  pNew->uEvent = uEvent;
+  CreationPlanBuilder_c(*pRegistry, uEvent, *pNew).Build(pRegistry->aTypes[uType]);
+  OzmScopedLock oLock(CreationPlanMutex(), c_szSource, __LINE__);
+  pNew->pReplaced = g_apCreationPlan[uType].load(std::memory_order_relaxed);
+  const CreationPlan_s *pPlan = pNew.release();
+  g_apCreationPlan[uType].store(pPlan, std::memory_order_release);
+  return pPlan;
+}
+
+inline const CreationPlan_s *GetCreationPlan(uint16_t uType, uint16_t uEvent)
+{
+  const OzmObjModelRegistry *pRegistry = OzmObjModel_GetRegistry();
+  if (pRegistry && uType < OZMOBJTYPE_CAPACITY) [[likely]] {
+    const CreationPlan_s *pPlan = g_apCreationPlan[uType].load(std::memory_order_acquire);
+    if (pPlan && pPlan->pRegistry == pRegistry && pPlan->uEvent == uEvent &&
+        pPlan->nGeneration == __atomic_load_n(&pRegistry->nGeneration, __ATOMIC_RELAXED)) [[likely]]
+      return pPlan;
+  }
+  return UpdateCreationPlan(uType, uEvent);
+}
+
+// The member "EndCreate" handlers of a new object, then its default values.
+void RunCreationPlan(const CreationPlan_s *pPlan, OzmObj_c *pObj, OzmEC_c *pContext)
+{
+  if (!pPlan) return;
+  for (const CreationPlan_s::Step_s &rStep : pPlan->vSteps) {
+    OzmECSubObjScope oScope(pContext, rStep.pDescriptor, pObj);
+    if (!pContext->isEventHandled) rStep.pHandler((char *)pObj + rStep.nOffset, rStep.uValueType, pContext);
+  }
+  for (const OzmSubObjType_c *pMember : pPlan->vMembers) {
+    if (!pMember->GetUserData()) [[likely]]
+      continue;
+    OzmReusableEC_tc<OzmECCopySubObj_c> oCopy;
+    oCopy->pSource = pMember->GetUserData();
+    OzmObj_TriggerSubObjEvent((char *)pObj + pMember->GetOffset(), pMember->GetTypeID(), pObj, pMember,
+                              OzmECCopySubObj_c::GetEventType(), oCopy.Get());
+  }
+}
 
 } // namespace
 
@@ -271,8 +345,7 @@ OzmObj_c *OzmObj_CreateOzmObj(OzmObj_c *pParent, OzmStrongObjRefContainer_c *pCo
     oEndCreate->nCloneSourceID = nCloneSourceID;
     SetTargets(oEndCreate.Get(), nThread, nID);
     const uint16_t uEndCreate = OzmECEndCreate_c::GetEventType();
-    MemberEventWalk_c(pObj, uEndCreate, oEndCreate.Get()).Run();
-    OzmObj_ApplyDefaultValues(pObj, pType);
+    RunCreationPlan(GetCreationPlan(pObj->GetOzmObjType(), uEndCreate), pObj, oEndCreate.Get());
     OzmObj_TriggerEventAllLevels(pObj, uEndCreate, oEndCreate.Get(), isNotify);
     oEndCreate->nCloneSourceID = -1;
   }
@@ -307,7 +380,8 @@ OzmObj_c *OzmObj_CreateOzmObj(OzmObj_c *pParent, OzmStrongObjRefContainer_c *pCo
 
 void OzmObj_c::PrepareDelete(bool isRecursive)
 {
-  if (!isRecursive) {
+  // A leaf is its own tree.
+  if (!isRecursive || !HasObjRefChildren()) {
     if (pParent && pContainer) pContainer->BeginRemoveObj(this);
     return;
   }

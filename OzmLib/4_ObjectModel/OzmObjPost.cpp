@@ -363,6 +363,12 @@ void CollectTree(OzmObj_c *pObj, OzmGrowingList_tc<OzmObj_c *, int32_t, 8> &rPar
 // enters this thread's lists and id table, children first (as OzmObj_AttachPostedTree enters it).
 void AttachPostedContext(OzmObj_c *pContext)
 {
+  if (!pContext->HasObjRefChildren()) {
+    if (OzmObj_GetOzmObjByID(pContext->oSelf)) pContext->oSelf = OzmObj_GetUniqueOzmObjID(1);
+    if (pContext->nThreadListIndex < 0) OzmObjList_AddObj(pContext);
+    if (!OzmObj_GetOzmObjByID(pContext->oSelf)) OzmObjList_InsertID(pContext);
+    return;
+  }
   OzmGrowingList_tc<OzmObj_c *, int32_t, 8> lcParentsFirst("AttachPostedContext");
   OzmGrowingList_tc<OzmObj_c *, int32_t, 8> lcChildrenFirst("AttachPostedContext");
   CollectTree(pContext, lcParentsFirst, lcChildrenFirst);

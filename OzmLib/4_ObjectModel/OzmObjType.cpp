@@ -780,6 +780,7 @@ void OzmObjType_SetSubObjReadOnly(OzmSubObjOverrideCache *pCache, uint16_t uType
     p->SetFlags(isReadOnly ? (int32_t)(p->GetFlags() | OZMSUBOBJ_READONLY)
                            : (int32_t)(p->GetFlags() & ~(uint32_t)OZMSUBOBJ_READONLY));
   }
+  OzmObjModel_IncrementGeneration(); // the descriptors changed after the cache handed them out
 }
 
 void OzmObjType_OverrideSubObj(OzmSubObjOverrideCache *pCache, uint16_t uTypeID, const char *szName,
@@ -793,6 +794,7 @@ void OzmObjType_OverrideSubObj(OzmSubObjOverrideCache *pCache, uint16_t uTypeID,
     if (uValueTypeID) p->SetTypeID(uValueTypeID);
     if (szDisplayName) p->SetDisplayName(szDisplayName);
   }
+  OzmObjModel_IncrementGeneration(); // the descriptors changed after the cache handed them out
 }
 
 // ---------------------------------------------------------------------------------------------------

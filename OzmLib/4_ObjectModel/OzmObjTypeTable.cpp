@@ -15,9 +15,11 @@ static const char *const c_szSource = "4_ObjectModel\\OzmObjTypeTable";
 
 using Access = OzmObjTypeRegistryAccess;
 
+OzmObjModelRegistry *g_pOzmObjModelRegistry = nullptr;
+
 namespace {
 
-OzmObjModelRegistry *g_pRegistry = nullptr;
+int32_t g_nNextGeneration = 0; // the generation the next registry starts from
 int32_t g_isThreadsStopped = 1;
 
 void ReservePlaceholders(OzmObjModelRegistry &rRegistry)
@@ -52,27 +54,16 @@ OzmObjModelRegistry::~OzmObjModelRegistry()
   }
 }
 
-OzmObjModelRegistry *OzmObjModel_GetRegistry()
-{
-  return g_pRegistry;
-}
-
 OzmObjModelRegistry &OzmObjModel_Registry()
 {
-  if (!g_pRegistry) [[unlikely]]
+  if (!g_pOzmObjModelRegistry) [[unlikely]]
     OZM_ERROR(c_szSource, "The object model is not initialised");
-  return *g_pRegistry;
+  return *g_pOzmObjModelRegistry;
 }
 
 bool OzmObjModel_IsAlive()
 {
-  return g_pRegistry && g_pRegistry->isAlive;
-}
-
-// Read by the caches of every thread; the explicit raise may come while they run.
-int32_t OzmObjModel_GetGeneration()
-{
-  return g_pRegistry ? __atomic_load_n(&g_pRegistry->nGeneration, __ATOMIC_RELAXED) : 0;
+  return g_pOzmObjModelRegistry && g_pOzmObjModelRegistry->isAlive;
 }
 
 void OzmObjModel_IncrementGeneration()
@@ -82,13 +73,16 @@ void OzmObjModel_IncrementGeneration()
 
 void OzmObjTypeTable_Init()
 {
-  if (g_pRegistry) OZM_ERROR(c_szSource, "OzmObjTypeTable_Init: the object model is already initialised");
+  if (g_pOzmObjModelRegistry) OZM_ERROR(c_szSource, "OzmObjTypeTable_Init: the object model is already initialised");
   // Names and bases of an earlier run must not answer for this one.
   OzmObjType_DestroyNameMap();
   OzmObjType_FreeBaseIDArray();
   OzmObjType_ResetEnumValueCache();
-  g_pRegistry = new OzmObjModelRegistry;
-  OzmObjModelRegistry &rRegistry = *g_pRegistry;
+  g_pOzmObjModelRegistry = new OzmObjModelRegistry;
+  OzmObjModelRegistry &rRegistry = *g_pOzmObjModelRegistry;
+  // Generations go on from the last registry's: a cache stamped under an earlier registry (which may have
+  // had the same address) never passes for current.
+  rRegistry.nGeneration = g_nNextGeneration;
   rRegistry.isAlive = 1;
   ReservePlaceholders(rRegistry);
 
@@ -148,8 +142,9 @@ void OzmObjTypeTable_DeInit()
   rRegistry.lcOzmSubObjCategory.Clear();
   rRegistry.lcOzmObjCategory.Clear();
   rRegistry.isAlive = 0;
-  delete g_pRegistry;
-  g_pRegistry = nullptr;
+  g_nNextGeneration = __atomic_load_n(&g_pOzmObjModelRegistry->nGeneration, __ATOMIC_RELAXED) + 1;
+  delete g_pOzmObjModelRegistry;
+  g_pOzmObjModelRegistry = nullptr;
   OzmObjType_DestroyNameMap();
   OzmObjType_FreeBaseIDArray();
 }
@@ -168,7 +163,7 @@ bool OzmObjTypeTable_MarkEventDefined(uint16_t uType, uint16_t uEvent)
 
 bool OzmObjTypeTable_IsEventDefined(uint16_t uType, uint16_t uEvent)
 {
-  const OzmObjModelRegistry *pRegistry = g_pRegistry;
+  const OzmObjModelRegistry *pRegistry = g_pOzmObjModelRegistry;
   if (!pRegistry || uType >= OZMOBJTYPE_CAPACITY || uEvent >= OZMEVENTTYPE_CAPACITY) return false;
   const int64_t nBit = (int64_t)uEvent * OZMOBJTYPE_CAPACITY + uType;
   return (pRegistry->aHandlerDefined[nBit >> 6] >> (nBit & 63)) & 1;

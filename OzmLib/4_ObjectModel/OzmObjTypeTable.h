@@ -27,8 +27,10 @@ struct OzmObjModelRegistry
   OzmObjModelRegistry &operator=(const OzmObjModelRegistry &) = delete;
 
   int32_t isAlive = 0;
-  // Random, above 1,000,000; the base object hands out object ids from it under its own mutex.
-  int64_t nNextUniqueObjID = 0;
+  // Random, above 1,000,000; object ids are taken from it by one atomic step. On a cache line of its own:
+  // every thread that creates objects writes it, and the tables next to it are read on every event.
+  alignas(64) int64_t nNextUniqueObjID = 0;
+  char aNextIDPadding[64 - sizeof(int64_t)] = {};
   uint8_t aEventPropagated[OZMEVENTTYPE_CAPACITY] = {}; // 0: the event's inherited slots are stale
   uint16_t uSubObjectTypeID = 0;                        // "OzmSubObject"
   uint16_t uObjTypeID = 0;                              // "OzmObj"
@@ -56,7 +58,11 @@ struct OzmObjModelRegistry
 };
 
 // The registry, or null before the start-up and after the shut-down.
-OzmObjModelRegistry *OzmObjModel_GetRegistry();
+extern OzmObjModelRegistry *g_pOzmObjModelRegistry;
+inline OzmObjModelRegistry *OzmObjModel_GetRegistry()
+{
+  return g_pOzmObjModelRegistry;
+}
 // The registry; fatal when the object model is not initialised.
 OzmObjModelRegistry &OzmObjModel_Registry();
 
@@ -73,7 +79,12 @@ inline void OzmObjModel_DeInit()
   OzmObjTypeTable_DeInit();
 }
 bool OzmObjModel_IsAlive();
-int32_t OzmObjModel_GetGeneration();
+// Read by the caches of every thread; a registration may raise it while they run.
+inline int32_t OzmObjModel_GetGeneration()
+{
+  const OzmObjModelRegistry *pRegistry = g_pOzmObjModelRegistry;
+  return pRegistry ? __atomic_load_n(&pRegistry->nGeneration, __ATOMIC_RELAXED) : 0;
+}
 void OzmObjModel_IncrementGeneration();
 
 // Own-handler bits. Mark answers true when the bit was clear.

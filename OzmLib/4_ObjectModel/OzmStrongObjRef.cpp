@@ -343,9 +343,9 @@ int32_t OzmStrongObjRefContainer_c::PositionOf(const OzmObj_c *pObj) const
 const OzmSubObjType_c *OzmStrongObjRefContainer_c::GetDescriptor() const
 {
   if (!m_pOwner) return nullptr;
-  for (int32_t c = 0; c < m_pOwner->GetObjRefContainerCount(); ++c)
-    if (m_pOwner->GetObjRefContainer(c) == this) return m_pOwner->GetObjRefContainerDescriptor(c);
-  return m_pOwner->GetOzmSubObjTypeFromPtr(this);
+  bool isContainer = false;
+  const OzmSubObjType_c *pDescriptor = m_pOwner->GetObjRefContainerDescriptorAt(this, &isContainer);
+  return isContainer ? pDescriptor : m_pOwner->GetOzmSubObjTypeFromPtr(this);
 }
 
 void OzmStrongObjRefContainer_c::MarkOwnerModified()

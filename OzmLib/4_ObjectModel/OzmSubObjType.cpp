@@ -330,6 +330,8 @@ void OzmObjType_AddSubObjByTypeID(int32_t nCtorPriority, uint16_t uOwnerType, ui
     rList.Append(pSubObj);
     Access::PropertyHash(rType).Add(pSubObj->GetNameHash(), rList.GetCount() - 1);
   }
+  // Caches of a type's member list (creation plans, container positions) are made again.
+  OzmObjModel_IncrementGeneration();
 
   // Colour members are also found under their plain colour names.
   char aAlias[c_nNameBuffer];

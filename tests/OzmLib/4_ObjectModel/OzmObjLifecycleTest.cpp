@@ -32,6 +32,12 @@ void LogEndCreateClone(OzmObj_c *, OzmEC_c *pContext)
   Log().push_back(nSource == -1 ? "EndCreate:Leaf" : "EndCreate:Leaf clone");
 }
 
+void OnCounterEndCreate(void *pValue, uint16_t, OzmEC_c *)
+{
+  *static_cast<int32_t *>(pValue) = 7;
+  Log().push_back("EndCreate:counter");
+}
+
 } // namespace
 
 class OzmObjLifecycleTest : public OzmLifecycleTest
@@ -644,4 +650,41 @@ TEST_F(OzmObjLifecycleTest, ReplacingDeletingByTypeAndDefaults)
   EXPECT_EQ(OzmObj_DeleteAllOfType(uMiddle, false), 1);
   EXPECT_EQ(OzmObj_DeleteAllOfType(uBase, true), 2) << "the leaf and the target";
   EXPECT_EQ(OzmObj_GetThreadObjCount(), 1);
+}
+
+// The member work of a creation is worked out once per type: members, handlers and value kinds registered
+// after objects of the type exist apply to the objects made afterwards.
+TEST_F(OzmObjLifecycleTest, CreationFollowsMembersAndHandlersRegisteredLater)
+{
+  OzmObj_DeleteOzmObj(Create(uLeaf), 0);
+  EXPECT_THAT(TakeLog(), ElementsAre("EndCreate:member", "CopySubObject:member"));
+
+  const uint16_t uCounter = Value("TestCounter", 4);
+  OzmObjType_SetTypeEventHandler("TestCounter", "EndCreate", &OnCounterEndCreate);
+  OzmObjType_AddSubObjByIDs(uMiddle, uCounter, (int32_t)offsetof(TestMiddle_c, nMiddle), "nMiddle", "Middle",
+                            "", 0, "Parameters", nullptr, nullptr);
+  auto *pLeaf = static_cast<TestLeaf_c *>(Create(uLeaf));
+  EXPECT_EQ(pLeaf->nMiddle, 7) << "a member added to a base type reaches the derived type";
+  EXPECT_THAT(TakeLog(), ElementsAre("EndCreate:member", "EndCreate:counter", "CopySubObject:member"));
+
+  const uint16_t uLate = Value("TestLate", 4);
+  OzmObjType_AddSubObjByIDs(uLeaf, uLate, (int32_t)offsetof(TestLeaf_c, nLeaf), "nLeaf", "Leaf", "", 0,
+                            "Parameters", nullptr, nullptr);
+  Create(uLeaf);
+  EXPECT_THAT(TakeLog(), ElementsAre("EndCreate:member", "EndCreate:counter", "CopySubObject:member"));
+  OzmObjType_SetTypeEventHandler("TestLate", "EndCreate", [](void *, uint16_t, OzmEC_c *) {
+    Log().push_back("EndCreate:late");
+  });
+  Create(uLeaf);
+  EXPECT_THAT(TakeLog(),
+              ElementsAre("EndCreate:member", "EndCreate:counter", "EndCreate:late", "CopySubObject:member"));
+
+  // A member given another value kind afterwards.
+  OzmSubObjOverrideCache oCache;
+  OzmObjType_OverrideSubObj(&oCache, uLeaf, "nLeaf", 0, 0, nullptr, uCounter);
+  pLeaf = static_cast<TestLeaf_c *>(Create(uLeaf));
+  EXPECT_EQ(pLeaf->nLeaf, 7);
+  EXPECT_THAT(TakeLog(),
+              ElementsAre("EndCreate:member", "EndCreate:counter", "EndCreate:counter", "CopySubObject:member"));
+  EXPECT_EQ(static_cast<TestBase_c *>(Create(uBase))->nBase, c_nDefault) << "the base type's own plan";
 }

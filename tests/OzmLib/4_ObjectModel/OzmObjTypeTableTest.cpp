@@ -64,6 +64,7 @@ TEST_F(OzmObjModelTest, RecordLifeCycle)
   EXPECT_THAT(FatalText([] { OzmObjTypeTable_Init(); }), HasSubstr("already initialised"));
 
   const uint16_t uMine = Type("Mine");
+  const int32_t nGeneration = OzmObjModel_GetGeneration();
   OzmObjTypeTable_DeInit();
   EXPECT_EQ(OzmObjModel_GetRegistry(), nullptr);
   EXPECT_EQ(OzmObjType_FindIDByName("OzmObj", 1), 0) << "no registry: missing names allowed";
@@ -75,6 +76,8 @@ TEST_F(OzmObjModelTest, RecordLifeCycle)
 
   // A fresh start hands out the same ids and forgets the names of the earlier run.
   OzmObjTypeTable_Init();
+  EXPECT_GT(OzmObjModel_GetGeneration(), nGeneration)
+      << "generations go on: a cache of the earlier registry never passes for current";
   EXPECT_EQ(OzmObjType_FindIDByName("OzmEC", 0), 6);
   EXPECT_EQ(OzmObjType_FindIDByName("Mine", 1), 0);
   EXPECT_EQ(Type("Other"), uMine);

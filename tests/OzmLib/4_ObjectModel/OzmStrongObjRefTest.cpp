@@ -303,6 +303,16 @@ TEST_F(OzmStrongObjRefTest, RegistrationOfTheListKindAndTheChildren)
   EXPECT_EQ(pOwner->GetObjRefContainer(0), &pOwner->lpcChildren);
   EXPECT_EQ(pOwner->GetObjRefContainer(2), &pOwner->cSlot);
   EXPECT_EQ(pOwner->lpcChildren.GetDescriptor(), pChildren);
+  EXPECT_EQ(pOwner->lpcOther.GetDescriptor(), OzmObjType_FindSubObj(uHolder, "lpcOther"));
+  bool isContainer = true;
+  EXPECT_EQ(pOwner->GetObjRefContainerDescriptorAt(&pOwner->loItems, &isContainer), nullptr);
+  EXPECT_FALSE(isContainer) << "a list of plain references holds nothing";
+  EXPECT_EQ(pOwner->GetObjRefContainerDescriptorAt(&pOwner->cSlot, &isContainer),
+            OzmObjType_FindSubObj(uHolder, "cSlot"));
+  EXPECT_TRUE(isContainer);
+  EXPECT_FALSE(pOwner->HasObjRefChildren());
+  Create(uBase)->ChangeParent(pOwner, &pOwner->cSlot);
+  EXPECT_TRUE(pOwner->HasObjRefChildren()) << "the last container counts too";
   OzmECGetListItemObjType_c oAsk;
   OzmObj_TriggerSubObjEvent(&pOwner->lpcChildren, uList, pOwner, pChildren,
                             OzmECGetListItemObjType_c::GetEventType(), &oAsk);
