@@ -223,6 +223,11 @@ void *PoolAlloc(std::size_t uSize)
   FreeBlock_s *p = rActive.pHead;
   rActive.pHead = p->pNext;
   --rActive.nCount;
+  // Blocks come back from the threads that deleted their contexts: the next one is fetched for writing
+  // while this one is constructed.
+  if (const char *pNext = reinterpret_cast<const char *>(rActive.pHead))
+    for (std::size_t uAt = 0; uAt < uSize; uAt += 64)
+      __builtin_prefetch(pNext + uAt, 1);
   return p;
 }
 

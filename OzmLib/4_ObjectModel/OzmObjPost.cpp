@@ -32,6 +32,7 @@ namespace {
 template <typename T> using Vec = std::vector<T, OzmMemAllocator_tc<T>>;
 
 constexpr int64_t c_nSweepIntervalMs = 200;
+constexpr uint32_t c_uPrefetchBytes = 384; // an event context
 
 // The posts from one thread to another that travel with one message. The sending thread adds its posts to
 // the parcel whose message is still on its way; the receiving thread seals the parcel when it takes it and
@@ -141,7 +142,7 @@ struct InFlight_s
   Vec<Parcel_s *> lcOrphans;
   std::atomic<int32_t> nInFlight{0};
   std::atomic<int32_t> nOrphans{0};
-  std::atomic<int32_t> nPosts{0}; // posts parked in parcels, orphans included
+  alignas(64) std::atomic<int32_t> nPosts{0}; // posts parked in parcels, orphans included
   std::atomic<uint32_t> uLastSweep{0};
 
   size_t Home(int64_t nPostID) const
@@ -537,22 +538,28 @@ bool OzmObjPost_TakeMessage(const uint8_t *pPayload, uint32_t uLength)
   OzmObjPostRecord_s oScratch; // filled anew for each post that travels by value
   try {
     for (; i < uCount; ++i) {
+      // The posted objects were last written by the sending thread: the next one is fetched meanwhile.
+      if (i + 1 < uCount)
+        if (const char *pNext = reinterpret_cast<const char *>(pParcel->aPosts[i + 1].pSingleObj))
+          for (uint32_t uAt = 0; uAt < c_uPrefetchBytes; uAt += 64)
+            __builtin_prefetch(pNext + uAt, 1);
       OzmObjPostRecord_s *pRecord = pParcel->aPosts[i].Record(oScratch, pParcel->nTargetThreadID);
       if (!OzmPostedObjs_Receive(pRecord)) {
         OzmObjPost_FreeRecordContents(pRecord);
         isAllReceived = false;
       }
       if (pRecord != &oScratch) delete pRecord;
-      r.nPosts.fetch_sub(1, std::memory_order_relaxed);
     }
   } catch (...) {
     // The posts after the one whose handler threw are received later, as if each had come on its own:
     // they go on in a parcel of their own, to this thread.
-    r.nPosts.fetch_sub(1, std::memory_order_relaxed);
+    r.nPosts.fetch_sub((int32_t)i + 1, std::memory_order_relaxed);
     if (++i < uCount) ParkRest(pParcel, i, uCount);
     pParcel->Release();
     throw;
   }
+  // Counted off once per parcel: the sending thread counts every post on the same line.
+  r.nPosts.fetch_sub((int32_t)uCount, std::memory_order_relaxed);
   pParcel->Release();
   return isAllReceived;
 }
