@@ -438,11 +438,12 @@ int32_t OzmObj_DeleteOzmObj(OzmObj_c *pObj, int32_t isNotify)
   }
   pObj->PrepareDelete(true);
 
-  for (int32_t c = pObj->GetObjRefContainerCount() - 1; c >= 0; --c) {
-    OzmStrongObjRefContainer_c *pList = pObj->GetObjRefContainer(c);
-    while (const int32_t nCount = pList->GetNumObjs())
-      GiveUpObjAt(pList, nCount - 1);
-  }
+  if (pObj->HasObjRefChildren())
+    for (int32_t c = pObj->GetObjRefContainerCount() - 1; c >= 0; --c) {
+      OzmStrongObjRefContainer_c *pList = pObj->GetObjRefContainer(c);
+      while (const int32_t nCount = pList->GetNumObjs())
+        GiveUpObjAt(pList, nCount - 1);
+    }
   if (g_oPostHooks.pfnDeleteSubscriptionObjects) g_oPostHooks.pfnDeleteSubscriptionObjects(nID);
 
   {
