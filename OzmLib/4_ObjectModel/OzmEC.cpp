@@ -84,6 +84,14 @@ constexpr std::size_t c_uGrain = 16;
 constexpr int32_t c_nSizeClasses = 64;      // blocks up to 1 KiB; larger contexts use the heap directly
 constexpr int32_t c_nBatch = 64;            // blocks a thread trades with the shared pool at a time
 constexpr int32_t c_nSharedBatchLimit = 64; // per size; batches beyond go back to the heap
+// Contexts are made on one thread and used and deleted on another at the same time as their neighbours:
+// every block starts a cache line and ends on one, so no two contexts share a line.
+constexpr std::align_val_t c_eBlockAlign{64};
+
+std::size_t BlockBytes(std::size_t uSize)
+{
+  return (uSize + 63) & ~(std::size_t)63;
+}
 
 // A free block links the next one of its batch; the first block of a batch links the next batch.
 struct FreeBlock_s
@@ -138,7 +146,7 @@ void FreeToHeap(FreeBlock_s *pHead)
   int64_t n = 0;
   while (pHead) {
     FreeBlock_s *pNext = pHead->pNext;
-    ::operator delete(pHead);
+    ::operator delete(pHead, c_eBlockAlign);
     pHead = pNext;
     ++n;
   }
@@ -201,7 +209,7 @@ int32_t SizeClass(std::size_t uSize)
 
 void *HeapBlock(int32_t nClass)
 {
-  void *p = ::operator new((std::size_t)(nClass + 1) * c_uGrain);
+  void *p = ::operator new(BlockBytes((std::size_t)(nClass + 1) * c_uGrain), c_eBlockAlign);
   Shared().nHeld.fetch_add(1, std::memory_order_relaxed);
   return p;
 }
@@ -209,7 +217,7 @@ void *HeapBlock(int32_t nClass)
 void *PoolAlloc(std::size_t uSize)
 {
   const int32_t nClass = SizeClass(uSize);
-  if (!c_isPooled || nClass == c_nSizeClasses) return ::operator new(uSize);
+  if (!c_isPooled || nClass == c_nSizeClasses) return ::operator new(BlockBytes(uSize), c_eBlockAlign);
   ThreadCache_s &rCache = t_oCache;
   Batch_s &rActive = rCache.aActive[nClass];
   if (!rActive.pHead) [[unlikely]] {
@@ -236,7 +244,7 @@ void PoolFree(void *pBlock, std::size_t uSize)
   if (!pBlock) return;
   const int32_t nClass = SizeClass(uSize);
   if (!c_isPooled || nClass == c_nSizeClasses) {
-    ::operator delete(pBlock);
+    ::operator delete(pBlock, c_eBlockAlign);
     return;
   }
   ThreadCache_s &rCache = t_oCache;
@@ -273,8 +281,9 @@ void *OzmEC_c::operator new(std::size_t uSize)
 void *OzmEC_c::operator new(std::size_t uSize, const std::nothrow_t &) noexcept
 {
   const int32_t nClass = SizeClass(uSize);
-  if (!c_isPooled || nClass == c_nSizeClasses) return ::operator new(uSize, std::nothrow);
-  void *p = ::operator new((std::size_t)(nClass + 1) * c_uGrain, std::nothrow);
+  if (!c_isPooled || nClass == c_nSizeClasses)
+    return ::operator new(BlockBytes(uSize), c_eBlockAlign, std::nothrow);
+  void *p = ::operator new(BlockBytes((std::size_t)(nClass + 1) * c_uGrain), c_eBlockAlign, std::nothrow);
   if (p) Shared().nHeld.fetch_add(1, std::memory_order_relaxed);
   return p;
 }
@@ -286,7 +295,7 @@ void OzmEC_c::operator delete(void *p, const std::nothrow_t &) noexcept
 {
   if (!p) return;
   if (c_isPooled) Shared().nHeld.fetch_sub(1, std::memory_order_relaxed);
-  ::operator delete(p, std::nothrow);
+  ::operator delete(p, c_eBlockAlign, std::nothrow);
 }
 #pragma GCC diagnostic pop
 
