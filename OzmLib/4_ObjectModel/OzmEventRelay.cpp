@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "2_Misc/OzmDebug.h"
@@ -68,7 +69,41 @@ namespace {
 thread_local OzmEventRelayTable_s *t_pTable = nullptr;
 std::atomic<OzmEventRelayTable_s *> g_pFallback{nullptr};
 
-std::atomic<int64_t> g_nNotifications{0};
+// The notification count, kept per thread (deliveries on every thread would otherwise all write one line)
+// and summed when read; a thread that ends leaves its count behind.
+struct NotificationCounters_s
+{
+  std::mutex oMutex;
+  std::vector<const std::atomic<int64_t> *> vLive;
+  int64_t nEnded = 0;
+};
+
+NotificationCounters_s &NotificationCounters()
+{
+  static NotificationCounters_s *s_pCounters = new NotificationCounters_s; // threads may end after exit
+  return *s_pCounters;
+}
+
+struct ThreadNotifications_s
+{
+  ThreadNotifications_s()
+  {
+    NotificationCounters_s &r = NotificationCounters();
+    std::lock_guard<std::mutex> oLock(r.oMutex);
+    r.vLive.push_back(&nCount);
+  }
+  ~ThreadNotifications_s()
+  {
+    NotificationCounters_s &r = NotificationCounters();
+    std::lock_guard<std::mutex> oLock(r.oMutex);
+    r.nEnded += nCount.load(std::memory_order_relaxed);
+    r.vLive.erase(std::find(r.vLive.begin(), r.vLive.end(), &nCount));
+  }
+  void Add() { nCount.store(nCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+  std::atomic<int64_t> nCount{0}; // written by its thread only
+};
+thread_local ThreadNotifications_s t_oNotifications;
+
 std::atomic<int32_t> g_nActive{0};
 std::atomic<int32_t> g_nActiveMax{0};
 
@@ -431,7 +466,7 @@ void OzmEventRelay_Unsubscribe(OzmObj_c *pObserved, int64_t nObservedID, uint16_
 void OzmEventRelay_Deliver(int64_t nObjID, uint16_t uTypeID, uint16_t uEventType, OzmEC_c *pContext,
                            int32_t nPhase)
 {
-  g_nNotifications.fetch_add(1, std::memory_order_relaxed);
+  t_oNotifications.Add();
   EntryList_s *pList = GetList(Table(), uEventType, nPhase, false);
   if (!pList) return;
   if (nObjID != -1 && pContext) pContext->gOriginalTarget.Set(CurrentThread(), nObjID);
@@ -806,7 +841,12 @@ void OzmObjIDList_SetDifference(OzmGrowingList_tc<int64_t> &rResult, const OzmGr
 
 int64_t OzmEventRelay_GetNotificationCount()
 {
-  return g_nNotifications.load(std::memory_order_relaxed);
+  NotificationCounters_s &r = NotificationCounters();
+  std::lock_guard<std::mutex> oLock(r.oMutex);
+  int64_t nCount = r.nEnded;
+  for (const std::atomic<int64_t> *pCount : r.vLive)
+    nCount += pCount->load(std::memory_order_relaxed);
+  return nCount;
 }
 
 int32_t OzmEventRelay_GetActiveCount()

@@ -1090,15 +1090,24 @@ bool OzmObj_c::ResortInParent()
 // ---------------------------------------------------------------------------------------------------
 // Change stamps
 
+// The stamps of the object and its ancestors are taken in one step: an ancestor's stamp is later than its
+// child's, and no other thread's stamp falls between them.
 void OzmObj_TouchStamps(OzmObj_c *pObj)
 {
   if (!pObj) return;
-  const uint32_t uStamp = g_oStampCounter.uValue.fetch_add(2, std::memory_order_relaxed);
+  uint32_t uAncestors = 0;
+  for (const OzmObj_c *p = pObj->pParent; p; p = p->pParent)
+    ++uAncestors;
+  const uint32_t uStamp = g_oStampCounter.uValue.fetch_add(2 + uAncestors, std::memory_order_relaxed);
   pObj->uChangeStamp = uStamp;
   pObj->uSubtreeChangeStamp = uStamp + 1;
   pObj->OnStampsChanged();
+  // Ancestors that a handler added meanwhile take stamps of their own.
+  uint32_t uNext = uStamp + 2;
+  const uint32_t uEnd = uNext + uAncestors;
   for (OzmObj_c *p = pObj->GetParentObj(); p; p = p->GetParentObj()) {
-    p->uSubtreeChangeStamp = g_oStampCounter.uValue.fetch_add(1, std::memory_order_relaxed);
+    p->uSubtreeChangeStamp =
+        uNext != uEnd ? uNext++ : g_oStampCounter.uValue.fetch_add(1, std::memory_order_relaxed);
     p->OnStampsChanged();
   }
 }

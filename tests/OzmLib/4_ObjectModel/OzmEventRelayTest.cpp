@@ -259,3 +259,20 @@ TEST_F(OzmEventRelayTest, SubscriptionListKeepsOneSubscriptionPerWantedIdInStepW
 }
 
 } // namespace
+
+// Every notifying trigger counts twice (before and after the handlers), on whichever thread it runs; a
+// thread that has ended keeps its share.
+TEST_F(OzmEventRelayTest, NotificationCountAddsUpTheThreads)
+{
+  TestNode_c *pNode = CreateNode(1);
+  const int64_t nBefore = OzmEventRelay_GetNotificationCount();
+  OzmEventRelay_Deliver(-1, uNode, PingEvent(), nullptr, 0);
+  std::thread oOther([] {
+    for (int i = 0; i < 5; ++i)
+      OzmEventRelay_Deliver(-1, 0, TestPingEC_c::GetEventType(), nullptr, 1);
+  });
+  oOther.join();
+  EXPECT_EQ(OzmEventRelay_GetNotificationCount(), nBefore + 6);
+  Ping(pNode, 1);
+  EXPECT_EQ(OzmEventRelay_GetNotificationCount(), nBefore + 8);
+}
