@@ -810,6 +810,59 @@ void OzmObjPostEntryList_c::Add(int32_t nContainerPosition, OzmObj_c *pObj, OzmO
   m_lcEntries.Append({nContainerPosition, pObj, pSubList});
 }
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool c_isRecordCached = false; // the address sanitizer sees every record's own heap block
+#else
+constexpr bool c_isRecordCached = true;
+#endif
+
+// Trivially destructible, so that it can be read while the thread ends; the keeper frees its blocks.
+struct RecordCache_s
+{
+  static constexpr int32_t c_nMax = 32;
+  void *apFree[c_nMax];
+  int32_t nCount;
+  bool isEnded; // the thread is ending: blocks go straight back to the heap
+};
+thread_local RecordCache_s t_oRecordCache;
+
+struct RecordCacheKeeper_s
+{
+  ~RecordCacheKeeper_s()
+  {
+    RecordCache_s &r = t_oRecordCache;
+    while (r.nCount > 0)
+      ::operator delete(r.apFree[--r.nCount]);
+    r.isEnded = true;
+  }
+  volatile bool isTouched = false;
+};
+thread_local RecordCacheKeeper_s t_oRecordCacheKeeper;
+
+} // namespace
+
+void *OzmObjPostRecord_s::operator new(std::size_t uSize)
+{
+  RecordCache_s &r = t_oRecordCache;
+  if (c_isRecordCached && uSize == sizeof(OzmObjPostRecord_s) && r.nCount > 0) return r.apFree[--r.nCount];
+  return ::operator new(uSize);
+}
+
+void OzmObjPostRecord_s::operator delete(void *p, std::size_t uSize) noexcept
+{
+  if (!p) return;
+  RecordCache_s &r = t_oRecordCache;
+  if (c_isRecordCached && uSize == sizeof(OzmObjPostRecord_s) && !r.isEnded &&
+      r.nCount < RecordCache_s::c_nMax) {
+    if (r.nCount == 0) t_oRecordCacheKeeper.isTouched = true; // registers the keeper for the thread's end
+    r.apFree[r.nCount++] = p;
+    return;
+  }
+  ::operator delete(p);
+}
+
 void OzmObj_SetPostHooks(const OzmObjPostHooks_s &rHooks)
 {
   g_oPostHooks = rHooks;

@@ -112,6 +112,10 @@ struct OzmObjPostRecord_s
   const OzmSubObjType_c *pTargetMember = nullptr;
   OzmObj_c *pSingleObj = nullptr;
   OzmObjPostEntryList_c lcItems;
+
+  // A record is made and freed for every post: each thread keeps a few freed ones for its next posts.
+  static void *operator new(std::size_t uSize);
+  static void operator delete(void *p, std::size_t uSize) noexcept;
 };
 
 // What posting needs of the layers above. Without a delivery nothing is posted.
