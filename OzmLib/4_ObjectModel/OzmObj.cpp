@@ -178,7 +178,9 @@ void PostOrder(OzmObj_c *pObj, OzmObjMapDelegate_c &rDelegate)
 OzmObj_c::OzmObj_c()
 {
   lpcChildren.SetOwner(this);
-  SetOzmObjID(OzmObj_GetUniqueOzmObjID(1), false, 0, nullptr);
+  // A new id of a new object: no subscriptions to move, no events (SetOzmObjID without them).
+  oSelf = OzmObj_GetUniqueOzmObjID(1);
+  OzmObjList_InsertID(this);
 }
 
 OzmObj_c::OzmObj_c(const OzmObj_c &rOther) : IOzmObj()

@@ -238,11 +238,18 @@ Ozm::KavraLib::IOzmObj *OzmStrongObjRefContainer_c::ExitEditMode()
 // ---------------------------------------------------------------------------------------------------
 // Notifications
 
+// Most owners are not subscribed: the check stays small, the dispatch is out of line.
 bool OzmStrongObjRefContainer_c::RaiseListEvent(uint16_t uEventType, uint16_t uContextType, OzmObj_c *pObj)
 {
   if (!m_pOwner || !uEventType || !uContextType || OzmVFS_IsShuttingDown() ||
-      !m_pOwner->IsSubscribedToEvent(uEventType) || !OzmObjType_GetObjType(uContextType))
+      !m_pOwner->IsSubscribedToEvent(uEventType))
     return true;
+  return DispatchListEvent(uContextType, pObj);
+}
+
+[[gnu::noinline]] bool OzmStrongObjRefContainer_c::DispatchListEvent(uint16_t uContextType, OzmObj_c *pObj)
+{
+  if (!OzmObjType_GetObjType(uContextType)) return true;
   const bool isWasDeleting = (pObj->uFlags & OZMOBJ_DELETING) != 0;
   OzmObj_Hold(pObj);
   OzmObj_c *pMade = OzmObj_CreateOzmObj(nullptr, nullptr, uContextType, nullptr, 1, -1, 1, nullptr, -1);

@@ -174,6 +174,7 @@ protected:
 
   // Raises one of the four events on the owner; false when a handler deleted the object.
   bool RaiseListEvent(uint16_t uEventType, uint16_t uContextType, OzmObj_c *pObj);
+  bool DispatchListEvent(uint16_t uContextType, OzmObj_c *pObj); // RaiseListEvent for a subscribed owner
   // Clears the object's back link when it names this container.
   void ForgetObj(OzmObj_c *pObj);
 
