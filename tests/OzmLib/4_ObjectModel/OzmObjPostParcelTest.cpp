@@ -33,6 +33,14 @@ protected:
   void SetUp() override
   {
     OzmCrossThreadFixture::SetUp();
+    // Registered before the threads start: they read the registry without a lock.
+    uThrowing =
+        OzmObjType_Register("TestThrowingNode", "TestNode", sizeof(TestNode_c), "", "", "", nullptr, nullptr);
+    OzmObjType_SetEventHandlerByID(uThrowing, OzmECUpdateInternalData_c::GetEventType(),
+                                   [](OzmObj_c *pObj, OzmEC_c *) {
+                                     if (static_cast<TestNode_c *>(pObj)->nValue == 2)
+                                       throw std::runtime_error("refused");
+                                   });
     StartThread(c_nA);
     StartThread(c_nB);
     ASSERT_TRUE(RunOn(c_nB, [] { CreateNode(2, nullptr, c_nNodeB); }));
@@ -53,6 +61,7 @@ protected:
   std::atomic<bool> isHold{false};
   std::atomic<bool> isHeld{false};
   std::function<void()> fnHold;
+  uint16_t uThrowing = 0; // a node whose update throws for the value 2
 };
 
 TEST_F(OzmObjPostParcelTest, PostsShareAMessageUntilAnotherMessageGoesAndArriveInOrder)
@@ -190,13 +199,6 @@ TEST_F(OzmObjPostParcelTest, PostsAfterOneWhoseHandlerThrowsAreReceivedLater)
   OzmVFSThreadContext oContext("OzmObjPostParcelTest");
   DrainedThread_c *pOwn = new DrainedThread_c(&oContext, c_nOwnThreadID);
   OzmVFSThreadManager_c::Get().AddThread(pOwn);
-  const uint16_t uThrowing =
-      OzmObjType_Register("TestThrowingNode", "TestNode", sizeof(TestNode_c), "", "", "", nullptr, nullptr);
-  OzmObjType_SetEventHandlerByID(uThrowing, OzmECUpdateInternalData_c::GetEventType(),
-                                 [](OzmObj_c *pObj, OzmEC_c *) {
-                                   if (static_cast<TestNode_c *>(pObj)->nValue == 2)
-                                     throw std::runtime_error("refused");
-                                 });
   constexpr int64_t c_nTarget = 5000777;
   OzmObj_c *pTarget = CreateNode(0, nullptr, c_nTarget);
   ASSERT_TRUE(RunOn(c_nA, [&] {
