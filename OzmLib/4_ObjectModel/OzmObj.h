@@ -369,6 +369,31 @@ void OzmObj_ReportDeleted(int64_t nObjID);                       // calls the ca
 // deleted meanwhile); an object deleted meanwhile is destroyed by the last unhold.
 void OzmObj_Hold(OzmObj_c *pObj);
 bool OzmObj_Unhold(OzmObj_c *pObj);
+// A hold for a scope, given up also when a handler throws.
+class OzmObjHoldScope_c
+{
+public:
+  explicit OzmObjHoldScope_c(OzmObj_c *pObj) : m_pObj(pObj)
+  {
+    if (m_pObj) OzmObj_Hold(m_pObj);
+  }
+  ~OzmObjHoldScope_c()
+  {
+    if (m_pObj) OzmObj_Unhold(m_pObj);
+  }
+  OzmObjHoldScope_c(const OzmObjHoldScope_c &) = delete;
+  OzmObjHoldScope_c &operator=(const OzmObjHoldScope_c &) = delete;
+  // Gives the hold up now: whether the object still lives.
+  bool Unhold()
+  {
+    OzmObj_c *pObj = m_pObj;
+    m_pObj = nullptr;
+    return pObj && OzmObj_Unhold(pObj);
+  }
+
+private:
+  OzmObj_c *m_pObj;
+};
 
 // --- Change stamps -------------------------------------------------------------------------------------
 void OzmObj_TouchStamps(OzmObj_c *pObj);

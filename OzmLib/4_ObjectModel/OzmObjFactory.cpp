@@ -1017,7 +1017,7 @@ bool OzmObj_AdoptPostedObj(OzmObj_c *pObj, OzmStrongObjRefContainer_c *pContaine
   ApplyPlannedIDs(pObj, oChange);
   OzmObj_AttachPostedTree(pObj);
   bool isInserted = false;
-  OzmObj_Hold(pObj);
+  OzmObjHoldScope_c oHold(pObj);
   {
     const OzmMessageBoxScope oScope(0, "OzmECOzmObjAdding", "OzmECOzmObjAdded");
     if (!(pHandler && pHandler->IsDiscarded(pObj->oSelf))) {
@@ -1033,6 +1033,5 @@ bool OzmObj_AdoptPostedObj(OzmObj_c *pObj, OzmStrongObjRefContainer_c *pContaine
     for (int32_t i = 0; i < oTree.GetCount(); ++i)
       if (!IsDeleting(oTree[i])) OzmObj_UpdateInternalData(oTree[i], nullptr);
   }
-  OzmObj_Unhold(pObj);
   return isInserted;
 }

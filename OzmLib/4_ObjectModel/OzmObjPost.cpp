@@ -582,7 +582,7 @@ bool OzmPostedObjs_Receive(OzmObjPostRecord_s *pRecord)
   OzmObj_c *pTarget = OzmObj_GetOzmObjByID(pRecord->nTargetID);
   if (!pTarget) return false;
   const int64_t nTargetID = pTarget->oSelf;
-  OzmObj_Hold(pTarget);
+  OzmObjHoldScope_c oTargetHold(pTarget); // a handler that throws leaves no hold behind
   OzmObj_c *pScope = pTarget->GetPersistentIDScope();
   if (!pScope && pSingle) pScope = pSingle->GetPersistentIDScope();
   OzmObjCloneMap_c oMap(pRecord->nSourceThreadID, OzmObj_GetCurrentThreadID());
@@ -599,7 +599,7 @@ bool OzmPostedObjs_Receive(OzmObjPostRecord_s *pRecord)
   // Discarded objects were never inserted: they still carry the post's reference.
   for (int32_t i = 0; i < oHandler.GetLeftovers().GetCount(); ++i)
     if (OzmObj_c *p = OzmObj_GetOzmObjByID(oHandler.GetLeftovers()[i])) p->Release();
-  const bool isTargetAlive = OzmObj_Unhold(pTarget) && OzmObj_GetOzmObjByID(nTargetID) == pTarget;
+  const bool isTargetAlive = oTargetHold.Unhold() && OzmObj_GetOzmObjByID(nTargetID) == pTarget;
   if (isTargetAlive && OzmECObjectsPosted_c::GetStaticOzmObjType()) {
     OzmECObjectsPosted_c oPosted;
     oPosted.oPostObjectsID = pRecord->nPostID;

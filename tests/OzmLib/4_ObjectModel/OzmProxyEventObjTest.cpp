@@ -346,6 +346,7 @@ TEST_F(OzmProxyEventObjTest, ThreadBookkeepingEndsWithTheThread)
     OzmObjList_DestroyThreadTable();
     EXPECT_EQ(OzmProxyEventObj_GetObserverCount(nObserved), 0);
     OzmEventRelay_DestroyThreadTable();
+    OzmVFSThread_RunCleanups(); // as an engine thread's end runs them
     isDone = true;
   }).join();
   EXPECT_TRUE(isDone);
