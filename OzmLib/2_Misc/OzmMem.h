@@ -5,6 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+// Whether the address sanitizer checks this build: block pools then leave every block to the heap, where
+// it sees each one.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool c_isOzmMemSanitized = true;
+#else
+inline constexpr bool c_isOzmMemSanitized = false;
+#endif
+
 void *OzmMem_MallocFn(uint64_t uSize);
 void *OzmMem_ReAllocFn(void *pBlock, uint64_t uSize);
 void OzmMem_FreeFn(void *pBlock);

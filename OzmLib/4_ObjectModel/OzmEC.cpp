@@ -9,6 +9,7 @@
 
 #include "1_AtomicTypes/OzmASCII.h"
 #include "2_Misc/OzmDebug.h"
+#include "2_Misc/OzmMem.h"
 #include "4_ObjectModel/OzmEvent.h"
 #include "4_ObjectModel/OzmObjCategory.h"
 #include "4_ObjectModel/OzmObjList.h"
@@ -74,11 +75,7 @@ int32_t OzmEC_c::RetriggerUnlessWaiting(OzmEC_c *pContext, int32_t isNotify)
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool c_isPooled = false; // the address sanitizer sees every context's own heap block
-#else
-constexpr bool c_isPooled = true;
-#endif
+constexpr bool c_isPooled = !c_isOzmMemSanitized;
 
 constexpr std::size_t c_uGrain = 16;
 constexpr int32_t c_nSizeClasses = 64;      // blocks up to 1 KiB; larger contexts use the heap directly

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "2_Misc/OzmDebug.h"
+#include "2_Misc/OzmMem.h"
 #include "2_OzmVFS/OzmMutex.h"
 #include "2_OzmVFS/OzmVFSMessageThread.h"
 #include "3_Collections/OzmString.h"
@@ -812,11 +813,7 @@ void OzmObjPostEntryList_c::Add(int32_t nContainerPosition, OzmObj_c *pObj, OzmO
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool c_isRecordCached = false; // the address sanitizer sees every record's own heap block
-#else
-constexpr bool c_isRecordCached = true;
-#endif
+constexpr bool c_isRecordCached = !c_isOzmMemSanitized;
 
 // Trivially destructible, so that it can be read while the thread ends; the keeper frees its blocks.
 struct RecordCache_s
