@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <span>
 #include <type_traits>
 
 #include "2_Misc/OzmDebug.h"
@@ -295,6 +296,14 @@ public:
   const TYPE *GetData() const { return Items(); }
   TYPE &operator[](INDEX_TYPE nIndex) { return Items()[nIndex]; }
   const TYPE &operator[](INDEX_TYPE nIndex) const { return Items()[nIndex]; }
+
+  // Range-for and a view of the items; both go stale when the list grows or shrinks.
+  TYPE *begin() { return Items(); }
+  TYPE *end() { return Items() + m_nCount; }
+  const TYPE *begin() const { return Items(); }
+  const TYPE *end() const { return Items() + m_nCount; }
+  std::span<TYPE> AsSpan() { return {Items(), (size_t)m_nCount}; }
+  std::span<const TYPE> AsSpan() const { return {Items(), (size_t)m_nCount}; }
 
 private:
   TYPE *Items() const { return reinterpret_cast<TYPE *>(StorageBase()); }

@@ -537,3 +537,23 @@ TEST(OzmGrowingList, StaticN32ListIsOneEmptyList)
   EXPECT_EQ(l.GetElementSize(), 4);
   EXPECT_STREQ(l.GetDebugName(), "ln32");
 }
+
+// Range-for and the span see exactly the items, in the inline storage and after the move to the heap.
+TEST(OzmGrowingList, RangeForAndSpanSeeTheItems)
+{
+  OzmGrowingList_tc<int, int32_t, 4> l("OzmGrowingListTest::lRange");
+  EXPECT_EQ(l.begin(), l.end());
+  for (int nCount : {3, 100}) {
+    while (l.GetCount() < nCount) l.Append(l.GetCount() * 7);
+    std::vector<int> vSeen;
+    for (int &n : l) vSeen.push_back(n);
+    EXPECT_EQ(vSeen, Values(l));
+    const auto &rConst = l;
+    const std::span<const int> oView = rConst.AsSpan();
+    EXPECT_EQ(oView.data(), l.GetData());
+    EXPECT_EQ((int)oView.size(), nCount);
+    for (int &n : l.AsSpan()) n += 1;
+    EXPECT_EQ(rConst.begin()[nCount - 1], (nCount - 1) * 7 + 1);
+    for (int &n : l) n -= 1;
+  }
+}
