@@ -50,6 +50,9 @@ std::vector<std::vector<uint8_t>> MakeObjectFileSeeds()
   return vSeeds;
 }
 
+// Kept, so that no read of the walk is dropped.
+volatile size_t g_nSink = 0;
+
 size_t Length(const char *sz)
 {
   return sz ? strlen(sz) : 0;
@@ -103,9 +106,7 @@ void WalkAllViews(OzmXMLObjFile_c &rFile)
       nSum += Length(cFile.GetText()) + Length(cFile.GetPath()) + Length(cFile.GetRelativePath());
     }
   }
-  // Kept, so that no read above is dropped.
-  static volatile size_t s_nSink;
-  s_nSink = nSum;
+  g_nSink = nSum;
 }
 
 } // namespace
