@@ -1,5 +1,6 @@
 #include "4_ObjectModel/OzmObjFactory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -498,30 +499,39 @@ void OzmObj_DeleteOzmObjByIDRef(int64_t *pObjID, int32_t isNotify)
   OzmObj_DeleteOzmObjByID(nID, isNotify);
 }
 
-int32_t OzmObj_DeleteAllOfType(uint16_t uTypeID, bool isAllowDerived)
+int32_t OzmObj_DeleteAllOfType(uint16_t uTypeID, bool isAllowDerived, int32_t isNotify)
 {
   int32_t nDeleted = 0;
-  // Objects that refuse deletion (in dispatch) are passed over, or the scan would never end.
+  // Objects that refuse deletion (in dispatch, made by their constructor) are passed over, or the scan
+  // would never end.
   OzmGrowingList_tc<OzmObj_c *, int32_t, 8> lcRefused("OzmObj_DeleteAllOfType");
-  for (;;) {
-    OzmObj_c *pFound = nullptr;
-    for (int32_t i = OzmObj_GetThreadObjCount() - 1; i >= 0 && !pFound; --i) {
+  // A deletion takes children and whatever its handlers delete along, and the last entry of the table moves
+  // into each freed place: a pass walks down from the end, and passes repeat until one deletes nothing.
+  for (bool isAnyDeleted = true; isAnyDeleted;) {
+    isAnyDeleted = false;
+    for (int32_t i = OzmObj_GetThreadObjCount() - 1; i >= 0;) {
       OzmObj_c *pObj = OzmObj_GetThreadObj(i);
       const uint16_t uType = pObj->GetOzmObjType();
-      if (uType != uTypeID && !(isAllowDerived && OzmObjType_IsKindOf(uType, uTypeID))) continue;
-      bool isRefused = false;
-      for (int32_t r = 0; r < lcRefused.GetCount() && !isRefused; ++r)
-        isRefused = lcRefused[r] == pObj;
-      if (!isRefused) pFound = pObj;
-    }
-    if (!pFound) return nDeleted;
-    const int64_t nID = pFound->oSelf;
-    OzmObj_DeleteOzmObj(pFound, 0);
-    if (OzmObj_GetOzmObjByID(nID) == pFound)
-      lcRefused.Append(pFound);
-    else
+      bool isSkipped = uType != uTypeID && !(isAllowDerived && OzmObjType_IsKindOf(uType, uTypeID));
+      for (int32_t r = 0; r < lcRefused.GetCount() && !isSkipped; ++r)
+        isSkipped = lcRefused[r] == pObj;
+      if (isSkipped) {
+        --i;
+        continue;
+      }
+      const int64_t nID = pObj->oSelf;
+      OzmObj_DeleteOzmObj(pObj, isNotify);
+      if (OzmObj_GetOzmObjByID(nID) == pObj) {
+        lcRefused.Append(pObj);
+        --i;
+        continue;
+      }
       ++nDeleted;
+      isAnyDeleted = true;
+      i = std::min(i, OzmObj_GetThreadObjCount() - 1); // the place may hold the moved last entry now
+    }
   }
+  return nDeleted;
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -37,8 +37,8 @@ OzmObj_c *OzmObj_CreateOzmObj(OzmObj_c *pParent, OzmStrongObjRefContainer_c *pCo
 int32_t OzmObj_DeleteOzmObj(OzmObj_c *pObj, int32_t isNotify);
 void OzmObj_DeleteOzmObjByID(int64_t nObjID, int32_t isNotify);
 void OzmObj_DeleteOzmObjByIDRef(int64_t *pObjID, int32_t isNotify); // sets the id to -1
-// Deletes the calling thread's objects of the type (notify 0), the newest first; returns the count.
-int32_t OzmObj_DeleteAllOfType(uint16_t uTypeID, bool isAllowDerived);
+// Deletes the calling thread's objects of the type, the newest first; returns the count.
+int32_t OzmObj_DeleteAllOfType(uint16_t uTypeID, bool isAllowDerived, int32_t isNotify = 0);
 
 // --- Moving -------------------------------------------------------------------------------------------
 // Moves the object to the container of the new parent (null: its child list): at nIndex when it is 0 or

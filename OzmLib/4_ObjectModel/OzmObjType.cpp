@@ -7,6 +7,7 @@
 #include "2_Misc/OzmHashTable.h"
 #include "2_Misc/OzmMem.h"
 #include "4_ObjectModel/OzmEvent.h"
+#include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjFunctions.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
@@ -480,6 +481,9 @@ void OzmObjType_Unregister(uint16_t *pTypeID, int32_t isRecursive)
         uint16_t uDerived = (uint16_t)i;
         OzmObjType_Unregister(&uDerived, 1);
       }
+  // No object outlives its type: the calling thread's objects of the type and of the types derived from it
+  // go first. Other threads delete theirs when they end.
+  OzmObj_DeleteAllOfType(uID, true, 1);
   OzmObjModel_IncrementGeneration();
   Access::SubObjAliases(rRegistry.aTypes[uID]).Clear();
   rRegistry.aTypeInUse[uID] = 0;

@@ -219,7 +219,9 @@ uint16_t OzmObjType_RegisterWithBaseID(const char *szName, uint16_t uBaseID, uin
                                        const char *szDescription, const char *szCategory,
                                        OzmObjTypeContext_c *pTypeContext);
 // Frees the slot (with isRecursive, every registered type derived from it first) and sets *pTypeID
-// to 0. The id is not handed out again; the name stays in the name map.
+// to 0. The calling thread's objects of the type, and of types derived from it, are deleted first (with
+// notification); those that refuse deletion stay. The id is not handed out again; the name stays in the
+// name map.
 void OzmObjType_Unregister(uint16_t *pTypeID, int32_t isRecursive);
 void OzmObjType_UnregisterByName(const char *szName, int32_t isRecursive);
 void OzmObjType_AddAlias(const char *szTypeName, const char *szAlias);

@@ -5,6 +5,7 @@
 #include "2_Misc/OzmSystem.h"
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmObj.h"
+#include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjFunctions.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
 #include "4_ObjectModel/OzmEnumValueLayer.h"
@@ -121,6 +122,9 @@ void OzmObjTypeTable_Init()
 void OzmObjTypeTable_DeInit()
 {
   OzmObjModelRegistry &rRegistry = OzmObjModel_Registry();
+  // Objects still in the calling thread's table go while the events of their deletion exist; the type-wide
+  // unregistration below would reach them only after those events.
+  if (rRegistry.uObjTypeID) OzmObj_DeleteAllOfType(rRegistry.uObjTypeID, true, 1);
   OzmEnumValueLayer_Remove();
   // Descriptor sets that the shut-down of their layers left behind would outlive their types.
   OzmObjFunctions_UnregisterAll();

@@ -78,8 +78,11 @@ public:
     m_pData = OzmPropertyData_c::LockData(&m_r, m_lcPins);
     if (!isDirect && rProperty.HasActiveElementSet()) {
       m_isMapped = true;
-      m_pnInverse = rProperty.GetActiveElementInverseMap();
-      m_nInverse = m_pnInverse ? rProperty.GetActiveElementInverseMapSize() : 0;
+      // The set's class may rebuild its tables on any call: the pointer is taken last, and nothing asks
+      // the set again while it is in use.
+      m_nInverse = rProperty.GetActiveElementInverseMapSize();
+      m_pnInverse = m_nInverse > 0 ? rProperty.GetActiveElementInverseMap() : nullptr;
+      if (!m_pnInverse) m_nInverse = 0;
     }
   }
   double Read(int64_t e, int32_t c) const

@@ -1,8 +1,14 @@
 // Type registration, look-ups, kinds, unregistration, categories, interfaces and the type descriptor.
 
 #include "OzmObjModelTestSupport.h"
+#include "OzmObjSpaceTestSupport.h"
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
 
 #include "9_Graphics/OzmBmp.h"
 
@@ -128,6 +134,89 @@ TEST_F(OzmObjModelTest, UnregisteringFreesSlotsButNotIds)
   EXPECT_EQ(OzmObjType_GetObjType((uint16_t)nCount), nullptr);
   EXPECT_THAT(FatalText([] { OzmObjType_UnregisterByName("NotThere", 0); }),
               HasSubstr("OzmObjType NotThere not found"));
+}
+
+namespace {
+
+class TestOther_c : public OzmObj_tc<TestOther_c>
+{
+};
+
+std::vector<int64_t> &Deleted()
+{
+  static std::vector<int64_t> s_v;
+  return s_v;
+}
+
+} // namespace
+
+// No object outlives its type on the unregistering thread: the objects of the type and of its derived
+// types are deleted first. Objects their maker owns and objects of other threads stay.
+TEST_F(OzmObjSpaceTest, UnregisteringATypeDeletesTheThreadsObjectsOfIt)
+{
+  OzmObj_c *pKeptParent = Create(uBase);
+  const int64_t nKeptParent = pKeptParent->GetOzmObjID();
+  const int64_t nMiddle = Create(uMiddle)->GetOzmObjID();
+  const int64_t nLeafChild = Create(uLeaf, pKeptParent)->GetOzmObjID();
+  const uint16_t uOther =
+      OzmObj_RegisterClass<TestOther_c, OzmObj_c>("TestOther", "OzmObj", "", "", "", nullptr);
+  const int64_t nOther = Create(uOther)->GetOzmObjID();
+  auto pMadeByItsMaker = std::make_unique<TestLeaf_c>();
+
+  std::atomic<int32_t> nStep{0};
+  bool isStillThere = false;
+  std::thread oWorker([&] {
+    OzmObjList_CreateThreadTable(c_nThreadID + 1);
+    const int64_t nOnOtherThread = Create(uLeaf)->GetOzmObjID();
+    nStep = 1;
+    nStep.notify_all();
+    nStep.wait(1);
+    isStillThere = OzmObj_GetOzmObjByID(nOnOtherThread) != nullptr;
+    OzmObjList_DestroyThreadTable();
+  });
+  nStep.wait(0);
+  Deleted().clear();
+  OzmObj_SetObjDeletedCallback([](int64_t nID) { Deleted().push_back(nID); });
+
+  uint16_t uGone = uMiddle;
+  OzmObjType_Unregister(&uGone, 0);
+  std::vector<int64_t> vDeleted = Deleted();
+  nStep = 2;
+  nStep.notify_all();
+  oWorker.join();
+
+  std::sort(vDeleted.begin(), vDeleted.end());
+  EXPECT_EQ(vDeleted, std::vector<int64_t>({nMiddle, nLeafChild})) << "a derived type's object too";
+  EXPECT_EQ(pKeptParent->GetChildCount(), 0);
+  EXPECT_NE(OzmObj_GetOzmObjByID(nKeptParent), nullptr) << "the base type's object";
+  EXPECT_NE(OzmObj_GetOzmObjByID(nOther), nullptr);
+  EXPECT_EQ(OzmObj_GetOzmObjByID(pMadeByItsMaker->GetOzmObjID()), pMadeByItsMaker.get()) << "its maker's";
+  EXPECT_NE(OzmObjType_GetObjType(uLeaf), nullptr) << "not recursive: the derived type stays";
+  EXPECT_TRUE(isStillThere) << "another thread's objects are its own";
+
+  // Recursive: the derived types go with their objects.
+  pMadeByItsMaker.reset();
+  Create(uLeaf, pKeptParent);
+  uGone = uBase;
+  OzmObjType_Unregister(&uGone, 1);
+  EXPECT_EQ(OzmObj_GetOzmObjByID(nKeptParent), nullptr);
+  EXPECT_EQ(OzmObj_GetThreadObjCount(), 1) << "the other type's object";
+}
+
+// Objects still in the thread's table when the object model stops are deleted while the events of their
+// deletion exist, not left to a table that outlives the registry.
+TEST_F(OzmObjSpaceTest, StoppingTheObjectModelDeletesTheObjectsLeft)
+{
+  static int32_t s_nEndDeletes;
+  s_nEndDeletes = 0;
+  OzmObjType_SetEventHandlerByID(
+      uBase, Event("EndDelete"), +[](OzmObj_c *, OzmEC_c *) { ++s_nEndDeletes; });
+  OzmObj_c *pParent = Create(uBase);
+  Create(uLeaf, pParent);
+  Create(uMiddle);
+  OzmObjTypeTable_DeInit();
+  EXPECT_EQ(s_nEndDeletes, 3);
+  EXPECT_EQ(OzmObj_GetThreadObjCount(), 0);
 }
 
 TEST_F(OzmObjModelTest, CategoriesAreFoundByExactName)

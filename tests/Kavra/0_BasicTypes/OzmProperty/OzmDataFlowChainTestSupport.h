@@ -1,9 +1,11 @@
 #pragma once
 // Shared by the data-flow chain tests: the engine types up to the VM types, the data-flow and property
-// base steps, a same-thread event relay standing in for the engine's, and three small property-base
-// classes: a source property ("OzmProperty") whose hash and values the test sets, a shape ("OzmShape") and a
-// producing property with one shape and two property inputs ("TestFlowProperty", the second property input
-// optional) whose hash mixes its inputs' hashes.
+// base steps, a same-thread event relay standing in for the engine's, a plain property type ("OzmProperty")
+// and three small property-base classes: a source property ("TestSource") whose hash and values the test
+// sets, a shape ("OzmShape") and a producing property with one shape and two property inputs
+// ("TestFlowProperty", the second property input optional) whose hash mixes its inputs' hashes. The source
+// and the producing property are both properties, and neither derives from the other: a derived type takes
+// its base's handlers, which work on the base's class.
 
 #include "Kavra/2_SceneObjects/OzmSceneObjTestSupport.h"
 
@@ -115,9 +117,14 @@ inline double FirstValue(const OzmPropertyData_c *p)
 
 } // namespace OzmChainTest
 
+// What the source and the producing property share: the type "OzmProperty", without handlers of the test.
+class TestProperty_c : public OzmObj_tc<TestProperty_c, OzmPropertyBase_c>
+{
+};
+
 // The source: hash uParam, values rValue. What a production does is up to the test (fnProduce); by default
 // it delivers a record of rValue for the hash at once.
-class TestSource_c : public OzmObj_tc<TestSource_c, OzmPropertyBase_c>
+class TestSource_c : public OzmObj_tc<TestSource_c, TestProperty_c>
 {
 public:
   uint64_t uParam = 0;
@@ -144,7 +151,7 @@ public:
 
 // Shape input "Geometry", property inputs "Values" and "Weights" (optional). Hash: the inputs' mix xor
 // uParam.
-class TestFlowProperty_c : public OzmObj_tc<TestFlowProperty_c, OzmPropertyBase_c>
+class TestFlowProperty_c : public OzmObj_tc<TestFlowProperty_c, TestProperty_c>
 {
 public:
   TestFlowProperty_c() : cBlock(0, 1, 0) {}
@@ -180,8 +187,10 @@ protected:
     OzmPropertyBaseQueryResponse_RegisterType();
     OzmChainTest::InstallRelay();
 
-    uSource = OzmObj_RegisterClass<TestSource_c, OzmPropertyBase_c>("OzmProperty", "OzmPropertyBase", "P",
-                                                                    "Ps", "", nullptr);
+    uProperty = OzmObj_RegisterClass<TestProperty_c, OzmPropertyBase_c>("OzmProperty", "OzmPropertyBase", "P",
+                                                                        "Ps", "", nullptr);
+    uSource = OzmObj_RegisterClass<TestSource_c, TestProperty_c>("TestSource", "OzmProperty", "S", "Ss", "",
+                                                                 nullptr);
     uShape = OzmObj_RegisterClass<TestShape_c, OzmPropertyBase_c>("OzmShape", "OzmPropertyBase", "S", "Ss",
                                                                   "", nullptr);
     OzmObjType_SetEventHandlerByID(
@@ -216,8 +225,8 @@ protected:
     oWeights.Set("Weights", "Weights", "", 1);
     rSet.AddInputPropertyDescriptor(oValues);
     rSet.AddInputPropertyDescriptor(oWeights);
-    uFlow = OzmObj_RegisterClass<TestFlowProperty_c, OzmPropertyBase_c>("TestFlowProperty", "OzmProperty",
-                                                                        "F", "Fs", "", nullptr);
+    uFlow = OzmObj_RegisterClass<TestFlowProperty_c, TestProperty_c>("TestFlowProperty", "OzmProperty", "F",
+                                                                     "Fs", "", nullptr);
     OzmDataFlowInputs_RegisterStandardInputShapes(
         "TestFlowProperty",
         (int32_t)(offsetof(TestFlowProperty_c, cBlock) + offsetof(OzmDataFlowInputBlock_c, cInputs)), 0);
@@ -320,5 +329,5 @@ protected:
   }
   static OzmDataFlowInputs_c &Inputs(TestFlowProperty_c *p) { return p->cBlock.cInputs; }
 
-  uint16_t uSource = 0, uShape = 0, uFlow = 0;
+  uint16_t uProperty = 0, uSource = 0, uShape = 0, uFlow = 0;
 };

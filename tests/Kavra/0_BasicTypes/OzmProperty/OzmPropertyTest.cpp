@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "Kavra/0_BasicTypes/OzmProperty/OzmPropertyTestSupport.h"
 #include "9_Graphics/OzmTexture.h"
@@ -410,6 +412,61 @@ TEST_F(OzmPropertyTest, ActiveElementSetMapsLogicalElements)
   bool isUndefined = false;
   p->GetPropertyData().GetValueAsDouble(&isUndefined, nullptr, 0);
   EXPECT_TRUE(isUndefined);
+}
+
+namespace {
+
+// The tables of a set whose class builds them anew on every call and spoils the ones it handed out before
+// (kept alive: a stale read shows as wrong values, not as undefined behaviour).
+std::vector<std::unique_ptr<std::vector<int32_t>>> &HandedOutMaps()
+{
+  static std::vector<std::unique_ptr<std::vector<int32_t>>> s_v;
+  return s_v;
+}
+const std::vector<int32_t> &FreshInverseMap(OzmObj_c *pSet)
+{
+  for (const auto &p : HandedOutMaps())
+    std::fill(p->begin(), p->end(), 0);
+  HandedOutMaps().push_back(std::make_unique<std::vector<int32_t>>(TablesOf(pSet).vInverse));
+  return *HandedOutMaps().back();
+}
+
+} // namespace
+
+TEST_F(OzmPropertyTest, ValueQueryReadsTheMapOfOneTableBuild)
+{
+  OzmActiveElementSetAccess_s o;
+  o.pfnHasIndexTable = [](OzmObj_c *p) { return !FreshInverseMap(p).empty(); };
+  o.pfnGetIndices = [](OzmObj_c *p) -> const uint32_t * { return TablesOf(p).vIndices.data(); };
+  o.pfnGetInverseMap = [](OzmObj_c *p) -> const int32_t * { return FreshInverseMap(p).data(); };
+  o.pfnGetInverseMapSize = [](OzmObj_c *p) { return (int32_t)FreshInverseMap(p).size(); };
+  OzmProperty_SetActiveElementSetAccess(o);
+
+  // Logical elements 1 and 3 are internal elements 0 and 1.
+  OzmProperty_c *pSet = Direct(eOzmPropertyKindIntScalar);
+  Grow(pSet, 2);
+  pSet->GetPropertyData().SetValueR64(nullptr, 0, 1);
+  pSet->GetPropertyData().SetValueR64(nullptr, 1, 3);
+  OzmProperty_c *p = Direct(eOzmPropertyKindDoubleScalar);
+  Grow(p, 4);
+  p->oActiveElementSet = pSet->oSelf;
+  OzmObj_UpdateInternalData(p, nullptr);
+  ASSERT_EQ(p->nInternalElementCount, 2);
+  p->GetPropertyData().SetValueR64(nullptr, 0, 10);
+  p->GetPropertyData().SetValueR64(nullptr, 1, 30);
+
+  const double rNo = p->GetPropertyData().GetUndefinedValueAsDouble();
+  OzmPropertyQueryResponse_c q;
+  q.RequestValuesAsDouble[0] = 0;
+  q.RequestValuesAsDouble[1] = 4;
+  Ask(p, q);
+  ASSERT_EQ(q.lcReplyValuesAsR64.GetCount(), 4);
+  EXPECT_EQ(std::vector<double>(q.lcReplyValuesAsR64.GetData(), q.lcReplyValuesAsR64.GetData() + 4),
+            std::vector<double>({rNo, 10, rNo, 30}));
+  q.RequestValueAsDouble = 3;
+  Ask(p, q);
+  EXPECT_EQ(q.arReplyValue[0], 30);
+  HandedOutMaps().clear();
 }
 
 TEST_F(OzmPropertyTest, QueryChecksReportTheFirstBadIndex)

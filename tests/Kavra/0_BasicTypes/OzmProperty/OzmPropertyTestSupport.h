@@ -54,18 +54,22 @@ inline std::map<int64_t, SetTables_s> &Tables()
   static std::map<int64_t, SetTables_s> s_m;
   return s_m;
 }
+// Rebuilt only when the set's values changed, as the set's own class does: what a call handed out stays
+// valid while the values stay.
 inline SetTables_s &TablesOf(OzmObj_c *pSet)
 {
-  SetTables_s &r = Tables()[pSet->oSelf];
-  r = SetTables_s();
+  SetTables_s oNew;
   const OzmPropertyData_c &rData = OzmProperty_Cast(pSet)->GetPropertyData();
   for (int32_t i = 0; i < rData.GetCount(); ++i) {
     bool isUndefined = false;
     const int32_t n = (int32_t)rData.GetValueAsDouble(&isUndefined, nullptr, i);
-    r.vIndices.push_back((uint32_t)n);
-    if (n >= (int32_t)r.vInverse.size()) r.vInverse.resize(n + 1, -1);
-    r.vInverse[n] = i;
+    oNew.vIndices.push_back((uint32_t)n);
+    if (n < 0) continue; // inactive
+    if (n >= (int32_t)oNew.vInverse.size()) oNew.vInverse.resize(n + 1, -1);
+    oNew.vInverse[n] = i;
   }
+  SetTables_s &r = Tables()[pSet->oSelf];
+  if (r.vIndices != oNew.vIndices) r = std::move(oNew);
   return r;
 }
 inline void InstallSetAccess()
