@@ -406,13 +406,13 @@ void OzmVFSEventThread_RunHandler(OzmObj_c *pObj, OzmEC_c *pContext, OzmVFSEvent
   OzmVFSEventThreadManager_c::Get().Dispatch(pEvent);
 }
 
-void OzmVFSEventThread_CallHandler(OzmVFSEventHandler_t pfnHandler, int32_t isNonBlocking, OzmObj_c *pObj,
-                                   OzmEC_c *pContext)
+namespace {
+
+// The hand-over part of OzmVFSEventThread_CallHandler, out of line: a blocking handler, by far the most
+// common, is then called straight from the dispatch.
+[[gnu::noinline]] void CallNonBlockingHandler(OzmVFSEventHandler_t pfnHandler, OzmObj_c *pObj,
+                                              OzmEC_c *pContext)
 {
-  if (!isNonBlocking) {
-    pfnHandler(pObj, pContext);
-    return;
-  }
   const OzmVFSGenericThreadHooks_s &rHooks = OzmVFSGenericThread_GetHooks();
   if (!rHooks.pfnIsAsyncHandlingOn || !rHooks.pfnIsAsyncHandlingOn()) {
     pfnHandler(pObj, pContext);
@@ -430,4 +430,15 @@ void OzmVFSEventThread_CallHandler(OzmVFSEventHandler_t pfnHandler, int32_t isNo
   } const oMark{rHooks.pfnSetInWorkerHandoff, pContext};
   if (pContext && oMark.pfnMark) oMark.pfnMark(pContext, 1);
   OzmVFSEventThread_RunHandler(pObj, pContext, pfnHandler);
+}
+
+} // namespace
+
+void OzmVFSEventThread_CallHandler(OzmVFSEventHandler_t pfnHandler, int32_t isNonBlocking, OzmObj_c *pObj,
+                                   OzmEC_c *pContext)
+{
+  if (!isNonBlocking)
+    pfnHandler(pObj, pContext);
+  else
+    CallNonBlockingHandler(pfnHandler, pObj, pContext);
 }
