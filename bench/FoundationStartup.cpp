@@ -15,8 +15,8 @@
 
 #include "2_OzmVFS/OzmVFSCacheThread.h"
 #include "2_OzmVFS/OzmVFSEventThread.h"
-#include "2_OzmVFS/OzmVFSInit.h"
 #include "2_OzmVFS/OzmVFSThreadManager.h"
+#include "OzmFoundation.h"
 
 namespace {
 

@@ -28,7 +28,6 @@
 #include "2_OzmVFS/OzmMutex.h"
 #include "2_OzmVFS/OzmVFSCacheThread.h"
 #include "2_OzmVFS/OzmVFSEventThread.h"
-#include "2_OzmVFS/OzmVFSInit.h"
 #include "2_OzmVFS/OzmVFSThreadManager.h"
 #include "2_SceneObjects/OzmNamedObj.h"
 #include "2_SceneObjects/OzmSceneObj.h"
@@ -40,6 +39,7 @@
 #include "4_ObjectModel/OzmQueryResponse.h"
 #include "9_Graphics/OzmBmp.h"
 #include "9_Graphics/OzmBmpStock.h"
+#include "OzmFoundation.h"
 
 namespace {
 

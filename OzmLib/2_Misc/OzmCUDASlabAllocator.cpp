@@ -1,11 +1,11 @@
 #include "2_Misc/OzmCUDASlabAllocator.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmLogStream.h"
 #include "2_Misc/OzmProcessing.h"
-#include "3_Collections/OzmGrowingList.h"
 #include "5_ProxyInterface/OzmCUDAPluginInterface.h"
 
 #define OZMCUDASLAB_SRC "2_Misc\\OzmProcessing"
@@ -266,16 +266,15 @@ void OzmCUDASlabAllocator_c::GiveBackSlab(SizeClass_s *pClass, Slab_s *pSlab)
 
 void OzmCUDASlabAllocator_c::EmptySlabAllocator()
 {
-  OzmGrowingList_tc<uint32_t> lnSlabsToDelete("OzmCUDASlabAllocator_c::EmptySlabAllocator::lnSlabsToDelete");
+  std::vector<uint32_t> lnSlabsToDelete;
   for (int64_t i = m_oClasses.NextUsedSlot(0); i >= 0; i = m_oClasses.NextUsedSlot(i + 1)) {
     SizeClass_s *pClass = m_oClasses.GetEntry(i).value;
     while (Slab_s *pSlab = pClass->aLists[eListEmpty].pFirst)
       GiveBackSlab(pClass, pSlab);
     if (!pClass->aLists[eListPartial].nCount && !pClass->aLists[eListFull].nCount)
-      lnSlabsToDelete.Append(m_oClasses.GetEntry(i).key);
+      lnSlabsToDelete.push_back(m_oClasses.GetEntry(i).key);
   }
-  for (int32_t i = 0; i < lnSlabsToDelete.GetCount(); ++i) {
-    const uint32_t uKey = lnSlabsToDelete[i];
+  for (const uint32_t uKey : lnSlabsToDelete) {
     delete m_oClasses.Find(uKey)->value;
     m_oClasses.Erase(uKey);
   }

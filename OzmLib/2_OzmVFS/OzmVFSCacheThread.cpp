@@ -13,6 +13,7 @@ namespace {
 
 std::atomic<OzmVFSCacheThread_c *> g_apThreads[OzmVFSCacheThread_c::kThreadCount];
 OzmVFSCacheThreadHooks_s g_oHooks{};
+bool g_isRequired = false; // written by the foundation's start-up and shut-down only
 std::atomic<uint32_t> g_uIdleTime{1};
 
 OzmMutex &BroadcastMutex()
@@ -21,11 +22,43 @@ OzmMutex &BroadcastMutex()
   return *s_pMutex;
 }
 
+void CheckHooks(const OzmVFSCacheThreadHooks_s &rHooks)
+{
+  if (!rHooks.pfnIdleStep || !rHooks.pfnRunCommand)
+    OZM_ERROR(OZM_SOURCE, "%s", "The data caches' cache-thread hooks are missing");
+}
+
+bool NoCacheIdleStep(int32_t)
+{
+  return false;
+}
+
+void NoCacheCommand(int32_t, int32_t, const OzmVFSCacheCommandArg_s *) {}
+
 } // namespace
 
 void OzmVFSCacheThread_SetHooks(const OzmVFSCacheThreadHooks_s *pHooks)
 {
-  g_oHooks = pHooks ? *pHooks : OzmVFSCacheThreadHooks_s{};
+  const OzmVFSCacheThreadHooks_s oHooks = pHooks ? *pHooks : OzmVFSCacheThreadHooks_s{};
+  if (g_isRequired) CheckHooks(oHooks);
+  g_oHooks = oHooks;
+}
+
+void OzmVFSCacheThread_InstallNoCacheHooks()
+{
+  const OzmVFSCacheThreadHooks_s oHooks = {&NoCacheIdleStep, &NoCacheCommand};
+  OzmVFSCacheThread_SetHooks(&oHooks);
+}
+
+bool OzmVFSCacheThread_HasNoCacheHooks()
+{
+  return g_oHooks.pfnIdleStep == &NoCacheIdleStep;
+}
+
+void OzmVFSCacheThread_RequireHooks(bool isRequired)
+{
+  if (isRequired) CheckHooks(g_oHooks);
+  g_isRequired = isRequired;
 }
 
 OzmVFSCacheThreadBase_c::OzmVFSCacheThreadBase_c(OzmVFSThreadContext *pContext, uint64_t uThreadID)

@@ -6,8 +6,9 @@
 //
 // The data caches install what the threads run (OzmVFSCacheThread_SetHooks): the step without a command and
 // the commands 2 to 7. Until they do, a step does nothing and waits the idle time, and commands complete
-// without work. Command 1 never does anything: a broadcast of it only tells that every thread has passed
-// the start of a step.
+// without work: the foundation start-up installs the no-cache hooks for that time, and from then on the
+// hooks are required. Command 1 never does anything: a broadcast of it only tells that every thread has
+// passed the start of a step.
 //
 // Locks: a thread's command mutex is held only to copy its slot in or out, never while a command runs. The
 // thread table is written by StartAll before the threads are used and cleared by RequestStop; readers take
@@ -52,8 +53,16 @@ struct OzmVFSCacheThreadHooks_s
   void (*pfnRunCommand)(int32_t nUnit, int32_t nCommand, const OzmVFSCacheCommandArg_s *pArgs);
 };
 
-// Installs the hooks (copied); null removes them. Set while no cache thread runs.
+// Installs the hooks (copied); null removes them (a missing entry's step is skipped). Set while no cache
+// thread runs. While the hooks are required, removing them or leaving an entry out is fatal.
 void OzmVFSCacheThread_SetHooks(const OzmVFSCacheThreadHooks_s *pHooks);
+// The hooks while there are no data caches: the step does nothing (and the thread waits the idle time),
+// commands complete without work. Whether they are the ones installed.
+void OzmVFSCacheThread_InstallNoCacheHooks();
+bool OzmVFSCacheThread_HasNoCacheHooks();
+// The foundation requires the hooks once its start-up is done (fatal when one is missing then) and lets go
+// of them at the start of its shut-down.
+void OzmVFSCacheThread_RequireHooks(bool isRequired);
 
 class OzmVFSCacheThread_c : public OzmVFSCacheThreadBase_c
 {

@@ -9,11 +9,6 @@
 #include "2_Misc/OzmMem.h"
 #include "2_OzmVFS/OzmThreadInterfaces.h"
 #include "2_OzmVFS/OzmVFSThreadManager.h"
-#include "4_ObjectModel/OzmEC.h"
-#include "4_ObjectModel/OzmEvent.h"
-#include "4_ObjectModel/OzmObj.h"
-#include "4_ObjectModel/OzmObjFactory.h"
-#include "4_ObjectModel/OzmObjType.h"
 
 #define OZM_SOURCE "2_OzmVFS\\OzmVFSEventThread"
 
@@ -77,7 +72,7 @@ void RunHere(OzmVFSEvent_c *pEvent)
 // ---------------------------------------------------------------------------------------------------------------
 // Event and queue
 
-OzmVFSEvent_c::OzmVFSEvent_c(OzmObj_c *pObj, OzmEC_c *pContext, OzmObjEventHandler_t pfnHandler)
+OzmVFSEvent_c::OzmVFSEvent_c(OzmObj_c *pObj, OzmEC_c *pContext, OzmVFSEventHandler_t pfnHandler)
 {
   pPayload = static_cast<OzmVFSEventPayload_s *>(OzmMem_MallocFn(sizeof(OzmVFSEventPayload_s)));
   *pPayload = {ozm::GetCurrentThreadID(), pObj, pContext, pfnHandler};
@@ -105,11 +100,8 @@ void OzmVFSEventThread_c::OnThreadStart()
 {
   OzmVFSGenericThread_c::OnThreadStart();
   const OzmVFSGenericThreadHooks_s &rHooks = OzmVFSGenericThread_GetHooks();
-  if (OzmObj_c *pThreadObj =
-          rHooks.pfnFindThreadObject ? rHooks.pfnFindThreadObject(GetThreadID()) : nullptr) {
-    if (const uint16_t uType = OzmObjType_GetIDByName("OzmWorkerThreadObj", 1))
-      m_pWorkerObj = OzmObj_CreateOzmObj(pThreadObj, nullptr, uType, nullptr, 1, -1, 1, nullptr, -1);
-  }
+  if (OzmObj_c *pThreadObj = rHooks.pfnFindThreadObject ? rHooks.pfnFindThreadObject(GetThreadID()) : nullptr)
+    if (rHooks.pfnCreateWorkerObject) m_pWorkerObj = rHooks.pfnCreateWorkerObject(pThreadObj);
   t_pWorker = this;
 }
 
@@ -401,7 +393,7 @@ bool OzmVFSEventThreadManager_c::AllWorkersBusy() const
 // ---------------------------------------------------------------------------------------------------------------
 // Entry points
 
-void OzmVFSEventThread_RunHandler(OzmObj_c *pObj, OzmEC_c *pContext, OzmObjEventHandler_t pfnHandler)
+void OzmVFSEventThread_RunHandler(OzmObj_c *pObj, OzmEC_c *pContext, OzmVFSEventHandler_t pfnHandler)
 {
   OZM_ASSERT(pfnHandler, OZM_SOURCE);
   if (t_pWorker) {
@@ -414,19 +406,39 @@ void OzmVFSEventThread_RunHandler(OzmObj_c *pObj, OzmEC_c *pContext, OzmObjEvent
   OzmVFSEventThreadManager_c::Get().Dispatch(pEvent);
 }
 
-void OzmVFSEventThread_CallHandler(OzmObjEventHandler_t pfnHandler, int32_t isNonBlocking, OzmObj_c *pObj,
-                                   OzmEC_c *pContext)
+namespace {
+
+// The hand-over part of OzmVFSEventThread_CallHandler, out of line: a blocking handler, by far the most
+// common, is then called straight from the dispatch.
+[[gnu::noinline]] void CallNonBlockingHandler(OzmVFSEventHandler_t pfnHandler, OzmObj_c *pObj,
+                                              OzmEC_c *pContext)
 {
-  if (!isNonBlocking || !OzmEvent_GetAllowAsyncEventHandlers()) {
+  const OzmVFSGenericThreadHooks_s &rHooks = OzmVFSGenericThread_GetHooks();
+  if (!rHooks.pfnIsAsyncHandlingOn || !rHooks.pfnIsAsyncHandlingOn()) {
     pfnHandler(pObj, pContext);
     return;
   }
-  if (pContext) pContext->isInWorkerHandoff = 1;
-  try {
-    OzmVFSEventThread_RunHandler(pObj, pContext, pfnHandler);
-  } catch (...) {
-    if (pContext) pContext->isInWorkerHandoff = 0;
-    throw;
-  }
-  if (pContext) pContext->isInWorkerHandoff = 0;
+  // The context is marked while its handler is handed over, and unmarked however the hand-over ends.
+  struct HandoffMark_s
+  {
+    void (*pfnMark)(OzmEC_c *, int32_t);
+    OzmEC_c *pContext;
+    ~HandoffMark_s()
+    {
+      if (pContext && pfnMark) pfnMark(pContext, 0);
+    }
+  } const oMark{rHooks.pfnSetInWorkerHandoff, pContext};
+  if (pContext && oMark.pfnMark) oMark.pfnMark(pContext, 1);
+  OzmVFSEventThread_RunHandler(pObj, pContext, pfnHandler);
+}
+
+} // namespace
+
+void OzmVFSEventThread_CallHandler(OzmVFSEventHandler_t pfnHandler, int32_t isNonBlocking, OzmObj_c *pObj,
+                                   OzmEC_c *pContext)
+{
+  if (!isNonBlocking)
+    pfnHandler(pObj, pContext);
+  else
+    CallNonBlockingHandler(pfnHandler, pObj, pContext);
 }

@@ -21,10 +21,12 @@
 #include "2_Misc/OzmRefCount.h"
 #include "2_OzmVFS/OzmPtrList.h"
 #include "2_OzmVFS/OzmVFSGenericThread.h"
-#include "4_ObjectModel/OzmEventType.h"
 
 class OzmEC_c;
 class OzmObj_c;
+
+// An event handler as the object model registers it (the same type as its OzmVFSEventHandler_t).
+typedef void (*OzmVFSEventHandler_t)(OzmObj_c *pObj, OzmEC_c *pContext);
 
 // What a worker runs: the handler with its object and event context, and who waits for it.
 struct OzmVFSEventPayload_s
@@ -32,7 +34,7 @@ struct OzmVFSEventPayload_s
   uint32_t uCallerSystemThreadID; // the posting platform thread
   OzmObj_c *pObj;
   OzmEC_c *pContext;
-  OzmObjEventHandler_t pfnHandler;
+  OzmVFSEventHandler_t pfnHandler;
 };
 
 // One hand-over. Its last release frees the payload record.
@@ -43,7 +45,7 @@ public:
   static constexpr int32_t kTaken = 1;
 
   // State queued, payload with the calling platform thread's id. Not referenced yet.
-  OzmVFSEvent_c(OzmObj_c *pObj, OzmEC_c *pContext, OzmObjEventHandler_t pfnHandler);
+  OzmVFSEvent_c(OzmObj_c *pObj, OzmEC_c *pContext, OzmVFSEventHandler_t pfnHandler);
   ~OzmVFSEvent_c() override;
 
   OzmVFSEventPayload_s *pPayload;
@@ -71,7 +73,8 @@ class OzmVFSEventThread_c : public OzmVFSGenericThread_c
 public:
   OzmVFSEventThread_c(OzmVFSThreadContext *pContext, uint64_t uThreadID, OzmVFSEventQueue *pQueue);
 
-  // The generic start, then the worker object (type "OzmWorkerThreadObj") under the thread's object.
+  // The generic start, then the worker object (type "OzmWorkerThreadObj") under the thread's object
+  // (pfnCreateWorkerObject).
   void OnThreadStart() override;
   // Takes the offered event and runs it, or waits for one (at most 1000 ms) and flushes the inbox.
   void Run() override;
@@ -145,10 +148,11 @@ private:
 
 // Builds the event for the calling thread and dispatches it; returns once a worker resumed the caller. On a
 // worker, or while no worker can take it, the handler runs here.
-void OzmVFSEventThread_RunHandler(OzmObj_c *pObj, OzmEC_c *pContext, OzmObjEventHandler_t pfnHandler);
+void OzmVFSEventThread_RunHandler(OzmObj_c *pObj, OzmEC_c *pContext, OzmVFSEventHandler_t pfnHandler);
 
 // One handler call as the object model's dispatch makes it: directly for a blocking handler or while
-// asynchronous handlers are off; otherwise through OzmVFSEventThread_RunHandler with the context's
-// isInWorkerHandoff set meanwhile.
-void OzmVFSEventThread_CallHandler(OzmObjEventHandler_t pfnHandler, int32_t isNonBlocking, OzmObj_c *pObj,
+// asynchronous handlers are off (pfnIsAsyncHandlingOn; off without the object layer's table); otherwise
+// through OzmVFSEventThread_RunHandler with the context marked as handed over meanwhile
+// (pfnSetInWorkerHandoff).
+void OzmVFSEventThread_CallHandler(OzmVFSEventHandler_t pfnHandler, int32_t isNonBlocking, OzmObj_c *pObj,
                                    OzmEC_c *pContext);

@@ -8,16 +8,13 @@
 #include "2_OzmVFS/OzmVFSPacket.h"
 #include "2_OzmVFS/OzmVFSThreadManager.h"
 #include "2_OzmVFS/OzmWorkgroupInfo.h"
-#include "4_ObjectModel/OzmObj.h"
-#include "4_ObjectModel/OzmObjFactory.h"
-#include "4_ObjectModel/OzmObjList.h"
-#include "4_ObjectModel/OzmObjType.h"
 
 #define OZM_SOURCE "2_OzmVFS\\OzmVFSGenericThread"
 
 namespace {
 
 OzmVFSGenericThreadHooks_s g_oHooks{};
+bool g_isRequired = false; // written by the foundation's start-up and shut-down only
 std::atomic<int32_t> g_nLiveCount{0};
 std::atomic<uint32_t> g_uSleepTimeout{10000};
 
@@ -44,11 +41,64 @@ void AnswerPing(const OzmVFSPacket &rPing)
   pComm->GetContextCondition()->Signal();
 }
 
+// The first entry of the table that is not set, or null.
+const char *FindMissingHook(const OzmVFSGenericThreadHooks_s &r)
+{
+  const struct
+  {
+    const char *szName;
+    bool isSet;
+  } lEntries[] = {
+      {"pfnCreateRelayTable", r.pfnCreateRelayTable != nullptr},
+      {"pfnReleaseRelayTable", r.pfnReleaseRelayTable != nullptr},
+      {"pfnRefreshWorkgroupObjects", r.pfnRefreshWorkgroupObjects != nullptr},
+      {"pfnFindThreadObject", r.pfnFindThreadObject != nullptr},
+      {"pfnCreateInbox", r.pfnCreateInbox != nullptr},
+      {"pfnFlushInbox", r.pfnFlushInbox != nullptr},
+      {"pfnQueueText", r.pfnQueueText != nullptr},
+      {"pfnTakeLocalObject", r.pfnTakeLocalObject != nullptr},
+      {"pfnCreateObjectTable", r.pfnCreateObjectTable != nullptr},
+      {"pfnDestroyObjectTable", r.pfnDestroyObjectTable != nullptr},
+      {"pfnCreateSpareObject", r.pfnCreateSpareObject != nullptr},
+      {"pfnCreateWorkerObject", r.pfnCreateWorkerObject != nullptr},
+      {"pfnDeleteWorkgroupObject", r.pfnDeleteWorkgroupObject != nullptr},
+      {"pfnReleaseInboxEvents", r.pfnReleaseInboxEvents != nullptr},
+      {"pfnSetMainThreadID", r.pfnSetMainThreadID != nullptr},
+      {"pfnIsAsyncHandlingOn", r.pfnIsAsyncHandlingOn != nullptr},
+      {"pfnSetInWorkerHandoff", r.pfnSetInWorkerHandoff != nullptr},
+      {"pfnNotifyThreadsDeleted", r.pfnNotifyThreadsDeleted != nullptr},
+      {"pfnGetAppText", r.pfnGetAppText != nullptr},
+  };
+  static_assert(sizeof(OzmVFSGenericThreadHooks_s) == 19 * sizeof(void (*)()), "every entry is checked");
+  for (const auto &e : lEntries)
+    if (!e.isSet) return e.szName;
+  return nullptr;
+}
+
+void CheckComplete(const OzmVFSGenericThreadHooks_s &r)
+{
+  if (const char *szMissing = FindMissingHook(r))
+    OZM_ERROR(OZM_SOURCE, "The object layer's thread hook %s is missing", szMissing);
+}
+
 } // namespace
 
 void OzmVFSGenericThread_SetHooks(const OzmVFSGenericThreadHooks_s *pHooks)
 {
-  g_oHooks = pHooks ? *pHooks : OzmVFSGenericThreadHooks_s{};
+  const OzmVFSGenericThreadHooks_s oHooks = pHooks ? *pHooks : OzmVFSGenericThreadHooks_s{};
+  if (g_isRequired) CheckComplete(oHooks);
+  g_oHooks = oHooks;
+}
+
+void OzmVFSGenericThread_RequireHooks(bool isRequired)
+{
+  if (isRequired) CheckComplete(g_oHooks);
+  g_isRequired = isRequired;
+}
+
+bool OzmVFSGenericThread_IsComplete(const OzmVFSGenericThreadHooks_s &rHooks)
+{
+  return FindMissingHook(rHooks) == nullptr;
 }
 
 const OzmVFSGenericThreadHooks_s &OzmVFSGenericThread_GetHooks()
@@ -87,7 +137,7 @@ int32_t OzmVFSGenericThread_c::GetLiveCount()
 void OzmVFSGenericThread_c::OnThreadStart()
 {
   OzmVFSMessageThread_c::OnThreadStart(); // registers and logs "Starting"
-  OzmObjList_CreateThreadTable((int64_t)GetThreadID());
+  if (g_oHooks.pfnCreateObjectTable) g_oHooks.pfnCreateObjectTable((int64_t)GetThreadID());
   OzmWorkgroupInfo_ThreadStart();
   if (g_oHooks.pfnCreateRelayTable) g_oHooks.pfnCreateRelayTable();
   if (g_oHooks.pfnRefreshWorkgroupObjects) g_oHooks.pfnRefreshWorkgroupObjects();
@@ -99,8 +149,7 @@ void OzmVFSGenericThread_c::OnThreadStart()
   OzmObj_c *pThreadObj = g_oHooks.pfnFindThreadObject ? g_oHooks.pfnFindThreadObject(GetThreadID()) : nullptr;
   if (pThreadObj) {
     if (g_oHooks.pfnCreateInbox) m_pInbox = g_oHooks.pfnCreateInbox(this, pThreadObj);
-    m_pSpare = OzmObj_CreateOzmObj(pThreadObj, nullptr, OzmObjType_GetIDByName("OzmObj", 0), nullptr, 1,
-                                   kOzmVFSGenericThread_SpareObjID, 1, nullptr, -1);
+    if (g_oHooks.pfnCreateSpareObject) m_pSpare = g_oHooks.pfnCreateSpareObject(pThreadObj);
   }
 }
 
@@ -110,11 +159,10 @@ void OzmVFSGenericThread_c::OnThreadStop()
   // The inbox and spare objects live below the workgroup object.
   m_pInbox = nullptr;
   m_pSpare = nullptr;
-  if (OzmObj_c *pWorkgroup = OzmObj_GetOzmObjByID(kOzmVFSGenericThread_WorkgroupObjID))
-    OzmObj_DeleteOzmObj(pWorkgroup, 1);
+  if (g_oHooks.pfnDeleteWorkgroupObject) g_oHooks.pfnDeleteWorkgroupObject();
   if (g_oHooks.pfnReleaseRelayTable) g_oHooks.pfnReleaseRelayTable();
   OzmWorkgroupInfo_ThreadStop();
-  OzmObjList_DestroyThreadTable();
+  if (g_oHooks.pfnDestroyObjectTable) g_oHooks.pfnDestroyObjectTable();
   OzmVFSMessageThread_c::OnThreadStop(); // logs "Stopping", unregisters
 }
 
@@ -176,8 +224,5 @@ void OzmVFSGenericThread_c::HandleMessage(OzmVFSPacketWrapper_c *pMessage)
 void OzmVFSGenericThread_c::ReleasePendingEvents()
 {
   ProcessMessages();
-  if (!m_pInbox) return;
-  OzmObjChildList_c &rChildren = m_pInbox->GetChildren();
-  while (rChildren.GetCount() > 0)
-    rChildren.DeleteObjAt(rChildren.GetCount() - 1);
+  if (m_pInbox && g_oHooks.pfnReleaseInboxEvents) g_oHooks.pfnReleaseInboxEvents(m_pInbox);
 }

@@ -6,16 +6,24 @@
 // Object ids a generic thread uses in its own table: 1000001 its workgroup object, 1000004 its thread inbox
 // object, 1000013 the spare object.
 //
-// The relay table, the workgroup objects and the thread inbox object belong to the object layer. It installs
-// its steps as hooks (OzmVFSGenericThread_SetHooks) before the first generic thread starts; until then those
-// steps are skipped, events are not queued and the thread's message drain stands in for the inbox flush.
+// The seam to the object layer. The thread framework (this folder) hosts objects but does not know them:
+// every call it makes into the object model goes through the one table below, OzmVFSGenericThreadHooks_s,
+// which names objects and event contexts only by forward declaration. The object layer fills it
+// (4_ObjectModel/OzmObjThreadHooks.h) and the foundation start-up installs it before the first generic
+// thread starts and requires it once the start-up is done: from then on a missing entry is a fatal internal
+// check (at the requirement, and at any later install). Outside the foundation's life (the framework's own
+// unit tests) a table may be partial or absent: a missing entry's step is skipped, so a thread then has no
+// object table, no relay table and no objects, events are not queued and the thread's message drain stands
+// in for the inbox flush.
 
 #include <atomic>
 #include <cstdint>
 
 #include "2_OzmVFS/OzmVFSMessageThread.h"
 
+class OzmEC_c;
 class OzmObj_c;
+class OzmString_c;
 class OzmVFSGenericThread_c;
 
 // Object ids in every generic thread's table.
@@ -26,7 +34,7 @@ constexpr int64_t kOzmVFSGenericThread_SpareObjID = 1000013;
 // First 8 bytes of a message payload that carries a local object record (stored little-endian).
 constexpr uint64_t kOzmVFSGenericThread_LocalObjectMarker = 0x4C4F43414C4F424Aull;
 
-// The object layer's part of a generic thread. Every entry may be null: its step is then skipped.
+// The object layer's table for engine threads. Entries run on the calling thread unless they say otherwise.
 struct OzmVFSGenericThreadHooks_s
 {
   // The calling thread's event relay table: made after the workgroup information starts, released before
@@ -49,12 +57,44 @@ struct OzmVFSGenericThreadHooks_s
   void (*pfnQueueText)(OzmObj_c *pInbox, const char *szText, uint32_t uLength);
   // A local object record: the relay takes the event it carries and triggers it at once.
   void (*pfnTakeLocalObject)(const uint8_t *pRecord, uint32_t uLength);
+
+  // The calling thread's object table under the thread's id: made first when a thread starts; destroyed
+  // last when it stops, deleting what is left in it.
+  void (*pfnCreateObjectTable)(int64_t nThreadID);
+  void (*pfnDestroyObjectTable)();
+  // The spare object (a plain "OzmObj", id 1000013) below the thread object. Answers it.
+  OzmObj_c *(*pfnCreateSpareObject)(OzmObj_c *pThreadObj);
+  // An event-thread worker's object (type "OzmWorkerThreadObj") below the thread object; null while that
+  // type is not registered.
+  OzmObj_c *(*pfnCreateWorkerObject)(OzmObj_c *pThreadObj);
+  // Deletes the calling thread's workgroup object (id 1000001), with the thread, inbox, spare and worker
+  // objects below it, when there is one.
+  void (*pfnDeleteWorkgroupObject)();
+  // Deletes every child of the inbox object: queued events are dropped without running.
+  void (*pfnReleaseInboxEvents)(OzmObj_c *pInbox);
+  // The object model's main thread is the engine thread of that id.
+  void (*pfnSetMainThreadID)(int64_t nThreadID);
+  // Whether handlers registered as asynchronous go to the event thread's workers (any thread).
+  int32_t (*pfnIsAsyncHandlingOn)();
+  // Marks the event context while its handler is handed to a worker (the dispatching thread).
+  void (*pfnSetInWorkerHandoff)(OzmEC_c *pContext, int32_t isInHandoff);
+  // Engine threads went away: every object of the calling thread's object table that still exists gets the
+  // "NotifyThreadDeleted" event for each, on all handler levels. Nothing without an object table.
+  void (*pfnNotifyThreadsDeleted)(const uint64_t *puThreadIDs, int32_t nCount);
+  // The workgroup objects' part of a thread path: the display text of the application object of nAppID,
+  // answered only when that object has a non-zero instance number.
+  bool (*pfnGetAppText)(int64_t nAppID, OzmString_c &rDisplayText);
 };
 
-// Installs the hooks (copied); null removes them all. Set before generic threads run: the threads read
-// them without a lock.
+// Installs the table (copied); null removes it. Set before generic threads run: the threads read it
+// without a lock. While the table is required, an incomplete table (or none) is fatal.
 void OzmVFSGenericThread_SetHooks(const OzmVFSGenericThreadHooks_s *pHooks);
 const OzmVFSGenericThreadHooks_s &OzmVFSGenericThread_GetHooks();
+// The foundation requires the table once its start-up is done (fatal when an entry is missing then) and
+// lets go of it at the start of its shut-down.
+void OzmVFSGenericThread_RequireHooks(bool isRequired);
+// Whether every entry of the table is set.
+bool OzmVFSGenericThread_IsComplete(const OzmVFSGenericThreadHooks_s &rHooks);
 
 class OzmVFSGenericThread_c : public OzmVFSMessageThread_c
 {
@@ -80,8 +120,8 @@ public:
   const char *GetName() override { return "VFS thread"; }
   int32_t GetStopLevel() override { return 4; }
   int32_t GetThreadKind() override { return 0; }
-  // Drains the messages, then releases every child of the inbox object: queued events are dropped
-  // without running.
+  // Drains the messages, then releases every child of the inbox object (pfnReleaseInboxEvents): queued
+  // events are dropped without running.
   virtual void ReleasePendingEvents();
 
   OzmObj_c *GetInboxObject() const { return m_pInbox; }

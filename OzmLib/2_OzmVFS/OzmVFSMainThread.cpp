@@ -5,7 +5,6 @@
 #include "2_Misc/OzmDebug.h"
 #include "2_OzmVFS/OzmBootConfig.h"
 #include "2_OzmVFS/OzmVFSThreadManager.h"
-#include "4_ObjectModel/OzmObjList.h"
 
 #define OZM_SOURCE "2_OzmVFS\\OzmVFSMainThread"
 
@@ -39,7 +38,8 @@ OzmVFSMainThread_c *OzmVFSMainThread_c::Adopt()
   OzmVFSMainThread_c *pMain = new OzmVFSMainThread_c(&rContext, (uint64_t)nID);
   pMain->AttachCurrentThread(ozm::GetCurrentThreadID());
   g_pMainThread.store(pMain);
-  OzmObj_SetMainThreadID((int64_t)pMain->GetThreadID());
+  if (const auto pfnSet = OzmVFSGenericThread_GetHooks().pfnSetMainThreadID)
+    pfnSet((int64_t)pMain->GetThreadID());
   pMain->OnThreadStart();
   return pMain;
 }

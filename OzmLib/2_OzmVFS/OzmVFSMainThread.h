@@ -19,7 +19,8 @@ public:
   int32_t GetThreadKind() override { return 0; }
 
   // Makes the calling platform thread the main thread: id from the boot value "MainThreadID" (0 or absent:
-  // random), the object model told the id, and the generic start run here. Adopting twice is fatal.
+  // random), the object model told the id (pfnSetMainThreadID), and the generic start run here. Adopting
+  // twice is fatal.
   static OzmVFSMainThread_c *Adopt();
   // The generic stop on the calling thread, then every thread still registered is stopped and awaited,
   // then the main thread is deleted. Nothing without a main thread.

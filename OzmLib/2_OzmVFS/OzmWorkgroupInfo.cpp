@@ -1,25 +1,21 @@
 #include "2_OzmVFS/OzmWorkgroupInfo.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "1_AtomicTypes/OzmASCII.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmFile.h"
 #include "2_OzmVFS/OzmMutex.h"
+#include "2_OzmVFS/OzmVFSGenericThread.h"
 #include "2_OzmVFS/OzmVFSNetwork.h"
-#include "4_ObjectModel/OzmEvent.h"
-#include "4_ObjectModel/OzmObj.h"
-#include "4_ObjectModel/OzmObjList.h"
-#include "4_ObjectModel/OzmObjModelEC.h"
 
 #define OZM_SOURCE "2_OzmVFS\\OzmWorkgroupInfo"
 
 namespace {
 
-OzmWorkgroupUserInfo *g_pUser = nullptr;
-std::atomic<OzmWorkgroupInfo_AppTextHook_t> g_pfnAppTextHook{nullptr};
+std::unique_ptr<OzmWorkgroupUserInfo> g_pUser;
 
 OzmTLS &Slot()
 {
@@ -252,20 +248,19 @@ void OzmWorkgroupInfo::CollectThreads(OzmWorkgroupThreadInfoPtrList_t &rList)
 
 void OzmWorkgroupInfo_SetUser(const char *szUserName, const char *szUserGroup)
 {
-  if (!g_pUser) g_pUser = new OzmWorkgroupUserInfo;
+  if (!g_pUser) g_pUser = std::make_unique<OzmWorkgroupUserInfo>();
   g_pUser->cUserName.Assign(szUserName);
   g_pUser->cUserGroup.Assign(szUserGroup);
 }
 
 void OzmWorkgroupInfo_FreeUser()
 {
-  delete g_pUser;
-  g_pUser = nullptr;
+  g_pUser.reset();
 }
 
 const OzmWorkgroupUserInfo *OzmWorkgroupInfo_GetUser()
 {
-  return g_pUser;
+  return g_pUser.get();
 }
 
 // ----------------------------------------------------------------------------------------------------
@@ -275,7 +270,7 @@ void OzmWorkgroupInfo_ThreadStart()
 {
   OZM_ASSERT_MSG(!OzmWorkgroupInfo_Get(), OZM_SOURCE, "%s",
                  "Workgroup information already exists on this thread");
-  OzmWorkgroupInfo *pInfo = new OzmWorkgroupInfo;
+  auto pInfo = std::make_unique<OzmWorkgroupInfo>();
   {
     OzmVFSNetworkReadLock oLock(OZM_SOURCE, __LINE__);
     if (const OzmVFSNetworkNode *pLocal = OzmVFSNetwork_c::GetLocalhostNode()) {
@@ -284,7 +279,7 @@ void OzmWorkgroupInfo_ThreadStart()
       pInfo->Update(nullptr);
     }
   }
-  Slot().Set(pInfo);
+  Slot().Set(pInfo.release()); // the slot owns it until ThreadStop
 }
 
 void OzmWorkgroupInfo_ThreadStop()
@@ -310,24 +305,9 @@ uint32_t OzmWorkgroupInfo_Refresh()
     OzmVFSNetworkReadLock oLock(OZM_SOURCE, __LINE__);
     pInfo->Update(&luThreadID);
   }
-  if (luThreadID.GetCount() > 0 && OzmObj_HasObjTable()) {
-    // Handlers may delete objects: take the ids first and look every object up again before its turn.
-    OzmGrowingList_tc<int64_t> lnObjIDs("lnObjIDs");
-    const int32_t nObjCount = OzmObj_GetThreadObjCount();
-    lnObjIDs.Reserve(nObjCount);
-    for (int32_t i = 0; i < nObjCount; ++i)
-      lnObjIDs.Append(OzmObj_GetThreadObj(i)->GetOzmObjID());
-    for (int32_t i = 0; i < luThreadID.GetCount(); ++i) {
-      OzmECNotifyThreadDeleted_c oContext;
-      oContext.nThreadID = (int64_t)luThreadID[i];
-      for (int32_t j = 0; j < lnObjIDs.GetCount(); ++j) {
-        OzmObj_c *pObj = OzmObj_GetOzmObjByID(lnObjIDs[j]);
-        if (!pObj) continue;
-        oContext.isEventHandled = 0; // one object consuming it does not hide it from the others
-        OzmObj_TriggerEventAllLevels(pObj, OzmECNotifyThreadDeleted_c::GetEventType(), &oContext, 0);
-      }
-    }
-  }
+  if (luThreadID.GetCount() > 0)
+    if (const auto pfnNotify = OzmVFSGenericThread_GetHooks().pfnNotifyThreadsDeleted)
+      pfnNotify(luThreadID.GetData(), luThreadID.GetCount());
   return pInfo->uVersion; // the counter read under the lock
 }
 
@@ -336,15 +316,9 @@ void OzmWorkgroupInfo_CollectThreads(OzmWorkgroupThreadInfoPtrList_t &rList)
   if (OzmWorkgroupInfo *pInfo = OzmWorkgroupInfo_Get()) pInfo->CollectThreads(rList);
 }
 
-void OzmWorkgroupInfo_SetAppTextHook(OzmWorkgroupInfo_AppTextHook_t pfnHook)
-{
-  g_pfnAppTextHook.store(pfnHook, std::memory_order_release);
-}
-
-void OzmWorkgroupInfo_AppendThreadPath(OzmString_c &rText)
+void OzmWorkgroupInfo_AppendThreadPath(uint64_t uThreadID, OzmString_c &rText)
 {
   const OzmWorkgroupInfo *pInfo = OzmWorkgroupInfo_Get();
-  const uint64_t uThreadID = (uint64_t)OzmObj_GetCurrentThreadID();
   const OzmWorkgroupComputer_c *pComputer = nullptr;
   const OzmWorkgroupApp_c *pApp = pInfo ? pInfo->FindAppOfThread(uThreadID, &pComputer) : nullptr;
   if (!pApp) {
@@ -352,9 +326,9 @@ void OzmWorkgroupInfo_AppendThreadPath(OzmString_c &rText)
     return;
   }
   rText.Add(pComputer->cHostName);
-  if (OzmWorkgroupInfo_AppTextHook_t pfnHook = g_pfnAppTextHook.load(std::memory_order_acquire)) {
+  if (const auto pfnAppText = OzmVFSGenericThread_GetHooks().pfnGetAppText) {
     OzmString_c cDisplay;
-    if (pfnHook(pApp->nAppID, cDisplay)) {
+    if (pfnAppText(pApp->nAppID, cDisplay)) {
       rText.Add("/");
       rText.Add(cDisplay);
     }

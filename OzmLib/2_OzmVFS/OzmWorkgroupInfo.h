@@ -105,21 +105,18 @@ void OzmWorkgroupInfo_ThreadStart();
 void OzmWorkgroupInfo_ThreadStop();
 OzmWorkgroupInfo *OzmWorkgroupInfo_Get(); // null before ThreadStart
 
-// Brings the calling thread's copy up to date and answers the network topology counter. For every
-// thread that went away, every object of the calling thread's object table that still exists gets the
-// "NotifyThreadDeleted" event with its id, on all handler levels.
+// Brings the calling thread's copy up to date and answers the network topology counter. The threads that
+// went away are told to the object layer (pfnNotifyThreadsDeleted of OzmVFSGenericThread.h): every object
+// of the calling thread's object table that still exists gets the "NotifyThreadDeleted" event with the id
+// of each, on all handler levels.
 uint32_t OzmWorkgroupInfo_Refresh();
 
 // Appends a pointer to every thread record of the calling thread's copy.
 void OzmWorkgroupInfo_CollectThreads(OzmWorkgroupThreadInfoPtrList_t &rList);
 
-// The workgroup objects' part of a thread path: the display text of the application object of nAppID,
-// answered only when that object has a non-zero instance number.
-typedef bool (*OzmWorkgroupInfo_AppTextHook_t)(int64_t nAppID, OzmString_c &rDisplayText);
-void OzmWorkgroupInfo_SetAppTextHook(OzmWorkgroupInfo_AppTextHook_t pfnHook); // null removes it
-
-// Appends the calling thread's place in the workgroup: the host name of the computer whose application
-// lists the thread, "/" and the application object's display text when the hook answers one, then "/"
-// and the thread's name unless it is empty or "Main thread". When no application lists the calling
-// thread the text becomes "(Unknown thread)".
-void OzmWorkgroupInfo_AppendThreadPath(OzmString_c &rText);
+// Appends the place of an engine thread in the workgroup, as the calling thread's copy knows it: the host
+// name of the computer whose application lists the thread, "/" and the application object's display text
+// when the object layer answers one (pfnGetAppText of OzmVFSGenericThread.h), then "/" and the thread's
+// name unless it is empty or "Main thread". When no application lists the thread the text becomes
+// "(Unknown thread)".
+void OzmWorkgroupInfo_AppendThreadPath(uint64_t uThreadID, OzmString_c &rText);

@@ -1,13 +1,5 @@
 #include "3_Collections/OzmPolyline.h"
 
-#include "4_ObjectModel/OzmObjType.h"
-
-namespace {
-
-uint16_t g_uLabeledPolylineTypeID = 0;
-
-} // namespace
-
 OzmPolyline_c::OzmPolyline_c(const Ozm::KavraLib::IExtendedPolyline &rOther)
 {
   *this = rOther;
@@ -52,23 +44,6 @@ void OzmPolyline_c::SetLabel(const char *szLabel)
   }
   const OzmString_c sLabel(szLabel); // the text may lie in this label's own block
   m_sLabel = sLabel;
-}
-
-void OzmLabeledPolyline_RegisterTypes()
-{
-  g_uLabeledPolylineTypeID =
-      OzmObjType_Register("OzmLabeledPolyline", "OzmSubObject", sizeof(OzmPolyline_c), "OzmPolyline",
-                          "OzmPolylines", "An array of 32-bit integers and some fluff", nullptr, nullptr);
-}
-
-void OzmLabeledPolyline_UnregisterTypes()
-{
-  if (g_uLabeledPolylineTypeID) OzmObjType_Unregister(&g_uLabeledPolylineTypeID, 0);
-}
-
-uint16_t OzmLabeledPolyline_GetTypeID()
-{
-  return g_uLabeledPolylineTypeID;
 }
 
 void OzmLabeledPolyline_OnCopySubObject(void *pDestinationMember, const void *pSourceMember)

@@ -1,7 +1,8 @@
 #pragma once
 // The labeled polyline value: vertex indices with a label and a closed flag. Shapes hand it to
 // clients and take it back as Ozm::KavraLib::IExtendedPolyline; the shape element class derives from
-// it. Registered as the sub-object value type "OzmLabeledPolyline".
+// it. The object model registers it as the sub-object value type "OzmLabeledPolyline"
+// (4_ObjectModel/OzmBaseLibraryTypes.h).
 
 #include <cstdint>
 
@@ -39,10 +40,5 @@ private:
   OzmString_c m_sLabel;
 };
 
-// The value type "OzmLabeledPolyline" (base "OzmSubObject"). The base start-up registers it and the
-// base shut-down unregisters it; the id is 0 outside that span.
-void OzmLabeledPolyline_RegisterTypes();
-void OzmLabeledPolyline_UnregisterTypes();
-uint16_t OzmLabeledPolyline_GetTypeID();
 // Body of the type's "CopySubObject" handler: assigns the destination member from the source member.
 void OzmLabeledPolyline_OnCopySubObject(void *pDestinationMember, const void *pSourceMember);

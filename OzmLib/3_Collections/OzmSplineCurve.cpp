@@ -1,13 +1,5 @@
 #include "3_Collections/OzmSplineCurve.h"
 
-#include "4_ObjectModel/OzmObjType.h"
-
-namespace {
-
-uint16_t g_uSplineCurveTypeID = 0;
-
-} // namespace
-
 OzmSplineCurve_c::OzmSplineCurve_c(const Ozm::KavraLib::ISplineCurve &rOther)
 {
   *this = rOther;
@@ -70,23 +62,6 @@ void OzmSplineCurve_c::SetVertexData(int64_t nCount, const int32_t *pIndices, co
   m_aIndices.Assign(nCount, pIndices);
   m_aWeights.Assign(nCount, pWeights);
   m_nVertexCount = nCount;
-}
-
-void OzmSplineCurve_RegisterTypes()
-{
-  g_uSplineCurveTypeID = OzmObjType_Register(
-      "OzmSplineCurve", "OzmSubObject", sizeof(OzmSplineCurve_c), "OzmSplineCurve", "OzmSplineCurves",
-      "Arrays of 32-bit integers and double values and some fluff", nullptr, nullptr);
-}
-
-void OzmSplineCurve_UnregisterTypes()
-{
-  if (g_uSplineCurveTypeID) OzmObjType_Unregister(&g_uSplineCurveTypeID, 0);
-}
-
-uint16_t OzmSplineCurve_GetTypeID()
-{
-  return g_uSplineCurveTypeID;
 }
 
 void OzmSplineCurve_OnCopySubObject(void *pDestinationMember, const void *pSourceMember)

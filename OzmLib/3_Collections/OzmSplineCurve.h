@@ -1,7 +1,8 @@
 #pragma once
 // The spline curve value: control-vertex indices with weights, a knot vector and the curve's
 // parameters. Crosses the library boundary as Ozm::KavraLib::ISplineCurve; the shape element class
-// derives from it. Registered as the sub-object value type "OzmSplineCurve".
+// derives from it. The object model registers it as the sub-object value type "OzmSplineCurve"
+// (4_ObjectModel/OzmBaseLibraryTypes.h).
 //
 // The knot vector is sized by the vertex count and the degree in force when it is set, so the vertex
 // data and the degree come first.
@@ -62,10 +63,5 @@ private:
   OzmValueArray_tc<double> m_aKnots;
 };
 
-// The value type "OzmSplineCurve" (base "OzmSubObject"). The base start-up registers it and the base
-// shut-down unregisters it; the id is 0 outside that span.
-void OzmSplineCurve_RegisterTypes();
-void OzmSplineCurve_UnregisterTypes();
-uint16_t OzmSplineCurve_GetTypeID();
 // Body of the type's "CopySubObject" handler: assigns the destination member from the source member.
 void OzmSplineCurve_OnCopySubObject(void *pDestinationMember, const void *pSourceMember);

@@ -1,13 +1,5 @@
 #include "3_Collections/OzmSplineSurface.h"
 
-#include "4_ObjectModel/OzmObjType.h"
-
-namespace {
-
-uint16_t g_uSplineSurfaceTypeID = 0;
-
-} // namespace
-
 OzmSplineSurface_c::OzmSplineSurface_c(const Ozm::KavraLib::ISplineSurface &rOther)
 {
   *this = rOther;
@@ -80,23 +72,6 @@ void OzmSplineSurface_c::SetVertexData(int64_t nCountU, int64_t nCountV, const i
   }
   m_nVertexCountU = (int32_t)nCountU;
   m_nVertexCountV = (int32_t)nCountV;
-}
-
-void OzmSplineSurface_RegisterTypes()
-{
-  g_uSplineSurfaceTypeID = OzmObjType_Register(
-      "OzmSplineSurface", "OzmSubObject", sizeof(OzmSplineSurface_c), "OzmSplineSurface", "OzmSplineSurfaces",
-      "Arrays of 32-bit integers and double values and some fluff", nullptr, nullptr);
-}
-
-void OzmSplineSurface_UnregisterTypes()
-{
-  if (g_uSplineSurfaceTypeID) OzmObjType_Unregister(&g_uSplineSurfaceTypeID, 0);
-}
-
-uint16_t OzmSplineSurface_GetTypeID()
-{
-  return g_uSplineSurfaceTypeID;
 }
 
 void OzmSplineSurface_OnCopySubObject(void *pDestinationMember, const void *pSourceMember)

@@ -1,8 +1,8 @@
 #pragma once
 // The spline surface value: a U x V grid of control-vertex indices with weights, one knot vector (the
 // U knots first, then the V knots) and the surface's parameters. Crosses the library boundary as
-// Ozm::KavraLib::ISplineSurface; the shape element class derives from it. Registered as the
-// sub-object value type "OzmSplineSurface".
+// Ozm::KavraLib::ISplineSurface; the shape element class derives from it. The object model registers
+// it as the sub-object value type "OzmSplineSurface" (4_ObjectModel/OzmBaseLibraryTypes.h).
 //
 // The knot vector is sized by the vertex counts and the degrees in force when it is set, so the
 // vertex data and the degrees come first.
@@ -75,10 +75,5 @@ private:
   OzmValueArray_tc<double> m_aKnots;
 };
 
-// The value type "OzmSplineSurface" (base "OzmSubObject"). The base start-up registers it and the
-// base shut-down unregisters it; the id is 0 outside that span.
-void OzmSplineSurface_RegisterTypes();
-void OzmSplineSurface_UnregisterTypes();
-uint16_t OzmSplineSurface_GetTypeID();
 // Body of the type's "CopySubObject" handler: assigns the destination member from the source member.
 void OzmSplineSurface_OnCopySubObject(void *pDestinationMember, const void *pSourceMember);

@@ -179,6 +179,71 @@ const OzmBaseLibraryStep_s c_aSteps[] = {
 
 } // namespace
 
+// ---------------------------------------------------------------------------------------------------
+// The collections' value types
+
+namespace {
+
+uint16_t g_uLabeledPolylineTypeID = 0;
+uint16_t g_uSplineCurveTypeID = 0;
+uint16_t g_uSplineSurfaceTypeID = 0;
+
+} // namespace
+
+void OzmLabeledPolyline_RegisterTypes()
+{
+  g_uLabeledPolylineTypeID =
+      OzmObjType_Register("OzmLabeledPolyline", "OzmSubObject", sizeof(OzmPolyline_c), "OzmPolyline",
+                          "OzmPolylines", "An array of 32-bit integers and some fluff", nullptr, nullptr);
+}
+
+void OzmLabeledPolyline_UnregisterTypes()
+{
+  if (g_uLabeledPolylineTypeID) OzmObjType_Unregister(&g_uLabeledPolylineTypeID, 0);
+}
+
+uint16_t OzmLabeledPolyline_GetTypeID()
+{
+  return g_uLabeledPolylineTypeID;
+}
+
+void OzmSplineCurve_RegisterTypes()
+{
+  g_uSplineCurveTypeID = OzmObjType_Register(
+      "OzmSplineCurve", "OzmSubObject", sizeof(OzmSplineCurve_c), "OzmSplineCurve", "OzmSplineCurves",
+      "Arrays of 32-bit integers and double values and some fluff", nullptr, nullptr);
+}
+
+void OzmSplineCurve_UnregisterTypes()
+{
+  if (g_uSplineCurveTypeID) OzmObjType_Unregister(&g_uSplineCurveTypeID, 0);
+}
+
+uint16_t OzmSplineCurve_GetTypeID()
+{
+  return g_uSplineCurveTypeID;
+}
+
+void OzmSplineSurface_RegisterTypes()
+{
+  g_uSplineSurfaceTypeID = OzmObjType_Register(
+      "OzmSplineSurface", "OzmSubObject", sizeof(OzmSplineSurface_c), "OzmSplineSurface", "OzmSplineSurfaces",
+      "Arrays of 32-bit integers and double values and some fluff", nullptr, nullptr);
+}
+
+void OzmSplineSurface_UnregisterTypes()
+{
+  if (g_uSplineSurfaceTypeID) OzmObjType_Unregister(&g_uSplineSurfaceTypeID, 0);
+}
+
+uint16_t OzmSplineSurface_GetTypeID()
+{
+  return g_uSplineSurfaceTypeID;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The steps
+
 const OzmBaseLibraryStep_s *OzmObjModel_GetBaseLibrarySteps(int32_t *pnCount)
 {
   if (pnCount) *pnCount = (int32_t)(sizeof(c_aSteps) / sizeof(c_aSteps[0]));

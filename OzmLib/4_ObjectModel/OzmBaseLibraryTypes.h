@@ -25,3 +25,15 @@ void OzmObjModel_UnregisterBaseLibraryTypeRange(int32_t nFirstID, int32_t nLastI
 
 // The step table, in order.
 const OzmBaseLibraryStep_s *OzmObjModel_GetBaseLibrarySteps(int32_t *pnCount);
+
+// The value types of the collections (3_Collections), registered by their steps 170 to 172 with base
+// "OzmSubObject"; a type's id is 0 outside its registration.
+void OzmLabeledPolyline_RegisterTypes(); // "OzmLabeledPolyline", an OzmPolyline_c
+void OzmLabeledPolyline_UnregisterTypes();
+uint16_t OzmLabeledPolyline_GetTypeID();
+void OzmSplineCurve_RegisterTypes(); // "OzmSplineCurve", an OzmSplineCurve_c
+void OzmSplineCurve_UnregisterTypes();
+uint16_t OzmSplineCurve_GetTypeID();
+void OzmSplineSurface_RegisterTypes(); // "OzmSplineSurface", an OzmSplineSurface_c
+void OzmSplineSurface_UnregisterTypes();
+uint16_t OzmSplineSurface_GetTypeID();

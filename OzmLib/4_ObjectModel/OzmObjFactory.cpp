@@ -9,29 +9,29 @@
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmMem.h"
 #include "2_OzmVFS/OzmMutex.h"
-#include "2_OzmVFS/OzmVFSMessageThread.h"
 #include "3_Collections/OzmString.h"
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmECException.h"
 #include "4_ObjectModel/OzmECObjModel.h"
 #include "4_ObjectModel/OzmEvent.h"
+#include "4_ObjectModel/OzmEventRelay.h"
 #include "4_ObjectModel/OzmMessageBox.h"
 #include "4_ObjectModel/OzmObj.h"
 #include "4_ObjectModel/OzmObjCategory.h"
 #include "4_ObjectModel/OzmObjCloneMap.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
+#include "4_ObjectModel/OzmObjPost.h"
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmObjTypeTable.h"
+#include "4_ObjectModel/OzmProxyEventObj.h"
 #include "4_ObjectModel/OzmReusableEC.h"
 #include "4_ObjectModel/OzmSubObjType.h"
 
 static const char *const c_szSource = "4_ObjectModel\\OzmObjFactory";
 
 namespace {
-
-OzmObjPostHooks_s g_oPostHooks;
 
 // The targets a context gets when it is triggered on the object.
 void SetTargets(OzmEC_c *pContext, int64_t nThreadID, int64_t nObjID)
@@ -446,7 +446,7 @@ int32_t OzmObj_DeleteOzmObj(OzmObj_c *pObj, int32_t isNotify)
       while (const int32_t nCount = pList->GetNumObjs())
         GiveUpObjAt(pList, nCount - 1);
     }
-  if (g_oPostHooks.pfnDeleteSubscriptionObjects) g_oPostHooks.pfnDeleteSubscriptionObjects(nID);
+  OzmProxyEventObj_DeleteObservers(nID);
 
   {
     OzmReusableEC_tc<OzmECBeginDelete_c> oBegin;
@@ -870,22 +870,12 @@ void OzmObjPostRecord_s::operator delete(void *p, std::size_t uSize) noexcept
   ::operator delete(p);
 }
 
-void OzmObj_SetPostHooks(const OzmObjPostHooks_s &rHooks)
-{
-  g_oPostHooks = rHooks;
-}
-
-const OzmObjPostHooks_s &OzmObj_GetPostHooks()
-{
-  return g_oPostHooks;
-}
-
 bool OzmObj_c::CanBePosted(int64_t nThreadID) const
 {
   if ((uFlags & (OZMOBJ_UNMANAGED | OZMOBJ_DELETING | OZMOBJ_CREATING)) || nInDispatch != 0 || nRefCount >= 2)
     return false;
   if (nThreadID == -1 || OzmObj_IsLocalThreadID(nThreadID)) return true;
-  return g_oPostHooks.pfnIsThread ? g_oPostHooks.pfnIsThread(nThreadID) : OzmVFS_IsLocalThread(nThreadID);
+  return OzmObjPost_IsThread(nThreadID);
 }
 
 bool OzmObj_DetachForPost(OzmObj_c *pObj, OzmObjPostEntryList_c *pEntries, int32_t nContainerPosition)
@@ -915,7 +905,7 @@ bool OzmObj_DetachForPost(OzmObj_c *pObj, OzmObjPostEntryList_c *pEntries, int32
     if (pEntries && nContainerPosition >= 0) pEntries->Add(nContainerPosition, pObj, nullptr);
   }
   if (IsDeleting(pObj)) return false; // a handler deleted it: the post's reference goes with it
-  if (g_oPostHooks.pfnDeleteSubscriptionObjects) g_oPostHooks.pfnDeleteSubscriptionObjects(pObj->oSelf);
+  OzmProxyEventObj_DeleteObservers(pObj->oSelf);
   for (int32_t i = 0; i < oTree.GetCount(); ++i) {
     OzmObj_c *pItem = oTree[i];
     OzmObjList_RemoveObj(pItem);
@@ -951,8 +941,7 @@ void OzmObj_DetachChildrenForPost(OzmObj_c *pObj, OzmObjPostEntryList_c *pEntrie
 int64_t OzmObj_PostObject(OzmObj_c *pObj, int64_t nThreadID, int64_t nTargetID,
                           const OzmSubObjType_c *pTargetMember, bool isContentsOnly)
 {
-  // Without a receiving side the detached objects would be lost.
-  if (!pObj || !g_oPostHooks.pfnDeliver || !pObj->CanBePosted(nThreadID)) return -1;
+  if (!pObj || !pObj->CanBePosted(nThreadID)) return -1;
   OzmObjPostRecord_s *pRecord = new OzmObjPostRecord_s;
   pRecord->nPostID = OzmObj_GetUniqueOzmObjID(1);
   OzmObj_c *pScope = pObj->GetPersistentIDScope();
@@ -961,7 +950,7 @@ int64_t OzmObj_PostObject(OzmObj_c *pObj, int64_t nThreadID, int64_t nTargetID,
   pRecord->nTargetThreadID = nThreadID == -1 ? OzmObj_GetCurrentThreadID() : nThreadID;
   pRecord->nTargetID = nTargetID;
   pRecord->pTargetMember = pTargetMember;
-  if (g_oPostHooks.pfnDetachRelay) g_oPostHooks.pfnDetachRelay(pRecord->nPostID, pObj, isContentsOnly);
+  OzmEventRelay_DetachPosted(pRecord->nPostID, pObj, isContentsOnly);
   if (isContentsOnly)
     OzmObj_DetachChildrenForPost(pObj, &pRecord->lcItems, true);
   else {
@@ -972,7 +961,7 @@ int64_t OzmObj_PostObject(OzmObj_c *pObj, int64_t nThreadID, int64_t nTargetID,
     pRecord->pSingleObj = pObj;
   }
   const int64_t nPostID = pRecord->nPostID;
-  g_oPostHooks.pfnDeliver(pRecord);
+  OzmObjPost_Deliver(pRecord);
   return nPostID;
 }
 

@@ -118,22 +118,10 @@ struct OzmObjPostRecord_s
   static void operator delete(void *p, std::size_t uSize) noexcept;
 };
 
-// What posting needs of the layers above. Without a delivery nothing is posted.
-struct OzmObjPostHooks_s
-{
-  // Moves the relay subscriptions of the objects to be posted under the post id.
-  void (*pfnDetachRelay)(int64_t nPostID, OzmObj_c *pObj, bool isContentsOnly) = nullptr;
-  // Deletes the proxy subscription objects the calling thread keeps for an object id.
-  void (*pfnDeleteSubscriptionObjects)(int64_t nObjID) = nullptr;
-  // Takes the record: receives it at once for the calling thread, else sends it to the target thread.
-  void (*pfnDeliver)(OzmObjPostRecord_s *pRecord) = nullptr;
-  // Whether a thread of that id exists to receive posts (the calling thread always does).
-  bool (*pfnIsThread)(int64_t nThreadID) = nullptr;
-};
-void OzmObj_SetPostHooks(const OzmObjPostHooks_s &rHooks);
-const OzmObjPostHooks_s &OzmObj_GetPostHooks();
-
-// The post id, or -1 when the object cannot be posted (nothing is detached then).
+// The post id, or -1 when the object cannot be posted (nothing is detached then). The relay subscriptions
+// of the posted objects move under the post id (OzmEventRelay_DetachPosted), the proxy subscription objects
+// the calling thread keeps for them go (OzmProxyEventObj_DeleteObservers), and the record is delivered
+// (OzmObjPost_Deliver).
 int64_t OzmObj_PostObject(OzmObj_c *pObj, int64_t nThreadID, int64_t nTargetID,
                           const OzmSubObjType_c *pTargetMember, bool isContentsOnly);
 // Takes the object and its subtree out of the calling thread: removal notifications delivered once, the

@@ -43,7 +43,7 @@ constexpr uint32_t OZMOBJPOST_PARCEL_CAPACITY = 256;
 // A random value drawn once per process.
 uint64_t OzmObjPost_GetProcessToken();
 
-// The post hook of the object factory: receives the record at once for the calling thread, else adds it
+// The delivery of OzmObj_PostObject: receives the record at once for the calling thread, else adds it
 // to the parcel on its way to the target thread or sends a new parcel. Takes the record.
 void OzmObjPost_Deliver(OzmObjPostRecord_s *pRecord);
 // Whether a thread of this process has the id (the calling thread always does).

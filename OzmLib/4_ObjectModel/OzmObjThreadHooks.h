@@ -1,18 +1,22 @@
 #pragma once
-// The object layer's part of the engine threads: the relay table, the thread inbox and its flush, the
-// event text and the local object records that reach a generic thread, and the delivery of objects that
-// are posted by reference. Installed once at start-up, before the first generic thread starts.
-//
-// Installing also sets the workgroup entries of the generic-thread hooks (pfnRefreshWorkgroupObjects,
-// pfnFindThreadObject) to the workgroup topology objects and their application texts to the workgroup
-// information.
+// The object layer's side of the seam to the engine threads (OzmVFSGenericThreadHooks_s of
+// 2_OzmVFS/OzmVFSGenericThread.h): the object table of every engine thread, its relay table, the thread
+// inbox and its flush, the event text and the local object records that reach a generic thread, the spare,
+// worker and workgroup objects, the release of queued events, the main thread's id, the hand-over of
+// asynchronous handlers and the thread-deleted notifications. The foundation start-up installs it once,
+// before the first generic thread starts.
 
 struct OzmVFSGenericThreadHooks_s;
 
-// Fills the object layer's entries of the hooks (the workgroup entries are left as they are).
+// The entries every engine thread needs of the object model whatever else is installed: object table,
+// spare and worker objects, deletion of the workgroup object, release of queued events, main thread id,
+// asynchronous hand-over and thread-deleted notifications. The other entries are left as they are.
+void OzmObjThreadHooks_FillTables(OzmVFSGenericThreadHooks_s *pHooks);
+// Those, and the relay table, the inbox, its flush, event text and local object records (the workgroup
+// entries are left as they are).
 void OzmObjThreadHooks_Fill(OzmVFSGenericThreadHooks_s *pHooks);
-// Installs the generic-thread hooks with the workgroup entries and the factory's post hooks (the proxy
-// subscription entry is kept as installed).
+// Installs the whole table: Fill and the workgroup entries (pfnRefreshWorkgroupObjects,
+// pfnFindThreadObject, pfnGetAppText), which are the workgroup topology objects'.
 void OzmObjThreadHooks_Install();
-// Removes the object layer's entries again.
+// Removes the table again.
 void OzmObjThreadHooks_Uninstall();

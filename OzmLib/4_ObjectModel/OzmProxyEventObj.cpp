@@ -373,9 +373,6 @@ void OzmProxyEventObj_RegisterType()
                                  &OnRelayBeginDelete);
 
   OzmObj_SetInterestQuery(&OzmProxyEventObj_IsInterested);
-  OzmObjPostHooks_s oPost = OzmObj_GetPostHooks();
-  oPost.pfnDeleteSubscriptionObjects = &OzmProxyEventObj_DeleteObservers;
-  OzmObj_SetPostHooks(oPost);
 }
 
 void OzmProxyEventObj_HookRelayEvents()
@@ -407,11 +404,6 @@ void OzmProxyEventObj_UnregisterType()
   // A query installed since ours stays.
   const OzmObjInterestQuery_t pQuery = OzmObj_SetInterestQuery(nullptr);
   if (pQuery != &OzmProxyEventObj_IsInterested) OzmObj_SetInterestQuery(pQuery);
-  OzmObjPostHooks_s oPost = OzmObj_GetPostHooks();
-  if (oPost.pfnDeleteSubscriptionObjects == &OzmProxyEventObj_DeleteObservers) {
-    oPost.pfnDeleteSubscriptionObjects = nullptr;
-    OzmObj_SetPostHooks(oPost);
-  }
   uint16_t *pSlot = OzmObj_tc<OzmProxyEventObj_c, OzmObj_c>::GetStaticOzmObjTypeSlot();
   if (*pSlot && OzmObjType_GetObjType(*pSlot)) OzmObjType_Unregister(pSlot, 0);
   *pSlot = 0;

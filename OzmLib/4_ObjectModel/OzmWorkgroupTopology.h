@@ -36,8 +36,9 @@ OzmObjThread_c *OzmWorkgroupTopology_FindThread(OzmObjApp_c *pApp, uint64_t uThr
 void OzmWorkgroupTopology_RefreshHook();
 OzmObj_c *OzmWorkgroupTopology_FindThreadObject(uint64_t uThreadID);
 
-// The workgroup information's application text (OzmWorkgroupInfo_SetAppTextHook): the display text of
-// the calling thread's application object of nAppID, answered only when its instance number is not 0.
+// The workgroup information's application text (pfnGetAppText of OzmVFSGenericThreadHooks_s): the display
+// text of the calling thread's application object of nAppID, answered only when its instance number is not
+// 0.
 bool OzmWorkgroupTopology_GetAppText(int64_t nAppID, OzmString_c &rDisplayText);
 
 // The foundation's steps: the calling thread adopted as the main thread, its workgroup information

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmMem.h"
 #include "3_Collections/OzmGrowingList.h"
 
@@ -16,6 +17,13 @@ constexpr int32_t kScaledCacheLimit = 32;
 std::atomic<bool (*)(int64_t, OzmBmp_c *)> g_pfnCreate{nullptr};
 std::atomic<void (*)(int64_t, OzmBmp_c *)> g_pfnDelete{nullptr};
 std::atomic<OzmBmp_c *(*)(int64_t)> g_pfnFind{nullptr};
+bool g_isHooksRequired = false; // written by the foundation's start-up and shut-down only
+
+void CheckHooks(const OzmBmpObjHooks_s *pHooks)
+{
+  if (!pHooks || !pHooks->pfnCreate || !pHooks->pfnDelete || !pHooks->pfnFind)
+    OZM_ERROR("9_Graphics\\OzmBmp", "%s", "The object layer's bitmap hooks are missing");
+}
 
 bool IsValidSize(int32_t nWidth, int32_t nHeight)
 {
@@ -115,9 +123,21 @@ public:
 
 void OzmBmp_SetObjHooks(const OzmBmpObjHooks_s *pHooks)
 {
+  if (g_isHooksRequired) CheckHooks(pHooks);
   g_pfnCreate.store(pHooks ? pHooks->pfnCreate : nullptr, std::memory_order_release);
   g_pfnDelete.store(pHooks ? pHooks->pfnDelete : nullptr, std::memory_order_release);
   g_pfnFind.store(pHooks ? pHooks->pfnFind : nullptr, std::memory_order_release);
+}
+
+void OzmBmp_RequireObjHooks(bool isRequired)
+{
+  if (isRequired) {
+    const OzmBmpObjHooks_s oHooks = {g_pfnCreate.load(std::memory_order_acquire),
+                                     g_pfnDelete.load(std::memory_order_acquire),
+                                     g_pfnFind.load(std::memory_order_acquire)};
+    CheckHooks(&oHooks);
+  }
+  g_isHooksRequired = isRequired;
 }
 
 int64_t OzmBmp_HashName(const char *szName)

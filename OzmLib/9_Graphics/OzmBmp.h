@@ -6,9 +6,10 @@
 //
 // A bitmap can instead refer to a shared one: it names an "OzmBmpObj" object by id, and every read
 // goes to that object's bitmap. A bitmap given a name publishes itself as such an object whose id is
-// the hash of the name. The object layer does the object work through hooks it installs with the
-// type "OzmBmpObj" (9_Graphics/OzmBmpTypes.h); without them nothing is published and no reference
-// resolves.
+// the hash of the name. The bitmap itself is a value (the object model keeps icons in it); the object
+// work is the bitmap objects', which install it as hooks with the type "OzmBmpObj"
+// (9_Graphics/OzmBmpTypes.h). Before they do (early in the foundation start-up, and in unit tests) nothing
+// is published and no reference resolves; once the start-up is done they are required.
 //
 // Derived pictures (the disabled look, scaled copies) are cached in the bitmap they come from and
 // dropped by any change to it. No lock guards a bitmap: it belongs to one thread at a time.
@@ -33,8 +34,12 @@ struct OzmBmpObjHooks_s
   // The bitmap of the object with this id in the calling thread's object table, or null.
   OzmBmp_c *(*pfnFind)(int64_t nObjID);
 };
-// Installs the hooks (copied); null removes them.
+// Installs the hooks (copied); null removes them. While they are required, removing them or leaving an
+// entry out is fatal.
 void OzmBmp_SetObjHooks(const OzmBmpObjHooks_s *pHooks);
+// The foundation requires the hooks once its start-up is done (fatal when one is missing then) and lets go
+// of them at the start of its shut-down.
+void OzmBmp_RequireObjHooks(bool isRequired);
 
 // The object id of a name: never below 1000000, the same in every process.
 int64_t OzmBmp_HashName(const char *szName);

@@ -38,6 +38,20 @@ int32_t g_nReadBack = 0;
 std::atomic<OzmTextureUploadHook_t> g_pfnUpload{nullptr};
 std::atomic<OzmTextureDeleteHook_t> g_pfnDelete{nullptr};
 std::atomic<OzmTextureReadBackHook_t> g_pfnReadBack{nullptr};
+bool g_isGPUHooksRequired = false; // written by the foundation's start-up and shut-down only
+
+void CheckGPUHooks(OzmTextureUploadHook_t pfnUpload, OzmTextureDeleteHook_t pfnDelete,
+                   OzmTextureReadBackHook_t pfnReadBack)
+{
+  if (!pfnUpload || !pfnDelete || !pfnReadBack) OZM_ERROR(kSource, "%s", "The texture GPU hooks are missing");
+}
+
+void NoGPUUpload(OzmTexture_c *, const void *) {}
+void NoGPUDelete(OzmTexture_c *) {}
+void *NoGPUReadBack(OzmTexture_c *)
+{
+  return nullptr;
+}
 
 OzmMutex &Mutex()
 {
@@ -353,9 +367,28 @@ void OzmTexture_ShutDown()
 void OzmTexture_SetGPUHooks(OzmTextureUploadHook_t pfnUpload, OzmTextureDeleteHook_t pfnDelete,
                             OzmTextureReadBackHook_t pfnReadBack)
 {
+  if (g_isGPUHooksRequired) CheckGPUHooks(pfnUpload, pfnDelete, pfnReadBack);
   g_pfnUpload.store(pfnUpload, std::memory_order_release);
   g_pfnDelete.store(pfnDelete, std::memory_order_release);
   g_pfnReadBack.store(pfnReadBack, std::memory_order_release);
+}
+
+void OzmTexture_InstallNoGPUHooks()
+{
+  OzmTexture_SetGPUHooks(&NoGPUUpload, &NoGPUDelete, &NoGPUReadBack);
+}
+
+bool OzmTexture_HasNoGPUHooks()
+{
+  return g_pfnUpload.load(std::memory_order_acquire) == &NoGPUUpload;
+}
+
+void OzmTexture_RequireGPUHooks(bool isRequired)
+{
+  if (isRequired)
+    CheckGPUHooks(g_pfnUpload.load(std::memory_order_acquire), g_pfnDelete.load(std::memory_order_acquire),
+                  g_pfnReadBack.load(std::memory_order_acquire));
+  g_isGPUHooksRequired = isRequired;
 }
 
 // ---------------------------------------------------------------------------------------------------

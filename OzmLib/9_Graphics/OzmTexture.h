@@ -191,9 +191,18 @@ OzmTexture_c *OzmTexture_FindShared(const void *pKey);
 // a read-back hook or GPU texture.
 void *OzmTexture_ReadBack(OzmTexture_c *pTexture);
 
-// Installs the three hooks (each may be null); the engine module's start calls it once.
+// Installs the three hooks (each may be null, which skips its step). The display that owns the GPU context
+// installs them once it exists; until then the foundation start-up installs the no-GPU hooks below. While
+// the hooks are required, a null one is fatal.
 void OzmTexture_SetGPUHooks(OzmTextureUploadHook_t pfnUpload, OzmTextureDeleteHook_t pfnDelete,
                             OzmTextureReadBackHook_t pfnReadBack);
+// The hooks while no display owns a GPU context: nothing is uploaded (GetData answers null), there is no
+// GPU texture to delete and nothing to read back. Whether they are the ones installed.
+void OzmTexture_InstallNoGPUHooks();
+bool OzmTexture_HasNoGPUHooks();
+// The foundation requires the hooks once its start-up is done (fatal when one is missing then) and lets go
+// of them at the start of its shut-down.
+void OzmTexture_RequireGPUHooks(bool isRequired);
 
 // Start-up and shut-down of the base library. Shut-down frees the read-back buffers and the table;
 // textures still in it are left to their holders and drop out of the table.

@@ -16,6 +16,7 @@
 #include "2_OzmVFS/OzmVFSThreadManager.h"
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmEvent.h"
+#include "4_ObjectModel/OzmObjThreadHooks.h"
 #include "4_ObjectModel/OzmObjTypeTable.h"
 #include "OzmVFSTestThreads.h"
 
@@ -117,10 +118,23 @@ bool IsWorkerThread(uint32_t uSystemThreadID)
   return uSystemThreadID != 0 && uSystemThreadID != ozm::GetCurrentThreadID();
 }
 
+// The object layer's tables: object table per thread, worker objects, the asynchronous hand-over.
+OzmVFSGenericThreadHooks_s TableHooks()
+{
+  OzmVFSGenericThreadHooks_s oHooks{};
+  OzmObjThreadHooks_FillTables(&oHooks);
+  return oHooks;
+}
+
 class OzmVFSEventThreadTest : public testing::Test
 {
 protected:
-  void SetUp() override { g_pSeen = &oSeen; }
+  void SetUp() override
+  {
+    g_pSeen = &oSeen;
+    const OzmVFSGenericThreadHooks_s oHooks = TableHooks();
+    OzmVFSGenericThread_SetHooks(&oHooks);
+  }
   void TearDown() override
   {
     oSeen.isGo = true; // nothing stays blocked
@@ -242,15 +256,12 @@ TEST_F(OzmVFSEventThreadTest, NestedDispatchOnAWorkerRunsThereWithoutDeadlock)
 // as the start-up does.
 TEST_F(OzmVFSEventThreadTest, DispatchFromAnIdleWorkersFlushRunsOnThatWorker)
 {
-  static const OzmVFSGenericThreadHooks_s s_oHooks = {nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                      /*pfnFlushInbox*/
-                                                      [](int32_t) {
-                                                        if (g_pSeen && g_pSeen->isFlushArmed.exchange(false))
-                                                          OzmVFSEventThread_RunHandler(nullptr, nullptr,
-                                                                                       FlushHandler);
-                                                      },
-                                                      nullptr, nullptr};
-  OzmVFSGenericThread_SetHooks(&s_oHooks);
+  OzmVFSGenericThreadHooks_s oHooks = TableHooks();
+  oHooks.pfnFlushInbox = [](int32_t) {
+    if (g_pSeen && g_pSeen->isFlushArmed.exchange(false))
+      OzmVFSEventThread_RunHandler(nullptr, nullptr, FlushHandler);
+  };
+  OzmVFSGenericThread_SetHooks(&oHooks);
   EnablePool(2);
   oSeen.uInnerThread = 0;
   oSeen.isFlushArmed = true;
@@ -374,4 +385,18 @@ TEST_F(OzmVFSEventThreadTest, ObjectModelDispatchHandsNonBlockingHandlersToTheWo
   OzmEvent_SetAllowAsyncEventHandlers(0);
   EXPECT_EQ(oSeen.nCalls, 3);
   EXPECT_EQ(OzmObj_ResumeCallingThread(), -1) << "not on a worker";
+}
+
+// Without the object layer's table (the thread framework on its own) nothing is handed over: the object
+// model cannot say that asynchronous handlers are on, nor mark the context.
+TEST_F(OzmVFSEventThreadTest, WithoutTheObjectLayerHandlersRunOnTheCaller)
+{
+  EnablePool(1);
+  OzmVFSGenericThread_SetHooks(nullptr);
+  const int32_t isAllowed = OzmEvent_GetAllowAsyncEventHandlers();
+  OzmEvent_SetAllowAsyncEventHandlers(1);
+  OzmEvent_CallHandler(CountingHandler, 1, nullptr, nullptr);
+  EXPECT_EQ(oSeen.uOuterThread, ozm::GetCurrentThreadID());
+  EXPECT_EQ(oSeen.nCalls, 1);
+  OzmEvent_SetAllowAsyncEventHandlers(isAllowed);
 }

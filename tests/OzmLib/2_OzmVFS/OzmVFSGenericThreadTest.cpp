@@ -23,6 +23,7 @@
 #include "4_ObjectModel/OzmObj.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
+#include "4_ObjectModel/OzmObjThreadHooks.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmObjTypeTable.h"
 #include "OzmVFSTestThreads.h"
@@ -60,54 +61,51 @@ uint16_t PlainType()
   return OzmObjType_GetIDByName("OzmObj", 0);
 }
 
-// A stand-in for the workgroup objects and the thread inbox: a workgroup object (id 1000001) with a thread
-// object below it, made in the calling thread's table.
-const OzmVFSGenericThreadHooks_s c_oHooks = {
-    /*pfnCreateRelayTable*/
-    [] {
-      g_pJournal->Add(std::string("relay+ table=") + (OzmObj_HasObjTable() ? "1" : "0") +
-                      " info=" + (OzmWorkgroupInfo_Get() ? "1" : "0"));
-    },
-    /*pfnReleaseRelayTable*/
-    [] {
-      g_pJournal->Add(std::string("relay- workgroup=") +
-                      (OzmObj_GetOzmObjByID(kOzmVFSGenericThread_WorkgroupObjID) ? "1" : "0") +
-                      " info=" + (OzmWorkgroupInfo_Get() ? "1" : "0"));
-    },
-    /*pfnRefreshWorkgroupObjects*/
-    [] {
-      g_pJournal->Add("refresh");
-      if (OzmObj_GetOzmObjByID(kOzmVFSGenericThread_WorkgroupObjID)) return;
-      OzmObj_c *pWorkgroup = OzmObj_CreateOzmObj(nullptr, nullptr, PlainType(), nullptr, 1,
-                                                 kOzmVFSGenericThread_WorkgroupObjID, 1, nullptr, -1);
-      OzmObj_CreateOzmObj(pWorkgroup, nullptr, PlainType(), nullptr, 1, c_nThreadObjID, 1, nullptr, -1);
-    },
-    /*pfnFindThreadObject*/
-    [](uint64_t) -> OzmObj_c * {
-      g_pJournal->Add("find");
-      return OzmObj_GetOzmObjByID(c_nThreadObjID);
-    },
-    /*pfnCreateInbox*/
-    [](OzmVFSGenericThread_c *pThread, OzmObj_c *pThreadObj) -> OzmObj_c * {
-      g_pJournal->Add(std::string("inbox ") + pThread->GetName());
-      return OzmObj_CreateOzmObj(pThreadObj, nullptr, PlainType(), nullptr, 1,
-                                 kOzmVFSGenericThread_InboxObjID, 1, nullptr, -1);
-    },
-    /*pfnFlushInbox*/ nullptr,
-    /*pfnQueueText*/
-    [](OzmObj_c *pInbox, const char *szText, uint32_t uLength) {
-      std::lock_guard<std::mutex> oLock(g_pJournal->oMutex);
-      g_pJournal->vTexts.push_back(std::string(szText) + (pInbox->GetOzmObjID() == 1000004 ? "" : "?") + "/" +
-                                   std::to_string(uLength));
-    },
-    /*pfnTakeLocalObject*/
-    [](const uint8_t *pRecord, uint32_t uLength) {
-      std::lock_guard<std::mutex> oLock(g_pJournal->oMutex);
-      uint64_t u = 0;
-      if (uLength >= 16) memcpy(&u, pRecord + 8, 8);
-      g_pJournal->vRecords.push_back(u);
-    },
-};
+// The object layer's tables, with stand-ins for the workgroup objects and the thread inbox: a workgroup
+// object (id 1000001) with a thread object below it, made in the calling thread's table.
+OzmVFSGenericThreadHooks_s MakeHooks()
+{
+  OzmVFSGenericThreadHooks_s oHooks{};
+  OzmObjThreadHooks_FillTables(&oHooks);
+  oHooks.pfnCreateRelayTable = [] {
+    g_pJournal->Add(std::string("relay+ table=") + (OzmObj_HasObjTable() ? "1" : "0") +
+                    " info=" + (OzmWorkgroupInfo_Get() ? "1" : "0"));
+  };
+  oHooks.pfnReleaseRelayTable = [] {
+    g_pJournal->Add(std::string("relay- workgroup=") +
+                    (OzmObj_GetOzmObjByID(kOzmVFSGenericThread_WorkgroupObjID) ? "1" : "0") +
+                    " info=" + (OzmWorkgroupInfo_Get() ? "1" : "0"));
+  };
+  oHooks.pfnRefreshWorkgroupObjects = [] {
+    g_pJournal->Add("refresh");
+    if (OzmObj_GetOzmObjByID(kOzmVFSGenericThread_WorkgroupObjID)) return;
+    OzmObj_c *pWorkgroup = OzmObj_CreateOzmObj(nullptr, nullptr, PlainType(), nullptr, 1,
+                                               kOzmVFSGenericThread_WorkgroupObjID, 1, nullptr, -1);
+    OzmObj_CreateOzmObj(pWorkgroup, nullptr, PlainType(), nullptr, 1, c_nThreadObjID, 1, nullptr, -1);
+  };
+  oHooks.pfnFindThreadObject = [](uint64_t) -> OzmObj_c * {
+    g_pJournal->Add("find");
+    return OzmObj_GetOzmObjByID(c_nThreadObjID);
+  };
+  oHooks.pfnCreateInbox = [](OzmVFSGenericThread_c *pThread, OzmObj_c *pThreadObj) -> OzmObj_c * {
+    g_pJournal->Add(std::string("inbox ") + pThread->GetName());
+    return OzmObj_CreateOzmObj(pThreadObj, nullptr, PlainType(), nullptr, 1, kOzmVFSGenericThread_InboxObjID,
+                               1, nullptr, -1);
+  };
+  oHooks.pfnQueueText = [](OzmObj_c *pInbox, const char *szText, uint32_t uLength) {
+    std::lock_guard<std::mutex> oLock(g_pJournal->oMutex);
+    g_pJournal->vTexts.push_back(std::string(szText) + (pInbox->GetOzmObjID() == 1000004 ? "" : "?") + "/" +
+                                 std::to_string(uLength));
+  };
+  oHooks.pfnTakeLocalObject = [](const uint8_t *pRecord, uint32_t uLength) {
+    std::lock_guard<std::mutex> oLock(g_pJournal->oMutex);
+    uint64_t u = 0;
+    if (uLength >= 16) memcpy(&u, pRecord + 8, 8);
+    g_pJournal->vRecords.push_back(u);
+  };
+  return oHooks;
+}
+const OzmVFSGenericThreadHooks_s c_oHooks = MakeHooks();
 
 class OzmVFSGenericThreadTest : public testing::Test
 {
@@ -122,6 +120,7 @@ protected:
     OzmVFSMainThread_c::Release();
     OzmVFSThreadManager_c::Get().StopThreadsAtLevel(0);
     EXPECT_TRUE(WaitFor([] { return OzmVFSGenericThread_c::GetLiveCount() == 0; }));
+    OzmVFSGenericThread_RequireHooks(false);
     OzmVFSGenericThread_SetHooks(nullptr);
     OzmVFS_SetCommThread(nullptr);
     g_pJournal = nullptr;
@@ -346,4 +345,47 @@ TEST_F(OzmVFSGenericThreadTest, MainThreadIsAdoptedWithItsIdAndReleasedWithEvery
     EXPECT_FALSE(OzmObj_HasObjTable());
     EXPECT_EQ(OzmWorkgroupInfo_Get(), nullptr);
   }
+}
+
+// Once the foundation requires the object layer's table, a missing entry is fatal: at the requirement and at
+// any later install, which leaves the installed table as it was. Without the requirement a partial table
+// (or none) is taken as it is.
+TEST_F(OzmVFSGenericThreadTest, ARequiredTableMustBeComplete)
+{
+  OzmVFSGenericThreadHooks_s oFull = c_oHooks;
+  oFull.pfnFlushInbox = [](int32_t) {};
+  oFull.pfnGetAppText = [](int64_t, OzmString_c &) { return false; };
+  ASSERT_TRUE(OzmVFSGenericThread_IsComplete(oFull));
+  EXPECT_FALSE(OzmVFSGenericThread_IsComplete(c_oHooks));
+
+  OzmVFSGenericThread_SetHooks(&c_oHooks);
+  EXPECT_THROW(OzmVFSGenericThread_RequireHooks(true), Ozm::KavraLib::FatalException);
+  OzmVFSGenericThread_SetHooks(&oFull);
+  OzmVFSGenericThread_RequireHooks(true);
+
+  OzmVFSGenericThreadHooks_s oNoTable = oFull, oNoAppText = oFull, oNoFlush = oFull;
+  oNoTable.pfnCreateObjectTable = nullptr;
+  oNoAppText.pfnGetAppText = nullptr;
+  oNoFlush.pfnFlushInbox = nullptr;
+  struct Case_s
+  {
+    const char *szName;
+    const OzmVFSGenericThreadHooks_s *pHooks;
+  } const lCases[] = {
+      {"none", nullptr},
+      {"no object table", &oNoTable},
+      {"no application text", &oNoAppText},
+      {"no inbox flush", &oNoFlush},
+  };
+  for (const Case_s &c : lCases) {
+    SCOPED_TRACE(c.szName);
+    EXPECT_THROW(OzmVFSGenericThread_SetHooks(c.pHooks), Ozm::KavraLib::FatalException);
+    EXPECT_EQ(OzmVFSGenericThread_GetHooks().pfnCreateObjectTable, oFull.pfnCreateObjectTable);
+    EXPECT_EQ(OzmVFSGenericThread_GetHooks().pfnGetAppText, oFull.pfnGetAppText);
+    EXPECT_EQ(OzmVFSGenericThread_GetHooks().pfnFlushInbox, oFull.pfnFlushInbox);
+  }
+
+  OzmVFSGenericThread_RequireHooks(false);
+  OzmVFSGenericThread_SetHooks(&oNoTable);
+  EXPECT_EQ(OzmVFSGenericThread_GetHooks().pfnCreateObjectTable, nullptr);
 }

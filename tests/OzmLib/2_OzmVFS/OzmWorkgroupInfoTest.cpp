@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "1_AtomicTypes/OzmASCII.h"
+#include "2_OzmVFS/OzmVFSGenericThread.h"
 #include "2_OzmVFS/OzmVFSNetwork.h"
+#include "4_ObjectModel/OzmObjThreadHooks.h"
 #include "OzmLib/4_ObjectModel/OzmObjSpaceTestSupport.h"
 
 #define OZM_TEST_SOURCE "tests\\OzmWorkgroupInfoTest"
@@ -83,6 +85,10 @@ protected:
   void SetUp() override
   {
     OzmObjSpaceTest::SetUp();
+    // The object layer's tables: thread-deleted notifications reach the objects.
+    OzmVFSGenericThreadHooks_s oHooks{};
+    OzmObjThreadHooks_FillTables(&oHooks);
+    OzmVFSGenericThread_SetHooks(&oHooks);
     OzmWorkgroupInfo_SetUser("ada", "geo");
     OzmVFSNetworkWriteLock oLock(OZM_TEST_SOURCE, __LINE__);
     OzmVFSNetworkNode *pLocal = NewNode(
@@ -94,7 +100,7 @@ protected:
   void TearDown() override
   {
     OzmWorkgroupInfo_ThreadStop();
-    OzmWorkgroupInfo_SetAppTextHook(nullptr);
+    OzmVFSGenericThread_SetHooks(nullptr);
     OzmVFSNetwork_c::Shutdown();
     OzmWorkgroupInfo_FreeUser();
     OzmObjSpaceTest::TearDown();
@@ -252,27 +258,29 @@ TEST_F(OzmWorkgroupInfoTest, LeavingNodesAreReportedToEveryObject)
 TEST_F(OzmWorkgroupInfoTest, ThreadPath)
 {
   OzmString_c cText;
-  OzmWorkgroupInfo_AppendThreadPath(cText);
+  OzmWorkgroupInfo_AppendThreadPath(c_nThreadID, cText);
   EXPECT_STREQ(cText.GetNonNullBuffer(), "(Unknown thread)") << "no copy on this thread yet";
 
   OzmWorkgroupInfo_ThreadStart();
   cText.Assign("at ");
-  OzmWorkgroupInfo_AppendThreadPath(cText);
+  OzmWorkgroupInfo_AppendThreadPath(c_nThreadID, cText);
   EXPECT_STREQ(cText.GetNonNullBuffer(), "at alpha/Render");
 
-  OzmWorkgroupInfo_SetAppTextHook(&AppText);
+  OzmVFSGenericThreadHooks_s oHooks = OzmVFSGenericThread_GetHooks();
+  oHooks.pfnGetAppText = &AppText;
+  OzmVFSGenericThread_SetHooks(&oHooks);
   cText.Clear();
-  OzmWorkgroupInfo_AppendThreadPath(cText);
+  OzmWorkgroupInfo_AppendThreadPath(c_nThreadID, cText);
   EXPECT_STREQ(cText.GetNonNullBuffer(), "alpha/Instance 1/Render");
 
   // The main thread's name is left out.
   OzmWorkgroupInfo_Get()->lcComputers[0].lcApps[0].lcThreads[1].cName.Assign("Main thread");
   cText.Clear();
-  OzmWorkgroupInfo_AppendThreadPath(cText);
+  OzmWorkgroupInfo_AppendThreadPath(c_nThreadID, cText);
   EXPECT_STREQ(cText.GetNonNullBuffer(), "alpha/Instance 1");
 
   OzmWorkgroupInfo_Get()->lcComputers[0].lcApps[0].lcThreads.RemoveAt(1);
   cText.Assign("x");
-  OzmWorkgroupInfo_AppendThreadPath(cText);
+  OzmWorkgroupInfo_AppendThreadPath(c_nThreadID, cText);
   EXPECT_STREQ(cText.GetNonNullBuffer(), "(Unknown thread)");
 }

@@ -11,11 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "3_Collections/OzmPolyline.h"
+#include "3_Collections/OzmSplineCurve.h"
+#include "3_Collections/OzmSplineSurface.h"
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmObj.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjType.h"
+#include "4_ObjectModel/OzmObjTypeTable.h"
 #include "4_ObjectModel/OzmStrongObjRef.h"
 
 namespace {
@@ -89,3 +93,49 @@ TEST_F(OzmBaseLibraryTypesTest, RangesRegisterWholeStepsInTurn)
 }
 
 } // namespace
+
+// The collections' value types get their ids from the object model's steps.
+TEST(OzmValueTypes, RegistrationGivesTheValueTypes)
+{
+  OzmObjTypeTable_Init();
+  const int32_t nBefore = OzmObjType_GetCount();
+  OzmLabeledPolyline_RegisterTypes();
+  OzmSplineCurve_RegisterTypes();
+  OzmSplineSurface_RegisterTypes();
+  struct Case
+  {
+    uint16_t uID;
+    const char *szName, *szDisplay, *szPlural, *szDescription;
+    uint32_t uSize;
+  };
+  const char *szSpline = "Arrays of 32-bit integers and double values and some fluff";
+  const Case aCases[] = {
+      {OzmLabeledPolyline_GetTypeID(), "OzmLabeledPolyline", "OzmPolyline", "OzmPolylines",
+       "An array of 32-bit integers and some fluff", sizeof(OzmPolyline_c)},
+      {OzmSplineCurve_GetTypeID(), "OzmSplineCurve", "OzmSplineCurve", "OzmSplineCurves", szSpline,
+       sizeof(OzmSplineCurve_c)},
+      {OzmSplineSurface_GetTypeID(), "OzmSplineSurface", "OzmSplineSurface", "OzmSplineSurfaces", szSpline,
+       sizeof(OzmSplineSurface_c)},
+  };
+  for (int i = 0; i < 3; i++) {
+    const Case &c = aCases[i];
+    EXPECT_EQ(c.uID, nBefore + i) << c.szName;
+    const OzmObjType_c *pType = OzmObjType_GetObjType(c.uID);
+    ASSERT_NE(pType, nullptr) << c.szName;
+    EXPECT_STREQ(pType->GetName(), c.szName);
+    EXPECT_STREQ(pType->GetDisplayName(), c.szDisplay);
+    EXPECT_STREQ(pType->GetPluralDisplayName(), c.szPlural);
+    EXPECT_STREQ(pType->GetDescription(), c.szDescription);
+    EXPECT_EQ(pType->GetObjectSize(), c.uSize);
+    EXPECT_TRUE(OzmObjType_IsKindOf(c.uID, OzmObjType_GetSubObjectRootTypeID()));
+  }
+  OzmSplineSurface_UnregisterTypes();
+  OzmSplineCurve_UnregisterTypes();
+  OzmLabeledPolyline_UnregisterTypes();
+  EXPECT_EQ(OzmLabeledPolyline_GetTypeID(), 0);
+  EXPECT_EQ(OzmSplineCurve_GetTypeID(), 0);
+  EXPECT_EQ(OzmSplineSurface_GetTypeID(), 0);
+  for (const Case &c : aCases)
+    EXPECT_EQ(OzmObjType_GetObjType(c.uID), nullptr) << c.szName;
+  OzmObjTypeTable_DeInit();
+}

@@ -90,7 +90,6 @@ protected:
   void TearDown() override
   {
     OzmObj_SetInterestQuery(nullptr);
-    OzmObj_SetPostHooks(OzmObjPostHooks_s());
     OzmObjSpaceTest::TearDown();
   }
 

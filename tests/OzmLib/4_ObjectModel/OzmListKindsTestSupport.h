@@ -19,6 +19,7 @@
 #include "3_Collections/OzmPolyline.h"
 #include "3_Collections/OzmSplineCurve.h"
 #include "3_Collections/OzmSplineSurface.h"
+#include "4_ObjectModel/OzmBaseLibraryTypes.h"
 #include "4_ObjectModel/OzmColorSubObj.h"
 #include "4_ObjectModel/OzmCompoundSubObj.h"
 #include "4_ObjectModel/OzmECException.h"

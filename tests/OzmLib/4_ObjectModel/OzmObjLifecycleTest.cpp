@@ -547,41 +547,17 @@ TEST_F(OzmObjLifecycleTest, LocksAndModesOfMemberContainersOnly)
   EXPECT_FALSE(OzmObj_IsMainThreadCounterRaised());
 }
 
-namespace {
-
-// The receiving side as the posting layer will run it, here on the sending thread: the posted object goes
-// into the target's child list.
-OzmObjPostRecord_s *g_pLastRecord = nullptr;
-void DeliverHere(OzmObjPostRecord_s *pRecord)
-{
-  OzmObj_c *pTarget = OzmObj_GetOzmObjByID(pRecord->nTargetID);
-  OzmObjCloneMap_c oMap(pRecord->nSourceThreadID, OzmObj_GetCurrentThreadID());
-  if (pRecord->pSingleObj)
-    OzmObj_AdoptPostedObj(pRecord->pSingleObj, &pTarget->lpcChildren, oMap, -1, -1, nullptr);
-  for (int32_t i = 0; i < pRecord->lcItems.GetCount(); ++i)
-    if (OzmObj_c *pObj = pRecord->lcItems.Get(i).pObj)
-      OzmObj_AdoptPostedObj(pObj, &pTarget->lpcChildren, oMap, -1, -1, nullptr);
-  delete g_pLastRecord;
-  g_pLastRecord = pRecord;
-}
-
-} // namespace
-
+// Posting to the calling thread: the factory detaches, the posting layer's delivery receives at once and the
+// target adopts.
 TEST_F(OzmObjLifecycleTest, PostingDetachesAndTheReceiverAdopts)
 {
   TestHolder_c *pFrom = CreateHolder();
   TestHolder_c *pTo = CreateHolder();
   OzmObj_c *pObj = Create(uLeaf, pFrom);
   OzmObj_c *pBelow = Create(uBase, pObj);
-  EXPECT_EQ(OzmObj_PostObject(pObj, -1, pTo->oSelf, nullptr, false), -1)
-      << "no receiving side: nothing happens";
-  EXPECT_EQ(pObj->GetParentObj(), pFrom);
-
-  OzmObjPostHooks_s oHooks;
-  oHooks.pfnDeliver = &DeliverHere;
-  OzmObj_SetPostHooks(oHooks);
   pObj->AddRef();
   EXPECT_EQ(OzmObj_PostObject(pObj, -1, pTo->oSelf, nullptr, false), -1) << "held by something else";
+  EXPECT_EQ(pObj->GetParentObj(), pFrom) << "nothing was detached";
   pObj->Release();
 
   LogEverything();
@@ -590,13 +566,13 @@ TEST_F(OzmObjLifecycleTest, PostingDetachesAndTheReceiverAdopts)
   Ozm::KavraLib::IOzmObj *pPosted = pObj->Post(-1, pTo->oSelf, nullptr, false);
   auto *pContext = dynamic_cast<OzmECObjectsPosted_c *>(pPosted);
   ASSERT_NE(pContext, nullptr);
-  EXPECT_EQ(pContext->oPostObjectsID, g_pLastRecord->nPostID);
+  EXPECT_GT(pContext->oPostObjectsID, 0);
   pPosted->Release();
   const std::vector<std::string> vLog = TakeLog();
   EXPECT_EQ(std::count(vLog.begin(), vLog.end(), "OzmObjRemoved:Parent"), 1)
       << "heard once, before the silent detach";
-  EXPECT_EQ(std::count(vLog.begin(), vLog.end(), "OzmObjAdded:Parent"), 0)
-      << "the adoption's adding is discarded";
+  EXPECT_EQ(std::count(vLog.begin(), vLog.end(), "OzmObjAdded:Parent"), 1)
+      << "the adoption's own adding is discarded; the receiver reports the addition once";
   EXPECT_EQ(std::count(vLog.begin(), vLog.end(), "DeleteChild:Parent"), 1);
   EXPECT_EQ(pObj->GetParentObj(), pTo);
   EXPECT_EQ(pObj->GetRefCount(), 1) << "the post's reference was released";
@@ -612,9 +588,6 @@ TEST_F(OzmObjLifecycleTest, PostingDetachesAndTheReceiverAdopts)
   EXPECT_NE(OzmObj_PostObject(pFrom, -1, pTo->oSelf, nullptr, true), -1);
   EXPECT_EQ(pFrom->GetChildCount(), 0);
   EXPECT_EQ(pTo->GetChildCount(), 3);
-  EXPECT_EQ(g_pLastRecord->lcItems.GetCount(), 2);
-  delete g_pLastRecord;
-  g_pLastRecord = nullptr;
 }
 
 TEST_F(OzmObjLifecycleTest, ReplacingDeletingByTypeAndDefaults)

@@ -17,6 +17,7 @@
 #include "3_Collections/OzmPolyline.h"
 #include "3_Collections/OzmSplineCurve.h"
 #include "3_Collections/OzmSplineSurface.h"
+#include "4_ObjectModel/OzmBaseLibraryTypes.h"
 #include "4_ObjectModel/OzmAtomicSubObj.h"
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmECException.h"

@@ -270,31 +270,24 @@ TEST_F(OzmProxyEventObjTest, ProxyEventObjectsGoWithTheObservedObject)
   struct Case_s
   {
     const char *szName;
-    bool isFactoryHook;                    // the factory deletes the observers itself
     std::function<void(OzmObj_c *)> fnEnd; // ends the observed object's life in this place
     bool isObservedLeft;                   // it lives on elsewhere
   } const lCases[] = {
-      {"deleted with notification", true, [](OzmObj_c *p) { OzmObj_DeleteOzmObj(p, 1); }, false},
-      {"deleted without notification", true, [](OzmObj_c *p) { OzmObj_DeleteOzmObj(p, 0); }, false},
-      {"deleted, seen through the relay alone", false, [](OzmObj_c *p) { OzmObj_DeleteOzmObj(p, 1); }, false},
-      {"posted to another parent", true,
+      {"deleted with notification", [](OzmObj_c *p) { OzmObj_DeleteOzmObj(p, 1); }, false},
+      {"deleted without notification", [](OzmObj_c *p) { OzmObj_DeleteOzmObj(p, 0); }, false},
+      {"posted to another parent",
        [](OzmObj_c *p) {
          TestNode_c *pTarget = CreateNode(9);
          EXPECT_NE(OzmObj_PostObject(p, -1, pTarget->oSelf, nullptr, false), -1);
        },
        true},
-      {"parent deleted", true, [](OzmObj_c *p) { OzmObj_DeleteOzmObj(p->GetParentObj(), 0); }, false},
+      {"parent deleted", [](OzmObj_c *p) { OzmObj_DeleteOzmObj(p->GetParentObj(), 0); }, false},
   };
   // The relay hears of "BeginDelete" only on types that handle it.
   OzmObjType_SetEventHandlerByID(
       uNode, OzmECBeginDelete_c::GetEventType(), +[](OzmObj_c *, OzmEC_c *) {});
-  const OzmObjPostHooks_s oHooks = OzmObj_GetPostHooks();
-  ASSERT_EQ(oHooks.pfnDeleteSubscriptionObjects, &OzmProxyEventObj_DeleteObservers);
   for (const Case_s &c : lCases) {
     SCOPED_TRACE(c.szName);
-    OzmObjPostHooks_s oCase = oHooks;
-    if (!c.isFactoryHook) oCase.pfnDeleteSubscriptionObjects = nullptr;
-    OzmObj_SetPostHooks(oCase);
     TestNode_c *pObserved = CreateNode(1, CreateNode(0));
     const int64_t nObserved = pObserved->oSelf;
     TestNode_c *pOwner = CreateNode(2);
@@ -319,7 +312,6 @@ TEST_F(OzmProxyEventObjTest, ProxyEventObjectsGoWithTheObservedObject)
     }
     OzmObj_DeleteOzmObj(pOwner, 0);
   }
-  OzmObj_SetPostHooks(oHooks);
 }
 
 // The bookkeeping is freed when the thread's clean-ups run; objects deleted afterwards (as the object

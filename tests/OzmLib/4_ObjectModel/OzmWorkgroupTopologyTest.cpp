@@ -25,6 +25,7 @@
 #include "4_ObjectModel/OzmObjCategory.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
+#include "4_ObjectModel/OzmObjThreadHooks.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmObjTypeStandIn.h"
 #include "4_ObjectModel/OzmWorkgroupTopologyObj.h"
@@ -151,7 +152,6 @@ protected:
   {
     OzmObj_DeleteOzmObjByID(kOzmVFSGenericThread_WorkgroupObjID, 0);
     OzmWorkgroupInfo_ThreadStop();
-    OzmWorkgroupInfo_SetAppTextHook(nullptr);
     OzmWorkgroupTopology_SetThreadTerminationHook(nullptr);
     OzmWorkgroupTopology_SetComputerUpdateHook(nullptr);
     OzmVFSGenericThread_SetHooks(nullptr);
@@ -365,9 +365,11 @@ TEST_F(OzmWorkgroupTopologyTest, BuildsTheTreeOfTwoComputersWithTheirApplication
   EXPECT_EQ(OzmWorkgroupTopology_FindOwnApp(), nullptr) << "no communication thread";
   OzmString_c cText;
   EXPECT_FALSE(OzmWorkgroupTopology_GetAppText(2, cText)) << "instance 0";
-  OzmWorkgroupInfo_SetAppTextHook(&OzmWorkgroupTopology_GetAppText);
+  OzmVFSGenericThreadHooks_s oHooks{};
+  oHooks.pfnGetAppText = &OzmWorkgroupTopology_GetAppText;
+  OzmVFSGenericThread_SetHooks(&oHooks);
   OzmString_c cPath;
-  OzmWorkgroupInfo_AppendThreadPath(cPath);
+  OzmWorkgroupInfo_AppendThreadPath(c_nThreadID, cPath);
   EXPECT_STREQ(cPath.GetNonNullBuffer(), "alpha/OzmViewer (2)/Render");
 
   // A thread without an object table gets no objects.
@@ -528,6 +530,7 @@ TEST_F(OzmWorkgroupTopologyTest, AGenericThreadBuildsItsObjectsThroughTheHooks)
     OzmVFSNetwork_c::IncrementTopologyCounter();
   }
   OzmVFSGenericThreadHooks_s oHooks = OzmVFSGenericThread_GetHooks();
+  OzmObjThreadHooks_FillTables(&oHooks);
   oHooks.pfnRefreshWorkgroupObjects = &OzmWorkgroupTopology_RefreshHook;
   oHooks.pfnFindThreadObject = &OzmWorkgroupTopology_FindThreadObject;
   OzmVFSGenericThread_SetHooks(&oHooks);

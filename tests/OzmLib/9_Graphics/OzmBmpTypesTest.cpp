@@ -11,7 +11,6 @@
 #include <string>
 #include <thread>
 
-#include "2_OzmVFS/OzmVFSInit.h"
 #include "4_ObjectModel/OzmBaseLibraryTypes.h"
 #include "4_ObjectModel/OzmEnum.h"
 #include "4_ObjectModel/OzmEnumValue.h"
@@ -28,6 +27,7 @@
 #include "9_Graphics/OzmBmp.h"
 #include "9_Graphics/OzmBmpStock.h"
 #include "9_Graphics/OzmReadoutType.h"
+#include "OzmFoundation.h"
 #include "common/OzmTestSupport.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "2_OzmVFS/OzmVFSCommThread.h"
-#include "2_OzmVFS/OzmVFSInit.h"
 #include "2_OzmVFS/OzmVFSThreadManager.h"
+#include "OzmFoundation.h"
 #include "common/OzmTestSupport.h"
 
 namespace {
@@ -29,7 +29,7 @@ int CountSockets()
 
 } // namespace
 
-TEST(OzmVFSInitSerial, NetworkingFollowsTheBootConfigurationAndTheStopClosesEverySocket)
+TEST(OzmFoundationSerial, NetworkingFollowsTheBootConfigurationAndTheStopClosesEverySocket)
 {
   // Instances of other test runs on this machine stay apart on their own networks.
   const std::string sBoot = "Kavra_EnableNetworking = 1\nKavra_BindDevices = 127.0.0.1\nKavra_NetworkID = " +

@@ -1,7 +1,8 @@
-// The foundation's start-up and shut-down: what runs and is registered in between, and that a stop
-// leaves nothing behind (no type, no engine thread, no socket, no open file, no swap file), twice in one
-// process. Networking stays off here: the boot file says so and the environment does not override it.
-#include "2_OzmVFS/OzmVFSInit.h"
+// The foundation's start-up and shut-down: what runs and is registered in between, the seams it installs
+// and requires, and that a stop leaves nothing behind (no type, no engine thread, no socket, no open file,
+// no swap file), twice in one process. Networking stays off here: the boot file says so and the
+// environment does not override it.
+#include "OzmFoundation.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -22,6 +24,7 @@
 #include "2_OzmVFS/OzmVFSCacheThread.h"
 #include "2_OzmVFS/OzmVFSCommThread.h"
 #include "2_OzmVFS/OzmVFSEventThread.h"
+#include "2_OzmVFS/OzmVFSGenericThread.h"
 #include "2_OzmVFS/OzmVFSMainThread.h"
 #include "2_OzmVFS/OzmVFSNetwork.h"
 #include "2_OzmVFS/OzmVFSThreadManager.h"
@@ -34,8 +37,9 @@
 #include "4_ObjectModel/OzmObjTypeTable.h"
 #include "9_Graphics/OzmBmp.h"
 #include "9_Graphics/OzmBmpStock.h"
-#include "OzmVFSCommThreadTestSupport.h"
-#include "OzmVFSTestThreads.h"
+#include "9_Graphics/OzmTexture.h"
+#include "OzmLib/2_OzmVFS/OzmVFSCommThreadTestSupport.h"
+#include "OzmLib/2_OzmVFS/OzmVFSTestThreads.h"
 #include "common/OzmTestSupport.h"
 
 namespace {
@@ -69,7 +73,7 @@ int32_t RegisteredThreadCount()
   return rManager.GetThreadList().GetCount();
 }
 
-class OzmVFSInitTest : public testing::Test
+class OzmFoundationTest : public testing::Test
 {
 protected:
   void SetUp() override
@@ -157,7 +161,7 @@ protected:
 
 } // namespace
 
-TEST_F(OzmVFSInitTest, StartsAndStopsTwiceInOneProcessLeavingNothingBehind)
+TEST_F(OzmFoundationTest, StartsAndStopsTwiceInOneProcessLeavingNothingBehind)
 {
   const char *const lszUsers[][2] = {{"kavra", "seismic"}, {"second", ""}};
   for (const auto &rUser : lszUsers) {
@@ -171,14 +175,20 @@ TEST_F(OzmVFSInitTest, StartsAndStopsTwiceInOneProcessLeavingNothingBehind)
   }
 }
 
-TEST_F(OzmVFSInitTest, StartingTwiceIsFatalAndStoppingWhileDownDoesNothing)
+TEST_F(OzmFoundationTest, StartingTwiceIsFatalAndStoppingWhileDownDoesNothing)
 {
   OzmVFS_DeInit();
   EXPECT_EQ(OzmVFS_GetState(), eOzmVFSState_Down);
 
   OzmVFS_Init("kavra", "seismic");
   OzmVFSMainThread_c *pMain = OzmVFSMainThread_c::Get();
-  EXPECT_THROW(OzmVFS_Init("kavra", "seismic"), Ozm::KavraLib::FatalException);
+  try {
+    OzmVFS_Init("kavra", "seismic");
+    ADD_FAILURE() << "a second start went through";
+  } catch (const Ozm::KavraLib::FatalException &e) {
+    EXPECT_NE(std::string(e.GetText()).find("OzmFoundation"), std::string::npos)
+        << "the check names its own file: " << e.GetText();
+  }
   EXPECT_EQ(OzmVFS_GetState(), eOzmVFSState_Running) << "the running foundation is untouched";
   EXPECT_EQ(OzmVFSMainThread_c::Get(), pMain);
   OzmVFS_DeInit();
@@ -187,7 +197,7 @@ TEST_F(OzmVFSInitTest, StartingTwiceIsFatalAndStoppingWhileDownDoesNothing)
 
 // Messages of a start carry the instance's ids of that start, even before the network thread's first
 // look at the topology: the stop forgets the routes of the previous start.
-TEST_F(OzmVFSInitTest, MessagesCarryTheIdsOfTheCurrentStart)
+TEST_F(OzmFoundationTest, MessagesCarryTheIdsOfTheCurrentStart)
 {
   int64_t nPreviousAppID = 0;
   for (int nRound = 0; nRound < 2; ++nRound) {
@@ -210,7 +220,7 @@ TEST_F(OzmVFSInitTest, MessagesCarryTheIdsOfTheCurrentStart)
 }
 
 // Blocks may outlive the foundation; their swap files do not, and they keep their bytes.
-TEST_F(OzmVFSInitTest, NoSwapFileOutlivesTheStop)
+TEST_F(OzmFoundationTest, NoSwapFileOutlivesTheStop)
 {
   OzmVFS_Init("kavra", "seismic");
   const std::string sFolder = OzmTest::MakeTempFolder("swap");
@@ -249,7 +259,7 @@ TEST_F(OzmVFSInitTest, NoSwapFileOutlivesTheStop)
 // The engine starts the worker pool and the cache threads after the start-up. The stop takes them down
 // whether or not the engine stopped them first; the engine's own stop sets the shutting-down switch,
 // which stays set, so it comes last.
-TEST_F(OzmVFSInitTest, StopEndsEveryEngineThreadTheEngineStarted)
+TEST_F(OzmFoundationTest, StopEndsEveryEngineThreadTheEngineStarted)
 {
   OzmVFSCacheThread_c::SetIdleTime(50);
   for (const bool isEngineStop : {false, true}) {
@@ -271,4 +281,66 @@ TEST_F(OzmVFSInitTest, StopEndsEveryEngineThreadTheEngineStarted)
     ExpectDown();
   }
   OzmVFSCacheThread_c::SetIdleTime(1);
+}
+
+// Once the start-up is done every seam of OzmLib is in place and required: the object layer's thread
+// table is complete, the cache threads and the textures run on their named stand-ins until the data caches
+// and a display exist, and taking a seam away (or installing one with an entry missing) is a fatal internal
+// check that leaves the installed one as it was. A display's hooks replace the stand-in. The stop lets go
+// of the seams and takes the stand-ins out.
+TEST_F(OzmFoundationTest, EverySeamIsInPlaceAndRequiredWhileTheFoundationRuns)
+{
+  EXPECT_FALSE(OzmVFSCacheThread_HasNoCacheHooks());
+  EXPECT_FALSE(OzmTexture_HasNoGPUHooks());
+  OzmVFS_Init("kavra", "seismic");
+  const OzmVFSGenericThreadHooks_s oThreadHooks = OzmVFSGenericThread_GetHooks();
+  EXPECT_TRUE(OzmVFSGenericThread_IsComplete(oThreadHooks));
+  EXPECT_TRUE(OzmVFSCacheThread_HasNoCacheHooks());
+  EXPECT_TRUE(OzmTexture_HasNoGPUHooks());
+
+  OzmVFSGenericThreadHooks_s oPartial = oThreadHooks;
+  oPartial.pfnNotifyThreadsDeleted = nullptr;
+  const OzmVFSCacheThreadHooks_s oNoStep = {nullptr,
+                                            [](int32_t, int32_t, const OzmVFSCacheCommandArg_s *) {}};
+  const OzmBmpObjHooks_s oNoFind = {[](int64_t, OzmBmp_c *) { return false; }, [](int64_t, OzmBmp_c *) {},
+                                    nullptr};
+  struct Case_s
+  {
+    const char *szName;
+    std::function<void()> fnTakeAway;
+  } const lCases[] = {
+      {"thread table removed", [] { OzmVFSGenericThread_SetHooks(nullptr); }},
+      {"thread table without an entry", [&] { OzmVFSGenericThread_SetHooks(&oPartial); }},
+      {"cache hooks removed", [] { OzmVFSCacheThread_SetHooks(nullptr); }},
+      {"cache hooks without the step", [&] { OzmVFSCacheThread_SetHooks(&oNoStep); }},
+      {"bitmap hooks removed", [] { OzmBmp_SetObjHooks(nullptr); }},
+      {"bitmap hooks without the look-up", [&] { OzmBmp_SetObjHooks(&oNoFind); }},
+      {"texture hooks removed", [] { OzmTexture_SetGPUHooks(nullptr, nullptr, nullptr); }},
+  };
+  for (const Case_s &c : lCases) {
+    SCOPED_TRACE(c.szName);
+    EXPECT_THROW(c.fnTakeAway(), Ozm::KavraLib::FatalException);
+  }
+  EXPECT_EQ(OzmVFSGenericThread_GetHooks().pfnNotifyThreadsDeleted, oThreadHooks.pfnNotifyThreadsDeleted)
+      << "nothing was taken away";
+  EXPECT_TRUE(OzmVFSCacheThread_HasNoCacheHooks());
+  EXPECT_TRUE(OzmTexture_HasNoGPUHooks());
+  // A named bitmap is still published as an object of this thread.
+  {
+    OzmBmp_c cNamed(4, 4, 0x123456, "OzmFoundationTest");
+    EXPECT_NE(OzmObj_GetOzmObjByID(OzmBmp_HashName("OzmFoundationTest")), nullptr);
+  }
+
+  OzmTexture_SetGPUHooks([](OzmTexture_c *, const void *) {}, [](OzmTexture_c *) {},
+                         [](OzmTexture_c *) -> void * { return nullptr; });
+  EXPECT_FALSE(OzmTexture_HasNoGPUHooks());
+  OzmTexture_InstallNoGPUHooks();
+
+  OzmVFS_DeInit();
+  EXPECT_FALSE(OzmVFSCacheThread_HasNoCacheHooks());
+  EXPECT_FALSE(OzmTexture_HasNoGPUHooks());
+  EXPECT_EQ(OzmVFSGenericThread_GetHooks().pfnCreateObjectTable, nullptr);
+  OzmVFSGenericThread_SetHooks(&oPartial); // nothing is required any more
+  OzmVFSGenericThread_SetHooks(nullptr);
+  ExpectDown();
 }
