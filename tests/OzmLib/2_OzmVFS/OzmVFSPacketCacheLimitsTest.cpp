@@ -40,14 +40,15 @@ std::vector<uint8_t> DataWire(const std::vector<uint8_t> &vPayload)
   return v;
 }
 
-// Reads on the cache until a packet is complete or nothing more comes (bounded); the packet or null.
+// Reads on the cache until a packet is complete (or the read fails, or the deadline ends a hung test); the
+// packet or null.
 OzmVFSPacketWrapper_c *ReadPacket(OzmVFSPacketCache *pCache)
 {
-  for (int i = 0; i < 200; ++i) {
+  for (const OzmTest::Deadline oDeadline; !oDeadline.IsOver();) {
     const int32_t nRead = pCache->ReadStep();
     if (nRead < 0) return nullptr;
     if (nRead == 0) return pCache->TakeReceivedPacket();
-    if (!WaitReady(pCache->hSocket, false, 20)) return nullptr;
+    WaitReady(pCache->hSocket, false, 100);
   }
   return nullptr;
 }
