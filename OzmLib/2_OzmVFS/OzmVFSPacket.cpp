@@ -335,7 +335,7 @@ OzmVFSPacketCheck_e OzmVFSPacket_CheckPacket(const void *pBytes, uint64_t nLengt
 }
 
 OzmVFSPacketCheck_e OzmVFSPacket_CreateReceiveRecord(const OzmVFSPacket &rHeader, OzmVFSPacket **ppRecord,
-                                                     uint32_t uMaxPayload)
+                                                     uint32_t uMaxPayload, uint32_t uPayloadBuffer)
 {
   *ppRecord = nullptr;
   OzmVFSPacketCheck_e eCheck = CheckHeaderFields(rHeader, uMaxPayload);
@@ -356,8 +356,8 @@ OzmVFSPacketCheck_e OzmVFSPacket_CreateReceiveRecord(const OzmVFSPacket &rHeader
   case eOzmVFSPacket_Data: {
     OzmVFSDataPacket *pData = new OzmVFSDataPacket;
     static_cast<OzmVFSPacket &>(*pData) = rHeader;
-    const uint32_t nPayload = pData->GetPayloadLength();
-    if (nPayload) pData->_pPayload = static_cast<uint8_t *>(OzmMem_MallocFn(nPayload));
+    const uint32_t nBuffer = std::min(pData->GetPayloadLength(), uPayloadBuffer);
+    if (nBuffer) pData->_pPayload = static_cast<uint8_t *>(OzmMem_MallocFn(nBuffer));
     *ppRecord = pData;
     break;
   }

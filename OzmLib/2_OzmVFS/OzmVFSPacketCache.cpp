@@ -1,5 +1,6 @@
 #include "2_OzmVFS/OzmVFSPacketCache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -199,6 +200,19 @@ int32_t OzmVFSPacketCache::FinishIncoming()
   return 0;
 }
 
+void OzmVFSPacketCache::GrowIncomingPayload()
+{
+  OzmVFSDataPacket &rData = *static_cast<OzmVFSDataPacket *>(pIncoming->_pBody);
+  const uint64_t uReceived = pIncoming->_uAvailable - kOzmVFSPacket_HeaderSize;
+  // Bytes the socket holds already have arrived as well: taken in one step, they cost one copy at most.
+  const uint64_t uWaiting = (uint64_t)std::max<int64_t>(pSocket->GetBytesAvailable(), 0);
+  const uint64_t uBuffer =
+      std::min<uint64_t>(std::max<uint64_t>(2 * (uint64_t)m_uIncomingPayloadBuffer, uReceived + uWaiting),
+                         rData.GetPayloadLength());
+  rData._pPayload = static_cast<uint8_t *>(OzmMem_ReAllocFn(rData._pPayload, uBuffer));
+  m_uIncomingPayloadBuffer = (uint32_t)uBuffer;
+}
+
 int32_t OzmVFSPacketCache::ReadStep()
 {
   if (!pSocket) return 1;
@@ -231,15 +245,30 @@ int32_t OzmVFSPacketCache::ReadStep()
   const uint8_t uType = rIn._oHeader._uPacketType;
   if (uType == eOzmVFSPacket_System) return FinishIncoming();
   if (uType > eOzmVFSPacket_Data) return ReadFailed("Read failed, invalid packet sequence read on socket", 0);
-  if (!rIn._pBody && OzmVFSPacket_CreateReceiveRecord(rIn._oHeader, &rIn._pBody) != eOzmVFSPacketCheck_Ok)
-    return ReadFailed("Read failed, invalid packet sequence read on socket", 0);
+  if (!rIn._pBody) {
+    if (OzmVFSPacket_CreateReceiveRecord(rIn._oHeader, &rIn._pBody, kOzmVFSPacket_MaxPayloadSize,
+                                         kFirstPayloadBuffer) != eOzmVFSPacketCheck_Ok)
+      return ReadFailed("Read failed, invalid packet sequence read on socket", 0);
+    m_uIncomingPayloadBuffer =
+        uType == eOzmVFSPacket_Data
+            ? std::min(static_cast<OzmVFSDataPacket *>(rIn._pBody)->GetPayloadLength(), kFirstPayloadBuffer)
+            : 0;
+  }
 
   const uint32_t uSize = rIn._oHeader._uPacketSize;
   if (rIn._uAvailable == uSize) return FinishIncoming(); // a data packet without payload
-  uint8_t *pTarget = uType == eOzmVFSPacket_Data ? static_cast<OzmVFSDataPacket *>(rIn._pBody)->_pPayload +
-                                                       (rIn._uAvailable - kOzmVFSPacket_HeaderSize)
-                                                 : reinterpret_cast<uint8_t *>(rIn._pBody) + rIn._uAvailable;
-  const int64_t n = pSocket->ReceiveOnce(pTarget, uSize - rIn._uAvailable, &nCode);
+  uint8_t *pTarget;
+  uint32_t uLength;
+  if (uType == eOzmVFSPacket_Data) {
+    const uint32_t uReceived = rIn._uAvailable - kOzmVFSPacket_HeaderSize;
+    if (uReceived == m_uIncomingPayloadBuffer) GrowIncomingPayload();
+    pTarget = static_cast<OzmVFSDataPacket *>(rIn._pBody)->_pPayload + uReceived;
+    uLength = m_uIncomingPayloadBuffer - uReceived;
+  } else {
+    pTarget = reinterpret_cast<uint8_t *>(rIn._pBody) + rIn._uAvailable;
+    uLength = uSize - rIn._uAvailable;
+  }
+  const int64_t n = pSocket->ReceiveOnce(pTarget, uLength, &nCode);
   ++rIn._uBodyRecvCalls;
   if (n == 0) return ReadFailed("Read failed, connection reset by other side", nCode);
   if (n < 0) return nCode == kOzmWSAEWOULDBLOCK ? 1 : ReadFailed("Read failed", nCode);

@@ -6,7 +6,9 @@
 // Everything that arrives is checked before it is used: the 88-byte header as soon as it is in (the
 // body is only allocated, and read, for a header that passed, so a size field never asks for more
 // than the type's record or the payload limit), and the whole packet when it is complete. A refused
-// packet breaks the connection, since the stream cannot be trusted past it.
+// packet breaks the connection, since the stream cannot be trusted past it. A data payload's buffer
+// grows with the bytes that have arrived, not with the size the header announces: a peer that announces
+// the largest payload and sends little makes this instance hold little.
 //
 // Every cache lives in the global packet-cache list (OzmVFSPacketCacheList), which owns it. Caches,
 // the list and the packets they hold belong to the communication thread: nothing here is locked.
@@ -32,6 +34,9 @@ public:
   // so a peer that never reads cannot make the process grow without end.
   static constexpr uint32_t kHardMaxOutbox = 65536;
   static constexpr uint32_t kHardMaxHeld = 65536; // each of the held reply and receipt lists
+  // The first buffer of an incoming data payload (or the whole payload, when smaller). It then grows to
+  // at least twice its size, or to what the socket holds already, up to the payload's size.
+  static constexpr uint32_t kFirstPayloadBuffer = 64u << 10;
 
   OzmVFSPacketCache(int64_t nOpenerID, int64_t nPeerID); // use OzmVFSPacketCacheList::Create
   ~OzmVFSPacketCache(); // releases every queued packet and deletes the socket
@@ -63,6 +68,9 @@ public:
   OzmVFSPacketWrapper_c *TakeReceivedPacket();
   bool HasCompletePacket() const;
   void MarkClosing() { uState = kClosing; }
+  // Bytes of the payload buffer of the incoming data packet (its payload size once complete); 0 before
+  // its header is in and for the other types.
+  uint32_t GetIncomingPayloadBuffer() const { return pIncoming ? m_uIncomingPayloadBuffer : 0; }
 
   OzmPtrList lOutbox;       // OzmVFSPacketWrapper_c *; the head is being written
   OzmPtrList lHeldReplies;  // replies waiting for their receipt
@@ -82,11 +90,13 @@ private:
   bool IsIncomingComplete() const;
   int32_t ReadFailed(const char *szContext, int32_t nCode); // records, drops the incoming packet, -1
   int32_t FinishIncoming();                                 // checks the complete packet
+  void GrowIncomingPayload();                               // the incoming payload's buffer is full
   uint16_t NextSequence();
   bool Refuse(OzmVFSPacketWrapper_c *pPacket, const char *szList); // releases, counts, logs once a burst
 
-  uint64_t m_uBytesMoved = 0; // read and written; ReadWrite's measure of progress
-  bool m_isRefusing = false;  // within a burst of refusals; cleared by the next packet taken
+  uint64_t m_uBytesMoved = 0;            // read and written; ReadWrite's measure of progress
+  uint32_t m_uIncomingPayloadBuffer = 0; // bytes of the incoming data payload's buffer
+  bool m_isRefusing = false;             // within a burst of refusals; cleared by the next packet taken
 };
 
 // The global list of packet caches (communication thread only). The process's static clean-up deletes
