@@ -569,26 +569,31 @@ void OzmVFSCommThread_c::ReadDatagrams(const OzmVFSSocketSet_s &rRead)
     alignas(8) uint8_t aBytes[kOzmVFSPacket_HostSize];
     const int64_t n = pSocket->ReceiveFrom(aBytes, sizeof aBytes);
     if (n == 0) continue; // a reset reported by the system, not a datagram
-    if (n != (int64_t)sizeof aBytes) {
-      if (IsLogged(m_nDatagramRefusals))
-        OzmLog_c::Message(5, "OzmLib",
-                          "Datagram refused: not a host packet of 192 bytes (%" PRId64 " so far)\n",
-                          m_nDatagramRefusals);
-      continue;
-    }
-    // Only a whole, well-formed host packet is taken from a datagram (the check logs its refusals).
-    if (OzmVFSPacket_CheckPacket(aBytes, sizeof aBytes, eOzmVFSPacket_Host) != eOzmVFSPacketCheck_Ok)
-      continue;
-    OzmVFSHostPacket *pHost = new OzmVFSHostPacket;
-    memcpy(static_cast<void *>(pHost), aBytes, sizeof aBytes);
-    if (pHost->_nOzmAppID == m_nAppID || !IsOwnNetwork(*pHost)) {
-      delete pHost;
-      continue;
-    }
-    OzmVFSPacketWrapper_c *pPacket = new OzmVFSPacketWrapper_c(*pHost, pHost);
-    pPacket->AddRef();
-    Dispatch(pPacket, nullptr);
+    TakeDatagram(aBytes, n);
   }
+}
+
+void OzmVFSCommThread_c::TakeDatagram(const void *pBytes, int64_t nLength)
+{
+  if (nLength != (int64_t)kOzmVFSPacket_HostSize) {
+    if (IsLogged(m_nDatagramRefusals))
+      OzmLog_c::Message(5, "OzmLib",
+                        "Datagram refused: not a host packet of 192 bytes (%" PRId64 " so far)\n",
+                        m_nDatagramRefusals);
+    return;
+  }
+  // Only a whole, well-formed host packet is taken from a datagram (the check logs its refusals).
+  if (OzmVFSPacket_CheckPacket(pBytes, (uint64_t)nLength, eOzmVFSPacket_Host) != eOzmVFSPacketCheck_Ok)
+    return;
+  OzmVFSHostPacket *pHost = new OzmVFSHostPacket;
+  memcpy(static_cast<void *>(pHost), pBytes, kOzmVFSPacket_HostSize);
+  if (pHost->_nOzmAppID == m_nAppID || !IsOwnNetwork(*pHost)) {
+    delete pHost;
+    return;
+  }
+  OzmVFSPacketWrapper_c *pPacket = new OzmVFSPacketWrapper_c(*pHost, pHost);
+  pPacket->AddRef();
+  Dispatch(pPacket, nullptr);
 }
 
 void OzmVFSCommThread_c::ReadWakeUps(const OzmVFSSocketSet_s &rRead)
@@ -657,15 +662,9 @@ bool OzmVFSCommThread_c::ServeCaches(const OzmVFSSocketSet_s &rRead, const OzmVF
       if (nResult == 1) {
         ForwardWhileArriving(pCache);
       } else if (OzmVFSPacketWrapper_c *pPacket = pCache->TakeReceivedPacket()) {
-        if (pPacket->IsForwarded()) {
-          pPacket->Release(); // the outbox that sends it on holds its own reference
-        } else if (!IsOwnNetwork(pPacket->_oHeader)) {
-          pPacket->Release();
-          break;
-        } else if (Dispatch(pPacket, pCache) == 1 || !OzmVFSPacketCacheList::Contains(pCache) ||
-                   pCache->pSocket != pSocket) {
-          continue;
-        }
+        const int32_t nTaken = TakeArrivedPacket(pPacket, pCache);
+        if (nTaken == -2) break;
+        if (nTaken == 1 || !OzmVFSPacketCacheList::Contains(pCache) || pCache->pSocket != pSocket) continue;
       }
     }
     if (!isWritten && rWrite.Contains(h) && pCache->WriteStep() < 0) {
@@ -674,6 +673,19 @@ bool OzmVFSCommThread_c::ServeCaches(const OzmVFSSocketSet_s &rRead, const OzmVF
     }
   }
   return true;
+}
+
+int32_t OzmVFSCommThread_c::TakeArrivedPacket(OzmVFSPacketWrapper_c *pPacket, OzmVFSPacketCache *pCache)
+{
+  if (pPacket->IsForwarded()) {
+    pPacket->Release(); // the outbox that sends it on holds its own reference
+    return 0;
+  }
+  if (!IsOwnNetwork(pPacket->_oHeader)) {
+    pPacket->Release();
+    return -2;
+  }
+  return Dispatch(pPacket, pCache);
 }
 
 void OzmVFSCommThread_c::OnConnectCompleted(OzmVFSPacketCache *pCache)

@@ -88,6 +88,13 @@ public:
   // Every received packet (the caller's reference passes on), with the connection it came on or null for
   // a datagram: -1 dropped, 0 handled, 1 handled and the connection pCache was dropped as a duplicate.
   int32_t Dispatch(OzmVFSPacketWrapper_c *pPacket, OzmVFSPacketCache *pCache);
+  // What a cycle does with a packet that a connection completed (the caller's reference passes on): one
+  // that is being forwarded is released (0), one of another network is refused (-2: the cycle serves no
+  // further connection), anything else goes to Dispatch, whose result is answered.
+  int32_t TakeArrivedPacket(OzmVFSPacketWrapper_c *pPacket, OzmVFSPacketCache *pCache);
+  // What a cycle does with a datagram of nLength bytes: a well-formed host packet of this network from
+  // another instance goes to Dispatch; anything else is refused (and the refusal logged, throttled).
+  void TakeDatagram(const void *pBytes, int64_t nLength);
   // Host packets to the children of the node whose information is stale or unknown, then the same for
   // every node below; children that stay silent too long are given up.
   void Synchronise(OzmVFSNetworkNode *pNode);
