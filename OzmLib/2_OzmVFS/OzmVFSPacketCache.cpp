@@ -31,15 +31,17 @@ OzmPtrListNode_s *FindByArg0(const OzmPtrList &rList, int64_t nArg0)
   return nullptr;
 }
 
-// The global cache list; deleting it at process exit deletes the caches still in it.
+// The global cache list: it owns the caches in it, and deleting it at process exit deletes the caches
+// still there.
 struct CacheList_s
 {
-  ~CacheList_s()
+  ~CacheList_s() { DeleteAll(); }
+  void DeleteAll()
   {
+    // The last made goes first; a cache is out of the list before its destructor runs.
     while (lCaches.GetCount() > 0) {
-      OzmVFSPacketCache *pCache = lCaches.Get(lCaches.GetCount() - 1);
+      std::unique_ptr<OzmVFSPacketCache> pCache(lCaches.Get(lCaches.GetCount() - 1));
       lCaches.RemoveAt(lCaches.GetCount() - 1);
-      delete pCache;
     }
   }
   OzmVFSPtrArray_tc<OzmVFSPacketCache> lCaches;
@@ -68,13 +70,12 @@ OzmVFSPacketCache::~OzmVFSPacketCache()
   ReleaseAll(lOutbox);
   ReleaseAll(lHeldReplies);
   ReleaseAll(lHeldReceipts);
-  delete pSocket;
+  pSocket.reset();
 }
 
 void OzmVFSPacketCache::BindSocket(OzmVFSSocket_c *pNewSocket)
 {
-  if (pSocket != pNewSocket) delete pSocket;
-  pSocket = pNewSocket;
+  if (pSocket.get() != pNewSocket) pSocket.reset(pNewSocket);
   hSocket = pSocket ? pSocket->GetHandle() : -1;
 }
 
@@ -402,16 +403,16 @@ OzmVFSPacketWrapper_c *OzmVFSPacketCache::TakeReceivedPacket()
 
 OzmVFSPacketCache *OzmVFSPacketCacheList::Create(int64_t nOpenerID, int64_t nPeerID)
 {
-  OzmVFSPacketCache *pCache = new OzmVFSPacketCache(nOpenerID, nPeerID);
-  Caches().lCaches.Push(pCache);
-  return pCache;
+  auto pCache = std::make_unique<OzmVFSPacketCache>(nOpenerID, nPeerID);
+  Caches().lCaches.Push(pCache.get());
+  return pCache.release(); // the list owns it
 }
 
 void OzmVFSPacketCacheList::Delete(OzmVFSPacketCache *pCache)
 {
   if (!pCache) return;
+  std::unique_ptr<OzmVFSPacketCache> pOwned(pCache);
   Caches().lCaches.Remove(pCache);
-  delete pCache;
 }
 
 int32_t OzmVFSPacketCacheList::GetCount()
@@ -431,10 +432,5 @@ bool OzmVFSPacketCacheList::Contains(const OzmVFSPacketCache *pCache)
 
 void OzmVFSPacketCacheList::DeleteAll()
 {
-  CacheList_s &rList = Caches();
-  while (rList.lCaches.GetCount() > 0) {
-    OzmVFSPacketCache *pCache = rList.lCaches.Get(rList.lCaches.GetCount() - 1);
-    rList.lCaches.RemoveAt(rList.lCaches.GetCount() - 1);
-    delete pCache;
-  }
+  Caches().DeleteAll();
 }

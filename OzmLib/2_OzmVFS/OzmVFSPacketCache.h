@@ -14,6 +14,7 @@
 // the list and the packets they hold belong to the communication thread: nothing here is locked.
 
 #include <cstdint>
+#include <memory>
 
 #include "2_OzmVFS/OzmPtrList.h"
 #include "2_OzmVFS/OzmVFSPtrArray.h"
@@ -39,7 +40,7 @@ public:
   static constexpr uint32_t kFirstPayloadBuffer = 64u << 10;
 
   OzmVFSPacketCache(int64_t nOpenerID, int64_t nPeerID); // use OzmVFSPacketCacheList::Create
-  ~OzmVFSPacketCache(); // releases every queued packet and deletes the socket
+  ~OzmVFSPacketCache(); // releases every queued packet; the socket goes with the cache
   OzmVFSPacketCache(const OzmVFSPacketCache &) = delete;
   OzmVFSPacketCache &operator=(const OzmVFSPacketCache &) = delete;
 
@@ -76,15 +77,15 @@ public:
   OzmPtrList lHeldReplies;  // replies waiting for their receipt
   OzmPtrList lHeldReceipts; // receipts waiting for their reply
   OzmVFSPacketWrapper_c *pIncoming = nullptr;
-  OzmVFSSocket_c *pSocket = nullptr; // owned
-  int32_t hSocket = -1;              // copy of the socket's handle; -1 when none
-  int64_t nOpenerID;                 // application id of the instance that opened the connection
-  int64_t nPeerID;                   // application id of the other side
-  int64_t nLastActivity = 0;         // local time in ms of the last byte read or written
-  uint32_t uState = 0;               // kClosing
-  uint32_t uSequence = 1;            // next _uSequence; its low 16 bits are used, never 0
-  uint64_t nRefusedPackets = 0;      // refused by a cap
-  uint64_t nRefusedLocalObjects = 0; // received data packets refused for carrying a local object
+  std::unique_ptr<OzmVFSSocket_c> pSocket; // set by BindSocket
+  int32_t hSocket = -1;                    // copy of the socket's handle; -1 when none
+  int64_t nOpenerID;                       // application id of the instance that opened the connection
+  int64_t nPeerID;                         // application id of the other side
+  int64_t nLastActivity = 0;               // local time in ms of the last byte read or written
+  uint32_t uState = 0;                     // kClosing
+  uint32_t uSequence = 1;                  // next _uSequence; its low 16 bits are used, never 0
+  uint64_t nRefusedPackets = 0;            // refused by a cap
+  uint64_t nRefusedLocalObjects = 0;       // received data packets refused for carrying a local object
 
 private:
   bool IsIncomingComplete() const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ const int64_t kAppB = 0x0B0B0B0B;
 std::string ErrorText(const OzmVFSSocket_c *p)
 {
   return p && p->GetErrorText() ? p->GetErrorText() : "";
+}
+
+std::string ErrorText(const std::unique_ptr<OzmVFSSocket_c> &p)
+{
+  return ErrorText(p.get());
 }
 
 OzmVFSPacket Header(uint8_t uType, uint32_t uSize, uint16_t uSubType, int64_t nArg0)
