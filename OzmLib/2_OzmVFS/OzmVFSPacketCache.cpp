@@ -201,6 +201,11 @@ int32_t OzmVFSPacketCache::FinishIncoming()
   return 0;
 }
 
+uint32_t OzmVFSPacketCache::GetIncomingPayloadBuffer() const
+{
+  return pIncoming && pIncoming->_pBody ? m_uIncomingPayloadBuffer : 0;
+}
+
 void OzmVFSPacketCache::GrowIncomingPayload()
 {
   OzmVFSDataPacket &rData = *static_cast<OzmVFSDataPacket *>(pIncoming->_pBody);

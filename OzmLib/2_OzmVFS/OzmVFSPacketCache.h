@@ -71,7 +71,7 @@ public:
   void MarkClosing() { uState = kClosing; }
   // Bytes of the payload buffer of the incoming data packet (its payload size once complete); 0 before
   // its header is in and for the other types.
-  uint32_t GetIncomingPayloadBuffer() const { return pIncoming ? m_uIncomingPayloadBuffer : 0; }
+  uint32_t GetIncomingPayloadBuffer() const;
 
   OzmPtrList lOutbox;       // OzmVFSPacketWrapper_c *; the head is being written
   OzmPtrList lHeldReplies;  // replies waiting for their receipt
