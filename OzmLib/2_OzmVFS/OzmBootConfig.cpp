@@ -270,17 +270,20 @@ void FillFromEnvironment()
 
 void OzmBootConfig_Load()
 {
-  OzmScopedLock oLock(TableMutex(), OZM_SOURCE, __LINE__);
-  ClearTable();
-
   char szPath[kKeySize];
   FILE *pFile = OzmBootConfig_GetFilePath(szPath, sizeof(szPath)) ? fopen(szPath, "r") : nullptr;
-  if (pFile) {
-    ParseFile(pFile);
-    fclose(pFile);
-  } else {
+  OzmBootConfig_LoadStream(pFile);
+  if (pFile) fclose(pFile);
+}
+
+void OzmBootConfig_LoadStream(FILE *pStream)
+{
+  OzmScopedLock oLock(TableMutex(), OZM_SOURCE, __LINE__);
+  ClearTable();
+  if (pStream)
+    ParseFile(pStream);
+  else
     FillFromEnvironment();
-  }
 
   // Instance 0 always gets an application id. One given for it already (file or environment) is kept;
   // only without any, or with 0, a fresh one is made.

@@ -19,6 +19,8 @@ constexpr int32_t kOzmBootConfig_MaxLine = 511; // characters a line, line break
 // Builds the table (again: an earlier table is dropped). Called once by the engine's start-up, before
 // any reader; texts answered by OzmBootConfig_Find stay valid until the next load.
 void OzmBootConfig_Load();
+// The same from the lines of a stream of the caller's; a null stream counts as a missing file.
+void OzmBootConfig_LoadStream(FILE *pStream);
 
 // The instance's key, or the global key, or null. Before an instance number is set only global keys.
 const char *OzmBootConfig_Find(const char *szName);

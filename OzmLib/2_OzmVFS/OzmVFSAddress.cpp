@@ -37,36 +37,28 @@ bool HasAddressCharactersOnly(const char *szText)
 NetworkAddressRecord::NetworkAddressRecord() : szHostName{}, szAddress{}, nPort(-1), oSocketAddress{} {}
 
 NetworkAddress::NetworkAddress(const char *szHost, int32_t nPort, const char *szAddress)
-    : m_pHolder(new Holder_s{new NetworkAddressRecord, {1}, 0})
+    : m_pRecord(std::make_shared<NetworkAddressRecord>())
 {
   Resolve(szHost, nPort, szAddress);
 }
 
 NetworkAddress::NetworkAddress(const NetworkAddress &rOther)
-    : OzmVFSThreadErrorHelper_c(), m_pHolder(rOther.m_pHolder)
-{
-  m_pHolder->nReferences.fetch_add(1, std::memory_order_relaxed);
-}
+    : OzmVFSThreadErrorHelper_c(), m_pRecord(rOther.m_pRecord)
+{}
 
 NetworkAddress::NetworkAddress(const NetworkAddressRecord &rRecord)
-    : m_pHolder(new Holder_s{new NetworkAddressRecord(rRecord), {1}, 0})
+    : m_pRecord(std::make_shared<NetworkAddressRecord>(rRecord))
 {
   // A record filled by the system may lack terminators.
-  m_pHolder->pRecord->szHostName[sizeof rRecord.szHostName - 1] = 0;
-  m_pHolder->pRecord->szAddress[sizeof rRecord.szAddress - 1] = 0;
+  m_pRecord->szHostName[sizeof rRecord.szHostName - 1] = 0;
+  m_pRecord->szAddress[sizeof rRecord.szAddress - 1] = 0;
 }
 
-NetworkAddress::~NetworkAddress()
-{
-  if (m_pHolder->nReferences.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    delete m_pHolder->pRecord;
-    delete m_pHolder;
-  }
-}
+NetworkAddress::~NetworkAddress() = default;
 
 void NetworkAddress::Resolve(const char *szHost, int32_t nPort, const char *szAddress)
 {
-  NetworkAddressRecord &r = *m_pHolder->pRecord;
+  NetworkAddressRecord &r = *m_pRecord;
   // The socket address holds 16 bits: a larger port would silently become another one.
   if (nPort < 0 || nPort > 65535) {
     SetError("Invalid port number", kOzmWSAEINVAL);
@@ -143,7 +135,7 @@ void NetworkAddress::Resolve(const char *szHost, int32_t nPort, const char *szAd
 
 void NetworkAddress::CompleteFromSocketAddress()
 {
-  NetworkAddressRecord &r = *m_pHolder->pRecord;
+  NetworkAddressRecord &r = *m_pRecord;
   if (r.szAddress[0] == 0) {
     if (!inet_ntop(AF_INET, &r.oSocketAddress.sin_addr, r.szAddress, sizeof r.szAddress))
       CopyFitting(r.szAddress, "UNKNOWN");

@@ -5,8 +5,8 @@
 
 #include <netinet/in.h>
 
-#include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "2_OzmVFS/OzmVFSThread.h"
 
@@ -47,21 +47,14 @@ public:
   static void MakeBroadcastAddress(NetworkAddressRecord &rRecord, int32_t nPort);
 
   // The shared record: a change through one copy is seen by all of them.
-  NetworkAddressRecord &GetRecord() const { return *m_pHolder->pRecord; }
-  const char *GetHostName() const { return m_pHolder->pRecord->szHostName; }
-  const char *GetAddressText() const { return m_pHolder->pRecord->szAddress; }
-  int32_t GetPort() const { return m_pHolder->pRecord->nPort; }
-  const sockaddr_in &GetSocketAddress() const { return m_pHolder->pRecord->oSocketAddress; }
+  NetworkAddressRecord &GetRecord() const { return *m_pRecord; }
+  const char *GetHostName() const { return m_pRecord->szHostName; }
+  const char *GetAddressText() const { return m_pRecord->szAddress; }
+  int32_t GetPort() const { return m_pRecord->nPort; }
+  const sockaddr_in &GetSocketAddress() const { return m_pRecord->oSocketAddress; }
 
 private:
-  struct Holder_s
-  {
-    NetworkAddressRecord *pRecord;
-    std::atomic<int32_t> nReferences;
-    int32_t nFlag; // always 0
-  };
-
   void Resolve(const char *szHost, int32_t nPort, const char *szAddress);
 
-  Holder_s *m_pHolder;
+  std::shared_ptr<NetworkAddressRecord> m_pRecord; // never null; the last copy frees it
 };

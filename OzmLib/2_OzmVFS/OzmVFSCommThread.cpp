@@ -43,6 +43,11 @@ struct OzmVFSCommThread_c::Watched_s
   OzmVFSSocket_c *pSocket;
 };
 
+void OzmVFSCommThread_c::HeapFree_s::operator()(void *pBlock) const
+{
+  OzmMem_FreeFn(pBlock);
+}
+
 void OzmVFSCommThread_WakeHook(void *)
 {
   if (OzmVFSCommThread_c *pThread = g_pHookThread.load(std::memory_order_acquire)) pThread->OnWakeSignal();
@@ -52,7 +57,7 @@ void OzmVFSCommThread_WakeHook(void *)
 // Construction
 
 OzmVFSCommThread_c::OzmVFSCommThread_c(OzmVFSThreadContext *pContext)
-    : OzmVFSMessageThread_c(pContext, kThreadID), m_pWatched(nullptr)
+    : OzmVFSMessageThread_c(pContext, kThreadID)
 {
   SetNow(OzmTime_NowLocal());
   m_isNetworkingOn = OzmBootConfig_FindInt("EnableNetworking") != 0 ? 1 : 0;
@@ -75,32 +80,33 @@ OzmVFSCommThread_c::OzmVFSCommThread_c(OzmVFSThreadContext *pContext)
   }
   BuildLocalhostNode();
   // Last: a fatal error while the sockets are set up leaves nothing behind.
-  m_pWatched = static_cast<Watched_s *>(OzmMem_MallocFn(sizeof(Watched_s) * OzmVFSSocketSet_s::kMaxSockets));
+  m_pWatched.reset(
+      static_cast<Watched_s *>(OzmMem_MallocFn(sizeof(Watched_s) * OzmVFSSocketSet_s::kMaxSockets)));
 }
 
 OzmVFSCommThread_c::~OzmVFSCommThread_c()
 {
   DropSockets();
-  delete m_pWakeClient;
-  delete m_pWakeServer;
-  delete m_pWakeListener;
+  CloseWakePair();
   while (void *pPacket = m_lUnroutable.RemoveHead())
     static_cast<OzmVFSPacketWrapper_c *>(pPacket)->Release();
-  OzmMem_FreeFn(m_pWatched);
 }
 
 void OzmVFSCommThread_c::DropSockets()
 {
-  while (m_lListeners.GetCount() > 0) {
-    delete m_lListeners.Get(m_lListeners.GetCount() - 1);
-    m_lListeners.RemoveAt(m_lListeners.GetCount() - 1);
-  }
-  while (m_lDatagrams.GetCount() > 0) {
-    delete m_lDatagrams.Get(m_lDatagrams.GetCount() - 1);
-    m_lDatagrams.RemoveAt(m_lDatagrams.GetCount() - 1);
-  }
-  delete m_pBroadcastAddress;
-  m_pBroadcastAddress = nullptr;
+  // The last made goes first.
+  while (!m_lListeners.empty())
+    m_lListeners.pop_back();
+  while (!m_lDatagrams.empty())
+    m_lDatagrams.pop_back();
+  m_pBroadcastAddress.reset();
+}
+
+void OzmVFSCommThread_c::CloseWakePair()
+{
+  m_pWakeClient.reset();
+  m_pWakeServer.reset();
+  m_pWakeListener.reset();
 }
 
 void OzmVFSCommThread_c::TurnNetworkingOff()
@@ -142,18 +148,18 @@ void OzmVFSCommThread_c::SetUpNetworking()
         isSearching = false;
         break;
       }
-      OzmVFSSocket_c *pTCP = new OzmVFSSocket_c(oTCP);
-      OzmVFSSocket_c *pUDP = nullptr;
+      auto pTCP = std::make_unique<OzmVFSSocket_c>(oTCP);
+      std::unique_ptr<OzmVFSSocket_c> pUDP;
       bool isOk = pTCP->Listen(50);
       if (isOk) {
         pTCP->GetLocalAddress().CompleteFromSocketAddress();
         NetworkAddress oUDP(aszDevice[d], kUDPBasePort + n, nullptr);
-        pUDP = new OzmVFSSocket_c(oUDP);
+        pUDP = std::make_unique<OzmVFSSocket_c>(oUDP);
         isOk = !oUDP.HasError() && pUDP->OpenDatagram();
       }
       if (!isOk) {
-        delete pTCP;
-        delete pUDP;
+        pTCP.reset();
+        pUDP.reset();
         if (d > 0) isSearching = false; // the devices bound so far stay
         break;                          // the first device failed: the next instance number
       }
@@ -168,8 +174,8 @@ void OzmVFSCommThread_c::SetUpNetworking()
       }
       OzmLog_c::Message(2, "OzmLib", "Listening to: %s/%s:%d\n", pTCP->GetLocalAddress().GetHostName(),
                         pTCP->GetLocalAddress().GetAddressText(), (int)(kTCPBasePort + n));
-      m_lListeners.Push(pTCP);
-      m_lDatagrams.Push(pUDP);
+      m_lListeners.push_back(std::move(pTCP));
+      m_lDatagrams.push_back(std::move(pUDP));
     }
   }
   if (IsNetworkingOn() && !isBound)
@@ -190,17 +196,17 @@ bool OzmVFSCommThread_c::SetUpWakePair()
   char szReason[128];
   NetworkAddressRecord oBroadcast;
   NetworkAddress::MakeBroadcastAddress(oBroadcast, kUDPBasePort);
-  m_pBroadcastAddress = new NetworkAddress(oBroadcast);
+  m_pBroadcastAddress = std::make_unique<NetworkAddress>(oBroadcast);
 
-  m_pWakeListener = new OzmVFSSocket_c(NetworkAddress(nullptr, 0, "127.0.0.1"));
+  m_pWakeListener = std::make_unique<OzmVFSSocket_c>(NetworkAddress(nullptr, 0, "127.0.0.1"));
   if (!m_pWakeListener->Listen(1)) {
     OzmLog_c::Message(4, "OzmLib", "%s: %s\n", "Unable to create random listening loopback socket",
                       OzmVFS_GetSocketErrorText(m_pWakeListener->GetErrorCode(), szReason, sizeof szReason));
     return false;
   }
   m_pWakeListener->GetLocalAddress().CompleteFromSocketAddress();
-  m_pWakeClient = new OzmVFSSocket_c(NetworkAddress(nullptr, 0, "127.0.0.1"),
-                                     m_pWakeListener->GetLocalAddress(), OzmVFSSocket_c::kNoHandle);
+  m_pWakeClient = std::make_unique<OzmVFSSocket_c>(
+      NetworkAddress(nullptr, 0, "127.0.0.1"), m_pWakeListener->GetLocalAddress(), OzmVFSSocket_c::kNoHandle);
   if (m_pWakeClient->Connect(10, true) < 0 || !m_pWakeClient->SetNonBlocking(false)) {
     OzmLog_c::Message(4, "OzmLib", "%s: %s\n", "Unable to connect to local loopback socket",
                       OzmVFS_GetSocketErrorText(m_pWakeClient->GetErrorCode(), szReason, sizeof szReason));
@@ -227,7 +233,8 @@ bool OzmVFSCommThread_c::SetUpWakePair()
     }
     NetworkAddress oPeerAddress(oPeer);
     oPeerAddress.CompleteFromSocketAddress();
-    m_pWakeServer = new OzmVFSSocket_c(m_pWakeListener->GetLocalAddress(), oPeerAddress, hServer);
+    m_pWakeServer =
+        std::make_unique<OzmVFSSocket_c>(m_pWakeListener->GetLocalAddress(), oPeerAddress, hServer);
     if (m_pWakeServer->HasError()) nCode = m_pWakeServer->GetErrorCode();
   }
   if (!m_pWakeServer || m_pWakeServer->HasError()) {
@@ -252,12 +259,11 @@ void OzmVFSCommThread_c::BuildLocalhostNode()
       oInfo.AddThread((int64_t)pThread->GetThreadID(), pThread->GetName());
     }
   }
-  OzmVFSNetworkNode *pNode = new OzmVFSNetworkNode(oInfo, OzmVFSNetworkNode::UDP | OzmVFSNetworkNode::TCP);
+  auto pNode = std::make_unique<OzmVFSNetworkNode>(oInfo, OzmVFSNetworkNode::UDP | OzmVFSNetworkNode::TCP);
   OzmVFSNetworkWriteLock oLock(OZM_SOURCE, __LINE__);
+  m_pLocalhostNode = pNode.get();
   // A tree left by an earlier communication thread of this process is replaced.
-  delete OzmVFSNetwork_c::GetLocalhostNode();
-  OzmVFSNetwork_c::SetLocalhostNode(pNode);
-  m_pLocalhostNode = pNode;
+  OzmVFSNetwork_c::ReplaceLocalhostNode(std::move(pNode));
   if (!IsNetworkingOn()) return;
   for (int32_t i = 0; i < kInstanceCount; ++i)
     if (i != m_uInstance)
@@ -306,10 +312,7 @@ void OzmVFSCommThread_c::OnThreadStop()
   DropSockets();
   // Without the hook no poster writes to the wake pair any more. Closed here, not in the destructor, which
   // runs after the thread counts as ended: whoever waited for the end finds every socket closed.
-  delete m_pWakeClient;
-  delete m_pWakeServer;
-  delete m_pWakeListener;
-  m_pWakeClient = m_pWakeServer = m_pWakeListener = nullptr;
+  CloseWakePair();
   while (void *pPacket = m_lUnroutable.RemoveHead())
     static_cast<OzmVFSPacketWrapper_c *>(pPacket)->Release();
   OzmVFSMessageThread_c::OnThreadStop();
@@ -477,11 +480,11 @@ void OzmVFSCommThread_c::RunCycle()
 bool OzmVFSCommThread_c::BuildSocketSets(OzmVFSSocketSet_s &rRead, OzmVFSSocketSet_s &rWrite,
                                          OzmVFSSocketSet_s &rExcept)
 {
-  for (OzmVFSSocket_c *pSocket : m_lListeners) {
+  for (const std::unique_ptr<OzmVFSSocket_c> &pSocket : m_lListeners) {
     rRead.Add(pSocket->GetHandle());
     rExcept.Add(pSocket->GetHandle());
   }
-  for (OzmVFSSocket_c *pSocket : m_lDatagrams) {
+  for (const std::unique_ptr<OzmVFSSocket_c> &pSocket : m_lDatagrams) {
     rRead.Add(pSocket->GetHandle());
     rExcept.Add(pSocket->GetHandle());
   }
@@ -490,7 +493,7 @@ bool OzmVFSCommThread_c::BuildSocketSets(OzmVFSSocketSet_s &rRead, OzmVFSSocketS
   m_nWatched = 0;
   for (int32_t i = 0; i < OzmVFSPacketCacheList::GetCount(); ++i) {
     OzmVFSPacketCache *pCache = OzmVFSPacketCacheList::Get(i);
-    OzmVFSSocket_c *pSocket = pCache->pSocket;
+    OzmVFSSocket_c *pSocket = pCache->pSocket.get();
     if (!pSocket) continue;
     if (pSocket->HasError()) {
       HandleCacheFailure(pCache);
@@ -518,7 +521,7 @@ bool OzmVFSCommThread_c::BuildSocketSets(OzmVFSSocketSet_s &rRead, OzmVFSSocketS
 
 bool OzmVFSCommThread_c::AcceptConnections(const OzmVFSSocketSet_s &rRead)
 {
-  for (OzmVFSSocket_c *pListener : m_lListeners) {
+  for (const std::unique_ptr<OzmVFSSocket_c> &pListener : m_lListeners) {
     if (!rRead.Contains(pListener->GetHandle())) continue;
     NetworkAddressRecord oPeer;
     int32_t nCode = 0;
@@ -529,14 +532,13 @@ bool OzmVFSCommThread_c::AcceptConnections(const OzmVFSSocketSet_s &rRead)
     }
     NetworkAddress oPeerAddress(oPeer);
     oPeerAddress.CompleteFromSocketAddress();
-    OzmVFSSocket_c *pSocket = new OzmVFSSocket_c(pListener->GetLocalAddress(), oPeerAddress, hSocket);
+    auto pSocket = std::make_unique<OzmVFSSocket_c>(pListener->GetLocalAddress(), oPeerAddress, hSocket);
     if (pSocket->HasError()) {
       Trace("OzmVFSSocket Accept, failed from %s:%s, reason: %s", oPeerAddress.GetHostName(),
             oPeerAddress.GetAddressText(), pSocket->GetErrorText());
-      delete pSocket;
       continue;
     }
-    OzmVFSPacketCacheList::Create(0, 0)->BindSocket(pSocket);
+    OzmVFSPacketCacheList::Create(0, 0)->BindSocket(pSocket.release());
     Trace("Connect from %s:%d", oPeerAddress.GetAddressText(), (int)oPeerAddress.GetPort());
   }
   return true;
@@ -564,31 +566,34 @@ bool OzmVFSCommThread_c::IsOwnNetwork(const OzmVFSPacket &rHeader)
 
 void OzmVFSCommThread_c::ReadDatagrams(const OzmVFSSocketSet_s &rRead)
 {
-  for (OzmVFSSocket_c *pSocket : m_lDatagrams) {
+  for (const std::unique_ptr<OzmVFSSocket_c> &pSocket : m_lDatagrams) {
     if (!rRead.Contains(pSocket->GetHandle())) continue;
     alignas(8) uint8_t aBytes[kOzmVFSPacket_HostSize];
     const int64_t n = pSocket->ReceiveFrom(aBytes, sizeof aBytes);
     if (n == 0) continue; // a reset reported by the system, not a datagram
-    if (n != (int64_t)sizeof aBytes) {
-      if (IsLogged(m_nDatagramRefusals))
-        OzmLog_c::Message(5, "OzmLib",
-                          "Datagram refused: not a host packet of 192 bytes (%" PRId64 " so far)\n",
-                          m_nDatagramRefusals);
-      continue;
-    }
-    // Only a whole, well-formed host packet is taken from a datagram (the check logs its refusals).
-    if (OzmVFSPacket_CheckPacket(aBytes, sizeof aBytes, eOzmVFSPacket_Host) != eOzmVFSPacketCheck_Ok)
-      continue;
-    OzmVFSHostPacket *pHost = new OzmVFSHostPacket;
-    memcpy(static_cast<void *>(pHost), aBytes, sizeof aBytes);
-    if (pHost->_nOzmAppID == m_nAppID || !IsOwnNetwork(*pHost)) {
-      delete pHost;
-      continue;
-    }
-    OzmVFSPacketWrapper_c *pPacket = new OzmVFSPacketWrapper_c(*pHost, pHost);
-    pPacket->AddRef();
-    Dispatch(pPacket, nullptr);
+    TakeDatagram(aBytes, n);
   }
+}
+
+void OzmVFSCommThread_c::TakeDatagram(const void *pBytes, int64_t nLength)
+{
+  if (nLength != (int64_t)kOzmVFSPacket_HostSize) {
+    if (IsLogged(m_nDatagramRefusals))
+      OzmLog_c::Message(5, "OzmLib",
+                        "Datagram refused: not a host packet of 192 bytes (%" PRId64 " so far)\n",
+                        m_nDatagramRefusals);
+    return;
+  }
+  // Only a whole, well-formed host packet is taken from a datagram (the check logs its refusals).
+  if (OzmVFSPacket_CheckPacket(pBytes, (uint64_t)nLength, eOzmVFSPacket_Host) != eOzmVFSPacketCheck_Ok)
+    return;
+  auto pHost = std::make_unique<OzmVFSHostPacket>();
+  memcpy(static_cast<void *>(pHost.get()), pBytes, kOzmVFSPacket_HostSize);
+  if (pHost->_nOzmAppID == m_nAppID || !IsOwnNetwork(*pHost)) return;
+  OzmVFSHostPacket *pBody = pHost.release(); // the wrapper takes it
+  OzmVFSPacketWrapper_c *pPacket = new OzmVFSPacketWrapper_c(*pBody, pBody);
+  pPacket->AddRef();
+  Dispatch(pPacket, nullptr);
 }
 
 void OzmVFSCommThread_c::ReadWakeUps(const OzmVFSSocketSet_s &rRead)
@@ -616,7 +621,7 @@ bool OzmVFSCommThread_c::ServeCaches(const OzmVFSSocketSet_s &rRead, const OzmVF
     OzmVFSSocket_c *pSocket = nullptr;
     for (int32_t w = 0; w < m_nWatched; ++w)
       if (m_pWatched[w].pCache == pCache) pSocket = m_pWatched[w].pSocket;
-    if (!pSocket || pCache->pSocket != pSocket) continue;
+    if (!pSocket || pCache->pSocket.get() != pSocket) continue;
     const int32_t h = pSocket->GetHandle();
 
     if (rExcept.Contains(h)) {
@@ -657,15 +662,10 @@ bool OzmVFSCommThread_c::ServeCaches(const OzmVFSSocketSet_s &rRead, const OzmVF
       if (nResult == 1) {
         ForwardWhileArriving(pCache);
       } else if (OzmVFSPacketWrapper_c *pPacket = pCache->TakeReceivedPacket()) {
-        if (pPacket->IsForwarded()) {
-          pPacket->Release(); // the outbox that sends it on holds its own reference
-        } else if (!IsOwnNetwork(pPacket->_oHeader)) {
-          pPacket->Release();
-          break;
-        } else if (Dispatch(pPacket, pCache) == 1 || !OzmVFSPacketCacheList::Contains(pCache) ||
-                   pCache->pSocket != pSocket) {
+        const int32_t nTaken = TakeArrivedPacket(pPacket, pCache);
+        if (nTaken == -2) break;
+        if (nTaken == 1 || !OzmVFSPacketCacheList::Contains(pCache) || pCache->pSocket.get() != pSocket)
           continue;
-        }
       }
     }
     if (!isWritten && rWrite.Contains(h) && pCache->WriteStep() < 0) {
@@ -674,6 +674,19 @@ bool OzmVFSCommThread_c::ServeCaches(const OzmVFSSocketSet_s &rRead, const OzmVF
     }
   }
   return true;
+}
+
+int32_t OzmVFSCommThread_c::TakeArrivedPacket(OzmVFSPacketWrapper_c *pPacket, OzmVFSPacketCache *pCache)
+{
+  if (pPacket->IsForwarded()) {
+    pPacket->Release(); // the outbox that sends it on holds its own reference
+    return 0;
+  }
+  if (!IsOwnNetwork(pPacket->_oHeader)) {
+    pPacket->Release();
+    return -2;
+  }
+  return Dispatch(pPacket, pCache);
 }
 
 void OzmVFSCommThread_c::OnConnectCompleted(OzmVFSPacketCache *pCache)
@@ -767,17 +780,16 @@ bool OzmVFSCommThread_c::SendToNode(OzmVFSNetworkNode *pNode, OzmVFSPacketWrappe
     return false;
   }
   if (!pCache->pSocket) {
-    OzmVFSSocket_c *pSocket = new OzmVFSSocket_c(pNode->oTCPAddress);
+    auto pSocket = std::make_unique<OzmVFSSocket_c>(pNode->oTCPAddress);
     Trace("Sending new packet. Starting async connect to: %s:%s:%d", pNode->oTCPAddress.GetHostName(),
           pNode->oTCPAddress.GetAddressText(), (int)pNode->oTCPAddress.GetPort());
     if (pNode->oTCPAddress.HasError() || pSocket->ConnectAsync(false) < 0) {
       Trace("Async connect failed immediately towards: %s:%s:%d", pNode->oTCPAddress.GetHostName(),
             pNode->oTCPAddress.GetAddressText(), (int)pNode->oTCPAddress.GetPort());
-      delete pSocket;
       pPacket->Release();
       return false;
     }
-    pCache->BindSocket(pSocket);
+    pCache->BindSocket(pSocket.release());
   }
   const OzmVFSPacket &rHeader = pPacket->_oHeader;
   const bool isRelaying = rHeader._nTargetOzmAppID != m_nAppID && rHeader._nResultOzmAppID != m_nAppID;
@@ -839,7 +851,7 @@ void OzmVFSCommThread_c::RetryUnroutable(bool isChanged)
 void OzmVFSCommThread_c::HandleCacheFailure(OzmVFSPacketCache *pCache)
 {
   pCache->MarkClosing();
-  OzmVFSSocket_c *pSocket = pCache->pSocket;
+  OzmVFSSocket_c *pSocket = pCache->pSocket.get();
   Trace("HandleCommError. RemoteSocket[%s,%s,%d], %s:%d",
         pSocket ? pSocket->GetRemoteAddress().GetHostName() : "",
         pSocket ? pSocket->GetRemoteAddress().GetAddressText() : "",
@@ -860,21 +872,20 @@ void OzmVFSCommThread_c::HandleNodeFailure(OzmVFSNetworkNode *pNode, const char 
 {
   if (!pNode || pNode == m_pLocalhostNode || !pNode->pParent) return;
   Trace("HandleCommError AppID=%" PRId64 ", %s", pNode->GetAppID(), szText);
-  pNode->pParent->RemoveChild(pNode);
+  std::unique_ptr<OzmVFSNetworkNode> pRemoved(pNode->pParent->RemoveChild(pNode));
   const uint32_t uFlags = pNode->uFlags;
   const bool isReroutable = ((uFlags & OzmVFSNetworkNode::UDP) && !(uFlags & OzmVFSNetworkNode::TCP)) ||
                             (uFlags & OzmVFSNetworkNode::TCP_INDIRECT);
   if (isReroutable) {
     if (OzmVFSNetworkNode *pRoute = m_pLocalhostNode->FindAlternativeRoute(pNode)) {
       pNode->uFlags = OzmVFSNetworkNode::TCP_INDIRECT;
-      pRoute->AddChild(pNode);
+      pRoute->AddChild(pRemoved.release());
       ++pRoute->oNodeInfo._uNodeInfoID;
       Trace("HandleCommError, routing this node through : %" PRId64, pRoute->GetAppID());
       return;
     }
   }
   BumpLocalhostNodeInfoID();
-  delete pNode;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -886,8 +897,10 @@ void OzmVFSCommThread_Create()
   OzmVFSThreadContext *pContext = new OzmVFSThreadContext("OzmVFSCommThreadMutex");
   OzmVFSThreadManager_c::Get().AddContext(pContext); // kept: posters may signal it for as long as they like
   g_pCommContext.store(pContext, std::memory_order_release);
-  OzmVFSCommThread_c *pThread = new OzmVFSCommThread_c(pContext);
-  if (pThread->HasError()) OZM_ERROR(OZM_SOURCE, "%s", pThread->GetErrorText());
+  auto pBuilt = std::make_unique<OzmVFSCommThread_c>(pContext);
+  if (pBuilt->HasError()) OZM_ERROR(OZM_SOURCE, "%s", pBuilt->GetErrorText());
+  // Published, then started: from here on the thread owns itself (it ends and deletes itself).
+  OzmVFSCommThread_c *pThread = pBuilt.release();
   g_pCommThread.store(pThread, std::memory_order_release);
   OzmVFS_SetCommThread(pThread);
   if (!pThread->Start()) OZM_ERROR(OZM_SOURCE, "%s", "Unable to start the network thread");

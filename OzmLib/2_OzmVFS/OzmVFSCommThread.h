@@ -22,10 +22,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "2_OzmVFS/OzmPtrList.h"
 #include "2_OzmVFS/OzmVFSMessageThread.h"
-#include "2_OzmVFS/OzmVFSPtrArray.h"
 
 class NetworkAddress;
 class OzmVFSNetworkNode;
@@ -88,6 +89,13 @@ public:
   // Every received packet (the caller's reference passes on), with the connection it came on or null for
   // a datagram: -1 dropped, 0 handled, 1 handled and the connection pCache was dropped as a duplicate.
   int32_t Dispatch(OzmVFSPacketWrapper_c *pPacket, OzmVFSPacketCache *pCache);
+  // What a cycle does with a packet that a connection completed (the caller's reference passes on): one
+  // that is being forwarded is released (0), one of another network is refused (-2: the cycle serves no
+  // further connection), anything else goes to Dispatch, whose result is answered.
+  int32_t TakeArrivedPacket(OzmVFSPacketWrapper_c *pPacket, OzmVFSPacketCache *pCache);
+  // What a cycle does with a datagram of nLength bytes: a well-formed host packet of this network from
+  // another instance goes to Dispatch; anything else is refused (and the refusal logged, throttled).
+  void TakeDatagram(const void *pBytes, int64_t nLength);
   // Host packets to the children of the node whose information is stale or unknown, then the same for
   // every node below; children that stay silent too long are given up.
   void Synchronise(OzmVFSNetworkNode *pNode);
@@ -103,11 +111,16 @@ public:
 
 private:
   struct Watched_s; // a cache and the socket it had when the socket sets were built
+  struct HeapFree_s // engine heap memory
+  {
+    void operator()(void *pBlock) const;
+  };
 
   void SetUpNetworking();
   bool SetUpWakePair();
   void BuildLocalhostNode();
   void DropSockets();
+  void CloseWakePair(); // client, server, listener
   void TurnNetworkingOff();
 
   bool IsStopRequested() const;
@@ -148,13 +161,13 @@ private:
   uint32_t GetLocalhostNodeInfoID() const;
   void BumpLocalhostNodeInfoID(); // the caller holds the write lock
 
-  OzmVFSPtrArray_tc<OzmVFSSocket_c> m_lListeners; // owned
-  OzmVFSPtrArray_tc<OzmVFSSocket_c> m_lDatagrams; // owned
-  OzmVFSSocket_c *m_pWakeClient = nullptr;        // blocking; written by posting threads
-  OzmVFSSocket_c *m_pWakeListener = nullptr;
-  OzmVFSSocket_c *m_pWakeServer = nullptr;
-  NetworkAddress *m_pBroadcastAddress = nullptr; // kept for datagrams, never sent to
-  OzmVFSNetworkNode *m_pLocalhostNode = nullptr; // owned by OzmVFSNetwork_c
+  std::vector<std::unique_ptr<OzmVFSSocket_c>> m_lListeners;
+  std::vector<std::unique_ptr<OzmVFSSocket_c>> m_lDatagrams;
+  std::unique_ptr<OzmVFSSocket_c> m_pWakeClient; // blocking; written by posting threads
+  std::unique_ptr<OzmVFSSocket_c> m_pWakeListener;
+  std::unique_ptr<OzmVFSSocket_c> m_pWakeServer;
+  std::unique_ptr<NetworkAddress> m_pBroadcastAddress; // kept for datagrams, never sent to
+  OzmVFSNetworkNode *m_pLocalhostNode = nullptr;       // owned by OzmVFSNetwork_c
 
   uint8_t m_uInstance = 0;
   uint8_t m_uNetworkID = 0;
@@ -178,7 +191,7 @@ private:
   std::atomic<bool> m_isWakePending{false}; // a wake-up byte is on its way
   bool m_isHookInstalled = false;
 
-  Watched_s *m_pWatched; // the caches in the current socket sets
+  std::unique_ptr<Watched_s[], HeapFree_s> m_pWatched; // the caches in the current socket sets
   int32_t m_nWatched = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "2_Misc/OzmDebug.h"
 #include "2_OzmVFS/OzmVFSCommThread.h"
@@ -42,7 +43,7 @@ int32_t FindNeighbour(const int64_t *pIDs, uint32_t nCount, int64_t nAppID)
 
 OzmVFSPacketWrapper_c *OzmVFSCommThread_c::NewHostPacket(uint16_t uSubType, int64_t nTargetAppID)
 {
-  OzmVFSHostPacket *pHost = new OzmVFSHostPacket;
+  auto pHost = std::make_unique<OzmVFSHostPacket>();
   {
     OzmVFSNetworkReadLock oLock(OZM_SOURCE, __LINE__);
     *pHost = static_cast<const OzmVFSHostPacket &>(m_pLocalhostNode->oNodeInfo);
@@ -50,14 +51,15 @@ OzmVFSPacketWrapper_c *OzmVFSCommThread_c::NewHostPacket(uint16_t uSubType, int6
   pHost->SetHeader(eOzmVFSPacket_Host, 0, kOzmVFSPacket_HostSize, uSubType, pHost->_uNodeInfoID);
   pHost->SetAddresses(m_nAppID, m_nAppID, nTargetAppID, (int64_t)kThreadID, 0, m_nAppID, (int64_t)kThreadID,
                       0);
-  OzmVFSPacketWrapper_c *pPacket = new OzmVFSPacketWrapper_c(*pHost, pHost);
+  OzmVFSHostPacket *pBody = pHost.release(); // the wrapper takes it
+  OzmVFSPacketWrapper_c *pPacket = new OzmVFSPacketWrapper_c(*pBody, pBody);
   pPacket->AddRef();
   return pPacket;
 }
 
 OzmVFSPacketWrapper_c *OzmVFSCommThread_c::NewNodeInfoPacket(int64_t nTargetAppID)
 {
-  OzmVFSNodeInfoPacket *pInfo = new OzmVFSNodeInfoPacket;
+  auto pInfo = std::make_unique<OzmVFSNodeInfoPacket>();
   {
     OzmVFSNetworkReadLock oLock(OZM_SOURCE, __LINE__);
     *pInfo = m_pLocalhostNode->oNodeInfo;
@@ -65,7 +67,8 @@ OzmVFSPacketWrapper_c *OzmVFSCommThread_c::NewNodeInfoPacket(int64_t nTargetAppI
   pInfo->_uSequence = 0;
   pInfo->SetAddresses(m_nAppID, m_nAppID, nTargetAppID, (int64_t)kThreadID, 0, m_nAppID, (int64_t)kThreadID,
                       0);
-  OzmVFSPacketWrapper_c *pPacket = new OzmVFSPacketWrapper_c(*pInfo, pInfo);
+  OzmVFSNodeInfoPacket *pBody = pInfo.release(); // the wrapper takes it
+  OzmVFSPacketWrapper_c *pPacket = new OzmVFSPacketWrapper_c(*pBody, pBody);
   pPacket->AddRef();
   return pPacket;
 }
@@ -83,22 +86,23 @@ OzmVFSNetworkNode *OzmVFSCommThread_c::NewPeerNode(const OzmVFSNodeInfoPacket &r
     pCache = OzmVFSPacketCacheList::Create(m_nAppID, rInfo._nOzmAppID);
     uFlags = OzmVFSNetworkNode::UDP;
   }
-  OzmVFSNetworkNode *pNode = new OzmVFSNetworkNode(rInfo, uFlags);
+  auto pNode = std::make_unique<OzmVFSNetworkNode>(rInfo, uFlags);
   pNode->pPacketCache = pCache;
   OzmVFSNetworkWriteLock oLock(OZM_SOURCE, __LINE__);
-  m_pLocalhostNode->AddChild(pNode);
+  OzmVFSNetworkNode *pAdded = pNode.release(); // the tree takes it
+  m_pLocalhostNode->AddChild(pAdded);
   BumpLocalhostNodeInfoID();
-  return pNode;
+  return pAdded;
 }
 
 void OzmVFSCommThread_c::AddIndirectNode(OzmVFSNetworkNode *pSender, const OzmVFSNodeInfoPacket &rInfo)
 {
-  OzmVFSNetworkNode *pNode = new OzmVFSNetworkNode(rInfo, OzmVFSNetworkNode::TCP_INDIRECT);
+  auto pNode = std::make_unique<OzmVFSNetworkNode>(rInfo, OzmVFSNetworkNode::TCP_INDIRECT);
   pNode->pPacketCache = OzmVFSPacketCacheList::Create(m_nAppID, rInfo._nOzmAppID);
   // Our information starts a direct connection; until it is up the node is reached through the sender.
-  SendToNode(pNode, NewNodeInfoPacket(rInfo._nOzmAppID));
+  SendToNode(pNode.get(), NewNodeInfoPacket(rInfo._nOzmAppID));
   OzmVFSNetworkWriteLock oLock(OZM_SOURCE, __LINE__);
-  pSender->AddChild(pNode);
+  pSender->AddChild(pNode.release());
   BumpLocalhostNodeInfoID();
   m_nLastSync = 0;
 }
@@ -126,9 +130,8 @@ int32_t OzmVFSCommThread_c::ResolveDoubleConnection(OzmVFSNetworkNode *pSender, 
     if (pOther == pSender || pOther->GetAppID() != 0 || pOther->GetChildCount() > 0 || !pOther->pParent)
       return 0;
     OzmVFSNetworkWriteLock oLock(OZM_SOURCE, __LINE__);
-    pOther->pParent->RemoveChild(pOther);
-    pOther->pPacketCache = nullptr;
-    delete pOther;
+    std::unique_ptr<OzmVFSNetworkNode> pRemoved(pOther->pParent->RemoveChild(pOther));
+    pRemoved->pPacketCache = nullptr; // the connection stays: it is the sender's now
   }
 
   if (pOld && pOld->pSocket) {

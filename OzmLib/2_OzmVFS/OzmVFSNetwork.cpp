@@ -114,8 +114,9 @@ OzmVFSNetworkNode::OzmVFSNetworkNode(const OzmVFSNodeInfoPacket &rNodeInfo, uint
 
 OzmVFSNetworkNode::~OzmVFSNetworkNode()
 {
-  while (GetChildCount() > 0)
-    delete RemoveChild(GetChild(0));
+  while (GetChildCount() > 0) {
+    std::unique_ptr<OzmVFSNetworkNode> pChild(RemoveChild(GetChild(0)));
+  }
   OzmVFSPacketCacheList::Delete(pPacketCache);
   pPacketCache = nullptr;
 }
@@ -274,6 +275,13 @@ void OzmVFSNetwork_c::SetLocalhostNode(OzmVFSNetworkNode *pNode)
   g_pLocalhostNode.store(pNode, std::memory_order_release);
 }
 
+void OzmVFSNetwork_c::ReplaceLocalhostNode(std::unique_ptr<OzmVFSNetworkNode> pNode)
+{
+  std::unique_ptr<OzmVFSNetworkNode> pOld(GetLocalhostNode());
+  pOld.reset();
+  SetLocalhostNode(pNode.release());
+}
+
 uint32_t OzmVFSNetwork_c::GetTopologyCounter()
 {
   return g_uTopologyCounter.load(std::memory_order_acquire);
@@ -302,15 +310,12 @@ void OzmVFSNetwork_c::AddAccessPoint(const char *szHost, const char *szAddress, 
   OzmVFSNodeInfoPacket oInfo;
   oInfo.Init(0, 0, 0, 0, 0, 0, 0, 0, rLocal._nResultOzmAppID, rLocal._nResultOzmThreadID, (uint16_t)nTCPPort,
              (uint16_t)nUDPPort, oAddress.GetHostName(), oAddress.GetAddressText());
-  OzmVFSNetworkNode *pNode = new OzmVFSNetworkNode(oInfo, 0);
+  auto pNode = std::make_unique<OzmVFSNetworkNode>(oInfo, 0);
   const bool isSelf = pNode->oTCPAddress.GetPort() == pLocal->oTCPAddress.GetPort() &&
                       strcmp(pNode->oTCPAddress.GetAddressText(), pLocal->oTCPAddress.GetAddressText()) == 0;
-  if (pNode->oTCPAddress.HasError() || isSelf) {
-    delete pNode;
-    return;
-  }
+  if (pNode->oTCPAddress.HasError() || isSelf) return;
   pNode->pPacketCache = OzmVFSPacketCacheList::Create(pLocal->GetAppID(), 0);
-  pLocal->AddChild(pNode);
+  pLocal->AddChild(pNode.release());
   IncrementTopologyCounter();
 }
 
@@ -318,9 +323,8 @@ void OzmVFSNetwork_c::Shutdown()
 {
   {
     OzmVFSNetworkWriteLock oLock(OZM_SOURCE, __LINE__);
-    OzmVFSNetworkNode *pLocal = GetLocalhostNode();
+    std::unique_ptr<OzmVFSNetworkNode> pLocal(GetLocalhostNode());
     SetLocalhostNode(nullptr);
-    delete pLocal;
   }
   ClearPendingConnections();
 }

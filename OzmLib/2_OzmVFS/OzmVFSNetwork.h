@@ -10,6 +10,7 @@
 // Packet caches are not locked (communication thread only).
 
 #include <cstdint>
+#include <memory>
 
 #include "2_OzmVFS/OzmMutex.h"
 #include "2_OzmVFS/OzmVFSAddress.h"
@@ -109,6 +110,8 @@ public:
   // read lock; SetLocalhostNode is called under the write lock.
   static OzmVFSNetworkNode *GetLocalhostNode();
   static void SetLocalhostNode(OzmVFSNetworkNode *pNode);
+  // Under the write lock: destroys the tree of the current root, if any, then makes the node the root.
+  static void ReplaceLocalhostNode(std::unique_ptr<OzmVFSNetworkNode> pNode);
 
   static uint32_t GetTopologyCounter();
   static void IncrementTopologyCounter();

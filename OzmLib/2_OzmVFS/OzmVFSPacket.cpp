@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <type_traits>
 
@@ -335,30 +336,30 @@ OzmVFSPacketCheck_e OzmVFSPacket_CheckPacket(const void *pBytes, uint64_t nLengt
 }
 
 OzmVFSPacketCheck_e OzmVFSPacket_CreateReceiveRecord(const OzmVFSPacket &rHeader, OzmVFSPacket **ppRecord,
-                                                     uint32_t uMaxPayload)
+                                                     uint32_t uMaxPayload, uint32_t uPayloadBuffer)
 {
   *ppRecord = nullptr;
   OzmVFSPacketCheck_e eCheck = CheckHeaderFields(rHeader, uMaxPayload);
   if (eCheck != eOzmVFSPacketCheck_Ok) return Refuse(eCheck, &rHeader);
   switch (rHeader._uPacketType) {
   case eOzmVFSPacket_Host: {
-    OzmVFSHostPacket *pHost = new OzmVFSHostPacket; // ports and texts empty
+    auto pHost = std::make_unique<OzmVFSHostPacket>(); // ports and texts empty
     static_cast<OzmVFSPacket &>(*pHost) = rHeader;
-    *ppRecord = pHost;
+    *ppRecord = pHost.release();
     break;
   }
   case eOzmVFSPacket_NodeInfo: {
-    OzmVFSNodeInfoPacket *pInfo = new OzmVFSNodeInfoPacket; // ports, texts and counts empty
+    auto pInfo = std::make_unique<OzmVFSNodeInfoPacket>(); // ports, texts and counts empty
     static_cast<OzmVFSPacket &>(*pInfo) = rHeader;
-    *ppRecord = pInfo;
+    *ppRecord = pInfo.release();
     break;
   }
   case eOzmVFSPacket_Data: {
-    OzmVFSDataPacket *pData = new OzmVFSDataPacket;
+    auto pData = std::make_unique<OzmVFSDataPacket>();
     static_cast<OzmVFSPacket &>(*pData) = rHeader;
-    const uint32_t nPayload = pData->GetPayloadLength();
-    if (nPayload) pData->_pPayload = static_cast<uint8_t *>(OzmMem_MallocFn(nPayload));
-    *ppRecord = pData;
+    const uint32_t nBuffer = std::min(pData->GetPayloadLength(), uPayloadBuffer);
+    if (nBuffer) pData->_pPayload = static_cast<uint8_t *>(OzmMem_MallocFn(nBuffer));
+    *ppRecord = pData.release();
     break;
   }
   default: // a system packet is its header

@@ -194,9 +194,11 @@ OzmVFSPacketCheck_e OzmVFSPacket_CheckPacket(const void *pBytes, uint64_t nLengt
                                              uint32_t uMaxPayload = kOzmVFSPacket_MaxPayloadSize);
 // The empty record a received packet is read into: checks the header, then makes a host or node
 // information record with the header and cleared ports, texts and counts, or a data record with a
-// payload of _uPacketSize - 88 bytes. *ppRecord is null for a system packet and on every refusal.
+// payload buffer of _uPacketSize - 88 bytes, or of uPayloadBuffer bytes when that is less (the receiver
+// then grows the buffer as the rest arrives). *ppRecord is null for a system packet and on every refusal.
 OzmVFSPacketCheck_e OzmVFSPacket_CreateReceiveRecord(const OzmVFSPacket &rHeader, OzmVFSPacket **ppRecord,
-                                                     uint32_t uMaxPayload = kOzmVFSPacket_MaxPayloadSize);
+                                                     uint32_t uMaxPayload = kOzmVFSPacket_MaxPayloadSize,
+                                                     uint32_t uPayloadBuffer = UINT32_MAX);
 // Frees a record by its own type (a data record releases its payload first), so a record's _uPacketType
 // must stay the type it was made as. Null is ignored.
 void OzmVFSPacket_DeleteRecord(OzmVFSPacket *pRecord);

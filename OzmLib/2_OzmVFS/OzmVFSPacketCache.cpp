@@ -1,5 +1,6 @@
 #include "2_OzmVFS/OzmVFSPacketCache.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -30,15 +31,17 @@ OzmPtrListNode_s *FindByArg0(const OzmPtrList &rList, int64_t nArg0)
   return nullptr;
 }
 
-// The global cache list; deleting it at process exit deletes the caches still in it.
+// The global cache list: it owns the caches in it, and deleting it at process exit deletes the caches
+// still there.
 struct CacheList_s
 {
-  ~CacheList_s()
+  ~CacheList_s() { DeleteAll(); }
+  void DeleteAll()
   {
+    // The last made goes first; a cache is out of the list before its destructor runs.
     while (lCaches.GetCount() > 0) {
-      OzmVFSPacketCache *pCache = lCaches.Get(lCaches.GetCount() - 1);
+      std::unique_ptr<OzmVFSPacketCache> pCache(lCaches.Get(lCaches.GetCount() - 1));
       lCaches.RemoveAt(lCaches.GetCount() - 1);
-      delete pCache;
     }
   }
   OzmVFSPtrArray_tc<OzmVFSPacketCache> lCaches;
@@ -67,13 +70,12 @@ OzmVFSPacketCache::~OzmVFSPacketCache()
   ReleaseAll(lOutbox);
   ReleaseAll(lHeldReplies);
   ReleaseAll(lHeldReceipts);
-  delete pSocket;
+  pSocket.reset();
 }
 
 void OzmVFSPacketCache::BindSocket(OzmVFSSocket_c *pNewSocket)
 {
-  if (pSocket != pNewSocket) delete pSocket;
-  pSocket = pNewSocket;
+  if (pSocket.get() != pNewSocket) pSocket.reset(pNewSocket);
   hSocket = pSocket ? pSocket->GetHandle() : -1;
 }
 
@@ -199,6 +201,24 @@ int32_t OzmVFSPacketCache::FinishIncoming()
   return 0;
 }
 
+uint32_t OzmVFSPacketCache::GetIncomingPayloadBuffer() const
+{
+  return pIncoming && pIncoming->_pBody ? m_uIncomingPayloadBuffer : 0;
+}
+
+void OzmVFSPacketCache::GrowIncomingPayload()
+{
+  OzmVFSDataPacket &rData = *static_cast<OzmVFSDataPacket *>(pIncoming->_pBody);
+  const uint64_t uReceived = pIncoming->_uAvailable - kOzmVFSPacket_HeaderSize;
+  // Bytes the socket holds already have arrived as well: taken in one step, they cost one copy at most.
+  const uint64_t uWaiting = (uint64_t)std::max<int64_t>(pSocket->GetBytesAvailable(), 0);
+  const uint64_t uBuffer =
+      std::min<uint64_t>(std::max<uint64_t>(2 * (uint64_t)m_uIncomingPayloadBuffer, uReceived + uWaiting),
+                         rData.GetPayloadLength());
+  rData._pPayload = static_cast<uint8_t *>(OzmMem_ReAllocFn(rData._pPayload, uBuffer));
+  m_uIncomingPayloadBuffer = (uint32_t)uBuffer;
+}
+
 int32_t OzmVFSPacketCache::ReadStep()
 {
   if (!pSocket) return 1;
@@ -231,15 +251,30 @@ int32_t OzmVFSPacketCache::ReadStep()
   const uint8_t uType = rIn._oHeader._uPacketType;
   if (uType == eOzmVFSPacket_System) return FinishIncoming();
   if (uType > eOzmVFSPacket_Data) return ReadFailed("Read failed, invalid packet sequence read on socket", 0);
-  if (!rIn._pBody && OzmVFSPacket_CreateReceiveRecord(rIn._oHeader, &rIn._pBody) != eOzmVFSPacketCheck_Ok)
-    return ReadFailed("Read failed, invalid packet sequence read on socket", 0);
+  if (!rIn._pBody) {
+    if (OzmVFSPacket_CreateReceiveRecord(rIn._oHeader, &rIn._pBody, kOzmVFSPacket_MaxPayloadSize,
+                                         kFirstPayloadBuffer) != eOzmVFSPacketCheck_Ok)
+      return ReadFailed("Read failed, invalid packet sequence read on socket", 0);
+    m_uIncomingPayloadBuffer =
+        uType == eOzmVFSPacket_Data
+            ? std::min(static_cast<OzmVFSDataPacket *>(rIn._pBody)->GetPayloadLength(), kFirstPayloadBuffer)
+            : 0;
+  }
 
   const uint32_t uSize = rIn._oHeader._uPacketSize;
   if (rIn._uAvailable == uSize) return FinishIncoming(); // a data packet without payload
-  uint8_t *pTarget = uType == eOzmVFSPacket_Data ? static_cast<OzmVFSDataPacket *>(rIn._pBody)->_pPayload +
-                                                       (rIn._uAvailable - kOzmVFSPacket_HeaderSize)
-                                                 : reinterpret_cast<uint8_t *>(rIn._pBody) + rIn._uAvailable;
-  const int64_t n = pSocket->ReceiveOnce(pTarget, uSize - rIn._uAvailable, &nCode);
+  uint8_t *pTarget;
+  uint32_t uLength;
+  if (uType == eOzmVFSPacket_Data) {
+    const uint32_t uReceived = rIn._uAvailable - kOzmVFSPacket_HeaderSize;
+    if (uReceived == m_uIncomingPayloadBuffer) GrowIncomingPayload();
+    pTarget = static_cast<OzmVFSDataPacket *>(rIn._pBody)->_pPayload + uReceived;
+    uLength = m_uIncomingPayloadBuffer - uReceived;
+  } else {
+    pTarget = reinterpret_cast<uint8_t *>(rIn._pBody) + rIn._uAvailable;
+    uLength = uSize - rIn._uAvailable;
+  }
+  const int64_t n = pSocket->ReceiveOnce(pTarget, uLength, &nCode);
   ++rIn._uBodyRecvCalls;
   if (n == 0) return ReadFailed("Read failed, connection reset by other side", nCode);
   if (n < 0) return nCode == kOzmWSAEWOULDBLOCK ? 1 : ReadFailed("Read failed", nCode);
@@ -373,16 +408,16 @@ OzmVFSPacketWrapper_c *OzmVFSPacketCache::TakeReceivedPacket()
 
 OzmVFSPacketCache *OzmVFSPacketCacheList::Create(int64_t nOpenerID, int64_t nPeerID)
 {
-  OzmVFSPacketCache *pCache = new OzmVFSPacketCache(nOpenerID, nPeerID);
-  Caches().lCaches.Push(pCache);
-  return pCache;
+  auto pCache = std::make_unique<OzmVFSPacketCache>(nOpenerID, nPeerID);
+  Caches().lCaches.Push(pCache.get());
+  return pCache.release(); // the list owns it
 }
 
 void OzmVFSPacketCacheList::Delete(OzmVFSPacketCache *pCache)
 {
   if (!pCache) return;
+  std::unique_ptr<OzmVFSPacketCache> pOwned(pCache);
   Caches().lCaches.Remove(pCache);
-  delete pCache;
 }
 
 int32_t OzmVFSPacketCacheList::GetCount()
@@ -402,10 +437,5 @@ bool OzmVFSPacketCacheList::Contains(const OzmVFSPacketCache *pCache)
 
 void OzmVFSPacketCacheList::DeleteAll()
 {
-  CacheList_s &rList = Caches();
-  while (rList.lCaches.GetCount() > 0) {
-    OzmVFSPacketCache *pCache = rList.lCaches.Get(rList.lCaches.GetCount() - 1);
-    rList.lCaches.RemoveAt(rList.lCaches.GetCount() - 1);
-    delete pCache;
-  }
+  Caches().DeleteAll();
 }

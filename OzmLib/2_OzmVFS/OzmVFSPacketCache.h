@@ -6,12 +6,15 @@
 // Everything that arrives is checked before it is used: the 88-byte header as soon as it is in (the
 // body is only allocated, and read, for a header that passed, so a size field never asks for more
 // than the type's record or the payload limit), and the whole packet when it is complete. A refused
-// packet breaks the connection, since the stream cannot be trusted past it.
+// packet breaks the connection, since the stream cannot be trusted past it. A data payload's buffer
+// grows with the bytes that have arrived, not with the size the header announces: a peer that announces
+// the largest payload and sends little makes this instance hold little.
 //
 // Every cache lives in the global packet-cache list (OzmVFSPacketCacheList), which owns it. Caches,
 // the list and the packets they hold belong to the communication thread: nothing here is locked.
 
 #include <cstdint>
+#include <memory>
 
 #include "2_OzmVFS/OzmPtrList.h"
 #include "2_OzmVFS/OzmVFSPtrArray.h"
@@ -32,9 +35,12 @@ public:
   // so a peer that never reads cannot make the process grow without end.
   static constexpr uint32_t kHardMaxOutbox = 65536;
   static constexpr uint32_t kHardMaxHeld = 65536; // each of the held reply and receipt lists
+  // The first buffer of an incoming data payload (or the whole payload, when smaller). It then grows to
+  // at least twice its size, or to what the socket holds already, up to the payload's size.
+  static constexpr uint32_t kFirstPayloadBuffer = 64u << 10;
 
   OzmVFSPacketCache(int64_t nOpenerID, int64_t nPeerID); // use OzmVFSPacketCacheList::Create
-  ~OzmVFSPacketCache(); // releases every queued packet and deletes the socket
+  ~OzmVFSPacketCache(); // releases every queued packet; the socket goes with the cache
   OzmVFSPacketCache(const OzmVFSPacketCache &) = delete;
   OzmVFSPacketCache &operator=(const OzmVFSPacketCache &) = delete;
 
@@ -63,30 +69,35 @@ public:
   OzmVFSPacketWrapper_c *TakeReceivedPacket();
   bool HasCompletePacket() const;
   void MarkClosing() { uState = kClosing; }
+  // Bytes of the payload buffer of the incoming data packet (its payload size once complete); 0 before
+  // its header is in and for the other types.
+  uint32_t GetIncomingPayloadBuffer() const;
 
   OzmPtrList lOutbox;       // OzmVFSPacketWrapper_c *; the head is being written
   OzmPtrList lHeldReplies;  // replies waiting for their receipt
   OzmPtrList lHeldReceipts; // receipts waiting for their reply
   OzmVFSPacketWrapper_c *pIncoming = nullptr;
-  OzmVFSSocket_c *pSocket = nullptr; // owned
-  int32_t hSocket = -1;              // copy of the socket's handle; -1 when none
-  int64_t nOpenerID;                 // application id of the instance that opened the connection
-  int64_t nPeerID;                   // application id of the other side
-  int64_t nLastActivity = 0;         // local time in ms of the last byte read or written
-  uint32_t uState = 0;               // kClosing
-  uint32_t uSequence = 1;            // next _uSequence; its low 16 bits are used, never 0
-  uint64_t nRefusedPackets = 0;      // refused by a cap
-  uint64_t nRefusedLocalObjects = 0; // received data packets refused for carrying a local object
+  std::unique_ptr<OzmVFSSocket_c> pSocket; // set by BindSocket
+  int32_t hSocket = -1;                    // copy of the socket's handle; -1 when none
+  int64_t nOpenerID;                       // application id of the instance that opened the connection
+  int64_t nPeerID;                         // application id of the other side
+  int64_t nLastActivity = 0;               // local time in ms of the last byte read or written
+  uint32_t uState = 0;                     // kClosing
+  uint32_t uSequence = 1;                  // next _uSequence; its low 16 bits are used, never 0
+  uint64_t nRefusedPackets = 0;            // refused by a cap
+  uint64_t nRefusedLocalObjects = 0;       // received data packets refused for carrying a local object
 
 private:
   bool IsIncomingComplete() const;
   int32_t ReadFailed(const char *szContext, int32_t nCode); // records, drops the incoming packet, -1
   int32_t FinishIncoming();                                 // checks the complete packet
+  void GrowIncomingPayload();                               // the incoming payload's buffer is full
   uint16_t NextSequence();
   bool Refuse(OzmVFSPacketWrapper_c *pPacket, const char *szList); // releases, counts, logs once a burst
 
-  uint64_t m_uBytesMoved = 0; // read and written; ReadWrite's measure of progress
-  bool m_isRefusing = false;  // within a burst of refusals; cleared by the next packet taken
+  uint64_t m_uBytesMoved = 0;            // read and written; ReadWrite's measure of progress
+  uint32_t m_uIncomingPayloadBuffer = 0; // bytes of the incoming data payload's buffer
+  bool m_isRefusing = false;             // within a burst of refusals; cleared by the next packet taken
 };
 
 // The global list of packet caches (communication thread only). The process's static clean-up deletes

@@ -45,10 +45,12 @@ public:
   // Sends until every byte is out, waiting for writability in 100 ms slices; stops on another error
   // or once more than nTimeoutSeconds have passed. Answers the bytes sent.
   int64_t SendAll(const void *pBytes, int64_t nLength, int32_t nTimeoutSeconds);
-  // One send; *pErrorCode gets the error code (0 on success). Answers send's result.
-  int64_t Send(const void *pBytes, int64_t nLength, int32_t *pErrorCode);
+  // One send; *pErrorCode gets the error code (0 on success). Answers send's result. The packet caches
+  // move their bytes through this and ReceiveOnce only, so a subclass can stand for a connection (tests
+  // and fuzz drivers feed them bytes without a network).
+  virtual int64_t Send(const void *pBytes, int64_t nLength, int32_t *pErrorCode);
   // One recv, for callers that record their own failures; *pErrorCode as for Send.
-  int64_t ReceiveOnce(void *pBuffer, int64_t nLength, int32_t *pErrorCode);
+  virtual int64_t ReceiveOnce(void *pBuffer, int64_t nLength, int32_t *pErrorCode);
   // Reads until the buffer is full or the socket would block: the bytes read, -1 on error or when
   // the peer has closed. A null buffer or a length of 0 gives 0.
   int64_t Receive(void *pBuffer, int64_t nLength);

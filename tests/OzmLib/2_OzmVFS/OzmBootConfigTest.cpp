@@ -26,13 +26,47 @@ std::string Value(const char *szName)
   return szValue ? szValue : "<none>";
 }
 
+// Environment variables set for a test's scope; what was there before comes back, since the tests share
+// one process (and a networking key left set would turn networking on for every test after it).
+class ScopedEnvironment_c
+{
+public:
+  ScopedEnvironment_c() = default;
+  ScopedEnvironment_c(const ScopedEnvironment_c &) = delete;
+  ScopedEnvironment_c &operator=(const ScopedEnvironment_c &) = delete;
+  ~ScopedEnvironment_c()
+  {
+    for (auto it = m_lSaved.rbegin(); it != m_lSaved.rend(); ++it)
+      if (it->isSet)
+        setenv(it->sName.c_str(), it->sValue.c_str(), 1);
+      else
+        unsetenv(it->sName.c_str());
+  }
+  void Set(const char *szName, const char *szValue)
+  {
+    const char *szOld = getenv(szName);
+    m_lSaved.push_back({szName, szOld != nullptr, szOld ? szOld : ""});
+    setenv(szName, szValue, 1);
+  }
+
+private:
+  struct Saved_s
+  {
+    std::string sName;
+    bool isSet;
+    std::string sValue;
+  };
+  std::vector<Saved_s> m_lSaved;
+};
+
 } // namespace
 
 TEST(OzmBootConfig, ReadsGlobalAndInstanceKeysSkipsWhatItCanNotReadAndTakesOverrides)
 {
-  setenv("Kavra_EnableNetworking", "1", 1);
-  setenv("Kavra_CacheThreadID", "not a number", 1); // unusable: the file's value stays
-  setenv("Kavra_NetworkID", "", 1);                 // empty: the file's value stays
+  ScopedEnvironment_c oEnvironment;
+  oEnvironment.Set("Kavra_EnableNetworking", "1");
+  oEnvironment.Set("Kavra_CacheThreadID", "not a number"); // unusable: the file's value stays
+  oEnvironment.Set("Kavra_NetworkID", "");                 // empty: the file's value stays
   OzmLog_Enable();
   OzmLogStream_Init("Kavra3.log");
 
@@ -111,10 +145,11 @@ TEST(OzmBootConfig, ReadsGlobalAndInstanceKeysSkipsWhatItCanNotReadAndTakesOverr
 TEST(OzmBootConfig, WithoutFileTakesTheEnvironmentAndGeneratesIds)
 {
   std::remove(BootPath().c_str());
-  setenv("Kavra_NetworkID", "5", 1);
-  setenv("Kavra_3_AppID", "777", 1);
-  setenv("Kavra_0_AppID", "31", 1);
-  setenv("Kavra_BindDevices", "", 1);
+  ScopedEnvironment_c oEnvironment;
+  oEnvironment.Set("Kavra_NetworkID", "5");
+  oEnvironment.Set("Kavra_3_AppID", "777");
+  oEnvironment.Set("Kavra_0_AppID", "31");
+  oEnvironment.Set("Kavra_BindDevices", "");
   OzmBootConfig_Load();
 
   EXPECT_EQ(Value("NetworkID"), "5");

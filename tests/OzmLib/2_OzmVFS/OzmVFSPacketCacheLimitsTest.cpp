@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,14 +43,15 @@ std::vector<uint8_t> DataWire(const std::vector<uint8_t> &vPayload)
   return v;
 }
 
-// Reads on the cache until a packet is complete or nothing more comes (bounded); the packet or null.
+// Reads on the cache until a packet is complete (or the read fails, or the deadline ends a hung test); the
+// packet or null.
 OzmVFSPacketWrapper_c *ReadPacket(OzmVFSPacketCache *pCache)
 {
-  for (int i = 0; i < 200; ++i) {
+  for (const OzmTest::Deadline oDeadline; !oDeadline.IsOver();) {
     const int32_t nRead = pCache->ReadStep();
     if (nRead < 0) return nullptr;
     if (nRead == 0) return pCache->TakeReceivedPacket();
-    if (!WaitReady(pCache->hSocket, false, 20)) return nullptr;
+    WaitReady(pCache->hSocket, false, 100);
   }
   return nullptr;
 }
@@ -136,6 +140,85 @@ TEST(OzmVFSPacketCacheLimits, LocalObjectRecordsFromThePeerAreRefusedBeforeDeliv
       EXPECT_EQ(memcmp(pData->_pPayload, vPayload.data(), c.nPayload), 0);
     }
     pFirst->Release();
+    OzmVFSPacketCacheList::Delete(pB);
+  }
+}
+
+// What a peer announces decides no allocation: the payload's buffer follows the bytes that arrived (the
+// allocator's own size of the block, not only the cache's count), and a payload that really comes in
+// whole still arrives whole, however large.
+TEST(OzmVFSPacketCacheLimits, PayloadBufferGrowsWithWhatArrivedNotWithWhatWasAnnounced)
+{
+  const uint32_t kFirst = OzmVFSPacketCache::kFirstPayloadBuffer;
+  struct Case_s
+  {
+    const char *szName;
+    uint32_t uAnnounced; // payload bytes the header announces
+    uint32_t uSent;      // payload bytes that really come
+  } const aCases[] = {
+      {"largest payload announced, ten bytes sent", kOzmVFSPacket_MaxPayloadSize, 10},
+      {"largest payload announced, a megabyte sent", kOzmVFSPacket_MaxPayloadSize, 1u << 20},
+      {"one byte less than the first buffer", kFirst - 1, kFirst - 1},
+      {"exactly the first buffer", kFirst, kFirst},
+      {"one byte more than the first buffer", kFirst + 1, kFirst + 1},
+      {"forty megabytes", 40u << 20, 40u << 20},
+  };
+  for (const Case_s &c : aCases) {
+    SCOPED_TRACE(c.szName);
+    std::vector<uint8_t> vPayload(c.uSent);
+    for (size_t i = 0; i < vPayload.size(); ++i)
+      vPayload[i] = uint8_t(i * 131 + (i >> 16));
+    std::vector<uint8_t> vWire = DataWire(vPayload);
+    OzmVFSPacket oHeader;
+    memcpy(static_cast<void *>(&oHeader), vWire.data(), sizeof oHeader);
+    oHeader._uPacketSize = 88 + c.uAnnounced;
+    memcpy(vWire.data(), &oHeader, sizeof oHeader);
+
+    LoopbackPair oPair;
+    OzmVFSPacketCache *pB = OzmVFSPacketCacheList::Create(0, 0);
+    pB->BindSocket(oPair.pServer.release());
+    size_t nSent = 0;
+    uint64_t uLargestBuffer = 0;
+    OzmVFSPacketWrapper_c *pGot = nullptr;
+    for (const OzmTest::Deadline oDeadline; !oDeadline.IsOver();) {
+      int32_t nCode = 0;
+      if (nSent < vWire.size()) {
+        const int64_t n = oPair.pClient->Send(vWire.data() + nSent, (int64_t)(vWire.size() - nSent), &nCode);
+        if (n > 0) nSent += (size_t)n;
+      }
+      const int32_t nRead = pB->ReadStep();
+      ASSERT_GE(nRead, 0) << pB->pSocket->GetErrorText();
+      if (pB->pIncoming && pB->pIncoming->_pBody) {
+        const uint8_t *pBuffer = static_cast<const OzmVFSDataPacket *>(pB->pIncoming->_pBody)->_pPayload;
+        const uint64_t uBuffer = pBuffer ? malloc_usable_size(const_cast<uint8_t *>(pBuffer)) : 0;
+        ASSERT_GE(uBuffer, pB->GetIncomingPayloadBuffer());
+        // Twice what was sent, with the allocator's rounding of a block.
+        ASSERT_LE(uBuffer, std::max<uint64_t>(kFirst, 2 * (uint64_t)nSent) + 4096) << nSent << " bytes sent";
+        uLargestBuffer = std::max(uLargestBuffer, uBuffer);
+      }
+      if (nRead == 0) {
+        pGot = pB->TakeReceivedPacket();
+        break;
+      }
+      if (nSent == vWire.size() && pB->pIncoming && pB->pIncoming->_uAvailable == vWire.size()) break;
+      if (nSent == vWire.size()) WaitReady(pB->hSocket, false, 100);
+    }
+    ASSERT_EQ(nSent, vWire.size());
+    EXPECT_GT(uLargestBuffer, 0u);
+    if (c.uAnnounced > c.uSent) {
+      // All that came is in; the rest never comes.
+      ASSERT_EQ(pGot, nullptr);
+      ASSERT_NE(pB->pIncoming, nullptr);
+      EXPECT_EQ(pB->pIncoming->_uAvailable, vWire.size());
+      EXPECT_FALSE(pB->HasCompletePacket());
+    } else {
+      ASSERT_NE(pGot, nullptr);
+      EXPECT_EQ(pGot->CheckReceived(), eOzmVFSPacketCheck_Ok);
+      const OzmVFSDataPacket *pData = static_cast<const OzmVFSDataPacket *>(pGot->_pBody);
+      ASSERT_EQ(pData->GetPayloadLength(), c.uSent);
+      EXPECT_EQ(memcmp(pData->_pPayload, vPayload.data(), c.uSent), 0);
+      pGot->Release();
+    }
     OzmVFSPacketCacheList::Delete(pB);
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ const int64_t kAppB = 0x0B0B0B0B;
 std::string ErrorText(const OzmVFSSocket_c *p)
 {
   return p && p->GetErrorText() ? p->GetErrorText() : "";
+}
+
+std::string ErrorText(const std::unique_ptr<OzmVFSSocket_c> &p)
+{
+  return ErrorText(p.get());
 }
 
 OzmVFSPacket Header(uint8_t uType, uint32_t uSize, uint16_t uSubType, int64_t nArg0)
@@ -106,10 +112,11 @@ struct CachePair
     OzmVFSPacketCacheList::Delete(pB);
   }
 
-  // Writes from A and reads on B until B holds a complete packet (bounded); the packet or null.
+  // Writes from A and reads on B until B holds a complete packet (or the deadline ends a hung test); the
+  // packet or null.
   OzmVFSPacketWrapper_c *Pump()
   {
-    for (int i = 0; i < 4000; ++i) {
+    for (const OzmTest::Deadline oDeadline; !oDeadline.IsOver();) {
       if (pA->WriteStep() < 0) return nullptr;
       const int32_t nRead = pB->ReadStep();
       if (nRead < 0) return nullptr;
@@ -210,7 +217,7 @@ TEST(OzmVFSPacketCache, HostileBytesBreakTheConnectionBeforeAnyAllocation)
     CachePair o;
     ASSERT_EQ(o.pA->pSocket->SendAll(c.vBytes.data(), (int64_t)c.vBytes.size(), 1), (int64_t)c.vBytes.size());
     int32_t nResult = 1;
-    for (int i = 0; i < 100 && nResult == 1; ++i) {
+    for (const OzmTest::Deadline oDeadline; nResult == 1 && !oDeadline.IsOver();) {
       WaitReady(o.pB->hSocket, false, 20);
       nResult = o.pB->ReadStep();
     }
@@ -353,7 +360,7 @@ TEST(OzmVFSPacketCache, ReadWriteMovesBothDirections)
     o.pB->Enqueue(NodeInfoPacket(), true);
   }
   int nAtA = 0, nAtB = 0;
-  for (int i = 0; i < 4000 && (nAtA < kPackets || nAtB < kPackets); ++i) {
+  for (const OzmTest::Deadline oDeadline; (nAtA < kPackets || nAtB < kPackets) && !oDeadline.IsOver();) {
     for (OzmVFSPacketCache *p : {o.pA, o.pB}) {
       const int32_t nResult = p->ReadWrite();
       ASSERT_GE(nResult, 0) << ErrorText(p->pSocket);
@@ -386,7 +393,8 @@ TEST(OzmVFSPacketCache, ForwardedPacketStreamsOnAndIsDroppedWithItsSource)
   OzmVFSPacketWrapper_c *pOriginal = DataPacket(1 << 20);
   oIn.pA->Enqueue(pOriginal, true);
   const std::vector<uint8_t> vWire = WireBytes(*pOriginal); // with its sequence number
-  for (int i = 0; i < 200 && !(oIn.pB->pIncoming && oIn.pB->pIncoming->_uAvailable >= 88); ++i) {
+  for (const OzmTest::Deadline oDeadline;
+       !(oIn.pB->pIncoming && oIn.pB->pIncoming->_uAvailable >= 88) && !oDeadline.IsOver();) {
     oIn.pA->WriteStep();
     WaitReady(oIn.pB->hSocket, false, 10);
     ASSERT_GE(oIn.pB->ReadStep(), 0);
@@ -398,7 +406,7 @@ TEST(OzmVFSPacketCache, ForwardedPacketStreamsOnAndIsDroppedWithItsSource)
   oOut.pA->Enqueue(pForward, true);
 
   OzmVFSPacketWrapper_c *pGot = nullptr;
-  for (int i = 0; i < 4000 && !pGot; ++i) {
+  for (const OzmTest::Deadline oDeadline; !pGot && !oDeadline.IsOver();) {
     oIn.pA->WriteStep();
     ASSERT_GE(oIn.pB->ReadStep(), 0);
     ASSERT_GE(oOut.pA->WriteStep(), 0);
@@ -421,7 +429,8 @@ TEST(OzmVFSPacketCache, ForwardedPacketStreamsOnAndIsDroppedWithItsSource)
     std::vector<uint8_t> vBytes = WireBytes(*pBig);
     pBig->Release();
     ASSERT_EQ(oSrc.pA->pSocket->SendAll(vBytes.data(), 1000, 1), 1000); // and no more
-    for (int i = 0; i < 100 && !(oSrc.pB->pIncoming && oSrc.pB->pIncoming->_uAvailable == 1000); ++i) {
+    for (const OzmTest::Deadline oDeadline;
+         !(oSrc.pB->pIncoming && oSrc.pB->pIncoming->_uAvailable == 1000) && !oDeadline.IsOver();) {
       WaitReady(oSrc.pB->hSocket, false, 10);
       ASSERT_EQ(oSrc.pB->ReadStep(), 1);
     }

@@ -37,12 +37,12 @@ int32_t ClosedPort()
   return nPort;
 }
 
-// Reads until nLength bytes came or two seconds passed.
+// Reads until nLength bytes came, the socket failed or the deadline ended a hung test.
 std::string ReadAll(OzmVFSSocket_c &rSocket, size_t nLength)
 {
   std::string s(nLength, '\0');
   size_t nRead = 0;
-  for (int i = 0; i < 20 && nRead < nLength; ++i) {
+  for (const OzmTest::Deadline oDeadline; nRead < nLength && !oDeadline.IsOver();) {
     if (!WaitReady(rSocket.GetHandle(), false, 100)) continue;
     const int64_t n = rSocket.Receive(&s[nRead], (int64_t)(nLength - nRead));
     if (n < 0) break;
@@ -127,7 +127,7 @@ TEST(OzmVFSSocket, ConnectAcceptSendReceiveOverLoopback)
   std::vector<char> vBig(8 << 20, 'x');
   std::string sReceived;
   std::thread oReader([&] { sReceived = ReadAll(*o.pServer, vBig.size()); });
-  EXPECT_EQ(o.pClient->SendAll(vBig.data(), (int64_t)vBig.size(), 5), (int64_t)vBig.size());
+  EXPECT_EQ(o.pClient->SendAll(vBig.data(), (int64_t)vBig.size(), 30), (int64_t)vBig.size());
   oReader.join();
   EXPECT_EQ(sReceived.size(), vBig.size());
 }

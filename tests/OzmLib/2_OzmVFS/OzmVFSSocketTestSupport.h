@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 
+#include <chrono>
 #include <memory>
 
 #include "2_OzmVFS/OzmVFSSocket.h"
@@ -16,6 +17,20 @@ inline int32_t PortOf(OzmVFSSocket_c &rSocket)
 {
   return ntohs(rSocket.GetLocalAddress().GetSocketAddress().sin_port);
 }
+
+// The bound of a loop that waits for traffic: generous, so that it only ends a test that hangs, however
+// slow the build (sanitizers) or the machine; never a count of rounds, which a slow reader runs out of.
+class Deadline
+{
+public:
+  explicit Deadline(int nSeconds = 30)
+      : m_tEnd(std::chrono::steady_clock::now() + std::chrono::seconds(nSeconds))
+  {}
+  bool IsOver() const { return std::chrono::steady_clock::now() >= m_tEnd; }
+
+private:
+  std::chrono::steady_clock::time_point m_tEnd;
+};
 
 // Waits up to nMilliseconds until the handle is readable, or writable with isWrite.
 inline bool WaitReady(int32_t hSocket, bool isWrite, int32_t nMilliseconds = 2000)

@@ -46,6 +46,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The thread sanitizer starts a thread of its own when the process starts its first thread; it may come
+// between two counts of a test.
+#if defined(__SANITIZE_THREAD__)
+constexpr int c_nSanitizerThreads = 1;
+#else
+constexpr int c_nSanitizerThreads = 0;
+#endif
+
 struct Process_s
 {
   int nFiles = 0;   // open descriptors
@@ -149,7 +157,12 @@ protected:
     EXPECT_FALSE(OzmLog_IsEnabled());
     EXPECT_EQ(OzmVFSGenericThread_c::GetLiveCount(), 0);
     // Threads that unregistered end a moment later.
-    EXPECT_TRUE(OzmVFSTest::WaitFor([&] { return Snapshot().nThreads == oBefore.nThreads; }, 5))
+    EXPECT_TRUE(OzmVFSTest::WaitFor(
+        [&] {
+          const int nThreads = Snapshot().nThreads;
+          return nThreads >= oBefore.nThreads && nThreads <= oBefore.nThreads + c_nSanitizerThreads;
+        },
+        5))
         << Snapshot().nThreads << " threads instead of " << oBefore.nThreads;
     const Process_s oAfter = Snapshot();
     EXPECT_EQ(oAfter.nFiles, oBefore.nFiles) << "no file stays open";
