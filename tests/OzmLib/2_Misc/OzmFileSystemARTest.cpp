@@ -1,3 +1,4 @@
+#include "OzmArchiveTestSupport.h"
 #include "OzmFileSystemTable.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ namespace {
 std::string MakeArchiveRoot()
 {
   OzmFileSystemAR_Init();
-  return OzmTest::MakeTempFolder("ar-table") + "/p1.oar";
+  return OzmArchiveTest::UniqueFolder("ar-table") + "/p1.oar";
 }
 
 } // namespace
@@ -52,17 +53,15 @@ std::string ReadAll(const std::string &sPath)
   return nRead == (int64_t)s.size() ? s : "(short)";
 }
 
+// Each test has archive paths of its own, and the archives it leaves (kept for reuse) are destroyed at its
+// end: a kept object of a path that a later test reuses would hide what that test writes on disk.
 class OzmFileSystemAR : public testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    OzmFileSystem_Init();
-    m_sFolder = OzmTest::MakeTempFolder("fsar");
-    m_sArchive = m_sFolder + "/p1.oar";
-  }
   std::string In(const char *szInner) const { return m_sArchive + "/" + szInner; }
-  std::string m_sFolder, m_sArchive;
+  OzmArchiveTest::RegisteredScope m_oScope{true};
+  std::string m_sFolder = OzmArchiveTest::UniqueFolder("fsar");
+  std::string m_sArchive = m_sFolder + "/p1.oar";
 };
 
 } // namespace
