@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,9 +19,29 @@ namespace {
 
 std::string MakeArchiveRoot()
 {
-  OzmFileSystemAR_Init();
   return OzmArchiveTest::UniqueFolder("ar-table") + "/p1.oar";
 }
+
+// The shared table has no set-up or tear-down of its own: its archive instance runs inside a registration
+// scope, as every other archive test does.
+class ArchiveTableScope_c : public testing::EmptyTestEventListener
+{
+  void OnTestStart(const testing::TestInfo &oInfo) override
+  {
+    if (IsArchiveTable(oInfo)) m_pScope = std::make_unique<OzmArchiveTest::RegisteredScope>(false, false);
+  }
+  void OnTestEnd(const testing::TestInfo &) override { m_pScope.reset(); }
+  static bool IsArchiveTable(const testing::TestInfo &oInfo)
+  {
+    return std::string(oInfo.test_suite_name()) == "Archive/OzmFileSystemTable";
+  }
+  std::unique_ptr<OzmArchiveTest::RegisteredScope> m_pScope;
+};
+
+const bool g_isArchiveTableScoped = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new ArchiveTableScope_c);
+  return true;
+}();
 
 } // namespace
 
