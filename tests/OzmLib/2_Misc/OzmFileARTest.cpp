@@ -556,6 +556,7 @@ TEST_F(OzmAR, HandWrittenSegmentedArchiveIsRead)
   const std::string sSegment0 = OzmTest::ReadFile(sArchive), sSegment1 = OzmTest::ReadFile(sArchive + ".001");
   for (size_t n = 0; n < sSegment1.size(); ++n) {
     SCOPED_TRACE(n);
+    std::filesystem::remove(sArchive + ".001"); // a new file: truncating one makes the system write it first
     OzmTest::WriteFile(sArchive + ".001", sSegment1.substr(0, n));
     const Refusal_t r = OpenDirectly(sArchive);
     EXPECT_EQ(r.sFatal, "");
