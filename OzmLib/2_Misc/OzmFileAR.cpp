@@ -28,6 +28,8 @@ constexpr int32_t c_nMaxIndexBlocks = 1 << 26; // keeps entry numbers within 32 
 constexpr int64_t c_nReserve = 100;            // room a write reserves past its start
 constexpr int64_t c_nCopyPiece = 16384;
 constexpr uint32_t c_uFileOrFolder = eOzmAREntry_File | eOzmAREntry_Folder;
+// Opening flags that change a file.
+constexpr uint32_t c_uChanging = eOzmFile_Write | eOzmFile_ReadWrite | eOzmFile_Create | eOzmFile_Truncate;
 
 uint64_t BlockHash(const char *szFormat, int32_t k)
 {
@@ -153,7 +155,10 @@ bool OzmAR_c::OpenSegment(int32_t nSegment)
   auto pFile = std::make_unique<OzmFileDirect_c>(szPath);
   // Segment 0 may be created; a later segment that the index names must exist already.
   const uint32_t uCreate = nSegment == 0 ? (uint32_t)eOzmFile_Create : 0u;
-  if (!pFile->Open(0x44 | uCreate, 3) && !pFile->Open(0x41 | uCreate, 1)) return false;
+  if (!pFile->Open(0x44 | uCreate, 3)) {
+    if (!pFile->Open(0x41 | uCreate, 1)) return false;
+    m_isReadOnly = true;
+  }
   m_lpSegments.push_back(std::move(pFile));
   return true;
 }
@@ -239,7 +244,7 @@ bool OzmAR_c::Open()
     return Refuse("Not an archive"); // never replaced
   if (nSize == 0 && !isNameFitting) return Refuse("Name does not fit");
   // A new archive is written at once: an empty file that cannot be written stays as it is.
-  if (nSize == 0 && !(m_lpSegments[0]->uOpenFlags & eOzmFile_ReadWrite)) return Refuse("Unable to open file");
+  if (nSize == 0 && m_isReadOnly) return Refuse("Unable to open file");
 
   bool isNew = false;
   // What a damaged archive left in memory is never written.
@@ -696,7 +701,7 @@ OzmFileAR_c *OzmAR_c::MakeFile(int32_t iEntry, const char *szPath)
 void OzmAR_c::ForgetFile(OzmFileAR_c *pFile)
 {
   if (std::find(m_lpOpenFiles.begin(), m_lpOpenFiles.end(), pFile) == m_lpOpenFiles.end()) return;
-  if (Entry(pFile->iEntry).nUsed < Entry(pFile->iEntry).nAllocated) Trim(pFile->iEntry);
+  if (!m_isReadOnly && Entry(pFile->iEntry).nUsed < Entry(pFile->iEntry).nAllocated) Trim(pFile->iEntry);
   // The last object takes its place.
   auto it = std::find(m_lpOpenFiles.begin(), m_lpOpenFiles.end(), pFile);
   *it = m_lpOpenFiles.back();
@@ -729,6 +734,7 @@ OzmFileAR_c *OzmAR_c::FindFile(const char *szPath, uint64_t uHash)
 OzmFileAR_c *OzmAR_c::OpenFile(const char *szPath, uint32_t uFlags, uint32_t uBits, uint64_t uHash,
                                int64_t nSizeHint)
 {
+  if (m_isReadOnly && (uFlags & c_uChanging)) return nullptr; // as the system refuses a read-only file
   if (OzmFileAR_c *pFile = FindFile(szPath, uHash)) {
     pFile->Open(uFlags, uBits);
     return pFile;
@@ -756,7 +762,8 @@ OzmFileAR_c *OzmAR_c::OpenFile(const char *szPath, uint32_t uFlags, uint32_t uBi
 bool OzmAR_c::DeleteFile(uint64_t uHash)
 {
   const NameMap_t::Entry_s *pName = m_oNames.Find(uHash);
-  if (!pName || !(Entry(pName->value.iEntry).uFlags & c_uFileOrFolder) || IsHeld(uHash)) return false;
+  if (m_isReadOnly || !pName || !(Entry(pName->value.iEntry).uFlags & c_uFileOrFolder) || IsHeld(uHash))
+    return false;
   const NameLoc_s oLoc = pName->value;
   m_oNames.Erase(uHash);
   OzmAREntry_s &e = Entry(oLoc.iEntry);
@@ -772,7 +779,7 @@ bool OzmAR_c::DeleteFile(uint64_t uHash)
 int32_t OzmAR_c::Rename(uint64_t uOldHash, const char *szNewPath, uint64_t uNewHash)
 {
   const NameMap_t::Entry_s *pOld = m_oNames.Find(uOldHash);
-  if (!pOld || !uNewHash || !IsStorableName(szNewPath)) return -1;
+  if (m_isReadOnly || !pOld || !uNewHash || !IsStorableName(szNewPath)) return -1;
   const uint32_t uOldFlags = Entry(pOld->value.iEntry).uFlags;
   if (!(uOldFlags & c_uFileOrFolder) || IsHeld(uOldHash)) return -1;
   if (uNewHash != uOldHash) {
@@ -803,7 +810,7 @@ int32_t OzmAR_c::Rename(uint64_t uOldHash, const char *szNewPath, uint64_t uNewH
 bool OzmAR_c::CreateFolder(const char *szPath, uint64_t uHash)
 {
   if (m_oNames.Find(uHash)) return true;
-  if (!uHash || !IsStorableName(szPath)) return false;
+  if (m_isReadOnly || !uHash || !IsStorableName(szPath)) return false;
   const uint64_t uParentHash = ParentHash(szPath);
   int32_t iEntry = FindEntry(0);
   {
@@ -824,7 +831,7 @@ bool OzmAR_c::CreateFolder(const char *szPath, uint64_t uHash)
 bool OzmAR_c::RemoveFolder(uint64_t uHash)
 {
   const NameMap_t::Entry_s *pName = m_oNames.Find(uHash);
-  if (!pName || !(Entry(pName->value.iEntry).uFlags & eOzmAREntry_Folder)) return false;
+  if (m_isReadOnly || !pName || !(Entry(pName->value.iEntry).uFlags & eOzmAREntry_Folder)) return false;
   const NameLoc_s oLoc = pName->value;
   m_oNames.Erase(uHash);
   if (oLoc.iName >= 0) RemoveNameRecord(oLoc.iName);
@@ -841,7 +848,8 @@ bool OzmAR_c::RemoveFolder(uint64_t uHash)
 bool OzmAR_c::SetPermissions(uint64_t uHash, uint32_t uBits)
 {
   const NameMap_t::Entry_s *pName = m_oNames.Find(uHash);
-  if (!pName || !(Entry(pName->value.iEntry).uFlags & c_uFileOrFolder) || pName->value.iName < 0)
+  if (m_isReadOnly || !pName || !(Entry(pName->value.iEntry).uFlags & c_uFileOrFolder) ||
+      pName->value.iName < 0)
     return false;
   Record(pName->value.iName).nPermissions = (int32_t)uBits;
   MarkRecord(pName->value.iName);
@@ -943,7 +951,8 @@ bool OzmAR_c::Relocate(OzmFileAR_c *pFile, int64_t nNeed)
 
 int64_t OzmAR_c::WriteFile(OzmFileAR_c *pFile, const void *pData, int64_t nCount)
 {
-  if (!(pFile->uOpenFlags & (eOzmFile_Write | eOzmFile_ReadWrite)) || nCount < 0 || (!pData && nCount))
+  if (m_isReadOnly || !(pFile->uOpenFlags & (eOzmFile_Write | eOzmFile_ReadWrite)) || nCount < 0 ||
+      (!pData && nCount))
     return -1;
   if (nCount == 0) return 0;
   if (nCount > c_nMaxExtent || pFile->nPosition > c_nMaxExtent - nCount) return -1;
@@ -995,6 +1004,7 @@ OzmFileAR_c::~OzmFileAR_c()
 bool OzmFileAR_c::Open(uint32_t uFlags, uint32_t uBits)
 {
   OzmScopedLock oLock(pArchive->oMutex, OZMFILEAR_SRC, __LINE__);
+  if (pArchive->m_isReadOnly && (uFlags & c_uChanging)) return false; // nothing changes
   OzmAREntry_s &e = pArchive->Entry(iEntry);
   nPosition = 0;
   if (uFlags & eOzmFile_Append) nPosition = e.nUsed;

@@ -154,7 +154,8 @@ public:
   void Discard();                                        // forgets unwritten changes
 
   // Files and folders. OpenFile and FindFile hand out a reference to the one file object of the name:
-  // every holder gives it back with OzmFileSystemAR_c::Release.
+  // every holder gives it back with OzmFileSystemAR_c::Release. An archive whose segment files open for
+  // reading only is only read: opening for a change and every operation below that changes fail.
   OzmFileAR_c *FindFile(const char *szPath, uint64_t uHash);
   OzmFileAR_c *OpenFile(const char *szPath, uint32_t uFlags, uint32_t uBits, uint64_t uHash,
                         int64_t nSizeHint);
@@ -251,8 +252,9 @@ private:
   // The file objects handed out; each is destroyed by its last Release, or with the archive.
   std::vector<OzmFileAR_c *> m_lpOpenFiles;
 
-  uint32_t m_uChanged = 0; // 1 index, 2 names
-  bool m_isOpen = false;   // Open succeeded: the destructor flushes
+  uint32_t m_uChanged = 0;   // 1 index, 2 names
+  bool m_isOpen = false;     // Open succeeded: the destructor flushes
+  bool m_isReadOnly = false; // a segment opened for reading only: nothing is changed
   char m_szPath[kOzmFile_PathRoom];
   char m_szRefusal[160] = "";
   NameMap_t m_oNames; // files, folders and name blocks (not the index blocks)
@@ -266,7 +268,7 @@ public:
   OzmFileAR_c(OzmAR_c *pArchive, int32_t iEntry, const char *szPath);
   ~OzmFileAR_c() override; // leaves the archive; spare room of 100 bytes or more goes to a free entry
 
-  bool Open(uint32_t uFlags, uint32_t uBits) override; // always true
+  bool Open(uint32_t uFlags, uint32_t uBits) override; // false for changing flags in a read-only archive
   void Close() override {}                             // the file stays usable
   int64_t Seek(int64_t nOffset,
                int32_t nAnchor) override; // clamped to 0 .. size; from the end: size + offset

@@ -13,10 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "1_AtomicTypes/OzmASCII.h"
 #include "2_Misc/OzmFileInterface.h"
 #include "2_Misc/OzmFileSystemAR.h"
 #include "5_ProxyInterface/OzmFatalException.h"
 #include "common/OzmTestSupport.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Ozm::KavraLib::FatalException;
 
@@ -161,6 +168,46 @@ Outcome_s Exercise(const std::string &sArchive, bool isWriting)
   return o;
 }
 
+// Makes a file read-only for this process, also for root (who writes past permission bits): immutable where
+// the file system allows it, else without write permission. Undone at the end of the scope.
+class ReadOnlyScope
+{
+public:
+  explicit ReadOnlyScope(const std::string &sPath) : m_sPath(sPath)
+  {
+    m_isImmutable = SetImmutable(true);
+    if (!m_isImmutable) chmod(sPath.c_str(), 0444);
+    const int fd = open(sPath.c_str(), O_RDWR | O_CLOEXEC);
+    m_isReadOnly = fd < 0;
+    if (fd >= 0) close(fd);
+  }
+  ~ReadOnlyScope()
+  {
+    if (m_isImmutable) SetImmutable(false);
+    chmod(m_sPath.c_str(), 0644);
+  }
+  ReadOnlyScope(const ReadOnlyScope &) = delete;
+  ReadOnlyScope &operator=(const ReadOnlyScope &) = delete;
+  bool IsReadOnly() const { return m_isReadOnly; }
+
+private:
+  bool SetImmutable(bool isImmutable)
+  {
+    const int fd = open(m_sPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int nFlags = 0;
+    bool isDone = ioctl(fd, FS_IOC_GETFLAGS, &nFlags) == 0;
+    if (isDone) {
+      nFlags = isImmutable ? nFlags | FS_IMMUTABLE_FL : nFlags & ~FS_IMMUTABLE_FL;
+      isDone = ioctl(fd, FS_IOC_SETFLAGS, &nFlags) == 0;
+    }
+    close(fd);
+    return isDone;
+  }
+  const std::string m_sPath;
+  bool m_isImmutable = false, m_isReadOnly = false;
+};
+
 class OzmARDamage : public testing::Test
 {
 protected:
@@ -259,4 +306,62 @@ TEST_F(OzmARDamage, DamagedBytesNeverReachAFatalCheck)
     EXPECT_GT(nOpened, 0);
     EXPECT_GT(nRefused, 0);
   }
+}
+
+// A read-only archive (also one whose entries would be trimmed when a file is given back) is only read:
+// opening for a change and changing operations fail as they do for a read-only file, and nothing reaches
+// the fatal path of a failed index write.
+TEST_F(OzmARDamage, ReadOnlyArchivesAreOnlyRead)
+{
+  const std::string sArchive = m_sFolder + "/read-only.oar";
+  WriteAll(sArchive + "/a.txt", "alpha");
+  WriteAll(sArchive + "/spare", std::string(400, 's'));
+  ASSERT_TRUE(OzmFileSystem_CreateFolder((sArchive + "/dir").c_str()));
+  OzmFileSystemAR_c::GetGlobal()->CloseAll();
+  // "spare" keeps 10 of its 400 bytes: given back, a writable archive would trim its entry.
+  std::string s = OzmTest::ReadFile(sArchive);
+  const uint64_t uSpare = OzmASCII_Hash64NoCase("spare");
+  bool isFound = false;
+  for (size_t at = 24; at + 40 <= 424; at += 40)
+    if (memcmp(&s[at + 32], &uSpare, 8) == 0) {
+      const int64_t nUsed = 10;
+      memcpy(&s[at + 24], &nUsed, 8);
+      isFound = true;
+    }
+  ASSERT_TRUE(isFound);
+  Replace(sArchive, s);
+
+  ReadOnlyScope oReadOnly(sArchive);
+  if (!oReadOnly.IsReadOnly()) GTEST_SKIP() << "this file system lets the process write any file";
+  std::string sFatal;
+  try {
+    char lBuffer[16] = {};
+    OzmFileInterface_c *pFile = OzmFileSystem_Open((sArchive + "/spare").c_str(), 0x41, 1);
+    ASSERT_NE(pFile, nullptr);
+    EXPECT_EQ(pFile->Read(lBuffer, (int64_t)sizeof lBuffer), 10);
+    EXPECT_EQ(pFile->Write("x", 1), -1);
+    pFile->Release();
+    pFile = OzmFileSystem_GetFile((sArchive + "/a.txt").c_str());
+    ASSERT_NE(pFile, nullptr);
+    EXPECT_FALSE(pFile->Open(0x54, 3));
+    EXPECT_FALSE(pFile->Open(0x61, 1)) << "truncating";
+    EXPECT_TRUE(pFile->Open(0x41, 1));
+    EXPECT_EQ(pFile->Read(lBuffer, (int64_t)sizeof lBuffer), 5);
+    pFile->Release();
+    for (uint32_t uFlags : {0x54u, 0x74u, 0x58u, 0x61u})
+      EXPECT_EQ(OzmFileSystem_Open((sArchive + "/a.txt").c_str(), uFlags, 3), nullptr) << uFlags;
+    EXPECT_EQ(OzmFileSystem_Open((sArchive + "/new").c_str(), 0x74, 3), nullptr);
+    EXPECT_FALSE(OzmFileSystem_Delete((sArchive + "/a.txt").c_str()));
+    EXPECT_EQ(OzmFileSystem_Rename((sArchive + "/a.txt").c_str(), (sArchive + "/b.txt").c_str()), -1);
+    EXPECT_FALSE(OzmFileSystem_CreateFolder((sArchive + "/other").c_str()));
+    EXPECT_TRUE(OzmFileSystem_CreateFolder((sArchive + "/dir").c_str())) << "the folder is there";
+    EXPECT_FALSE(OzmFileSystem_RemoveFolder((sArchive + "/dir").c_str()));
+    EXPECT_FALSE(OzmFileSystem_SetPermissions((sArchive + "/a.txt").c_str(), 1));
+    EXPECT_TRUE(OzmFileSystem_Exists((sArchive + "/a.txt").c_str()));
+    OzmFileSystemAR_c::GetGlobal()->CloseAll();
+  } catch (const FatalException &e) {
+    sFatal = e.GetText();
+  }
+  EXPECT_EQ(sFatal, "");
+  EXPECT_EQ(OzmTest::ReadFile(sArchive), s);
 }
