@@ -1,16 +1,18 @@
 #include "2_Misc/OzmFileAR.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <strings.h>
-
 #include "1_AtomicTypes/OzmASCII.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmFile.h"
 #include "2_Misc/OzmFileSystemAR.h"
 #include "2_Misc/OzmFileSystemDirect.h"
+#include "2_Misc/OzmLog.h"
 #include "2_Misc/OzmMem.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
 
 #define OZMFILEAR_SRC "2_Misc\\OzmFileAR"
 
@@ -26,6 +28,8 @@ constexpr int32_t c_nMaxIndexBlocks = 1 << 26; // keeps entry numbers within 32 
 constexpr int64_t c_nReserve = 100;            // room a write reserves past its start
 constexpr int64_t c_nCopyPiece = 16384;
 constexpr uint32_t c_uFileOrFolder = eOzmAREntry_File | eOzmAREntry_Folder;
+// Opening flags that change a file.
+constexpr uint32_t c_uChanging = eOzmFile_Write | eOzmFile_ReadWrite | eOzmFile_Create | eOzmFile_Truncate;
 
 uint64_t BlockHash(const char *szFormat, int32_t k)
 {
@@ -63,10 +67,12 @@ uint64_t LocationKey(int32_t nSegment, int64_t nPosition)
   return ((uint64_t)nSegment << 51) | (uint64_t)nPosition; // segments below 1024, positions within 2^50
 }
 
-template <typename T> void Grow(T *&pArray, int32_t &nCapacity, int32_t nNewCapacity)
+// A block image from the engine heap, zeroed.
+template <typename T> OzmARHeapPtr_t<T> NewImage()
 {
-  pArray = (T *)OzmMem_ReAllocFn(pArray, (uint64_t)nNewCapacity * sizeof(T));
-  nCapacity = nNewCapacity;
+  OzmARHeapPtr_t<T> pImage((T *)OzmMem_MallocFn(sizeof(T)));
+  OzmMem_Zero(pImage.get(), sizeof(T));
+  return pImage;
 }
 
 } // namespace
@@ -96,26 +102,11 @@ OzmAR_c::OzmAR_c(const char *szArchivePath) : oMutex("OzmAR")
 
 OzmAR_c::~OzmAR_c()
 {
-  {
-    OzmScopedLock oLock(oMutex, OZMFILEAR_SRC, __LINE__);
-    while (m_nOpenFiles > 0)
-      delete m_lpOpenFiles[m_nOpenFiles - 1]; // leaves the list itself
-    Flush();
-  }
-  for (int32_t i = 0; i < m_nSegments; ++i)
-    delete m_lpSegments[i];
-  for (int32_t i = 0; i < m_nIndexBlocks; ++i)
-    OzmMem_FreeFn(m_lpIndex[i]);
-  for (int32_t i = 0; i < m_nNameBlocks; ++i)
-    OzmMem_FreeFn(m_lpNames[i]);
-  OzmMem_FreeFn(m_lpSegments);
-  OzmMem_FreeFn(m_lpIndex);
-  OzmMem_FreeFn(m_lIndexChanged);
-  OzmMem_FreeFn(m_lIndexDirty);
-  OzmMem_FreeFn(m_lNamesDirty);
-  OzmMem_FreeFn(m_lpNames);
-  OzmMem_FreeFn(m_lNamesChanged);
-  OzmMem_FreeFn(m_lpOpenFiles);
+  OzmScopedLock oLock(oMutex, OZMFILEAR_SRC, __LINE__);
+  while (!m_lpOpenFiles.empty())
+    delete m_lpOpenFiles.back(); // leaves the list itself
+  // An archive that was never opened (refused, or stopped by a fatal error) has nothing to write.
+  if (m_isOpen) Flush();
 }
 
 bool OzmAR_c::HasName(const char *szPath)
@@ -128,7 +119,7 @@ void OzmAR_c::MarkIndexBlock(int32_t k)
 {
   if (!m_lIndexChanged[k]) {
     m_lIndexChanged[k] = 1;
-    m_lIndexDirty[m_nIndexDirty++] = k;
+    m_lIndexDirty.push_back(k);
   }
   m_uChanged |= 1;
 }
@@ -137,7 +128,7 @@ void OzmAR_c::MarkNameBlock(int32_t k)
 {
   if (!m_lNamesChanged[k]) {
     m_lNamesChanged[k] = 1;
-    m_lNamesDirty[m_nNamesDirty++] = k;
+    m_lNamesDirty.push_back(k);
   }
   m_uChanged |= 2;
 }
@@ -161,51 +152,51 @@ bool OzmAR_c::OpenSegment(int32_t nSegment)
     snprintf(szPath, sizeof szPath, "%s", m_szPath);
   else
     snprintf(szPath, sizeof szPath, "%s.%03d", m_szPath, nSegment);
-  OzmFileDirect_c *pFile = new OzmFileDirect_c(szPath);
+  auto pFile = std::make_unique<OzmFileDirect_c>(szPath);
   // Segment 0 may be created; a later segment that the index names must exist already.
   const uint32_t uCreate = nSegment == 0 ? (uint32_t)eOzmFile_Create : 0u;
-  if (!pFile->Open(0x44 | uCreate, 3) && !pFile->Open(0x41 | uCreate, 1)) {
-    delete pFile;
-    return false;
+  if (!pFile->Open(0x44 | uCreate, 3)) {
+    if (!pFile->Open(0x41 | uCreate, 1)) return false;
+    m_isReadOnly = true;
   }
-  if (m_nSegments % 8 == 0)
-    m_lpSegments = (OzmFileDirect_c **)OzmMem_ReAllocFn(m_lpSegments, (m_nSegments + 8) * sizeof(void *));
-  m_lpSegments[m_nSegments++] = pFile;
+  m_lpSegments.push_back(std::move(pFile));
   return true;
 }
 
 int64_t OzmAR_c::ReadAt(int32_t nSegment, int64_t nPosition, void *pBuffer, int64_t nCount)
 {
-  if (nSegment < 0 || nSegment >= m_nSegments || !IsInRange(nPosition)) return -1;
-  OzmFileDirect_c *pFile = m_lpSegments[nSegment];
+  if (nSegment < 0 || nSegment >= GetSegmentCount() || !IsInRange(nPosition)) return -1;
+  OzmFileDirect_c *pFile = m_lpSegments[nSegment].get();
   if (pFile->Seek(nPosition, eOzmFileSeek_Begin) != nPosition) return -1;
   return pFile->Read(pBuffer, nCount);
 }
 
 int64_t OzmAR_c::WriteAt(int32_t nSegment, int64_t nPosition, const void *pData, int64_t nCount)
 {
-  if (nSegment < 0 || nSegment >= m_nSegments || !IsInRange(nPosition)) return -1;
-  OzmFileDirect_c *pFile = m_lpSegments[nSegment];
+  if (nSegment < 0 || nSegment >= GetSegmentCount() || !IsInRange(nPosition)) return -1;
+  OzmFileDirect_c *pFile = m_lpSegments[nSegment].get();
   if (pFile->Seek(nPosition, eOzmFileSeek_Begin) != nPosition) return -1;
   return pFile->Write(pData, nCount);
 }
 
-void OzmAR_c::CopyRegion(int32_t nFromSegment, int64_t nFrom, int32_t nToSegment, int64_t nTo, int64_t nCount)
+// The source is a file's bytes in its segment file, which may have changed on disk since the archive was
+// read: a failure is the write's failure, not the engine's.
+bool OzmAR_c::CopyRegion(int32_t nFromSegment, int64_t nFrom, int32_t nToSegment, int64_t nTo, int64_t nCount)
 {
-  char *pBuffer = (char *)OzmMem_MallocFn(c_nCopyPiece);
+  OzmARHeapPtr_t<char> pBuffer((char *)OzmMem_MallocFn(c_nCopyPiece));
   for (int64_t nDone = 0; nDone < nCount;) {
     const int64_t nPiece = std::min(c_nCopyPiece, nCount - nDone);
-    if (ReadAt(nFromSegment, nFrom + nDone, pBuffer, nPiece) != nPiece) {
-      OzmMem_FreeFn(pBuffer);
-      OZM_ERROR(OZMFILEAR_SRC, "Disc read failure");
+    if (ReadAt(nFromSegment, nFrom + nDone, pBuffer.get(), nPiece) != nPiece) {
+      OzmLog_c::Message(4, "OzmFileAR", "%s: Disc read failure\n", m_szPath);
+      return false;
     }
-    if (WriteAt(nToSegment, nTo + nDone, pBuffer, nPiece) != nPiece) {
-      OzmMem_FreeFn(pBuffer);
-      OZM_ERROR(OZMFILEAR_SRC, "Disc write failure");
+    if (WriteAt(nToSegment, nTo + nDone, pBuffer.get(), nPiece) != nPiece) {
+      OzmLog_c::Message(4, "OzmFileAR", "%s: Disc write failure\n", m_szPath);
+      return false;
     }
     nDone += nPiece;
   }
-  OzmMem_FreeFn(pBuffer);
+  return true;
 }
 
 // Opening
@@ -213,82 +204,86 @@ void OzmAR_c::CopyRegion(int32_t nFromSegment, int64_t nFrom, int32_t nToSegment
 
 OzmARIndexBlock_s *OzmAR_c::AddIndexImage()
 {
-  if (m_nIndexBlocks >= c_nMaxIndexBlocks) OZM_ERROR(OZMFILEAR_SRC, "Corrupt file, index corrupt");
-  if (m_nIndexBlocks == m_nIndexCapacity) {
-    const int32_t nCapacity = m_nIndexBlocks * 2 + 10;
-    int32_t nUnused = 0;
-    Grow(m_lIndexChanged, nUnused, nCapacity);
-    Grow(m_lIndexDirty, nUnused, nCapacity);
-    Grow(m_lpIndex, m_nIndexCapacity, nCapacity);
-  }
-  OzmARIndexBlock_s *pBlock = (OzmARIndexBlock_s *)OzmMem_MallocFn(sizeof(OzmARIndexBlock_s));
-  OzmMem_Zero(pBlock, sizeof *pBlock);
-  m_lpIndex[m_nIndexBlocks] = pBlock;
-  m_lIndexChanged[m_nIndexBlocks] = 0;
-  ++m_nIndexBlocks;
-  return pBlock;
+  // Reading refuses longer chains first; only placement can get here.
+  if (GetIndexBlockCount() >= c_nMaxIndexBlocks) OZM_ERROR(OZMFILEAR_SRC, "Corrupt file, index corrupt");
+  m_lpIndex.push_back(NewImage<OzmARIndexBlock_s>());
+  m_lIndexChanged.push_back(0);
+  return m_lpIndex.back().get();
 }
 
 OzmARNameBlock_s *OzmAR_c::AddNameImage()
 {
-  if (m_nNameBlocks == m_nNameCapacity) {
-    const int32_t nCapacity = std::max(m_nNameBlocks * 2 + 10, (int32_t)(m_nIndexCapacity * 1.1));
-    int32_t nUnused = 0;
-    Grow(m_lNamesChanged, nUnused, nCapacity);
-    Grow(m_lNamesDirty, nUnused, nCapacity);
-    Grow(m_lpNames, m_nNameCapacity, nCapacity);
-  }
-  OzmARNameBlock_s *pBlock = (OzmARNameBlock_s *)OzmMem_MallocFn(sizeof(OzmARNameBlock_s));
-  OzmMem_Zero(pBlock, sizeof *pBlock);
-  m_lpNames[m_nNameBlocks] = pBlock;
-  m_lNamesChanged[m_nNameBlocks] = 0;
-  ++m_nNameBlocks;
-  return pBlock;
+  m_lpNames.push_back(NewImage<OzmARNameBlock_s>());
+  m_lNamesChanged.push_back(0);
+  return m_lpNames.back().get();
+}
+
+bool OzmAR_c::Refuse(const char *szFormat, ...)
+{
+  va_list pArguments;
+  va_start(pArguments, szFormat);
+  vsnprintf(m_szRefusal, sizeof m_szRefusal, szFormat, pArguments);
+  va_end(pArguments);
+  OzmLog_c::Message(4, "OzmFileAR", "%s: %s\n", m_szPath, m_szRefusal);
+  return false;
 }
 
 bool OzmAR_c::Open()
 {
   m_iFreeHint = 0;
+  m_szRefusal[0] = 0;
   const char *szSlash = strrchr(m_szPath, '/');
   const char *szFileName = szSlash ? szSlash + 1 : m_szPath;
   // A new archive names its first folder after its file; a name that does not fit is refused rather than
   // cut into another name, before anything is created.
   const bool isNameFitting = strlen(szFileName) < (size_t)c_nOzmARNameRoom;
-  if (!isNameFitting && !OzmFile_IsFile(m_szPath)) return false;
-  if (!OpenSegment(0)) return false;
+  if (!isNameFitting && !OzmFile_IsFile(m_szPath)) return Refuse("Name does not fit");
+  if (!OpenSegment(0)) return Refuse("Unable to open file");
   const int64_t nSize = m_lpSegments[0]->GetSize();
-  if (nSize < 0 || (nSize > 0 && nSize < c_nIndexBlockSize)) return false; // not an archive; never replaced
-  if (nSize == 0 && !isNameFitting) return false;
+  if (nSize < 0 || (nSize > 0 && nSize < c_nIndexBlockSize))
+    return Refuse("Not an archive"); // never replaced
+  if (nSize == 0 && !isNameFitting) return Refuse("Name does not fit");
+  // A new archive is written at once: an empty file that cannot be written stays as it is.
+  if (nSize == 0 && m_isReadOnly) return Refuse("Unable to open file");
 
   bool isNew = false;
-  ReadIndexChain(isNew);
+  // What a damaged archive left in memory is never written.
+  if (!ReadIndexChain(isNew)) {
+    Discard();
+    return false;
+  }
   if (isNew) {
     MarkIndexBlock(0);
     AppendNameBlock();
     CreateFolder(szFileName, OzmASCII_Hash64NoCase(szFileName));
-  } else {
-    ReadNameChain();
+  } else if (!ReadNameChain()) {
+    Discard();
+    return false;
   }
+  m_isOpen = true;
   Flush();
   return true;
 }
 
-void OzmAR_c::ReadIndexChain(bool &isNew)
+bool OzmAR_c::ReadIndexChain(bool &isNew)
 {
   NameMap_t oSeen;
   oSeen.Reset(NameMap_t::PrimeAtLeast(64));
   int32_t nSegment = 0;
   int64_t nPosition = 0;
+  int64_t nTotalSize = 0; // of the segments opened so far
+  for (const std::unique_ptr<OzmFileDirect_c> &pSegment : m_lpSegments)
+    nTotalSize += std::max<int64_t>(pSegment->GetSize(), 0);
   for (int32_t k = 0;; ++k) {
     if (nSegment < 0 || nSegment > c_nMaxSegment || !IsInRange(nPosition))
-      OZM_ERROR(OZMFILEAR_SRC, "Corrupt file, index corrupt");
-    while (m_nSegments <= nSegment)
-      if (!OpenSegment(m_nSegments)) OZM_ERROR(OZMFILEAR_SRC, "Unable to open file");
+      return Refuse("Corrupt file, index corrupt");
+    while (GetSegmentCount() <= nSegment) {
+      if (!OpenSegment(GetSegmentCount())) return Refuse("Unable to open file");
+      nTotalSize += std::max<int64_t>(m_lpSegments.back()->GetSize(), 0);
+    }
     // Blocks do not overlap in a sound archive, so their count is bounded by the bytes available.
-    int64_t nTotalSize = 0;
-    for (int32_t s = 0; s < m_nSegments; ++s)
-      nTotalSize += std::max<int64_t>(m_lpSegments[s]->GetSize(), 0);
-    if ((int64_t)k * c_nIndexBlockSize > nTotalSize) OZM_ERROR(OZMFILEAR_SRC, "Corrupt file, index corrupt");
+    if ((int64_t)k * c_nIndexBlockSize > nTotalSize || k >= c_nMaxIndexBlocks)
+      return Refuse("Corrupt file, index corrupt");
 
     OzmARIndexBlock_s *pBlock = AddIndexImage();
     pBlock->oHeader.nSegment = pBlock->oHeader.nNextSegment = (int16_t)nSegment;
@@ -305,26 +300,25 @@ void OzmAR_c::ReadIndexChain(bool &isNew)
     const bool isRead = nSegmentSize >= nPosition + c_nIndexBlockSize &&
                         ReadAt(nSegment, nPosition, &oRead, c_nIndexBlockSize) == c_nIndexBlockSize;
     if (!isRead) {
-      if (k == 0 && nSegmentSize <= 0) {
+      if (k == 0 && nSegmentSize == 0) {
         isNew = true;
-        return;
+        return true;
       }
-      OZM_ERROR(OZMFILEAR_SRC, "Corrupt file, index corrupt");
+      return Refuse("Corrupt file, index corrupt");
     }
     const OzmARBlockHeader_s &h = oRead.oHeader;
-    if (h.nSegment != nSegment || h.nPosition != nPosition)
-      OZM_ERROR(OZMFILEAR_SRC, "Corrupt file, index corrupt");
+    if (h.nSegment != nSegment || h.nPosition != nPosition) return Refuse("Corrupt file, index corrupt");
     // The first block describes itself; placement relies on it.
     const OzmAREntry_s &oFirst = oRead.lEntries[0];
     if (k == 0 && (!(oFirst.uFlags & eOzmAREntry_IndexBlock) || oFirst.nPosition != 0 ||
                    oFirst.nAllocated < c_nIndexBlockSize))
-      OZM_ERROR(OZMFILEAR_SRC, "Corrupt file, index corrupt");
+      return Refuse("Corrupt file, index corrupt");
     // Every region lies in the file that holds it (its bytes are written when it is allocated).
     for (const OzmAREntry_s &e : oRead.lEntries)
       if (!IsInRange(e.nPosition) || !IsInRange(e.nAllocated) || !IsInRange(e.nUsed) ||
           e.nPosition + e.nAllocated > nSegmentSize ||
           ((e.uFlags & eOzmAREntry_File) && e.nUsed > e.nAllocated))
-        OZM_ERROR(OZMFILEAR_SRC, "Corrupt file, index corrupt");
+        return Refuse("Corrupt file, index corrupt");
     *pBlock = oRead;
     for (int32_t e = 0; e < c_nOzmARPerBlock; ++e) {
       const OzmAREntry_s &oEntry = pBlock->lEntries[e];
@@ -332,12 +326,11 @@ void OzmAR_c::ReadIndexChain(bool &isNew)
         m_oNames.Insert({oEntry.uHash, {k * c_nOzmARPerBlock + e, -1}}); // a repeated hash keeps the first
     }
     oSeen.Insert({LocationKey(nSegment, nPosition), {k, 0}});
-    if (h.nNextSegment == h.nSegment && h.nNextPosition == h.nPosition) return;
+    if (h.nNextSegment == h.nSegment && h.nNextPosition == h.nPosition) return true;
     if (h.nNextSegment < 0 || h.nNextSegment > c_nMaxSegment || !IsInRange(h.nNextPosition))
-      OZM_ERROR(OZMFILEAR_SRC, "Corrupt file, index corrupt");
+      return Refuse("Corrupt file, index corrupt");
     if (oSeen.Find(LocationKey(h.nNextSegment, h.nNextPosition)))
-      OZM_ERROR(
-          OZMFILEAR_SRC,
+      return Refuse(
           "Corrupt .oar-file. Next indexblock refers to an invalid (or already used) file-position [%lld]",
           (long long)h.nNextPosition);
     nSegment = h.nNextSegment;
@@ -345,7 +338,7 @@ void OzmAR_c::ReadIndexChain(bool &isNew)
   }
 }
 
-void OzmAR_c::ReadNameChain()
+bool OzmAR_c::ReadNameChain()
 {
   int32_t nSegment = 0;
   int64_t nPosition = c_nFirstNamePosition;
@@ -353,11 +346,11 @@ void OzmAR_c::ReadNameChain()
     // Every name block is a region of the index; the chain may not lead anywhere else. This also bounds
     // the chain by the number of name-block entries.
     const NameMap_t::Entry_s *pLoc = m_oNames.Find(NameBlockHash(k));
-    if (!pLoc) OZM_ERROR(OZMFILEAR_SRC, "Meta index not found!");
+    if (!pLoc) return Refuse("Meta index not found!");
     const int32_t iEntry = pLoc->value.iEntry;
     const OzmAREntry_s &e = Entry(iEntry);
     if (!(e.uFlags & eOzmAREntry_NameBlock) || e.nPosition != nPosition || SegmentOf(iEntry) != nSegment)
-      OZM_ERROR(OZMFILEAR_SRC, "Meta index not found!");
+      return Refuse("Meta index not found!");
 
     OzmARNameBlock_s *pBlock = AddNameImage();
     if (ReadAt(nSegment, nPosition, pBlock, c_nNameBlockSize) != c_nNameBlockSize) {
@@ -367,7 +360,7 @@ void OzmAR_c::ReadNameChain()
       pBlock->oHeader.nPosition = pBlock->oHeader.nNextPosition = nPosition;
     }
     OzmARBlockHeader_s &h = pBlock->oHeader;
-    if (h.nSegment != nSegment || h.nPosition != nPosition) OZM_ERROR(OZMFILEAR_SRC, "Meta index not found!");
+    if (h.nSegment != nSegment || h.nPosition != nPosition) return Refuse("Meta index not found!");
     for (int32_t r = 0; r < c_nOzmARPerBlock; ++r) {
       OzmARNameRecord_s &oRecord = pBlock->lRecords[r];
       oRecord.szName[c_nOzmARNameRoom - 1] = 0;
@@ -375,7 +368,7 @@ void OzmAR_c::ReadNameChain()
       if (NameMap_t::Entry_s *pName = m_oNames.Find(oRecord.uHash))
         pName->value.iName = k * c_nOzmARPerBlock + r;
     }
-    if (h.nNextSegment == h.nSegment && h.nNextPosition == h.nPosition) return;
+    if (h.nNextSegment == h.nSegment && h.nNextPosition == h.nPosition) return true;
     nSegment = h.nNextSegment;
     nPosition = h.nNextPosition;
   }
@@ -384,40 +377,39 @@ void OzmAR_c::ReadNameChain()
 void OzmAR_c::Flush()
 {
   if (m_uChanged & 1) {
-    for (int32_t d = 0; d < m_nIndexDirty; ++d) {
-      const int32_t k = m_lIndexDirty[d];
+    for (const int32_t k : m_lIndexDirty) {
       const OzmARBlockHeader_s &h = m_lpIndex[k]->oHeader;
-      if (WriteAt(h.nSegment, h.nPosition, m_lpIndex[k], c_nIndexBlockSize) != c_nIndexBlockSize)
+      if (WriteAt(h.nSegment, h.nPosition, m_lpIndex[k].get(), c_nIndexBlockSize) != c_nIndexBlockSize)
         OZM_ERROR(OZMFILEAR_SRC, "Unable to flush index to disk !!");
       m_lIndexChanged[k] = 0;
     }
-    m_nIndexDirty = 0;
+    m_lIndexDirty.clear();
     m_uChanged &= ~1u;
   }
   if (m_uChanged & 2) {
-    for (int32_t d = 0; d < m_nNamesDirty; ++d) {
-      const int32_t k = m_lNamesDirty[d];
+    for (const int32_t k : m_lNamesDirty) {
       const OzmARBlockHeader_s &h = m_lpNames[k]->oHeader;
-      if (WriteAt(h.nSegment, h.nPosition, m_lpNames[k], c_nNameBlockSize) != c_nNameBlockSize)
+      if (WriteAt(h.nSegment, h.nPosition, m_lpNames[k].get(), c_nNameBlockSize) != c_nNameBlockSize)
         OZM_ERROR(OZMFILEAR_SRC, "Unable to flush meta index to disk !!");
       m_lNamesChanged[k] = 0;
     }
-    m_nNamesDirty = 0;
+    m_lNamesDirty.clear();
     m_uChanged &= ~2u;
   }
   // File data is written without marking the index; it goes through as well.
-  for (int32_t i = 0; i < m_nSegments; ++i)
-    m_lpSegments[i]->Flush();
+  for (const std::unique_ptr<OzmFileDirect_c> &pSegment : m_lpSegments)
+    pSegment->Flush();
 }
 
 void OzmAR_c::Discard()
 {
   m_uChanged = 0;
-  for (int32_t d = 0; d < m_nIndexDirty; ++d)
-    m_lIndexChanged[m_lIndexDirty[d]] = 0;
-  for (int32_t d = 0; d < m_nNamesDirty; ++d)
-    m_lNamesChanged[m_lNamesDirty[d]] = 0;
-  m_nIndexDirty = m_nNamesDirty = 0;
+  for (const int32_t k : m_lIndexDirty)
+    m_lIndexChanged[k] = 0;
+  for (const int32_t k : m_lNamesDirty)
+    m_lNamesChanged[k] = 0;
+  m_lIndexDirty.clear();
+  m_lNamesDirty.clear();
 }
 
 // Placement ------------------------------------------------------------------------------------------------
@@ -487,8 +479,8 @@ void OzmAR_c::MoveEntry(int32_t iFrom, int32_t iTo)
   OzmAREntry_s &oTo = Entry(iTo);
   oTo = oFrom;
   oTo.nSegment = SegmentOf(iTo);
-  for (int32_t f = 0; f < m_nOpenFiles; ++f)
-    if (m_lpOpenFiles[f]->iEntry == iFrom) m_lpOpenFiles[f]->iEntry = iTo;
+  for (OzmFileAR_c *pFile : m_lpOpenFiles)
+    if (pFile->iEntry == iFrom) pFile->iEntry = iTo;
   if (oTo.uFlags & (c_uFileOrFolder | eOzmAREntry_NameBlock))
     if (NameMap_t::Entry_s *pName = m_oNames.Find(oTo.uHash))
       if (pName->value.iEntry == iFrom) pName->value.iEntry = iTo;
@@ -574,7 +566,7 @@ void OzmAR_c::FreeEntry(int32_t iEntry)
 void OzmAR_c::AppendIndexBlock()
 {
   Flush();
-  const int32_t k = m_nIndexBlocks;
+  const int32_t k = GetIndexBlockCount();
   OzmARIndexBlock_s *pBlock = AddIndexImage();
   // Reusable space of a whole block, else the end of segment 0 (described by the block's own entry 0).
   int32_t iChosen = -1;
@@ -620,7 +612,7 @@ void OzmAR_c::AppendIndexBlock()
 void OzmAR_c::AppendNameBlock()
 {
   Flush();
-  const int32_t k = m_nNameBlocks;
+  const int32_t k = GetNameBlockCount();
   OzmARNameBlock_s *pBlock = AddNameImage();
   int32_t iEntry = FindEntry(c_nNameBlockSize);
   Tracked_s oTracked(this, &iEntry);
@@ -652,10 +644,10 @@ void OzmAR_c::AddNameRecord(const char *szName, int32_t nKind, uint64_t uHash, u
 {
   // Used records are packed: the new one goes right after the last used one (name blocks emptied by
   // deletions stay in the chain).
-  int32_t iName = m_nNameBlocks * c_nOzmARPerBlock;
+  int32_t iName = GetNameBlockCount() * c_nOzmARPerBlock;
   while (iName > 0 && Record(iName - 1).nKind == eOzmARName_Free)
     --iName;
-  if (iName == m_nNameBlocks * c_nOzmARPerBlock) AppendNameBlock();
+  if (iName == GetNameBlockCount() * c_nOzmARPerBlock) AppendNameBlock();
   OzmARNameRecord_s &oRecord = Record(iName);
   OzmMem_Zero(&oRecord, sizeof oRecord);
   oRecord.uHash = uHash;
@@ -672,7 +664,7 @@ void OzmAR_c::RemoveNameRecord(int32_t iName)
   OzmMem_Zero(&Record(iName), sizeof(OzmARNameRecord_s));
   MarkRecord(iName);
   // Keep used records packed: the last one fills the hole.
-  for (int32_t i = m_nNameBlocks * c_nOzmARPerBlock - 1; i > iName; --i) {
+  for (int32_t i = GetNameBlockCount() * c_nOzmARPerBlock - 1; i > iName; --i) {
     OzmARNameRecord_s &oLast = Record(i);
     if (oLast.nKind == eOzmARName_Free) continue;
     Record(iName) = oLast;
@@ -701,39 +693,32 @@ uint64_t OzmAR_c::ParentHash(const char *szPath)
 
 OzmFileAR_c *OzmAR_c::MakeFile(int32_t iEntry, const char *szPath)
 {
-  OzmFileAR_c *pFile = new OzmFileAR_c(this, iEntry, szPath);
-  if (m_nOpenFiles == m_nOpenCapacity) Grow(m_lpOpenFiles, m_nOpenCapacity, m_nOpenCapacity * 2 + 8);
-  m_lpOpenFiles[m_nOpenFiles++] = pFile;
-  return pFile;
+  // Owned by its holders from here: the last OzmFileSystemAR_c::Release destroys it.
+  m_lpOpenFiles.push_back(new OzmFileAR_c(this, iEntry, szPath));
+  return m_lpOpenFiles.back();
 }
 
 void OzmAR_c::ForgetFile(OzmFileAR_c *pFile)
 {
-  for (int32_t f = 0; f < m_nOpenFiles; ++f) {
-    if (m_lpOpenFiles[f] != pFile) continue;
-    if (Entry(pFile->iEntry).nUsed < Entry(pFile->iEntry).nAllocated) Trim(pFile->iEntry);
-    // Trimming may have moved the list; find the object again.
-    for (int32_t g = 0; g < m_nOpenFiles; ++g)
-      if (m_lpOpenFiles[g] == pFile) {
-        m_lpOpenFiles[g] = m_lpOpenFiles[--m_nOpenFiles];
-        break;
-      }
-    return;
-  }
+  if (std::find(m_lpOpenFiles.begin(), m_lpOpenFiles.end(), pFile) == m_lpOpenFiles.end()) return;
+  if (!m_isReadOnly && Entry(pFile->iEntry).nUsed < Entry(pFile->iEntry).nAllocated) Trim(pFile->iEntry);
+  // The last object takes its place.
+  auto it = std::find(m_lpOpenFiles.begin(), m_lpOpenFiles.end(), pFile);
+  *it = m_lpOpenFiles.back();
+  m_lpOpenFiles.pop_back();
 }
 
 bool OzmAR_c::IsHeld(uint64_t uHash)
 {
-  for (int32_t f = 0; f < m_nOpenFiles; ++f)
-    if (Entry(m_lpOpenFiles[f]->iEntry).uHash == uHash) return true;
+  for (const OzmFileAR_c *pFile : m_lpOpenFiles)
+    if (Entry(pFile->iEntry).uHash == uHash) return true;
   return false;
 }
 
 OzmFileAR_c *OzmAR_c::FindFile(const char *szPath, uint64_t uHash)
 {
   if (!uHash || strlen(szPath) >= (size_t)c_nOzmARNameRoom) return nullptr; // no stored name is longer
-  for (int32_t f = 0; f < m_nOpenFiles; ++f) {
-    OzmFileAR_c *pFile = m_lpOpenFiles[f];
+  for (OzmFileAR_c *pFile : m_lpOpenFiles) {
     if (Entry(pFile->iEntry).uHash == uHash) {
       ++pFile->nHolders;
       return pFile;
@@ -749,6 +734,7 @@ OzmFileAR_c *OzmAR_c::FindFile(const char *szPath, uint64_t uHash)
 OzmFileAR_c *OzmAR_c::OpenFile(const char *szPath, uint32_t uFlags, uint32_t uBits, uint64_t uHash,
                                int64_t nSizeHint)
 {
+  if (m_isReadOnly && (uFlags & c_uChanging)) return nullptr; // as the system refuses a read-only file
   if (OzmFileAR_c *pFile = FindFile(szPath, uHash)) {
     pFile->Open(uFlags, uBits);
     return pFile;
@@ -776,7 +762,8 @@ OzmFileAR_c *OzmAR_c::OpenFile(const char *szPath, uint32_t uFlags, uint32_t uBi
 bool OzmAR_c::DeleteFile(uint64_t uHash)
 {
   const NameMap_t::Entry_s *pName = m_oNames.Find(uHash);
-  if (!pName || !(Entry(pName->value.iEntry).uFlags & c_uFileOrFolder) || IsHeld(uHash)) return false;
+  if (m_isReadOnly || !pName || !(Entry(pName->value.iEntry).uFlags & c_uFileOrFolder) || IsHeld(uHash))
+    return false;
   const NameLoc_s oLoc = pName->value;
   m_oNames.Erase(uHash);
   OzmAREntry_s &e = Entry(oLoc.iEntry);
@@ -792,7 +779,7 @@ bool OzmAR_c::DeleteFile(uint64_t uHash)
 int32_t OzmAR_c::Rename(uint64_t uOldHash, const char *szNewPath, uint64_t uNewHash)
 {
   const NameMap_t::Entry_s *pOld = m_oNames.Find(uOldHash);
-  if (!pOld || !uNewHash || !IsStorableName(szNewPath)) return -1;
+  if (m_isReadOnly || !pOld || !uNewHash || !IsStorableName(szNewPath)) return -1;
   const uint32_t uOldFlags = Entry(pOld->value.iEntry).uFlags;
   if (!(uOldFlags & c_uFileOrFolder) || IsHeld(uOldHash)) return -1;
   if (uNewHash != uOldHash) {
@@ -823,7 +810,7 @@ int32_t OzmAR_c::Rename(uint64_t uOldHash, const char *szNewPath, uint64_t uNewH
 bool OzmAR_c::CreateFolder(const char *szPath, uint64_t uHash)
 {
   if (m_oNames.Find(uHash)) return true;
-  if (!uHash || !IsStorableName(szPath)) return false;
+  if (m_isReadOnly || !uHash || !IsStorableName(szPath)) return false;
   const uint64_t uParentHash = ParentHash(szPath);
   int32_t iEntry = FindEntry(0);
   {
@@ -844,7 +831,7 @@ bool OzmAR_c::CreateFolder(const char *szPath, uint64_t uHash)
 bool OzmAR_c::RemoveFolder(uint64_t uHash)
 {
   const NameMap_t::Entry_s *pName = m_oNames.Find(uHash);
-  if (!pName || !(Entry(pName->value.iEntry).uFlags & eOzmAREntry_Folder)) return false;
+  if (m_isReadOnly || !pName || !(Entry(pName->value.iEntry).uFlags & eOzmAREntry_Folder)) return false;
   const NameLoc_s oLoc = pName->value;
   m_oNames.Erase(uHash);
   if (oLoc.iName >= 0) RemoveNameRecord(oLoc.iName);
@@ -861,7 +848,8 @@ bool OzmAR_c::RemoveFolder(uint64_t uHash)
 bool OzmAR_c::SetPermissions(uint64_t uHash, uint32_t uBits)
 {
   const NameMap_t::Entry_s *pName = m_oNames.Find(uHash);
-  if (!pName || !(Entry(pName->value.iEntry).uFlags & c_uFileOrFolder) || pName->value.iName < 0)
+  if (m_isReadOnly || !pName || !(Entry(pName->value.iEntry).uFlags & c_uFileOrFolder) ||
+      pName->value.iName < 0)
     return false;
   Record(pName->value.iName).nPermissions = (int32_t)uBits;
   MarkRecord(pName->value.iName);
@@ -906,8 +894,9 @@ void OzmAR_c::ForEach(const char *szFolderPath, const char *szSuffix, OzmFileSys
   if (!szSuffix) szSuffix = "";
 
   // Callbacks may delete or add names, which moves records: take the names first, report them after.
-  const int32_t nRecords = m_nNameBlocks * c_nOzmARPerBlock;
-  uint64_t *lHashes = (uint64_t *)OzmMem_MallocFn((uint64_t)std::max(nRecords, 1) * sizeof(uint64_t));
+  const int32_t nRecords = GetNameBlockCount() * c_nOzmARPerBlock;
+  OzmARHeapPtr_t<uint64_t[]> lHashes(
+      (uint64_t *)OzmMem_MallocFn((uint64_t)std::max(nRecords, 1) * sizeof(uint64_t)));
   int32_t nHashes = 0;
   for (int32_t i = 0; i < nRecords; ++i) {
     const OzmARNameRecord_s &oRecord = Record(i);
@@ -929,19 +918,20 @@ void OzmAR_c::ForEach(const char *szFolderPath, const char *szSuffix, OzmFileSys
       pfnFile(szFull, &oWalk, pUserData);
     }
   }
-  OzmMem_FreeFn(lHashes);
 }
 
 // Writing a file -------------------------------------------------------------------------------------------
 
-void OzmAR_c::Relocate(OzmFileAR_c *pFile, int64_t nNeed)
+// False when the bytes could not be copied: the file stays where it was, the new entry stays free.
+bool OzmAR_c::Relocate(OzmFileAR_c *pFile, int64_t nNeed)
 {
   const int32_t iNew = FindEntry(nNeed); // may shift entries: the file object follows
   const int32_t iOld = pFile->iEntry;
   OzmAREntry_s &oNew = Entry(iNew);
   OzmAREntry_s &oOld = Entry(iOld);
-  if (oOld.nUsed > 0)
-    CopyRegion(SegmentOf(iOld), oOld.nPosition, SegmentOf(iNew), oNew.nPosition, oOld.nUsed);
+  if (oOld.nUsed > 0 &&
+      !CopyRegion(SegmentOf(iOld), oOld.nPosition, SegmentOf(iNew), oNew.nPosition, oOld.nUsed))
+    return false;
   oNew.uFlags |= eOzmAREntry_File;
   oNew.uHash = oOld.uHash;
   oNew.nUsed = oOld.nUsed;
@@ -956,18 +946,20 @@ void OzmAR_c::Relocate(OzmFileAR_c *pFile, int64_t nNeed)
   MarkEntry(iOld);
   MarkEntry(iNew);
   FreeEntry(iOld);
+  return true;
 }
 
 int64_t OzmAR_c::WriteFile(OzmFileAR_c *pFile, const void *pData, int64_t nCount)
 {
-  if (!(pFile->uOpenFlags & (eOzmFile_Write | eOzmFile_ReadWrite)) || nCount < 0 || (!pData && nCount))
+  if (m_isReadOnly || !(pFile->uOpenFlags & (eOzmFile_Write | eOzmFile_ReadWrite)) || nCount < 0 ||
+      (!pData && nCount))
     return -1;
   if (nCount == 0) return 0;
   if (nCount > c_nMaxExtent || pFile->nPosition > c_nMaxExtent - nCount) return -1;
   const int64_t nNeed = pFile->nPosition + std::max(nCount, c_nReserve);
   {
     const OzmAREntry_s &e = Entry(pFile->iEntry);
-    if (e.nAllocated < nNeed && (e.uFlags & eOzmAREntry_Followed)) Relocate(pFile, nNeed);
+    if (e.nAllocated < nNeed && (e.uFlags & eOzmAREntry_Followed) && !Relocate(pFile, nNeed)) return -1;
   }
   const int32_t iEntry = pFile->iEntry;
   OzmAREntry_s &e = Entry(iEntry);
@@ -1012,6 +1004,7 @@ OzmFileAR_c::~OzmFileAR_c()
 bool OzmFileAR_c::Open(uint32_t uFlags, uint32_t uBits)
 {
   OzmScopedLock oLock(pArchive->oMutex, OZMFILEAR_SRC, __LINE__);
+  if (pArchive->m_isReadOnly && (uFlags & c_uChanging)) return false; // nothing changes
   OzmAREntry_s &e = pArchive->Entry(iEntry);
   nPosition = 0;
   if (uFlags & eOzmFile_Append) nPosition = e.nUsed;

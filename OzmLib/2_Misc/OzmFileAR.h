@@ -9,16 +9,24 @@
 // found by the case-folding 63-bit hash of their path inside the archive (OzmASCII_Hash64NoCase).
 //
 // OzmAR_c owns one open archive and keeps every block in memory; OzmFileAR_c is one file inside it.
-// Damage to an archive's own index or name blocks is fatal (kind "Error occured"); everything read from
-// the file is range-checked before it is used to allocate, index or seek.
+// An archive file is outside input. Open checks the whole index chain and name chain against the real
+// sizes of the segment files before it keeps anything: every block location, every region (position,
+// allocation, length) and every link. A damaged archive is refused (Open returns false, GetRefusal says
+// why, nothing is written), so the file system reports it as a missing archive or file. What Open accepts
+// keeps every region inside its segment file, and the algorithms afterwards rely only on that; their
+// fatal checks guard the engine's own invariants and write failures of the disk. Memory taken while
+// reading grows with the blocks really present in the files.
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "2_Misc/OzmFile.h"
 #include "2_Misc/OzmFileInterface.h"
 #include "2_Misc/OzmHashTable.h"
+#include "2_Misc/OzmMem.h"
 #include "2_OzmVFS/OzmMutex.h"
 
 class OzmFileDirect_c;
@@ -104,6 +112,13 @@ struct OzmARNameBlock_s
 };
 static_assert(sizeof(OzmARNameBlock_s) == 664 && offsetof(OzmARNameBlock_s, lRecords) == 24);
 
+// Engine-heap memory owned by an archive object.
+struct OzmARHeapFree_s
+{
+  void operator()(void *pBlock) const { OzmMem_FreeFn(pBlock); }
+};
+template <typename T> using OzmARHeapPtr_t = std::unique_ptr<T, OzmARHeapFree_s>;
+
 // What walks inside archives pass to their callbacks in place of the entry pointer.
 struct OzmARWalkEntry_s
 {
@@ -131,13 +146,16 @@ public:
 
   // Reads the archive, or makes a new one (written at once) when segment 0 is missing or empty. False,
   // with nothing written, when segment 0 cannot be opened, is not empty but shorter than an index block,
-  // or is new and its file name does not fit a name record. Damaged index or name blocks are fatal.
+  // is new and its file name does not fit a name record (or it cannot be written), or when the archive is
+  // damaged: a segment the index names is missing, or a block or region does not fit the files.
   bool Open();
-  void Flush();   // changed blocks, then the segment files
-  void Discard(); // forgets unwritten changes (after a failed Open)
+  const char *GetRefusal() const { return m_szRefusal; } // why Open returned false; "" otherwise
+  void Flush();                                          // changed blocks, then the segment files
+  void Discard();                                        // forgets unwritten changes
 
   // Files and folders. OpenFile and FindFile hand out a reference to the one file object of the name:
-  // every holder gives it back with OzmFileSystemAR_c::Release.
+  // every holder gives it back with OzmFileSystemAR_c::Release. An archive whose segment files open for
+  // reading only is only read: opening for a change and every operation below that changes fail.
   OzmFileAR_c *FindFile(const char *szPath, uint64_t uHash);
   OzmFileAR_c *OpenFile(const char *szPath, uint32_t uFlags, uint32_t uBits, uint64_t uHash,
                         int64_t nSizeHint);
@@ -152,10 +170,10 @@ public:
   bool IsHeld(uint64_t uHash);   // a file object is handed out for it
 
   const char *GetPath() const { return m_szPath; }
-  int32_t GetOpenFileCount() const { return m_nOpenFiles; }
-  int32_t GetSegmentCount() const { return m_nSegments; }
-  int32_t GetIndexBlockCount() const { return m_nIndexBlocks; }
-  int32_t GetNameBlockCount() const { return m_nNameBlocks; }
+  int32_t GetOpenFileCount() const { return (int32_t)m_lpOpenFiles.size(); }
+  int32_t GetSegmentCount() const { return (int32_t)m_lpSegments.size(); }
+  int32_t GetIndexBlockCount() const { return (int32_t)m_lpIndex.size(); }
+  int32_t GetNameBlockCount() const { return (int32_t)m_lpNames.size(); }
 
   OzmMutex oMutex;
   bool isAutoRelease = true; // release the archive when its last open file is released
@@ -184,15 +202,17 @@ private:
   void MarkNameBlock(int32_t k);
   void MarkEntry(int32_t iEntry);
   void MarkRecord(int32_t iName);
-  int32_t EntryCount() const { return m_nIndexBlocks * c_nOzmARPerBlock; }
+  int32_t EntryCount() const { return GetIndexBlockCount() * c_nOzmARPerBlock; }
 
   bool OpenSegment(int32_t nSegment);
   int64_t ReadAt(int32_t nSegment, int64_t nPosition, void *pBuffer, int64_t nCount);
   int64_t WriteAt(int32_t nSegment, int64_t nPosition, const void *pData, int64_t nCount);
-  void CopyRegion(int32_t nFromSegment, int64_t nFrom, int32_t nToSegment, int64_t nTo, int64_t nCount);
+  bool CopyRegion(int32_t nFromSegment, int64_t nFrom, int32_t nToSegment, int64_t nTo, int64_t nCount);
 
-  void ReadIndexChain(bool &isNew);
-  void ReadNameChain();
+  // Both return false, with the reason recorded, for a damaged archive.
+  bool ReadIndexChain(bool &isNew);
+  bool ReadNameChain();
+  bool Refuse(const char *szFormat, ...) __attribute__((format(printf, 2, 3)));
   OzmARIndexBlock_s *AddIndexImage();
   OzmARNameBlock_s *AddNameImage();
 
@@ -210,35 +230,33 @@ private:
   OzmFileAR_c *MakeFile(int32_t iEntry, const char *szPath);
   void ForgetFile(OzmFileAR_c *pFile);
   int64_t WriteFile(OzmFileAR_c *pFile, const void *pData, int64_t nCount);
-  void Relocate(OzmFileAR_c *pFile, int64_t nNeed);
+  bool Relocate(OzmFileAR_c *pFile, int64_t nNeed);
 
   // Entry numbers that a nested placement may move (MoveEntry updates them).
   struct Tracked_s;
   int32_t *m_lpTracked[4] = {};
   int32_t m_nTracked = 0;
 
-  int32_t m_nSegments = 0;
-  OzmFileDirect_c **m_lpSegments = nullptr;
+  std::vector<std::unique_ptr<OzmFileDirect_c>> m_lpSegments;
 
-  int32_t m_nIndexBlocks = 0, m_nIndexCapacity = 0;
-  OzmARIndexBlock_s **m_lpIndex = nullptr;
-  uint8_t *m_lIndexChanged = nullptr;
-  int32_t *m_lIndexDirty = nullptr; // the changed blocks
-  int32_t m_nIndexDirty = 0;
+  std::vector<OzmARHeapPtr_t<OzmARIndexBlock_s>> m_lpIndex;
+  std::vector<uint8_t> m_lIndexChanged;
+  std::vector<int32_t> m_lIndexDirty; // the changed blocks
 
-  int32_t m_nNameCapacity = 0, m_nNameBlocks = 0;
-  OzmARNameBlock_s **m_lpNames = nullptr;
-  uint8_t *m_lNamesChanged = nullptr;
-  int32_t *m_lNamesDirty = nullptr;
-  int32_t m_nNamesDirty = 0;
+  std::vector<OzmARHeapPtr_t<OzmARNameBlock_s>> m_lpNames;
+  std::vector<uint8_t> m_lNamesChanged;
+  std::vector<int32_t> m_lNamesDirty;
 
   int32_t m_iFreeHint = 0; // no free entry with an allocation lies before it
 
-  int32_t m_nOpenFiles = 0, m_nOpenCapacity = 0;
-  OzmFileAR_c **m_lpOpenFiles = nullptr;
+  // The file objects handed out; each is destroyed by its last Release, or with the archive.
+  std::vector<OzmFileAR_c *> m_lpOpenFiles;
 
-  uint32_t m_uChanged = 0; // 1 index, 2 names
+  uint32_t m_uChanged = 0;   // 1 index, 2 names
+  bool m_isOpen = false;     // Open succeeded: the destructor flushes
+  bool m_isReadOnly = false; // a segment opened for reading only: nothing is changed
   char m_szPath[kOzmFile_PathRoom];
+  char m_szRefusal[160] = "";
   NameMap_t m_oNames; // files, folders and name blocks (not the index blocks)
 };
 
@@ -250,7 +268,7 @@ public:
   OzmFileAR_c(OzmAR_c *pArchive, int32_t iEntry, const char *szPath);
   ~OzmFileAR_c() override; // leaves the archive; spare room of 100 bytes or more goes to a free entry
 
-  bool Open(uint32_t uFlags, uint32_t uBits) override; // always true
+  bool Open(uint32_t uFlags, uint32_t uBits) override; // false for changing flags in a read-only archive
   void Close() override {}                             // the file stays usable
   int64_t Seek(int64_t nOffset,
                int32_t nAnchor) override; // clamped to 0 .. size; from the end: size + offset

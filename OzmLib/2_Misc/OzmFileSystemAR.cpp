@@ -1,14 +1,14 @@
 #include "2_Misc/OzmFileSystemAR.h"
 
-#include <cstdio>
-#include <cstring>
-#include <strings.h>
-
 #include "1_AtomicTypes/OzmASCII.h"
 #include "2_Misc/OzmFile.h"
 #include "2_Misc/OzmFileAR.h"
 #include "2_Misc/OzmFileSystem.h"
-#include "2_Misc/OzmMem.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
 
 #define OZMFILESYSTEMAR_SRC "2_Misc\\OzmFileSystemAR"
 #define OZM_LOCK(m) OzmScopedLock OZM_LOCK_NAME(__LINE__)(m, OZMFILESYSTEMAR_SRC, __LINE__)
@@ -66,56 +66,37 @@ void OzmFileSystemAR_Init()
 OzmAR_c *OzmFileSystemAR_c::Find(const char *szArchivePath, bool *pisFromKept)
 {
   if (pisFromKept) *pisFromKept = false;
-  for (int32_t i = 0; i < m_nOpen; ++i)
-    if (m_lpOpen[i]->HasName(szArchivePath)) return m_lpOpen[i];
-  for (int32_t i = 0; i < m_nKept; ++i) {
-    OzmAR_c *pArchive = m_lpKept[i];
-    if (!pArchive->HasName(szArchivePath)) continue;
-    memmove(m_lpKept + i, m_lpKept + i + 1, (size_t)(m_nKept - i - 1) * sizeof(OzmAR_c *));
-    --m_nKept;
-    if (m_nOpen == m_nOpenCapacity) {
-      m_nOpenCapacity = m_nOpenCapacity * 2 + 8;
-      m_lpOpen = (OzmAR_c **)OzmMem_ReAllocFn(m_lpOpen, (uint64_t)m_nOpenCapacity * sizeof(OzmAR_c *));
-    }
-    m_lpOpen[m_nOpen++] = pArchive;
+  for (const std::unique_ptr<OzmAR_c> &pArchive : m_lpOpen)
+    if (pArchive->HasName(szArchivePath)) return pArchive.get();
+  for (auto it = m_lpKept.begin(); it != m_lpKept.end(); ++it) {
+    if (!(*it)->HasName(szArchivePath)) continue;
+    m_lpOpen.push_back(std::move(*it));
+    m_lpKept.erase(it);
     if (pisFromKept) *pisFromKept = true;
-    return pArchive;
+    return m_lpOpen.back().get();
   }
   return nullptr;
 }
 
 bool OzmFileSystemAR_c::IsInList(const char *szArchivePath)
 {
-  for (int32_t i = 0; i < m_nOpen; ++i)
-    if (m_lpOpen[i]->HasName(szArchivePath)) return true;
-  for (int32_t i = 0; i < m_nKept; ++i)
-    if (m_lpKept[i]->HasName(szArchivePath)) return true;
+  for (const std::unique_ptr<OzmAR_c> &pArchive : m_lpOpen)
+    if (pArchive->HasName(szArchivePath)) return true;
+  for (const std::unique_ptr<OzmAR_c> &pArchive : m_lpKept)
+    if (pArchive->HasName(szArchivePath)) return true;
   return false;
 }
 
 OzmAR_c *OzmFileSystemAR_c::Make(const char *szArchivePath)
 {
-  OzmAR_c *pArchive = new OzmAR_c(szArchivePath);
-  bool isOpen = false;
-  try {
+  // An archive that is refused, or whose opening stops with a fatal error, writes nothing as it goes.
+  auto pArchive = std::make_unique<OzmAR_c>(szArchivePath);
+  {
     OZM_LOCK(pArchive->oMutex);
-    isOpen = pArchive->Open();
-  } catch (...) {
-    pArchive->Discard();
-    delete pArchive;
-    throw;
+    if (!pArchive->Open()) return nullptr;
   }
-  if (!isOpen) {
-    pArchive->Discard();
-    delete pArchive;
-    return nullptr;
-  }
-  if (m_nOpen == m_nOpenCapacity) {
-    m_nOpenCapacity = m_nOpenCapacity * 2 + 8;
-    m_lpOpen = (OzmAR_c **)OzmMem_ReAllocFn(m_lpOpen, (uint64_t)m_nOpenCapacity * sizeof(OzmAR_c *));
-  }
-  m_lpOpen[m_nOpen++] = pArchive;
-  return pArchive;
+  m_lpOpen.push_back(std::move(pArchive));
+  return m_lpOpen.back().get();
 }
 
 OzmAR_c *OzmFileSystemAR_c::OpenArchive(const char *szArchivePath, bool isCreate, bool *pisFromKept)
@@ -178,35 +159,27 @@ void OzmFileSystemAR_c::ReleaseIfUnused(OzmAR_c *pArchive)
 void OzmFileSystemAR_c::ReleaseArchive(OzmAR_c *pArchive)
 {
   OZM_LOCK(oMutex);
-  int32_t i = 0;
-  while (i < m_nOpen && m_lpOpen[i] != pArchive)
-    ++i;
-  if (i == m_nOpen) return;
+  auto it = std::find_if(m_lpOpen.begin(), m_lpOpen.end(),
+                         [pArchive](const std::unique_ptr<OzmAR_c> &p) { return p.get() == pArchive; });
+  if (it == m_lpOpen.end()) return;
   {
     OZM_LOCK(pArchive->oMutex);
     pArchive->Flush();
   }
-  memmove(m_lpOpen + i, m_lpOpen + i + 1, (size_t)(m_nOpen - i - 1) * sizeof(OzmAR_c *));
-  --m_nOpen;
+  std::unique_ptr<OzmAR_c> pReleased = std::move(*it);
+  m_lpOpen.erase(it);
   pArchive->isReleasePending = false;
-  if (!pArchive->isKeepCached) {
-    delete pArchive;
-    return;
-  }
-  if (m_nKept == c_nMaxKept) {
-    delete m_lpKept[0];
-    memmove(m_lpKept, m_lpKept + 1, (size_t)(c_nMaxKept - 1) * sizeof(OzmAR_c *));
-    --m_nKept;
-  }
-  m_lpKept[m_nKept++] = pArchive;
+  if (!pArchive->isKeepCached) return; // destroyed here
+  if ((int32_t)m_lpKept.size() == c_nMaxKept) m_lpKept.erase(m_lpKept.begin());
+  m_lpKept.push_back(std::move(pReleased));
 }
 
 // Destroys the open or kept object of an archive that is about to be deleted or renamed on disk; false when
 // files, sessions or walks still use it.
 bool OzmFileSystemAR_c::Drop(const char *szArchivePath)
 {
-  for (int32_t i = 0; i < m_nOpen; ++i) {
-    OzmAR_c *pArchive = m_lpOpen[i];
+  for (const std::unique_ptr<OzmAR_c> &pOpen : m_lpOpen) {
+    OzmAR_c *pArchive = pOpen.get();
     if (!pArchive->HasName(szArchivePath)) continue;
     {
       OZM_LOCK(pArchive->oMutex);
@@ -353,9 +326,9 @@ bool OzmFileSystemAR_c::Claims(const char *szPath, uint32_t, uint32_t)
 bool OzmFileSystemAR_c::Flush()
 {
   OZM_LOCK(oMutex);
-  for (int32_t i = 0; i < m_nOpen; ++i) {
-    OZM_LOCK(m_lpOpen[i]->oMutex);
-    m_lpOpen[i]->Flush();
+  for (const std::unique_ptr<OzmAR_c> &pArchive : m_lpOpen) {
+    OZM_LOCK(pArchive->oMutex);
+    pArchive->Flush();
   }
   return true;
 }
@@ -376,30 +349,26 @@ void OzmFileSystemAR_c::ForEachFile(const char *szFolder, const char *szSuffix,
 void OzmFileSystemAR_c::CloseAll()
 {
   OZM_LOCK(oMutex);
-  for (int32_t i = m_nOpen - 1; i >= 0; --i) {
-    OzmAR_c *pArchive = m_lpOpen[i];
+  for (int32_t i = (int32_t)m_lpOpen.size() - 1; i >= 0; --i) {
+    OzmAR_c *pArchive = m_lpOpen[i].get();
     {
       OZM_LOCK(pArchive->oMutex);
       pArchive->Flush();
       // Destroying it would leave its holders with dangling file objects.
       if (pArchive->GetOpenFileCount() > 0 || pArchive->nSessions > 0 || pArchive->nHolds > 0) continue;
     }
-    memmove(m_lpOpen + i, m_lpOpen + i + 1, (size_t)(m_nOpen - i - 1) * sizeof(OzmAR_c *));
-    --m_nOpen;
-    delete pArchive;
+    m_lpOpen.erase(m_lpOpen.begin() + i);
   }
-  while (m_nKept > 0)
-    delete m_lpKept[--m_nKept];
+  while (!m_lpKept.empty())
+    m_lpKept.pop_back();
 }
 
 void OzmFileSystemAR_c::DropClosedArchive(const char *szArchivePath)
 {
   OZM_LOCK(oMutex);
-  for (int32_t i = 0; i < m_nKept; ++i) {
-    if (!m_lpKept[i]->HasName(szArchivePath)) continue;
-    delete m_lpKept[i];
-    memmove(m_lpKept + i, m_lpKept + i + 1, (size_t)(m_nKept - i - 1) * sizeof(OzmAR_c *));
-    --m_nKept;
+  for (auto it = m_lpKept.begin(); it != m_lpKept.end(); ++it) {
+    if (!(*it)->HasName(szArchivePath)) continue;
+    m_lpKept.erase(it);
     return;
   }
 }
@@ -407,13 +376,13 @@ void OzmFileSystemAR_c::DropClosedArchive(const char *szArchivePath)
 int32_t OzmFileSystemAR_c::GetKeptCount()
 {
   OZM_LOCK(oMutex);
-  return m_nKept;
+  return (int32_t)m_lpKept.size();
 }
 
 int32_t OzmFileSystemAR_c::GetOpenCount()
 {
   OZM_LOCK(oMutex);
-  return m_nOpen;
+  return (int32_t)m_lpOpen.size();
 }
 
 // OzmARSession ---------------------------------------------------------------------------------------------

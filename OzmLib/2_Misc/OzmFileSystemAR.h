@@ -8,11 +8,12 @@
 // under the first two; reads and writes of an open file take only the archive's lock.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "2_Misc/OzmFileAR.h"
 #include "2_Misc/OzmFileInterface.h"
 #include "2_OzmVFS/OzmMutex.h"
-
-class OzmAR_c;
 
 class OzmFileSystemAR_c : public OzmFileSystemInterface_c
 {
@@ -56,7 +57,7 @@ public:
 
 private:
   OzmAR_c *Find(const char *szArchivePath, bool *pisFromKept);
-  OzmAR_c *Make(const char *szArchivePath);
+  OzmAR_c *Make(const char *szArchivePath); // none when the archive cannot be opened or is refused
   OzmAR_c *Reference(const char *szArchivePath, bool &isWasOpen);
   void Unreference(OzmAR_c *pArchive, bool isWasOpen);
   // Holds the archive and runs fn(archive) under its lock; nFail when it cannot be held.
@@ -65,10 +66,9 @@ private:
   bool IsInList(const char *szArchivePath); // open or kept
   bool Drop(const char *szArchivePath);
 
-  int32_t m_nOpen = 0, m_nOpenCapacity = 0;
-  OzmAR_c **m_lpOpen = nullptr;
-  int32_t m_nKept = 0;
-  OzmAR_c *m_lpKept[c_nMaxKept] = {}; // oldest first
+  // The archive objects (guarded by oMutex): each is in one of the lists until it is destroyed.
+  std::vector<std::unique_ptr<OzmAR_c>> m_lpOpen;
+  std::vector<std::unique_ptr<OzmAR_c>> m_lpKept; // oldest first, at most c_nMaxKept
 };
 
 // Registers the archive file system with the dispatcher (called by OzmFileSystem_Init).

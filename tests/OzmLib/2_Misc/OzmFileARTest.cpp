@@ -3,6 +3,8 @@
 // read by the engine.
 #include "2_Misc/OzmFileAR.h"
 
+#include "OzmArchiveTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -227,20 +229,37 @@ void WriteAll(const std::string &sPath, const std::string &sData, uint32_t uFlag
 class OzmAR : public testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    OzmFileSystemAR_Init();
-    m_sFolder = OzmTest::MakeTempFolder("ar");
-    OzmDebug_SetErrorFileFolder(m_sFolder.c_str());
-  }
+  void SetUp() override { OzmDebug_SetErrorFileFolder(m_sFolder.c_str()); }
   // Everything written through, and no archive object kept that could hide later changes on disk.
   Decoded_t Snapshot(const std::string &sArchive)
   {
     OzmFileSystem_Flush();
     return Decode(sArchive);
   }
-  std::string m_sFolder;
+  OzmArchiveTest::RegisteredScope m_oScope;
+  std::string m_sFolder = OzmArchiveTest::UniqueFolder("ar");
 };
+
+// What opening a damaged archive gives: the engine object's refusal, and whether a fatal check was reached.
+struct Refusal_t
+{
+  bool isOpened = false;
+  std::string sRefusal, sFatal;
+};
+
+Refusal_t OpenDirectly(const std::string &sArchive)
+{
+  Refusal_t r;
+  try {
+    OzmAR_c oArchive(sArchive.c_str());
+    OzmScopedLock oLock(oArchive.oMutex, __FILE__, __LINE__);
+    r.isOpened = oArchive.Open();
+    r.sRefusal = oArchive.GetRefusal();
+  } catch (const FatalException &e) {
+    r.sFatal = e.GetText();
+  }
+  return r;
+}
 
 } // namespace
 
@@ -531,15 +550,31 @@ TEST_F(OzmAR, HandWrittenSegmentedArchiveIsRead)
   EXPECT_EQ(
       Snapshot(sArchive).Files(),
       (std::map<std::string, std::string>{{"a.txt", "hello"}, {"new.txt", "xyz"}, {"seg/b.bin", "world!"}}));
+
+  // A segment cut anywhere loses its index block or a region: the archive is refused, and left as it is.
+  OzmFileSystemAR_c::GetGlobal()->CloseAll();
+  const std::string sSegment0 = OzmTest::ReadFile(sArchive), sSegment1 = OzmTest::ReadFile(sArchive + ".001");
+  for (size_t n = 0; n < sSegment1.size(); ++n) {
+    SCOPED_TRACE(n);
+    std::filesystem::remove(sArchive + ".001"); // a new file: truncating one makes the system write it first
+    OzmTest::WriteFile(sArchive + ".001", sSegment1.substr(0, n));
+    const Refusal_t r = OpenDirectly(sArchive);
+    EXPECT_EQ(r.sFatal, "");
+    EXPECT_FALSE(r.isOpened);
+    EXPECT_EQ(r.sRefusal, "Corrupt file, index corrupt");
+    EXPECT_EQ(ReadAll(sArchive + "/a.txt"), "(none)");
+    EXPECT_EQ(OzmTest::ReadFile(sArchive), sSegment0);
+    EXPECT_EQ(OzmTest::ReadFile(sArchive + ".001"), sSegment1.substr(0, n));
+  }
 }
 
-TEST_F(OzmAR, DamagedIndexOrNameBlocksAreFatal)
+TEST_F(OzmAR, DamagedIndexOrNameBlocksAreRefused)
 {
   struct Case
   {
     const char *szName;
     void (*pfnDamage)(std::string &s0, const Decoded_t &d);
-    const char *szMessage;
+    const char *szRefusal;
   };
   // Block 1 is the second index block of an archive with 12 files.
   const Case lCases[] = {
@@ -548,27 +583,46 @@ TEST_F(OzmAR, DamagedIndexOrNameBlocksAreFatal)
        "Corrupt .oar-file. Next indexblock refers to an invalid (or already used) file-position [0]"},
       {"next block past the end", [](std::string &s, const Decoded_t &) { Put(s, 16, (uint64_t)1 << 40, 8); },
        "Corrupt file, index corrupt"},
+      {"negative next position", [](std::string &s, const Decoded_t &) { Put(s, 16, (uint64_t)-424, 8); },
+       "Corrupt file, index corrupt"},
       {"block names another place",
        [](std::string &s, const Decoded_t &d) { Put(s, d.lIndexBlocks[1].nPosition + 8, 8, 8); },
        "Corrupt file, index corrupt"},
       {"next segment out of range", [](std::string &s, const Decoded_t &) { Put(s, 2, 5000, 2); },
+       "Corrupt file, index corrupt"},
+      {"negative next segment", [](std::string &s, const Decoded_t &) { Put(s, 2, (uint64_t)-1, 2); },
        "Corrupt file, index corrupt"},
       {"missing segment file", [](std::string &s, const Decoded_t &) { Put(s, 2, 1, 2); },
        "Unable to open file"},
       {"negative allocation",
        [](std::string &s, const Decoded_t &) { Put(s, 24 + 40 * 4 + 16, (uint64_t)-5, 8); },
        "Corrupt file, index corrupt"},
+      {"negative position",
+       [](std::string &s, const Decoded_t &) { Put(s, 24 + 40 * 4 + 8, (uint64_t)-5, 8); },
+       "Corrupt file, index corrupt"},
       {"region past the end of the file",
        [](std::string &s, const Decoded_t &) { Put(s, 24 + 40 * 4 + 16, (uint64_t)1 << 40, 8); },
+       "Corrupt file, index corrupt"},
+      {"region ending one byte past the file",
+       [](std::string &s, const Decoded_t &) {
+         Put(s, 24 + 40 * 4 + 8, s.size() - (size_t)I64(s, 24 + 40 * 4 + 16) + 1, 8);
+       },
        "Corrupt file, index corrupt"},
       {"file longer than its region",
        [](std::string &s, const Decoded_t &) { Put(s, 24 + 40 * 4 + 24, 1 << 20, 8); },
        "Corrupt file, index corrupt"},
       {"first entry is not the index", [](std::string &s, const Decoded_t &) { Put(s, 24, 0, 4); },
        "Corrupt file, index corrupt"},
+      {"cut inside the last region", [](std::string &s, const Decoded_t &) { s.pop_back(); },
+       "Corrupt file, index corrupt"},
+      {"cut inside the second index block",
+       [](std::string &s, const Decoded_t &d) { s.resize(d.lIndexBlocks[1].nPosition + 100); },
+       "Corrupt file, index corrupt"},
       {"name block without entry", [](std::string &s, const Decoded_t &) { Put(s, 24 + 40 + 32, 0, 8); },
        "Meta index not found!"},
       {"name chain leaves the name blocks", [](std::string &s, const Decoded_t &) { Put(s, 424 + 16, 0, 8); },
+       "Meta index not found!"},
+      {"name block names another place", [](std::string &s, const Decoded_t &) { Put(s, 424 + 8, 0, 8); },
        "Meta index not found!"},
   };
   int n = 0;
@@ -584,24 +638,41 @@ TEST_F(OzmAR, DamagedIndexOrNameBlocksAreFatal)
     std::string s0 = d.lSegments[0];
     c.pfnDamage(s0, d);
     OzmTest::WriteFile(sArchive, s0);
-    std::string sText = "(no exception)";
+
+    const Refusal_t r = OpenDirectly(sArchive);
+    EXPECT_EQ(r.sFatal, "");
+    EXPECT_FALSE(r.isOpened);
+    EXPECT_EQ(r.sRefusal, c.szRefusal);
+    // Through the file layer the refused archive is a missing one: no file, no folder, nothing made.
+    std::string sFatal;
     try {
-      OzmFileInterface_c *pFile = OzmFileSystem_Open((sArchive + "/f1").c_str(), 0x41, 1);
-      if (pFile) pFile->Release();
+      EXPECT_EQ(OzmFileSystem_Open((sArchive + "/f1").c_str(), 0x41, 1), nullptr);
+      EXPECT_EQ(OzmFileSystem_Open((sArchive + "/new").c_str(), 0x74, 3), nullptr);
+      EXPECT_EQ(OzmFileSystem_GetFile((sArchive + "/f1").c_str()), nullptr);
+      EXPECT_FALSE(OzmFileSystem_Exists((sArchive + "/f1").c_str()));
+      EXPECT_FALSE(OzmFileSystem_CreateFolder((sArchive + "/dir").c_str()));
+      EXPECT_EQ(OzmFileSystem_Rename((sArchive + "/f1").c_str(), (sArchive + "/f2").c_str()), -1);
+      int nWalked = 0;
+      OzmFileSystem_ForEachFile(
+          sArchive.c_str(), "", [](const char *, void *, void *p) { ++*(int *)p; }, nullptr, &nWalked, true);
+      EXPECT_EQ(nWalked, 0);
+      OzmARSession oSession;
+      EXPECT_FALSE(oSession.Open(sArchive.c_str(), true));
     } catch (const FatalException &e) {
-      sText = e.GetText();
+      sFatal = e.GetText();
     }
-    EXPECT_NE(sText.find("Error occured at 2_Misc\\OzmFileAR:"), std::string::npos) << sText;
-    EXPECT_NE(sText.find(std::string("\n  ") + c.szMessage + "\n"), std::string::npos) << sText;
+    EXPECT_EQ(sFatal, "");
     EXPECT_EQ(OzmFileSystemAR_c::GetGlobal()->GetOpenCount(), 0) << "nothing half-open stays behind";
+    EXPECT_EQ(OzmFileSystemAR_c::GetGlobal()->GetKeptCount(), 0);
     EXPECT_EQ(OzmTest::ReadFile(sArchive), s0) << "nothing written";
   }
 }
 
-TEST_F(OzmAR, RandomDamageGivesResultsOrTheFatalErrorOnly)
+TEST_F(OzmAR, RandomDamageNeverReachesAFatalCheck)
 {
   // Fields of index and name blocks overwritten with random values: every use of the archive either works
-  // or stops with the fatal error; nothing reads or writes out of bounds (run under the sanitizers).
+  // or fails as for a missing archive or file; nothing reads or writes out of bounds (run under the
+  // sanitizers).
   const std::string sSound = m_sFolder + "/sound.oar";
   for (int i = 0; i < 25; ++i)
     WriteAll(sSound + "/d" + std::to_string(i % 3) + "/f" + std::to_string(i), std::string(i * 13 + 1, 'x'));
@@ -613,7 +684,7 @@ TEST_F(OzmAR, RandomDamageGivesResultsOrTheFatalErrorOnly)
   for (const Loc_t &l : d.lNameBlocks)
     lBlocks.push_back(l.nPosition);
   std::mt19937 oRandom(7);
-  int nFatal = 0;
+  int nRefused = 0;
   for (int n = 0; n < 150; ++n) {
     std::string s = d.lSegments[0];
     for (int k = 0; k < 1 + (int)(oRandom() % 3); ++k) {
@@ -625,6 +696,9 @@ TEST_F(OzmAR, RandomDamageGivesResultsOrTheFatalErrorOnly)
     }
     const std::string sArchive = m_sFolder + "/r" + std::to_string(n) + ".oar";
     OzmTest::WriteFile(sArchive, s);
+    const Refusal_t r = OpenDirectly(sArchive);
+    ASSERT_EQ(r.sFatal, "") << "round " << n;
+    nRefused += !r.isOpened;
     // Sizes read from damaged entries are not trusted here either: reads go into a small buffer.
     auto Touch = [](const std::string &sPath, uint32_t uFlags, const std::string &sData) {
       OzmFileInterface_c *pFile = OzmFileSystem_Open(sPath.c_str(), uFlags, 3);
@@ -634,6 +708,7 @@ TEST_F(OzmAR, RandomDamageGivesResultsOrTheFatalErrorOnly)
       pFile->Write(sData.data(), (int64_t)sData.size());
       pFile->Release();
     };
+    std::string sFatal;
     try {
       int nWalked = 0;
       OzmFileSystem_ForEachFile(
@@ -646,11 +721,12 @@ TEST_F(OzmAR, RandomDamageGivesResultsOrTheFatalErrorOnly)
       OzmFileSystem_Rename((sArchive + "/d2/f5").c_str(), (sArchive + "/d0/f5").c_str());
       OzmFileSystemAR_c::GetGlobal()->CloseAll();
       Touch(sArchive + "/new", 0x41, "");
-    } catch (const FatalException &) {
-      ++nFatal;
+    } catch (const FatalException &e) {
+      sFatal = e.GetText();
     }
+    ASSERT_EQ(sFatal, "") << "round " << n;
     OzmFileSystemAR_c::GetGlobal()->CloseAll();
   }
-  EXPECT_GT(nFatal, 0);
-  EXPECT_LT(nFatal, 150);
+  EXPECT_GT(nRefused, 0);
+  EXPECT_LT(nRefused, 150);
 }

@@ -1,8 +1,10 @@
+#include "OzmArchiveTestSupport.h"
 #include "OzmFileSystemTable.h"
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,9 +19,29 @@ namespace {
 
 std::string MakeArchiveRoot()
 {
-  OzmFileSystemAR_Init();
-  return OzmTest::MakeTempFolder("ar-table") + "/p1.oar";
+  return OzmArchiveTest::UniqueFolder("ar-table") + "/p1.oar";
 }
+
+// The shared table has no set-up or tear-down of its own: its archive instance runs inside a registration
+// scope, as every other archive test does.
+class ArchiveTableScope_c : public testing::EmptyTestEventListener
+{
+  void OnTestStart(const testing::TestInfo &oInfo) override
+  {
+    if (IsArchiveTable(oInfo)) m_pScope = std::make_unique<OzmArchiveTest::RegisteredScope>(false, false);
+  }
+  void OnTestEnd(const testing::TestInfo &) override { m_pScope.reset(); }
+  static bool IsArchiveTable(const testing::TestInfo &oInfo)
+  {
+    return std::string(oInfo.test_suite_name()) == "Archive/OzmFileSystemTable";
+  }
+  std::unique_ptr<OzmArchiveTest::RegisteredScope> m_pScope;
+};
+
+const bool g_isArchiveTableScoped = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new ArchiveTableScope_c);
+  return true;
+}();
 
 } // namespace
 
@@ -52,17 +74,15 @@ std::string ReadAll(const std::string &sPath)
   return nRead == (int64_t)s.size() ? s : "(short)";
 }
 
+// Each test has archive paths of its own, and the archives it leaves (kept for reuse) are destroyed at its
+// end: a kept object of a path that a later test reuses would hide what that test writes on disk.
 class OzmFileSystemAR : public testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    OzmFileSystem_Init();
-    m_sFolder = OzmTest::MakeTempFolder("fsar");
-    m_sArchive = m_sFolder + "/p1.oar";
-  }
   std::string In(const char *szInner) const { return m_sArchive + "/" + szInner; }
-  std::string m_sFolder, m_sArchive;
+  OzmArchiveTest::RegisteredScope m_oScope{true};
+  std::string m_sFolder = OzmArchiveTest::UniqueFolder("fsar");
+  std::string m_sArchive = m_sFolder + "/p1.oar";
 };
 
 } // namespace
