@@ -14,10 +14,21 @@ constexpr int64_t kHeaderSize = 32;
 constexpr int64_t kTransferPiece = 1 << 30;  // raw transfers take 32-bit counts
 constexpr int64_t kKeepSlack = 192;          // smaller leftovers of a free run are not kept apart
 constexpr int64_t kMaxBulkBytes = INT32_MAX; // one BulkReadMetadata answer
+// An index page larger than the file cannot be one of its pages, only one that no revision has written
+// yet; those are allowed up to this size (the engine's own pages are far smaller).
+constexpr int64_t kMaxUnwrittenPageSize = 1 << 20;
 
 inline int64_t PageCount(int64_t nChunkCount, int32_t nEntriesPerPage)
 {
   return (nChunkCount + nEntriesPerPage - 1) / nEntriesPerPage; // 0 or negative for no chunks
+}
+
+// Whether the link at the start of a page directory of revision nRevision, read from the file, ends the
+// chain or names an older revision that callers may ask for. Numbers only fall along a chain and never
+// go below 0: anything else is a loop or damage.
+inline bool IsOlderLink(const OzmDataStoreRevisionLink_s &rLink, int32_t nRevision)
+{
+  return rLink.nOffset == 0 || (rLink.nRevision >= 0 && rLink.nRevision < nRevision);
 }
 
 // A reusable heap block for structures read while walking a file.
@@ -356,11 +367,13 @@ bool OzmDataStore_c::ReadFileTable(int64_t nFileLength)
     OzmDataStoreFileEntry_s sEntry;
     memcpy(&sEntry, puEntry, sizeof sEntry);
     if (sEntry.nPageDirectoryOffset <= 0) continue;
-    // Everything a later step allocates or reads from this entry must fit the file.
+    // Everything a later step allocates or reads from this entry must fit the file, and its revision is
+    // one that callers may ask for.
     int64_t nDirectorySize = GetDirectorySize(sEntry, sEntry.nChunkCount);
-    if (nDirectorySize < 0 || sEntry.nChunkMetadataSize < 0 ||
-        (int64_t)sEntry.nEntriesPerPage * (16 + (int64_t)sEntry.nChunkMetadataSize) > INT32_MAX ||
-        !IsInside(sEntry.nPageDirectoryOffset, nDirectorySize)) {
+    const int64_t nPageSize = (int64_t)sEntry.nEntriesPerPage * (16 + (int64_t)sEntry.nChunkMetadataSize);
+    if (nDirectorySize < 0 || sEntry.nChunkMetadataSize < 0 || nPageSize > INT32_MAX ||
+        (nPageSize > nFileLength && nPageSize > kMaxUnwrittenPageSize) || sEntry.nRevision < 0 ||
+        sEntry.nRevision >= kNewestRevision || !IsInside(sEntry.nPageDirectoryOffset, nDirectorySize)) {
       AddError("[OpenContainer: invalid file table entry]");
       return false;
     }
@@ -419,7 +432,7 @@ bool OzmDataStore_c::CollectGarbage()
     const int64_t nPageSize = rEntry.nEntriesPerPage * nEntrySize;
     int64_t nOffset = rEntry.nPageDirectoryOffset;
     int64_t nChunkCount = rEntry.nChunkCount;
-    int64_t nRevision = rEntry.nRevision;
+    int32_t nRevision = rEntry.nRevision;
     while (nOffset != 0) {
       int64_t nDirectorySize = GetDirectorySize(rEntry, nChunkCount);
       if (nDirectorySize < 0 || !IsInside(nOffset, nDirectorySize)) {
@@ -455,8 +468,7 @@ bool OzmDataStore_c::CollectGarbage()
       }
       OzmDataStoreRevisionLink_s sLink;
       memcpy(&sLink, puDirectory, sizeof sLink);
-      // Revisions only get older along a chain; anything else is a loop or damage.
-      if (sLink.nOffset != 0 && sLink.nRevision >= nRevision) {
+      if (!IsOlderLink(sLink, nRevision)) {
         AddError("[CollectGarbage: invalid page directory]");
         return false;
       }
@@ -584,7 +596,7 @@ OzmDataStoreFileDescriptor_c *OzmDataStore_c::OpenFile(const char *szName, int32
       OzmLog_c::Message(4, "Kavra", "OzmDataStore::OpenFile: couldn't read page directory.\n");
       return nullptr;
     }
-    if (sLink.nOffset != 0 && sLink.nRevision >= nFound) break; // a loop or damage: not found
+    if (!IsOlderLink(sLink, nFound)) break; // not found
     nOffset = sLink.nOffset;
     nChunkCount = sLink.nChunkCount;
     nFound = sLink.nRevision;
@@ -708,7 +720,7 @@ bool OzmDataStore_c::DeleteFile(const char *szName, int32_t eAction)
       if (sLink.nOffset != 0) {
         // The record must stay a valid entry: the older revision has to be one this file can hold.
         int64_t nDirectorySize = GetDirectorySize(rEntry, sLink.nChunkCount);
-        if (sLink.nRevision >= rEntry.nRevision || nDirectorySize < 0 ||
+        if (!IsOlderLink(sLink, rEntry.nRevision) || nDirectorySize < 0 ||
             !IsInside(sLink.nOffset, nDirectorySize))
           return false;
         rEntry.nPageDirectoryOffset = sLink.nOffset;
@@ -798,7 +810,7 @@ bool OzmDataStore_c::GetFileInfo(int32_t nIndex, OzmDataStoreFileEntry_s *pEntry
     OzmDataStoreRevisionLink_s sLink;
     if (!IsInside(nOffset, sizeof sLink) || !m_cRawFile.ReadSync(&sLink, nOffset, sizeof sLink)) return false;
     if (sLink.nOffset == 0) return true;
-    if (sLink.nOffset < 0 || sLink.nChunkCount < 0 || sLink.nRevision >= nRevision) {
+    if (sLink.nOffset < 0 || sLink.nChunkCount < 0 || !IsOlderLink(sLink, nRevision)) {
       OzmLog_c::Message(4, "Kavra",
                         "OzmDataStore::GetFileInfo: invalid offset/chunk count in PD (%s,%lld,%d).\n",
                         it->first.GetNonNullBuffer(), (long long)sLink.nOffset, sLink.nChunkCount);
@@ -872,7 +884,7 @@ bool OzmDataStore_c::BulkReadMetadata(const char *szName, int32_t nRevision,
     }
     OzmDataStoreRevisionLink_s sLink;
     memcpy(&sLink, puDirectory, sizeof sLink);
-    if (sLink.nOffset != 0 && sLink.nRevision >= nFound) return false;
+    if (!IsOlderLink(sLink, nFound)) return false;
     nOffset = sLink.nOffset;
     nChunkCount = sLink.nChunkCount;
     nFound = sLink.nRevision;

@@ -8,7 +8,11 @@
 // A container file is outside input. Opening checks every count, offset and size of the header and
 // the file table against the file before anything is allocated from it, and every structure read later
 // (page directories, index pages, chunk ranges, revision links) is checked the same way before use:
-// damage makes the operation fail with an error, never a fatal check.
+// damage makes the operation fail with an error, never a fatal check. An index page (entries per page x
+// (16 + chunk metadata size)) larger than the file can only be one never written, and is accepted up to
+// 1 MB: what a reader or the next write allocates for one index page or one chunk's metadata stays within
+// the file's size or that bound. Revision numbers of the file table and of the revision chains are 0 or more
+// and fall along a chain, so every number the container reports is one a caller may ask for.
 //
 // Locks: the container mutex guards the file map, the page cache and the extent map; a descriptor's
 // page-directory lock guards its directory bytes and each cached index page has its own lock. Order:
