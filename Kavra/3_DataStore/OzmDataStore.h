@@ -23,6 +23,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "2_Misc/OzmMem.h"
 #include "2_OzmVFS/OzmMutex.h"
@@ -46,6 +48,20 @@ template <typename T> struct OzmDataStoreAllocator_tc
   template <typename U> bool operator==(const OzmDataStoreAllocator_tc<U> &) const { return true; }
 };
 
+// Frees a block of the engine heap: the deleter of the buffers this component owns.
+struct OzmDataStoreHeapFree_s
+{
+  void operator()(void *p) const { OzmMem_FreeFn(p); }
+};
+
+// Frees a descriptor: a descriptor's only owner is the container, in the record of its file.
+struct OzmDataStoreDescriptorRelease_s
+{
+  void operator()(OzmDataStoreFileDescriptor_c *pcDescriptor) const;
+};
+typedef std::unique_ptr<OzmDataStoreFileDescriptor_c, OzmDataStoreDescriptorRelease_s>
+    OzmDataStoreDescriptorHold_t;
+
 typedef OzmGrowingList_tc<int32_t, int32_t, 4> OzmDataStoreN32List_t;
 
 class OzmDataStore_c
@@ -65,7 +81,6 @@ public:
   {
   public:
     Buffer_c(OzmDataStoreFileDescriptor_c *pOwner, int32_t nPageIndex, int64_t nOffset, int32_t nSize);
-    ~Buffer_c();
     Buffer_c(const Buffer_c &) = delete;
     Buffer_c &operator=(const Buffer_c &) = delete;
 
@@ -74,11 +89,11 @@ public:
     int32_t nSize;
     int32_t nPageIndex; // -1: page directory
     OzmDataStoreFileDescriptor_c *pOwner;
-    uint8_t *puData; // 16-byte aligned, zero-filled at creation
+    std::unique_ptr<uint8_t[], OzmDataStoreHeapFree_s> puData; // 16-byte aligned, zero-filled at creation
     bool isDirty = false;
     bool isValid = true; // cleared when reading it from the file failed
-    // Page cache only (container mutex): least-recently-used order and the holders of the page. A
-    // page is freed only while nobody holds it.
+    // Page cache only (container mutex): least-recently-used order and the holders of the page. The
+    // cache owns its pages and frees one only while nobody holds it.
     Buffer_c *pLruPrevious = nullptr;
     Buffer_c *pLruNext = nullptr;
     std::atomic<int32_t> nUsers{0};
@@ -122,16 +137,17 @@ public:
   struct FileRecord_s
   {
     OzmDataStoreFileEntry_s sEntry;
-    OzmGrowingList_tc<OzmDataStoreFileDescriptor_c *, int32_t, 0> lpDescriptors{
-        "OzmDataStore_c::FileRecord_s"};
+    // The descriptors open on the file, owned here.
+    std::vector<OzmDataStoreDescriptorHold_t, OzmDataStoreAllocator_tc<OzmDataStoreDescriptorHold_t>>
+        lpDescriptors;
   };
 
   struct NameLess_s
   {
     bool operator()(const OzmString_c &rA, const OzmString_c &rB) const { return rA.Compare(rB) < 0; }
   };
-  typedef std::map<OzmString_c, FileRecord_s *, NameLess_s,
-                   OzmDataStoreAllocator_tc<std::pair<const OzmString_c, FileRecord_s *>>>
+  typedef std::map<OzmString_c, std::unique_ptr<FileRecord_s>, NameLess_s,
+                   OzmDataStoreAllocator_tc<std::pair<const OzmString_c, std::unique_ptr<FileRecord_s>>>>
       FileMap_t;
 
   explicit OzmDataStore_c(int32_t nPageCacheLimit);
@@ -175,14 +191,16 @@ public:
 
 private:
   friend class OzmDataStoreFileDescriptor_c;
-  typedef std::map<int64_t, Buffer_c *, std::less<int64_t>,
-                   OzmDataStoreAllocator_tc<std::pair<const int64_t, Buffer_c *>>>
+  typedef std::map<int64_t, std::unique_ptr<Buffer_c>, std::less<int64_t>,
+                   OzmDataStoreAllocator_tc<std::pair<const int64_t, std::unique_ptr<Buffer_c>>>>
       PageMap_t;
 
   bool ReadFileTable(int64_t nFileLength);
   bool CollectGarbage();
   bool FreeDescriptorsAndPages(); // true when a descriptor was open
   void ClearFileMap();
+  OzmDataStoreFileDescriptor_c *AddDescriptor(FileRecord_s *pRecord, std::unique_ptr<Buffer_c> pcDirectory,
+                                              int32_t nChunkCount, int32_t nRevision, bool isWritable);
   bool ReadBytes(void *pBuffer, int64_t nOffset, int64_t nBytes);
   bool WriteBytes(const void *pBuffer, int64_t nOffset, int64_t nBytes);
   // The size of a page directory for a chunk count, or -1 when its page count is outside the limits.
@@ -196,8 +214,10 @@ private:
   Buffer_c *GetIndexPage(OzmDataStoreFileDescriptor_c *pcDescriptor, int32_t nPageIndex, int64_t nOffset,
                          int32_t nSize, bool isForWriting);
   void ReleaseIndexPage(Buffer_c *pcPage);
-  void EnterPage(Buffer_c *pcPage); // most recently used end
-  void RemovePage(Buffer_c *pcPage);
+  Buffer_c *EnterPage(std::unique_ptr<Buffer_c> pcPage);  // at its offset, most recently used
+  std::unique_ptr<Buffer_c> RemovePage(Buffer_c *pcPage); // to the caller: dropping it frees the page
+  void LinkPage(Buffer_c *pcPage);                        // least-recently-used order and clean count only
+  void UnlinkPage(Buffer_c *pcPage);
   void EvictCleanPages();
   bool FlushPages(); // commit step, container mutex held
 
@@ -250,11 +270,13 @@ public:
 
 private:
   friend class OzmDataStore_c;
-  friend void OzmDataStore_CloseFileRef(OzmDataStoreFileDescriptor_c *&rpcDescriptor);
-  OzmDataStoreFileDescriptor_c(OzmDataStore_c *pcContainer, OzmDataStore_c::Buffer_c *pcDirectory,
+  friend struct OzmDataStoreDescriptorRelease_s;
+  friend struct OzmDataStoreFileCloser_s;
+  OzmDataStoreFileDescriptor_c(OzmDataStore_c *pcContainer,
+                               std::unique_ptr<OzmDataStore_c::Buffer_c> pcDirectory,
                                OzmDataStore_c::FileRecord_s *pRecord, int32_t nChunkCount, int32_t nRevision,
                                bool isWritable);
-  ~OzmDataStoreFileDescriptor_c();
+  ~OzmDataStoreFileDescriptor_c() = default;
   OzmDataStoreFileDescriptor_c(const OzmDataStoreFileDescriptor_c &) = delete;
   OzmDataStoreFileDescriptor_c &operator=(const OzmDataStoreFileDescriptor_c &) = delete;
 
@@ -262,7 +284,7 @@ private:
   uint8_t *PageSlot(int32_t nPageIndex) const; // in the directory: 16 + F + 8 * page
 
   OzmDataStore_c *m_pcContainer;
-  OzmDataStore_c::Buffer_c *m_pcDirectory; // owned
+  std::unique_ptr<OzmDataStore_c::Buffer_c> m_pcDirectory;
   OzmDataStore_c::FileRecord_s *m_pRecord;
   int32_t m_nChunkCount;
   int32_t m_nRevision;
@@ -274,7 +296,14 @@ private:
   bool m_isWritable;
 };
 
-// Closes the descriptor the pointer holds, if any, and clears the pointer: the scope guard of callers.
+// The scope guard of callers: closes the descriptor it holds (CloseFile on its container) when it goes.
+struct OzmDataStoreFileCloser_s
+{
+  void operator()(OzmDataStoreFileDescriptor_c *pcDescriptor) const;
+};
+typedef std::unique_ptr<OzmDataStoreFileDescriptor_c, OzmDataStoreFileCloser_s> OzmDataStoreFileHandle_t;
+
+// Closes the descriptor the pointer holds, if any, and clears the pointer.
 void OzmDataStore_CloseFileRef(OzmDataStoreFileDescriptor_c *&rpcDescriptor);
 
 // File names in order from the first one not below the prefix, while they start with it. Only
