@@ -271,7 +271,10 @@ bool OzmDataStore_c::FreeDescriptorsAndPages()
   bool isAnyOpen = false;
   for (auto &rItem : m_mFiles) {
     FileRecord_s &rRecord = *rItem.second;
-    if (!rRecord.lpDescriptors.empty()) isAnyOpen = true;
+    for (const OzmDataStoreDescriptorHold_t &pcDescriptor : rRecord.lpDescriptors) {
+      pcDescriptor->m_isOpen = false;
+      isAnyOpen = true;
+    }
     rRecord.lpDescriptors.clear();
   }
   m_mPages.clear();
@@ -469,17 +472,31 @@ bool OzmDataStore_c::CollectGarbage()
 
 bool OzmDataStore_c::Commit(int32_t nFlush)
 {
-  // Every writable descriptor's directory lock before the container mutex.
-  OzmGrowingList_tc<OzmDataStoreFileDescriptor_c *, int32_t, 0> lpWritable("OzmDataStore_c::Commit");
+  // Every writable descriptor's directory lock before the container mutex. The container mutex is not
+  // held in between, so each descriptor is held: one that CloseFile closes meanwhile stays alive until
+  // its lock is given back, and is passed over.
+  std::vector<OzmDataStoreDescriptorHold_t, OzmDataStoreAllocator_tc<OzmDataStoreDescriptorHold_t>> lpHeld;
   {
     OzmScopedLock cLock(_cMutex, __FILE__, __LINE__);
     for (auto &rItem : m_mFiles)
       for (const OzmDataStoreDescriptorHold_t &pcDescriptor : rItem.second->lpDescriptors)
-        if (pcDescriptor->m_isWritable) lpWritable.Append(pcDescriptor.get());
+        if (pcDescriptor->m_isWritable) lpHeld.push_back(pcDescriptor->Hold());
   }
-  for (int32_t i = 0; i < lpWritable.GetCount(); ++i)
-    lpWritable[i]->m_pcDirectory->cMutex.Lock(__FILE__, __LINE__);
+  for (const OzmDataStoreDescriptorHold_t &pcDescriptor : lpHeld)
+    pcDescriptor->m_pcDirectory->cMutex.Lock(__FILE__, __LINE__);
   _cMutex.Lock(__FILE__, __LINE__);
+  // What is committed: the descriptors still open. Pages of descriptors opened meanwhile, whose
+  // directories are not locked here, wait for the next commit.
+  OzmGrowingList_tc<OzmDataStoreFileDescriptor_c *, int32_t, 0> lpWritable("OzmDataStore_c::Commit");
+  for (const OzmDataStoreDescriptorHold_t &pcDescriptor : lpHeld) {
+    if (!pcDescriptor->m_isOpen) continue;
+    pcDescriptor->m_isInCommit = true;
+    lpWritable.Append(pcDescriptor.get());
+    for (int32_t i = 0; i < pcDescriptor->m_lPendingFrees.GetCount(); ++i)
+      m_cExtents.AddPendingFree(pcDescriptor->m_lPendingFrees[i].nOffset,
+                                pcDescriptor->m_lPendingFrees[i].nLength);
+    pcDescriptor->m_lPendingFrees.Clear();
+  }
 
   OzmGrowingList_tc<Buffer_c *, int32_t, 0> lpWritten("OzmDataStore_c::Commit");
   bool isOk = FlushPages();
@@ -543,10 +560,12 @@ bool OzmDataStore_c::Commit(int32_t nFlush)
     // The pending ranges stay used until the next garbage collection.
     m_cExtents.DropPendingFrees();
   }
-  _cMutex.Unlock();
   for (int32_t i = 0; i < lpWritable.GetCount(); ++i)
-    lpWritable[i]->m_pcDirectory->cMutex.Unlock();
-  return isOk;
+    lpWritable[i]->m_isInCommit = false;
+  _cMutex.Unlock();
+  for (const OzmDataStoreDescriptorHold_t &pcDescriptor : lpHeld)
+    pcDescriptor->m_pcDirectory->cMutex.Unlock();
+  return isOk; // the holds go after the locks: a descriptor closed meanwhile is freed now
 }
 
 bool OzmDataStore_c::CloseContainer()
@@ -670,8 +689,10 @@ void OzmDataStore_c::CloseFile(OzmDataStoreFileDescriptor_c *pcDescriptor)
     ++itOpen;
   if (!pRecord || itOpen == pRecord->lpDescriptors.end())
     OZM_ERROR(kSource, "Closing a non-existing file descriptor.");
-  OzmDataStoreDescriptorHold_t pcClosed = std::move(*itOpen); // freed last, still under the mutex
+  // The container's hold goes last, still under the mutex; a commit may hold the descriptor longer.
+  OzmDataStoreDescriptorHold_t pcClosed = std::move(*itOpen);
   pRecord->lpDescriptors.erase(itOpen);
+  pcClosed->m_isOpen = false;
   for (auto it = m_mPages.begin(); it != m_mPages.end();) {
     Buffer_c *pcPage = it->second.get();
     ++it;
@@ -681,7 +702,7 @@ void OzmDataStore_c::CloseFile(OzmDataStoreFileDescriptor_c *pcDescriptor)
 
 void OzmDataStoreDescriptorRelease_s::operator()(OzmDataStoreFileDescriptor_c *pcDescriptor) const
 {
-  delete pcDescriptor;
+  if (pcDescriptor->m_nHolds.fetch_sub(1, std::memory_order_acq_rel) == 1) delete pcDescriptor;
 }
 
 void OzmDataStoreFileCloser_s::operator()(OzmDataStoreFileDescriptor_c *pcDescriptor) const
@@ -1017,7 +1038,7 @@ bool OzmDataStore_c::FlushPages()
 {
   OzmGrowingList_tc<Buffer_c *, int32_t, 0> lpDirty("OzmDataStore_c::FlushPages");
   for (auto &rItem : m_mPages)
-    if (rItem.second->isDirty) lpDirty.Append(rItem.second.get());
+    if (rItem.second->isDirty && rItem.second->pOwner->m_isInCommit) lpDirty.Append(rItem.second.get());
   for (int32_t i = 0; i < lpDirty.GetCount(); ++i) {
     Buffer_c *pcPage = lpDirty[i];
     pcPage->cMutex.Lock(__FILE__, __LINE__);

@@ -17,6 +17,9 @@
 // Locks: the container mutex guards the file map, the page cache and the extent map; a descriptor's
 // page-directory lock guards its directory bytes and each cached index page has its own lock. Order:
 // page directory, container mutex, index page. Chunk bytes are read and written outside every lock.
+// Commit takes the directory locks of the writable descriptors open when it starts, holding each
+// descriptor (a hold count) so that a CloseFile before its lock is taken never frees it under the commit;
+// it commits those still open then, and changes through descriptors opened meanwhile wait for the next.
 
 #include <cstring>
 #include <atomic>
@@ -54,7 +57,8 @@ struct OzmDataStoreHeapFree_s
   void operator()(void *p) const { OzmMem_FreeFn(p); }
 };
 
-// Frees a descriptor: a descriptor's only owner is the container, in the record of its file.
+// One hold on a descriptor: the record of its file holds an open descriptor, a commit may hold it a while
+// longer. The last hold to go frees it.
 struct OzmDataStoreDescriptorRelease_s
 {
   void operator()(OzmDataStoreFileDescriptor_c *pcDescriptor) const;
@@ -99,6 +103,12 @@ public:
     std::atomic<int32_t> nUsers{0};
   };
 
+  struct Range_s
+  {
+    int64_t nOffset;
+    int64_t nLength;
+  };
+
   // Used and free runs of the file. Each key starts a run lasting to the next key; the last key is the
   // end of the allocated space and the unbounded free run after it.
   class ExtentMap_c
@@ -124,11 +134,6 @@ public:
     typedef std::map<int64_t, bool, std::less<int64_t>,
                      OzmDataStoreAllocator_tc<std::pair<const int64_t, bool>>>
         RunMap_t;
-    struct Range_s
-    {
-      int64_t nOffset;
-      int64_t nLength;
-    };
     RunMap_t m_mRuns;
     OzmGrowingList_tc<Range_s, int32_t, 0> m_lPending{"OzmDataStore_c::ExtentMap_c"};
     int64_t m_nLargestFree = 0; // largest free run of the last scan; 0 = unknown
@@ -137,7 +142,7 @@ public:
   struct FileRecord_s
   {
     OzmDataStoreFileEntry_s sEntry;
-    // The descriptors open on the file, owned here.
+    // The descriptors open on the file, with one hold each.
     std::vector<OzmDataStoreDescriptorHold_t, OzmDataStoreAllocator_tc<OzmDataStoreDescriptorHold_t>>
         lpDescriptors;
   };
@@ -171,6 +176,8 @@ public:
   OzmDataStoreFileDescriptor_c *NewFile(const char *szName, int32_t nFileMetadataSize, int32_t nChunkCount,
                                         int32_t nEntriesPerPage, uint32_t uTypeTag,
                                         int32_t nChunkMetadataSize);
+  // Changes no commit took are lost, and so are the frees they asked for: the committed state keeps its
+  // bytes.
   void CloseFile(OzmDataStoreFileDescriptor_c *pcDescriptor);
   bool DeleteFile(const char *szName, int32_t eAction);
   bool RenameFile(const char *szOldName, const char *szNewName);
@@ -219,7 +226,7 @@ private:
   void LinkPage(Buffer_c *pcPage);                        // least-recently-used order and clean count only
   void UnlinkPage(Buffer_c *pcPage);
   void EvictCleanPages();
-  bool FlushPages(); // commit step, container mutex held
+  bool FlushPages(); // commit step, container mutex held: the pages of descriptors in the commit
 
   OzmMutex _cMutex{"OzmDataStore_c::_cMutex"};
   RawFileAccess_c m_cRawFile;
@@ -280,6 +287,11 @@ private:
   OzmDataStoreFileDescriptor_c(const OzmDataStoreFileDescriptor_c &) = delete;
   OzmDataStoreFileDescriptor_c &operator=(const OzmDataStoreFileDescriptor_c &) = delete;
 
+  OzmDataStoreDescriptorHold_t Hold()
+  {
+    m_nHolds.fetch_add(1, std::memory_order_relaxed);
+    return OzmDataStoreDescriptorHold_t(this);
+  }
   OzmDataStore_c::Buffer_c *GetPageForWriting(int32_t nChunk, int32_t *pSlot);
   uint8_t *PageSlot(int32_t nPageIndex) const; // in the directory: 16 + F + 8 * page
 
@@ -294,6 +306,13 @@ private:
   int32_t m_nEntriesPerPage;
   int32_t m_nFileMetadataSize;
   bool m_isWritable;
+  std::atomic<int32_t> m_nHolds{1};
+  bool m_isOpen = true;      // container mutex: cleared by CloseFile and CloseContainer
+  bool m_isInCommit = false; // container mutex: set while a commit writes its pages and directory
+  // Container mutex: chunk ranges that changes of this descriptor replaced. A commit of the descriptor
+  // hands them to the extent map; closing it drops them with the changes, as the committed state still
+  // names them.
+  OzmGrowingList_tc<OzmDataStore_c::Range_s, int32_t, 0> m_lPendingFrees{"OzmDataStoreFileDescriptor_c"};
 };
 
 // The scope guard of callers: closes the descriptor it holds (CloseFile on its container) when it goes.

@@ -223,7 +223,7 @@ bool OzmDataStoreFileDescriptor_c::FinalizeWrite(int32_t nChunk, int64_t nOffset
   }
   if (sFormer.nOffset != 0 && sFormer.nLength != 0) {
     OzmScopedLock cLock(m_pcContainer->_cMutex, __FILE__, __LINE__);
-    m_pcContainer->m_cExtents.AddPendingFree(sFormer.nOffset, sFormer.nLength);
+    m_lPendingFrees.Append(OzmDataStore_c::Range_s{sFormer.nOffset, sFormer.nLength});
   }
   return true;
 }
