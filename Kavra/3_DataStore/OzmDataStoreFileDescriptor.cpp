@@ -278,12 +278,12 @@ bool OzmDataStoreFileDescriptor_c::WriteInternal(int32_t nChunk, const OzmBLOB_c
 void OzmDataStoreFileDescriptor_c::GetMetadata(void *pMetadata)
 {
   OzmScopedLock cLock(m_pcDirectory->cMutex, __FILE__, __LINE__);
-  memcpy(pMetadata, m_pcDirectory->puData.get() + 16, m_nFileMetadataSize);
+  if (m_nFileMetadataSize > 0) memcpy(pMetadata, m_pcDirectory->puData.get() + 16, m_nFileMetadataSize);
 }
 
 void OzmDataStoreFileDescriptor_c::SetMetadata(const void *pMetadata)
 {
   OzmScopedLock cLock(m_pcDirectory->cMutex, __FILE__, __LINE__);
-  memcpy(m_pcDirectory->puData.get() + 16, pMetadata, m_nFileMetadataSize);
+  if (m_nFileMetadataSize > 0) memcpy(m_pcDirectory->puData.get() + 16, pMetadata, m_nFileMetadataSize);
   m_pcDirectory->isDirty = true;
 }

@@ -386,8 +386,12 @@ TEST(OzmDataStoreDamage, PagesOfUnwrittenFilesAreBoundedByTheFile)
       ASSERT_TRUE(o.isWritable);
       OzmDataStoreFileDescriptor_c *pcFile = cStore.NewFile("a", 8, 7, 1, 0, 4);
       ASSERT_NE(pcFile, nullptr);
-      for (int32_t c = 0; c < 6; ++c)
-        EXPECT_TRUE(WriteChunk(pcFile, c, ChunkText(1, c), c));
+      for (int32_t c = 0; c < 6; ++c) {
+        const std::string sChunk = ChunkText(1, c);
+        const uint8_t *p = (const uint8_t *)sChunk.data();
+        EXPECT_TRUE(
+            pcFile->Write(c, p, (int64_t)sChunk.size(), nullptr, nullptr)); // metadata of any size: zeros
+      }
       EXPECT_TRUE(cStore.Commit(0));
       cStore.CloseFile(pcFile);
       pcFile = cStore.OpenFile("a", kNewest);
