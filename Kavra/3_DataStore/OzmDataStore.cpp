@@ -4,6 +4,7 @@
 #include "2_Misc/OzmFile.h"
 #include "2_Misc/OzmLog.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <utility>
@@ -683,15 +684,15 @@ OzmDataStoreFileDescriptor_c *OzmDataStore_c::NewFile(const char *szName, int32_
 void OzmDataStore_c::CloseFile(OzmDataStoreFileDescriptor_c *pcDescriptor)
 {
   OzmScopedLock cLock(_cMutex, __FILE__, __LINE__);
-  FileRecord_s *pRecord = pcDescriptor ? pcDescriptor->m_pRecord : nullptr;
-  auto itOpen = pRecord ? pRecord->lpDescriptors.begin() : decltype(pRecord->lpDescriptors.begin())();
-  while (pRecord && itOpen != pRecord->lpDescriptors.end() && itOpen->get() != pcDescriptor)
-    ++itOpen;
-  if (!pRecord || itOpen == pRecord->lpDescriptors.end())
-    OZM_ERROR(kSource, "Closing a non-existing file descriptor.");
+  if (!pcDescriptor) OZM_ERROR(kSource, "Closing a non-existing file descriptor.");
+  auto &rlOpen = pcDescriptor->m_pRecord->lpDescriptors;
+  auto itOpen = std::find_if(rlOpen.begin(), rlOpen.end(), [&](const OzmDataStoreDescriptorHold_t &pcOpen) {
+    return pcOpen.get() == pcDescriptor;
+  });
+  if (itOpen == rlOpen.end()) OZM_ERROR(kSource, "Closing a non-existing file descriptor.");
   // The container's hold goes last, still under the mutex; a commit may hold the descriptor longer.
   OzmDataStoreDescriptorHold_t pcClosed = std::move(*itOpen);
-  pRecord->lpDescriptors.erase(itOpen);
+  rlOpen.erase(itOpen);
   pcClosed->m_isOpen = false;
   for (auto it = m_mPages.begin(); it != m_mPages.end();) {
     Buffer_c *pcPage = it->second.get();
