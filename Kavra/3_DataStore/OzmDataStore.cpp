@@ -281,6 +281,7 @@ bool OzmDataStore_c::FreeDescriptorsAndPages()
   m_mPages.clear();
   m_pcLruFirst = m_pcLruLast = nullptr;
   m_nCleanPages = 0;
+  m_nWritableOpen = 0;
   return isAnyOpen;
 }
 
@@ -479,6 +480,7 @@ bool OzmDataStore_c::Commit(int32_t nFlush)
   std::vector<OzmDataStoreDescriptorHold_t, OzmDataStoreAllocator_tc<OzmDataStoreDescriptorHold_t>> lpHeld;
   {
     OzmScopedLock cLock(_cMutex, __FILE__, __LINE__);
+    lpHeld.reserve((size_t)m_nWritableOpen);
     for (auto &rItem : m_mFiles)
       for (const OzmDataStoreDescriptorHold_t &pcDescriptor : rItem.second->lpDescriptors)
         if (pcDescriptor->m_isWritable) lpHeld.push_back(pcDescriptor->Hold());
@@ -488,21 +490,21 @@ bool OzmDataStore_c::Commit(int32_t nFlush)
   _cMutex.Lock(__FILE__, __LINE__);
   // What is committed: the descriptors still open. Pages of descriptors opened meanwhile, whose
   // directories are not locked here, wait for the next commit.
-  OzmGrowingList_tc<OzmDataStoreFileDescriptor_c *, int32_t, 0> lpWritable("OzmDataStore_c::Commit");
   for (const OzmDataStoreDescriptorHold_t &pcDescriptor : lpHeld) {
     if (!pcDescriptor->m_isOpen) continue;
     pcDescriptor->m_isInCommit = true;
-    lpWritable.Append(pcDescriptor.get());
-    for (int32_t i = 0; i < pcDescriptor->m_lPendingFrees.GetCount(); ++i)
-      m_cExtents.AddPendingFree(pcDescriptor->m_lPendingFrees[i].nOffset,
-                                pcDescriptor->m_lPendingFrees[i].nLength);
-    pcDescriptor->m_lPendingFrees.Clear();
+    OzmGrowingList_tc<Range_s, int32_t, 0> &rlFrees = pcDescriptor->m_lPendingFrees;
+    if (rlFrees.GetCount() == 0) continue;
+    for (int32_t i = 0; i < rlFrees.GetCount(); ++i)
+      m_cExtents.AddPendingFree(rlFrees[i].nOffset, rlFrees[i].nLength);
+    rlFrees.Clear();
   }
 
   OzmGrowingList_tc<Buffer_c *, int32_t, 0> lpWritten("OzmDataStore_c::Commit");
   bool isOk = FlushPages();
-  for (int32_t i = 0; isOk && i < lpWritable.GetCount(); ++i) {
-    OzmDataStoreFileDescriptor_c *pcDescriptor = lpWritable[i];
+  for (size_t i = 0; isOk && i < lpHeld.size(); ++i) {
+    OzmDataStoreFileDescriptor_c *pcDescriptor = lpHeld[i].get();
+    if (!pcDescriptor->m_isInCommit) continue;
     Buffer_c *pcDirectory = pcDescriptor->m_pcDirectory.get();
     if (!pcDirectory->isDirty) continue;
     int64_t nOffset = m_cExtents.Allocate(pcDirectory->nSize);
@@ -561,8 +563,8 @@ bool OzmDataStore_c::Commit(int32_t nFlush)
     // The pending ranges stay used until the next garbage collection.
     m_cExtents.DropPendingFrees();
   }
-  for (int32_t i = 0; i < lpWritable.GetCount(); ++i)
-    lpWritable[i]->m_isInCommit = false;
+  for (const OzmDataStoreDescriptorHold_t &pcDescriptor : lpHeld)
+    pcDescriptor->m_isInCommit = false;
   _cMutex.Unlock();
   for (const OzmDataStoreDescriptorHold_t &pcDescriptor : lpHeld)
     pcDescriptor->m_pcDirectory->cMutex.Unlock();
@@ -631,6 +633,7 @@ OzmDataStoreFileDescriptor_c *OzmDataStore_c::AddDescriptor(FileRecord_s *pRecor
 {
   pRecord->lpDescriptors.emplace_back(new OzmDataStoreFileDescriptor_c(this, std::move(pcDirectory), pRecord,
                                                                        nChunkCount, nRevision, isWritable));
+  if (isWritable) ++m_nWritableOpen;
   return pRecord->lpDescriptors.back().get();
 }
 
@@ -694,6 +697,7 @@ void OzmDataStore_c::CloseFile(OzmDataStoreFileDescriptor_c *pcDescriptor)
   OzmDataStoreDescriptorHold_t pcClosed = std::move(*itOpen);
   rlOpen.erase(itOpen);
   pcClosed->m_isOpen = false;
+  if (pcClosed->m_isWritable) --m_nWritableOpen;
   for (auto it = m_mPages.begin(); it != m_mPages.end();) {
     Buffer_c *pcPage = it->second.get();
     ++it;

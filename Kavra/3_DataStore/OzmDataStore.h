@@ -240,6 +240,7 @@ private:
   Buffer_c *m_pcLruFirst = nullptr; // least recently used
   Buffer_c *m_pcLruLast = nullptr;
   int32_t m_nCleanPages = 0;
+  int32_t m_nWritableOpen = 0; // writable descriptors open: what a commit holds at most
   ExtentMap_c m_cExtents;
 };
 
