@@ -4,8 +4,10 @@
 #include "2_Misc/OzmFile.h"
 #include "2_Misc/OzmLog.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -14,29 +16,39 @@ constexpr int64_t kHeaderSize = 32;
 constexpr int64_t kTransferPiece = 1 << 30;  // raw transfers take 32-bit counts
 constexpr int64_t kKeepSlack = 192;          // smaller leftovers of a free run are not kept apart
 constexpr int64_t kMaxBulkBytes = INT32_MAX; // one BulkReadMetadata answer
+// An index page larger than the file cannot be one of its pages, only one that no revision has written
+// yet; those are allowed up to this size (the engine's own pages are far smaller).
+constexpr int64_t kMaxUnwrittenPageSize = 1 << 20;
 
 inline int64_t PageCount(int64_t nChunkCount, int32_t nEntriesPerPage)
 {
   return (nChunkCount + nEntriesPerPage - 1) / nEntriesPerPage; // 0 or negative for no chunks
 }
 
+// Whether the link at the start of a page directory of revision nRevision, read from the file, ends the
+// chain or names an older revision that callers may ask for. Numbers only fall along a chain and never
+// go below 0: anything else is a loop or damage.
+inline bool IsOlderLink(const OzmDataStoreRevisionLink_s &rLink, int32_t nRevision)
+{
+  return rLink.nOffset == 0 || (rLink.nRevision >= 0 && rLink.nRevision < nRevision);
+}
+
 // A reusable heap block for structures read while walking a file.
 class Scratch_c
 {
 public:
-  ~Scratch_c() { OzmMem_FreeFn(m_puData); }
   uint8_t *Get(int64_t nBytes)
   {
     if (nBytes > m_nCapacity) {
-      OzmMem_FreeFn(m_puData);
-      m_puData = (uint8_t *)OzmMem_MallocFn((uint64_t)nBytes);
+      m_puData.reset(); // the old block goes before the new one comes
+      m_puData.reset((uint8_t *)OzmMem_MallocFn((uint64_t)nBytes));
       m_nCapacity = nBytes;
     }
-    return m_puData;
+    return m_puData.get();
   }
 
 private:
-  uint8_t *m_puData = nullptr;
+  std::unique_ptr<uint8_t[], OzmDataStoreHeapFree_s> m_puData;
   int64_t m_nCapacity = 0;
 };
 
@@ -48,15 +60,9 @@ private:
 OzmDataStore_c::Buffer_c::Buffer_c(OzmDataStoreFileDescriptor_c *pOwner, int32_t nPageIndex, int64_t nOffset,
                                    int32_t nSize)
     : cMutex("OzmDataStore_c::Buffer_c"), nOffset(nOffset), nSize(nSize), nPageIndex(nPageIndex),
-      pOwner(pOwner)
+      pOwner(pOwner), puData((uint8_t *)OzmMem_MallocFn(nSize > 0 ? (uint64_t)nSize : 1))
 {
-  puData = (uint8_t *)OzmMem_MallocFn(nSize > 0 ? (uint64_t)nSize : 1);
-  OzmMem_Zero(puData, nSize);
-}
-
-OzmDataStore_c::Buffer_c::~Buffer_c()
-{
-  OzmMem_FreeFn(puData);
+  OzmMem_Zero(puData.get(), nSize);
 }
 
 // -------------------------------------------------------------------------------------------------------
@@ -257,8 +263,6 @@ bool OzmDataStore_c::IsInsideLocked(int64_t nOffset, int64_t nBytes)
 
 void OzmDataStore_c::ClearFileMap()
 {
-  for (auto &rItem : m_mFiles)
-    delete rItem.second;
   m_mFiles.clear();
 }
 
@@ -267,18 +271,17 @@ bool OzmDataStore_c::FreeDescriptorsAndPages()
   OzmScopedLock cLock(_cMutex, __FILE__, __LINE__);
   bool isAnyOpen = false;
   for (auto &rItem : m_mFiles) {
-    FileRecord_s *pRecord = rItem.second;
-    for (int32_t i = 0; i < pRecord->lpDescriptors.GetCount(); ++i) {
-      delete pRecord->lpDescriptors[i];
+    FileRecord_s &rRecord = *rItem.second;
+    for (const OzmDataStoreDescriptorHold_t &pcDescriptor : rRecord.lpDescriptors) {
+      pcDescriptor->m_isOpen = false;
       isAnyOpen = true;
     }
-    pRecord->lpDescriptors.Clear();
+    rRecord.lpDescriptors.clear();
   }
-  for (auto &rItem : m_mPages)
-    delete rItem.second;
   m_mPages.clear();
   m_pcLruFirst = m_pcLruLast = nullptr;
   m_nCleanPages = 0;
+  m_nWritableOpen = 0;
   return isAnyOpen;
 }
 
@@ -356,11 +359,13 @@ bool OzmDataStore_c::ReadFileTable(int64_t nFileLength)
     OzmDataStoreFileEntry_s sEntry;
     memcpy(&sEntry, puEntry, sizeof sEntry);
     if (sEntry.nPageDirectoryOffset <= 0) continue;
-    // Everything a later step allocates or reads from this entry must fit the file.
+    // Everything a later step allocates or reads from this entry must fit the file, and its revision is
+    // one that callers may ask for.
     int64_t nDirectorySize = GetDirectorySize(sEntry, sEntry.nChunkCount);
-    if (nDirectorySize < 0 || sEntry.nChunkMetadataSize < 0 ||
-        (int64_t)sEntry.nEntriesPerPage * (16 + (int64_t)sEntry.nChunkMetadataSize) > INT32_MAX ||
-        !IsInside(sEntry.nPageDirectoryOffset, nDirectorySize)) {
+    const int64_t nPageSize = (int64_t)sEntry.nEntriesPerPage * (16 + (int64_t)sEntry.nChunkMetadataSize);
+    if (nDirectorySize < 0 || sEntry.nChunkMetadataSize < 0 || nPageSize > INT32_MAX ||
+        (nPageSize > nFileLength && nPageSize > kMaxUnwrittenPageSize) || sEntry.nRevision < 0 ||
+        sEntry.nRevision >= kNewestRevision || !IsInside(sEntry.nPageDirectoryOffset, nDirectorySize)) {
       AddError("[OpenContainer: invalid file table entry]");
       return false;
     }
@@ -372,9 +377,9 @@ bool OzmDataStore_c::ReadFileTable(int64_t nFileLength)
       AddError("[OpenContainer: duplicate file name detected]");
       return false;
     }
-    FileRecord_s *pRecord = new FileRecord_s;
+    auto pRecord = std::make_unique<FileRecord_s>();
     pRecord->sEntry = sEntry;
-    m_mFiles.emplace(sName, pRecord);
+    m_mFiles.emplace(sName, std::move(pRecord));
   }
   return true;
 }
@@ -419,7 +424,7 @@ bool OzmDataStore_c::CollectGarbage()
     const int64_t nPageSize = rEntry.nEntriesPerPage * nEntrySize;
     int64_t nOffset = rEntry.nPageDirectoryOffset;
     int64_t nChunkCount = rEntry.nChunkCount;
-    int64_t nRevision = rEntry.nRevision;
+    int32_t nRevision = rEntry.nRevision;
     while (nOffset != 0) {
       int64_t nDirectorySize = GetDirectorySize(rEntry, nChunkCount);
       if (nDirectorySize < 0 || !IsInside(nOffset, nDirectorySize)) {
@@ -455,8 +460,7 @@ bool OzmDataStore_c::CollectGarbage()
       }
       OzmDataStoreRevisionLink_s sLink;
       memcpy(&sLink, puDirectory, sizeof sLink);
-      // Revisions only get older along a chain; anything else is a loop or damage.
-      if (sLink.nOffset != 0 && sLink.nRevision >= nRevision) {
+      if (!IsOlderLink(sLink, nRevision)) {
         AddError("[CollectGarbage: invalid page directory]");
         return false;
       }
@@ -470,26 +474,41 @@ bool OzmDataStore_c::CollectGarbage()
 
 bool OzmDataStore_c::Commit(int32_t nFlush)
 {
-  // Every writable descriptor's directory lock before the container mutex.
-  OzmGrowingList_tc<OzmDataStoreFileDescriptor_c *, int32_t, 0> lpWritable("OzmDataStore_c::Commit");
+  // Every writable descriptor's directory lock before the container mutex. The container mutex is not
+  // held in between, so each descriptor is held: one that CloseFile closes meanwhile stays alive until
+  // its lock is given back, and is passed over.
+  std::vector<OzmDataStoreDescriptorHold_t, OzmDataStoreAllocator_tc<OzmDataStoreDescriptorHold_t>> lpHeld;
   {
     OzmScopedLock cLock(_cMutex, __FILE__, __LINE__);
+    lpHeld.reserve((size_t)m_nWritableOpen);
     for (auto &rItem : m_mFiles)
-      for (int32_t i = 0; i < rItem.second->lpDescriptors.GetCount(); ++i)
-        if (rItem.second->lpDescriptors[i]->m_isWritable) lpWritable.Append(rItem.second->lpDescriptors[i]);
+      for (const OzmDataStoreDescriptorHold_t &pcDescriptor : rItem.second->lpDescriptors)
+        if (pcDescriptor->m_isWritable) lpHeld.push_back(pcDescriptor->Hold());
   }
-  for (int32_t i = 0; i < lpWritable.GetCount(); ++i)
-    lpWritable[i]->m_pcDirectory->cMutex.Lock(__FILE__, __LINE__);
+  for (const OzmDataStoreDescriptorHold_t &pcDescriptor : lpHeld)
+    pcDescriptor->m_pcDirectory->cMutex.Lock(__FILE__, __LINE__);
   _cMutex.Lock(__FILE__, __LINE__);
+  // What is committed: the descriptors still open. Pages of descriptors opened meanwhile, whose
+  // directories are not locked here, wait for the next commit.
+  for (const OzmDataStoreDescriptorHold_t &pcDescriptor : lpHeld) {
+    if (!pcDescriptor->m_isOpen) continue;
+    pcDescriptor->m_isInCommit = true;
+    OzmGrowingList_tc<Range_s, int32_t, 0> &rlFrees = pcDescriptor->m_lPendingFrees;
+    if (rlFrees.GetCount() == 0) continue;
+    for (int32_t i = 0; i < rlFrees.GetCount(); ++i)
+      m_cExtents.AddPendingFree(rlFrees[i].nOffset, rlFrees[i].nLength);
+    rlFrees.Clear();
+  }
 
   OzmGrowingList_tc<Buffer_c *, int32_t, 0> lpWritten("OzmDataStore_c::Commit");
   bool isOk = FlushPages();
-  for (int32_t i = 0; isOk && i < lpWritable.GetCount(); ++i) {
-    OzmDataStoreFileDescriptor_c *pcDescriptor = lpWritable[i];
-    Buffer_c *pcDirectory = pcDescriptor->m_pcDirectory;
+  for (size_t i = 0; isOk && i < lpHeld.size(); ++i) {
+    OzmDataStoreFileDescriptor_c *pcDescriptor = lpHeld[i].get();
+    if (!pcDescriptor->m_isInCommit) continue;
+    Buffer_c *pcDirectory = pcDescriptor->m_pcDirectory.get();
     if (!pcDirectory->isDirty) continue;
     int64_t nOffset = m_cExtents.Allocate(pcDirectory->nSize);
-    if (!WriteBytes(pcDirectory->puData, nOffset, pcDirectory->nSize)) {
+    if (!WriteBytes(pcDirectory->puData.get(), nOffset, pcDirectory->nSize)) {
       isOk = false;
       break;
     }
@@ -544,10 +563,12 @@ bool OzmDataStore_c::Commit(int32_t nFlush)
     // The pending ranges stay used until the next garbage collection.
     m_cExtents.DropPendingFrees();
   }
+  for (const OzmDataStoreDescriptorHold_t &pcDescriptor : lpHeld)
+    pcDescriptor->m_isInCommit = false;
   _cMutex.Unlock();
-  for (int32_t i = 0; i < lpWritable.GetCount(); ++i)
-    lpWritable[i]->m_pcDirectory->cMutex.Unlock();
-  return isOk;
+  for (const OzmDataStoreDescriptorHold_t &pcDescriptor : lpHeld)
+    pcDescriptor->m_pcDirectory->cMutex.Unlock();
+  return isOk; // the holds go after the locks: a descriptor closed meanwhile is freed now
 }
 
 bool OzmDataStore_c::CloseContainer()
@@ -571,7 +592,7 @@ OzmDataStoreFileDescriptor_c *OzmDataStore_c::OpenFile(const char *szName, int32
   OzmScopedLock cLock(_cMutex, __FILE__, __LINE__);
   auto itFile = m_mFiles.find(OzmString_c(szName));
   if (itFile == m_mFiles.end()) return nullptr;
-  FileRecord_s *pRecord = itFile->second;
+  FileRecord_s *pRecord = itFile->second.get();
   const OzmDataStoreFileEntry_s &rEntry = pRecord->sEntry;
   const int32_t nWanted = nRevision == kNewestRevision ? rEntry.nRevision : nRevision;
 
@@ -584,7 +605,7 @@ OzmDataStoreFileDescriptor_c *OzmDataStore_c::OpenFile(const char *szName, int32
       OzmLog_c::Message(4, "Kavra", "OzmDataStore::OpenFile: couldn't read page directory.\n");
       return nullptr;
     }
-    if (sLink.nOffset != 0 && sLink.nRevision >= nFound) break; // a loop or damage: not found
+    if (!IsOlderLink(sLink, nFound)) break; // not found
     nOffset = sLink.nOffset;
     nChunkCount = sLink.nChunkCount;
     nFound = sLink.nRevision;
@@ -598,18 +619,22 @@ OzmDataStoreFileDescriptor_c *OzmDataStore_c::OpenFile(const char *szName, int32
     OzmLog_c::Message(4, "Kavra", "OzmDataStore::OpenFile: couldn't read page directory.\n");
     return nullptr;
   }
-  for (int32_t i = 0; i < pRecord->lpDescriptors.GetCount(); ++i)
-    if (pRecord->lpDescriptors[i]->m_nRevision == nFound)
-      OZM_ERROR(kSource, "MULTIPLE OPENS OF THE SAME FILE REVISION");
-  Buffer_c *pcDirectory = new Buffer_c(nullptr, -1, nOffset, (int32_t)nDirectorySize);
-  if (!ReadBytes(pcDirectory->puData, nOffset, nDirectorySize)) {
-    delete pcDirectory;
-    return nullptr;
-  }
-  auto *pcDescriptor = new OzmDataStoreFileDescriptor_c(this, pcDirectory, pRecord, nChunkCount, nFound,
-                                                        nFound == rEntry.nRevision);
-  pRecord->lpDescriptors.Append(pcDescriptor);
-  return pcDescriptor;
+  for (const OzmDataStoreDescriptorHold_t &pcOpen : pRecord->lpDescriptors)
+    if (pcOpen->m_nRevision == nFound) OZM_ERROR(kSource, "MULTIPLE OPENS OF THE SAME FILE REVISION");
+  auto pcDirectory = std::make_unique<Buffer_c>(nullptr, -1, nOffset, (int32_t)nDirectorySize);
+  if (!ReadBytes(pcDirectory->puData.get(), nOffset, nDirectorySize)) return nullptr;
+  return AddDescriptor(pRecord, std::move(pcDirectory), nChunkCount, nFound, nFound == rEntry.nRevision);
+}
+
+OzmDataStoreFileDescriptor_c *OzmDataStore_c::AddDescriptor(FileRecord_s *pRecord,
+                                                            std::unique_ptr<Buffer_c> pcDirectory,
+                                                            int32_t nChunkCount, int32_t nRevision,
+                                                            bool isWritable)
+{
+  pRecord->lpDescriptors.emplace_back(new OzmDataStoreFileDescriptor_c(this, std::move(pcDirectory), pRecord,
+                                                                       nChunkCount, nRevision, isWritable));
+  if (isWritable) ++m_nWritableOpen;
+  return pRecord->lpDescriptors.back().get();
 }
 
 OzmDataStoreFileDescriptor_c *OzmDataStore_c::NewFile(const char *szName, int32_t nFileMetadataSize,
@@ -632,9 +657,9 @@ OzmDataStoreFileDescriptor_c *OzmDataStore_c::NewFile(const char *szName, int32_
     sEntry.nChunkMetadataSize = nChunkMetadataSize;
     sEntry.nFileMetadataSize = nFileMetadataSize;
   } else {
-    pRecord = itFile->second;
-    for (int32_t i = 0; i < pRecord->lpDescriptors.GetCount(); ++i)
-      if (pRecord->lpDescriptors[i]->m_isWritable)
+    pRecord = itFile->second.get();
+    for (const OzmDataStoreDescriptorHold_t &pcOpen : pRecord->lpDescriptors)
+      if (pcOpen->m_isWritable)
         OZM_ERROR(kSource, "Cannot create a new revision while another is opened for writing.");
     sEntry = pRecord->sEntry;
   }
@@ -647,47 +672,52 @@ OzmDataStoreFileDescriptor_c *OzmDataStore_c::NewFile(const char *szName, int32_
     return nullptr;
   }
   if (!pRecord) {
-    pRecord = new FileRecord_s;
+    pRecord = m_mFiles.emplace(sName, std::make_unique<FileRecord_s>()).first->second.get();
     pRecord->sEntry = sEntry;
-    m_mFiles.emplace(sName, pRecord);
   }
   int64_t nDirectorySize = 16 + (int64_t)sEntry.nFileMetadataSize + 8 * nPages;
   OZM_ASSERT_MSG(nDirectorySize <= INT32_MAX, kSource, "NewFile: invalid file layout");
-  Buffer_c *pcDirectory = new Buffer_c(nullptr, -1, 0, (int32_t)nDirectorySize);
+  auto pcDirectory = std::make_unique<Buffer_c>(nullptr, -1, 0, (int32_t)nDirectorySize);
   OzmDataStoreRevisionLink_s sLink{sEntry.nPageDirectoryOffset, sEntry.nChunkCount, sEntry.nRevision};
-  memcpy(pcDirectory->puData, &sLink, sizeof sLink);
+  memcpy(pcDirectory->puData.get(), &sLink, sizeof sLink);
   pRecord->sEntry.nRevision += 1;
-  auto *pcDescriptor = new OzmDataStoreFileDescriptor_c(this, pcDirectory, pRecord, nChunkCount,
-                                                        pRecord->sEntry.nRevision, true);
-  pRecord->lpDescriptors.Append(pcDescriptor);
-  return pcDescriptor;
+  return AddDescriptor(pRecord, std::move(pcDirectory), nChunkCount, pRecord->sEntry.nRevision, true);
 }
 
 void OzmDataStore_c::CloseFile(OzmDataStoreFileDescriptor_c *pcDescriptor)
 {
   OzmScopedLock cLock(_cMutex, __FILE__, __LINE__);
-  FileRecord_s *pRecord = pcDescriptor ? pcDescriptor->m_pRecord : nullptr;
-  int32_t nIndex = -1;
-  for (int32_t i = 0; pRecord && i < pRecord->lpDescriptors.GetCount(); ++i)
-    if (pRecord->lpDescriptors[i] == pcDescriptor) nIndex = i;
-  if (nIndex < 0) OZM_ERROR(kSource, "Closing a non-existing file descriptor.");
-  pRecord->lpDescriptors.RemoveRange(nIndex, 1);
+  if (!pcDescriptor) OZM_ERROR(kSource, "Closing a non-existing file descriptor.");
+  auto &rlOpen = pcDescriptor->m_pRecord->lpDescriptors;
+  auto itOpen = std::find_if(rlOpen.begin(), rlOpen.end(), [&](const OzmDataStoreDescriptorHold_t &pcOpen) {
+    return pcOpen.get() == pcDescriptor;
+  });
+  if (itOpen == rlOpen.end()) OZM_ERROR(kSource, "Closing a non-existing file descriptor.");
+  // The container's hold goes last, still under the mutex; a commit may hold the descriptor longer.
+  OzmDataStoreDescriptorHold_t pcClosed = std::move(*itOpen);
+  rlOpen.erase(itOpen);
+  pcClosed->m_isOpen = false;
+  if (pcClosed->m_isWritable) --m_nWritableOpen;
   for (auto it = m_mPages.begin(); it != m_mPages.end();) {
-    Buffer_c *pcPage = it->second;
+    Buffer_c *pcPage = it->second.get();
     ++it;
-    if (pcPage->pOwner == pcDescriptor) {
-      RemovePage(pcPage);
-      delete pcPage;
-    }
+    if (pcPage->pOwner == pcDescriptor) RemovePage(pcPage);
   }
-  delete pcDescriptor;
+}
+
+void OzmDataStoreDescriptorRelease_s::operator()(OzmDataStoreFileDescriptor_c *pcDescriptor) const
+{
+  if (pcDescriptor->m_nHolds.fetch_sub(1, std::memory_order_acq_rel) == 1) delete pcDescriptor;
+}
+
+void OzmDataStoreFileCloser_s::operator()(OzmDataStoreFileDescriptor_c *pcDescriptor) const
+{
+  pcDescriptor->m_pcContainer->CloseFile(pcDescriptor);
 }
 
 void OzmDataStore_CloseFileRef(OzmDataStoreFileDescriptor_c *&rpcDescriptor)
 {
-  if (!rpcDescriptor) return;
-  rpcDescriptor->m_pcContainer->CloseFile(rpcDescriptor);
-  rpcDescriptor = nullptr;
+  OzmDataStoreFileHandle_t pcClosing(std::exchange(rpcDescriptor, nullptr));
 }
 
 bool OzmDataStore_c::DeleteFile(const char *szName, int32_t eAction)
@@ -695,8 +725,8 @@ bool OzmDataStore_c::DeleteFile(const char *szName, int32_t eAction)
   OzmScopedLock cLock(_cMutex, __FILE__, __LINE__);
   auto itFile = m_mFiles.find(OzmString_c(szName));
   if (itFile == m_mFiles.end()) return false;
-  FileRecord_s *pRecord = itFile->second;
-  if (pRecord->lpDescriptors.GetCount() > 0)
+  FileRecord_s *pRecord = itFile->second.get();
+  if (!pRecord->lpDescriptors.empty())
     OZM_ERROR(kSource, "Cannot delete while a file revision is open (%s)", szName);
   OzmDataStoreFileEntry_s &rEntry = pRecord->sEntry;
   if (rEntry.nPageDirectoryOffset != 0 && eAction != eDeleteFile) {
@@ -708,7 +738,7 @@ bool OzmDataStore_c::DeleteFile(const char *szName, int32_t eAction)
       if (sLink.nOffset != 0) {
         // The record must stay a valid entry: the older revision has to be one this file can hold.
         int64_t nDirectorySize = GetDirectorySize(rEntry, sLink.nChunkCount);
-        if (sLink.nRevision >= rEntry.nRevision || nDirectorySize < 0 ||
+        if (!IsOlderLink(sLink, rEntry.nRevision) || nDirectorySize < 0 ||
             !IsInside(sLink.nOffset, nDirectorySize))
           return false;
         rEntry.nPageDirectoryOffset = sLink.nOffset;
@@ -732,7 +762,6 @@ bool OzmDataStore_c::DeleteFile(const char *szName, int32_t eAction)
       OZM_ERROR(kSource, "DeleteFile: invalid delete action");
     }
   }
-  delete pRecord;
   m_mFiles.erase(itFile);
   return true;
 }
@@ -744,15 +773,13 @@ bool OzmDataStore_c::RenameFile(const char *szOldName, const char *szNewName)
   if (itOld == m_mFiles.end()) return false;
   OzmString_c sNewName(szNewName);
   if (itOld->first == sNewName) return true;
-  FileRecord_s *pRecord = itOld->second;
   auto itNew = m_mFiles.find(sNewName);
   if (itNew != m_mFiles.end()) {
-    if (itNew->second->lpDescriptors.GetCount() > 0)
+    if (!itNew->second->lpDescriptors.empty())
       OZM_ERROR(kSource, "Cannot rename while the target file is open.");
-    delete itNew->second;
-    itNew->second = pRecord;
+    itNew->second = std::move(itOld->second);
   } else {
-    m_mFiles.emplace(sNewName, pRecord);
+    m_mFiles.emplace(sNewName, std::move(itOld->second));
   }
   m_mFiles.erase(itOld);
   return true;
@@ -798,7 +825,7 @@ bool OzmDataStore_c::GetFileInfo(int32_t nIndex, OzmDataStoreFileEntry_s *pEntry
     OzmDataStoreRevisionLink_s sLink;
     if (!IsInside(nOffset, sizeof sLink) || !m_cRawFile.ReadSync(&sLink, nOffset, sizeof sLink)) return false;
     if (sLink.nOffset == 0) return true;
-    if (sLink.nOffset < 0 || sLink.nChunkCount < 0 || sLink.nRevision >= nRevision) {
+    if (sLink.nOffset < 0 || sLink.nChunkCount < 0 || !IsOlderLink(sLink, nRevision)) {
       OzmLog_c::Message(4, "Kavra",
                         "OzmDataStore::GetFileInfo: invalid offset/chunk count in PD (%s,%lld,%d).\n",
                         it->first.GetNonNullBuffer(), (long long)sLink.nOffset, sLink.nChunkCount);
@@ -816,8 +843,8 @@ bool OzmDataStore_c::BulkReadMetadata(const char *szName, int32_t nRevision,
   OzmScopedLock cLock(_cMutex, __FILE__, __LINE__);
   auto itFile = m_mFiles.find(OzmString_c(szName));
   if (itFile == m_mFiles.end()) return false;
-  const FileRecord_s *pRecord = itFile->second;
-  if (pRecord->lpDescriptors.GetCount() > 0)
+  const FileRecord_s *pRecord = itFile->second.get();
+  if (!pRecord->lpDescriptors.empty())
     OZM_ERROR(kSource, "OzmDataStore_c::BulkReadMetadata: not allowed on an open file (%s).", szName);
   const OzmDataStoreFileEntry_s &rEntry = pRecord->sEntry;
   if (nRevision < 0 || (nRevision > rEntry.nRevision && nRevision != kNewestRevision))
@@ -872,7 +899,7 @@ bool OzmDataStore_c::BulkReadMetadata(const char *szName, int32_t nRevision,
     }
     OzmDataStoreRevisionLink_s sLink;
     memcpy(&sLink, puDirectory, sizeof sLink);
-    if (sLink.nOffset != 0 && sLink.nRevision >= nFound) return false;
+    if (!IsOlderLink(sLink, nFound)) return false;
     nOffset = sLink.nOffset;
     nChunkCount = sLink.nChunkCount;
     nFound = sLink.nRevision;
@@ -898,11 +925,27 @@ bool OzmDataStoreFileIterator_c::IsAtEnd() const
 // -------------------------------------------------------------------------------------------------------
 // Page cache
 
-void OzmDataStore_c::EnterPage(Buffer_c *pcPage)
+OzmDataStore_c::Buffer_c *OzmDataStore_c::EnterPage(std::unique_ptr<Buffer_c> pcPage)
 {
-  Buffer_c *&rpcSlot = m_mPages[pcPage->nOffset];
-  OZM_ASSERT(!rpcSlot || rpcSlot == pcPage, kSource); // pages live in space nothing else uses
-  rpcSlot = pcPage;
+  std::unique_ptr<Buffer_c> &rpcSlot = m_mPages[pcPage->nOffset];
+  OZM_ASSERT(!rpcSlot, kSource); // pages live in space nothing else uses
+  rpcSlot = std::move(pcPage);
+  LinkPage(rpcSlot.get());
+  return rpcSlot.get();
+}
+
+std::unique_ptr<OzmDataStore_c::Buffer_c> OzmDataStore_c::RemovePage(Buffer_c *pcPage)
+{
+  auto it = m_mPages.find(pcPage->nOffset);
+  OZM_ASSERT(it != m_mPages.end() && it->second.get() == pcPage, kSource); // every page is at its offset
+  std::unique_ptr<Buffer_c> pcRemoved = std::move(it->second);
+  m_mPages.erase(it);
+  UnlinkPage(pcPage);
+  return pcRemoved;
+}
+
+void OzmDataStore_c::LinkPage(Buffer_c *pcPage)
+{
   pcPage->pLruPrevious = m_pcLruLast;
   pcPage->pLruNext = nullptr;
   if (m_pcLruLast)
@@ -913,10 +956,8 @@ void OzmDataStore_c::EnterPage(Buffer_c *pcPage)
   if (!pcPage->isDirty) ++m_nCleanPages;
 }
 
-void OzmDataStore_c::RemovePage(Buffer_c *pcPage)
+void OzmDataStore_c::UnlinkPage(Buffer_c *pcPage)
 {
-  auto it = m_mPages.find(pcPage->nOffset);
-  if (it != m_mPages.end() && it->second == pcPage) m_mPages.erase(it);
   if (pcPage->pLruPrevious)
     pcPage->pLruPrevious->pLruNext = pcPage->pLruNext;
   else
@@ -934,10 +975,7 @@ void OzmDataStore_c::EvictCleanPages()
   Buffer_c *pcPage = m_pcLruFirst;
   while (pcPage && m_nCleanPages >= m_nPageCacheLimit) {
     Buffer_c *pcNext = pcPage->pLruNext;
-    if (!pcPage->isDirty && pcPage->nUsers.load(std::memory_order_acquire) == 0) {
-      RemovePage(pcPage);
-      delete pcPage;
-    }
+    if (!pcPage->isDirty && pcPage->nUsers.load(std::memory_order_acquire) == 0) RemovePage(pcPage);
     pcPage = pcNext;
   }
 }
@@ -954,7 +992,7 @@ OzmDataStore_c::Buffer_c *OzmDataStore_c::GetIndexPage(OzmDataStoreFileDescripto
   }
   auto it = m_mPages.find(nOffset);
   if (it != m_mPages.end()) {
-    Buffer_c *pcPage = it->second;
+    Buffer_c *pcPage = it->second.get();
     pcPage->cMutex.Lock(__FILE__, __LINE__); // waits for a reader that is still filling it
     if (!pcPage->isValid || pcPage->pOwner != pcDescriptor || pcPage->nPageIndex != nPageIndex ||
         pcPage->nSize != nSize) {
@@ -962,18 +1000,15 @@ OzmDataStore_c::Buffer_c *OzmDataStore_c::GetIndexPage(OzmDataStoreFileDescripto
       // two files only occurs in a damaged file.
       bool isDrop = !pcPage->isValid && pcPage->nUsers.load(std::memory_order_acquire) == 0;
       pcPage->cMutex.Unlock();
-      if (isDrop) {
-        RemovePage(pcPage);
-        delete pcPage;
-      }
+      if (isDrop) RemovePage(pcPage);
       _cMutex.Unlock();
       return nullptr;
     }
     pcPage->nUsers.fetch_add(1, std::memory_order_acq_rel);
     // Most recently used end.
     if (pcPage != m_pcLruLast) {
-      RemovePage(pcPage);
-      EnterPage(pcPage);
+      UnlinkPage(pcPage);
+      LinkPage(pcPage);
     }
     if (isForWriting && !pcPage->isDirty) {
       pcPage->isDirty = true;
@@ -983,13 +1018,13 @@ OzmDataStore_c::Buffer_c *OzmDataStore_c::GetIndexPage(OzmDataStoreFileDescripto
     return pcPage;
   }
   EvictCleanPages();
-  Buffer_c *pcPage = new Buffer_c(pcDescriptor, nPageIndex, nOffset, nSize);
-  pcPage->cMutex.Lock(__FILE__, __LINE__);
-  pcPage->nUsers.store(1, std::memory_order_release);
-  pcPage->isDirty = isForWriting;
-  EnterPage(pcPage);
+  auto pcNew = std::make_unique<Buffer_c>(pcDescriptor, nPageIndex, nOffset, nSize);
+  pcNew->cMutex.Lock(__FILE__, __LINE__);
+  pcNew->nUsers.store(1, std::memory_order_release);
+  pcNew->isDirty = isForWriting;
+  Buffer_c *pcPage = EnterPage(std::move(pcNew));
   _cMutex.Unlock();
-  if (!ReadBytes(pcPage->puData, nOffset, nSize)) {
+  if (!ReadBytes(pcPage->puData.get(), nOffset, nSize)) {
     pcPage->isValid = false;
     ReleaseIndexPage(pcPage);
     return nullptr;
@@ -1008,21 +1043,18 @@ bool OzmDataStore_c::FlushPages()
 {
   OzmGrowingList_tc<Buffer_c *, int32_t, 0> lpDirty("OzmDataStore_c::FlushPages");
   for (auto &rItem : m_mPages)
-    if (rItem.second->isDirty) lpDirty.Append(rItem.second);
+    if (rItem.second->isDirty && rItem.second->pOwner->m_isInCommit) lpDirty.Append(rItem.second.get());
   for (int32_t i = 0; i < lpDirty.GetCount(); ++i) {
     Buffer_c *pcPage = lpDirty[i];
     pcPage->cMutex.Lock(__FILE__, __LINE__);
     if (!pcPage->isValid) {
       // Its read failed: the bytes are not the page's, so it must never reach the file.
       pcPage->cMutex.Unlock();
-      if (pcPage->nUsers.load(std::memory_order_acquire) == 0) {
-        RemovePage(pcPage);
-        delete pcPage;
-      }
+      if (pcPage->nUsers.load(std::memory_order_acquire) == 0) RemovePage(pcPage);
       continue;
     }
     int64_t nOffset = m_cExtents.Allocate(pcPage->nSize);
-    if (!WriteBytes(pcPage->puData, nOffset, pcPage->nSize)) {
+    if (!WriteBytes(pcPage->puData.get(), nOffset, pcPage->nSize)) {
       pcPage->cMutex.Unlock();
       return false;
     }
@@ -1031,10 +1063,10 @@ bool OzmDataStore_c::FlushPages()
     OzmDataStore_Store64(pcOwner->PageSlot(pcPage->nPageIndex), nOffset);
     pcOwner->m_pcDirectory->isDirty = true;
     // The written page stays cached, clean, under its new place.
-    RemovePage(pcPage);
+    std::unique_ptr<Buffer_c> pcMoved = RemovePage(pcPage);
     pcPage->nOffset = nOffset;
     pcPage->isDirty = false;
-    EnterPage(pcPage);
+    EnterPage(std::move(pcMoved));
     pcPage->cMutex.Unlock();
   }
   return true;

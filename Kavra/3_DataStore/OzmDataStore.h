@@ -8,17 +8,26 @@
 // A container file is outside input. Opening checks every count, offset and size of the header and
 // the file table against the file before anything is allocated from it, and every structure read later
 // (page directories, index pages, chunk ranges, revision links) is checked the same way before use:
-// damage makes the operation fail with an error, never a fatal check.
+// damage makes the operation fail with an error, never a fatal check. An index page (entries per page x
+// (16 + chunk metadata size)) larger than the file can only be one never written, and is accepted up to
+// 1 MB: what a reader or the next write allocates for one index page or one chunk's metadata stays within
+// the file's size or that bound. Revision numbers of the file table and of the revision chains are 0 or more
+// and fall along a chain, so every number the container reports is one a caller may ask for.
 //
 // Locks: the container mutex guards the file map, the page cache and the extent map; a descriptor's
 // page-directory lock guards its directory bytes and each cached index page has its own lock. Order:
 // page directory, container mutex, index page. Chunk bytes are read and written outside every lock.
+// Commit takes the directory locks of the writable descriptors open when it starts, holding each
+// descriptor (a hold count) so that a CloseFile before its lock is taken never frees it under the commit;
+// it commits those still open then, and changes through descriptors opened meanwhile wait for the next.
 
 #include <cstring>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "2_Misc/OzmMem.h"
 #include "2_OzmVFS/OzmMutex.h"
@@ -42,6 +51,21 @@ template <typename T> struct OzmDataStoreAllocator_tc
   template <typename U> bool operator==(const OzmDataStoreAllocator_tc<U> &) const { return true; }
 };
 
+// Frees a block of the engine heap: the deleter of the buffers this component owns.
+struct OzmDataStoreHeapFree_s
+{
+  void operator()(void *p) const { OzmMem_FreeFn(p); }
+};
+
+// One hold on a descriptor: the record of its file holds an open descriptor, a commit may hold it a while
+// longer. The last hold to go frees it.
+struct OzmDataStoreDescriptorRelease_s
+{
+  void operator()(OzmDataStoreFileDescriptor_c *pcDescriptor) const;
+};
+typedef std::unique_ptr<OzmDataStoreFileDescriptor_c, OzmDataStoreDescriptorRelease_s>
+    OzmDataStoreDescriptorHold_t;
+
 typedef OzmGrowingList_tc<int32_t, int32_t, 4> OzmDataStoreN32List_t;
 
 class OzmDataStore_c
@@ -61,7 +85,6 @@ public:
   {
   public:
     Buffer_c(OzmDataStoreFileDescriptor_c *pOwner, int32_t nPageIndex, int64_t nOffset, int32_t nSize);
-    ~Buffer_c();
     Buffer_c(const Buffer_c &) = delete;
     Buffer_c &operator=(const Buffer_c &) = delete;
 
@@ -70,14 +93,20 @@ public:
     int32_t nSize;
     int32_t nPageIndex; // -1: page directory
     OzmDataStoreFileDescriptor_c *pOwner;
-    uint8_t *puData; // 16-byte aligned, zero-filled at creation
+    std::unique_ptr<uint8_t[], OzmDataStoreHeapFree_s> puData; // 16-byte aligned, zero-filled at creation
     bool isDirty = false;
     bool isValid = true; // cleared when reading it from the file failed
-    // Page cache only (container mutex): least-recently-used order and the holders of the page. A
-    // page is freed only while nobody holds it.
+    // Page cache only (container mutex): least-recently-used order and the holders of the page. The
+    // cache owns its pages and frees one only while nobody holds it.
     Buffer_c *pLruPrevious = nullptr;
     Buffer_c *pLruNext = nullptr;
     std::atomic<int32_t> nUsers{0};
+  };
+
+  struct Range_s
+  {
+    int64_t nOffset;
+    int64_t nLength;
   };
 
   // Used and free runs of the file. Each key starts a run lasting to the next key; the last key is the
@@ -105,11 +134,6 @@ public:
     typedef std::map<int64_t, bool, std::less<int64_t>,
                      OzmDataStoreAllocator_tc<std::pair<const int64_t, bool>>>
         RunMap_t;
-    struct Range_s
-    {
-      int64_t nOffset;
-      int64_t nLength;
-    };
     RunMap_t m_mRuns;
     OzmGrowingList_tc<Range_s, int32_t, 0> m_lPending{"OzmDataStore_c::ExtentMap_c"};
     int64_t m_nLargestFree = 0; // largest free run of the last scan; 0 = unknown
@@ -118,16 +142,17 @@ public:
   struct FileRecord_s
   {
     OzmDataStoreFileEntry_s sEntry;
-    OzmGrowingList_tc<OzmDataStoreFileDescriptor_c *, int32_t, 0> lpDescriptors{
-        "OzmDataStore_c::FileRecord_s"};
+    // The descriptors open on the file, with one hold each.
+    std::vector<OzmDataStoreDescriptorHold_t, OzmDataStoreAllocator_tc<OzmDataStoreDescriptorHold_t>>
+        lpDescriptors;
   };
 
   struct NameLess_s
   {
     bool operator()(const OzmString_c &rA, const OzmString_c &rB) const { return rA.Compare(rB) < 0; }
   };
-  typedef std::map<OzmString_c, FileRecord_s *, NameLess_s,
-                   OzmDataStoreAllocator_tc<std::pair<const OzmString_c, FileRecord_s *>>>
+  typedef std::map<OzmString_c, std::unique_ptr<FileRecord_s>, NameLess_s,
+                   OzmDataStoreAllocator_tc<std::pair<const OzmString_c, std::unique_ptr<FileRecord_s>>>>
       FileMap_t;
 
   explicit OzmDataStore_c(int32_t nPageCacheLimit);
@@ -151,6 +176,8 @@ public:
   OzmDataStoreFileDescriptor_c *NewFile(const char *szName, int32_t nFileMetadataSize, int32_t nChunkCount,
                                         int32_t nEntriesPerPage, uint32_t uTypeTag,
                                         int32_t nChunkMetadataSize);
+  // Changes no commit took are lost, and so are the frees they asked for: the committed state keeps its
+  // bytes.
   void CloseFile(OzmDataStoreFileDescriptor_c *pcDescriptor);
   bool DeleteFile(const char *szName, int32_t eAction);
   bool RenameFile(const char *szOldName, const char *szNewName);
@@ -171,14 +198,16 @@ public:
 
 private:
   friend class OzmDataStoreFileDescriptor_c;
-  typedef std::map<int64_t, Buffer_c *, std::less<int64_t>,
-                   OzmDataStoreAllocator_tc<std::pair<const int64_t, Buffer_c *>>>
+  typedef std::map<int64_t, std::unique_ptr<Buffer_c>, std::less<int64_t>,
+                   OzmDataStoreAllocator_tc<std::pair<const int64_t, std::unique_ptr<Buffer_c>>>>
       PageMap_t;
 
   bool ReadFileTable(int64_t nFileLength);
   bool CollectGarbage();
   bool FreeDescriptorsAndPages(); // true when a descriptor was open
   void ClearFileMap();
+  OzmDataStoreFileDescriptor_c *AddDescriptor(FileRecord_s *pRecord, std::unique_ptr<Buffer_c> pcDirectory,
+                                              int32_t nChunkCount, int32_t nRevision, bool isWritable);
   bool ReadBytes(void *pBuffer, int64_t nOffset, int64_t nBytes);
   bool WriteBytes(const void *pBuffer, int64_t nOffset, int64_t nBytes);
   // The size of a page directory for a chunk count, or -1 when its page count is outside the limits.
@@ -192,10 +221,12 @@ private:
   Buffer_c *GetIndexPage(OzmDataStoreFileDescriptor_c *pcDescriptor, int32_t nPageIndex, int64_t nOffset,
                          int32_t nSize, bool isForWriting);
   void ReleaseIndexPage(Buffer_c *pcPage);
-  void EnterPage(Buffer_c *pcPage); // most recently used end
-  void RemovePage(Buffer_c *pcPage);
+  Buffer_c *EnterPage(std::unique_ptr<Buffer_c> pcPage);  // at its offset, most recently used
+  std::unique_ptr<Buffer_c> RemovePage(Buffer_c *pcPage); // to the caller: dropping it frees the page
+  void LinkPage(Buffer_c *pcPage);                        // least-recently-used order and clean count only
+  void UnlinkPage(Buffer_c *pcPage);
   void EvictCleanPages();
-  bool FlushPages(); // commit step, container mutex held
+  bool FlushPages(); // commit step, container mutex held: the pages of descriptors in the commit
 
   OzmMutex _cMutex{"OzmDataStore_c::_cMutex"};
   RawFileAccess_c m_cRawFile;
@@ -209,6 +240,7 @@ private:
   Buffer_c *m_pcLruFirst = nullptr; // least recently used
   Buffer_c *m_pcLruLast = nullptr;
   int32_t m_nCleanPages = 0;
+  int32_t m_nWritableOpen = 0; // writable descriptors open: what a commit holds at most
   ExtentMap_c m_cExtents;
 };
 
@@ -246,19 +278,26 @@ public:
 
 private:
   friend class OzmDataStore_c;
-  friend void OzmDataStore_CloseFileRef(OzmDataStoreFileDescriptor_c *&rpcDescriptor);
-  OzmDataStoreFileDescriptor_c(OzmDataStore_c *pcContainer, OzmDataStore_c::Buffer_c *pcDirectory,
+  friend struct OzmDataStoreDescriptorRelease_s;
+  friend struct OzmDataStoreFileCloser_s;
+  OzmDataStoreFileDescriptor_c(OzmDataStore_c *pcContainer,
+                               std::unique_ptr<OzmDataStore_c::Buffer_c> pcDirectory,
                                OzmDataStore_c::FileRecord_s *pRecord, int32_t nChunkCount, int32_t nRevision,
                                bool isWritable);
-  ~OzmDataStoreFileDescriptor_c();
+  ~OzmDataStoreFileDescriptor_c() = default;
   OzmDataStoreFileDescriptor_c(const OzmDataStoreFileDescriptor_c &) = delete;
   OzmDataStoreFileDescriptor_c &operator=(const OzmDataStoreFileDescriptor_c &) = delete;
 
+  OzmDataStoreDescriptorHold_t Hold()
+  {
+    m_nHolds.fetch_add(1, std::memory_order_relaxed);
+    return OzmDataStoreDescriptorHold_t(this);
+  }
   OzmDataStore_c::Buffer_c *GetPageForWriting(int32_t nChunk, int32_t *pSlot);
   uint8_t *PageSlot(int32_t nPageIndex) const; // in the directory: 16 + F + 8 * page
 
   OzmDataStore_c *m_pcContainer;
-  OzmDataStore_c::Buffer_c *m_pcDirectory; // owned
+  std::unique_ptr<OzmDataStore_c::Buffer_c> m_pcDirectory;
   OzmDataStore_c::FileRecord_s *m_pRecord;
   int32_t m_nChunkCount;
   int32_t m_nRevision;
@@ -268,9 +307,23 @@ private:
   int32_t m_nEntriesPerPage;
   int32_t m_nFileMetadataSize;
   bool m_isWritable;
+  std::atomic<int32_t> m_nHolds{1};
+  bool m_isOpen = true;      // container mutex: cleared by CloseFile and CloseContainer
+  bool m_isInCommit = false; // container mutex: set while a commit writes its pages and directory
+  // Container mutex: chunk ranges that changes of this descriptor replaced. A commit of the descriptor
+  // hands them to the extent map; closing it drops them with the changes, as the committed state still
+  // names them.
+  OzmGrowingList_tc<OzmDataStore_c::Range_s, int32_t, 0> m_lPendingFrees{"OzmDataStoreFileDescriptor_c"};
 };
 
-// Closes the descriptor the pointer holds, if any, and clears the pointer: the scope guard of callers.
+// The scope guard of callers: closes the descriptor it holds (CloseFile on its container) when it goes.
+struct OzmDataStoreFileCloser_s
+{
+  void operator()(OzmDataStoreFileDescriptor_c *pcDescriptor) const;
+};
+typedef std::unique_ptr<OzmDataStoreFileDescriptor_c, OzmDataStoreFileCloser_s> OzmDataStoreFileHandle_t;
+
+// Closes the descriptor the pointer holds, if any, and clears the pointer.
 void OzmDataStore_CloseFileRef(OzmDataStoreFileDescriptor_c *&rpcDescriptor);
 
 // File names in order from the first one not below the prefix, while they start with it. Only

@@ -7,6 +7,8 @@
 #include "2_Misc/OzmLog.h"
 
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -14,13 +16,11 @@ constexpr const char *kSource = "3_DataStore\\OzmDataStore";
 
 } // namespace
 
-OzmDataStoreFileDescriptor_c::OzmDataStoreFileDescriptor_c(OzmDataStore_c *pcContainer,
-                                                           OzmDataStore_c::Buffer_c *pcDirectory,
-                                                           OzmDataStore_c::FileRecord_s *pRecord,
-                                                           int32_t nChunkCount, int32_t nRevision,
-                                                           bool isWritable)
-    : m_pcContainer(pcContainer), m_pcDirectory(pcDirectory), m_pRecord(pRecord), m_nChunkCount(nChunkCount),
-      m_nRevision(nRevision), m_isWritable(isWritable)
+OzmDataStoreFileDescriptor_c::OzmDataStoreFileDescriptor_c(
+    OzmDataStore_c *pcContainer, std::unique_ptr<OzmDataStore_c::Buffer_c> pcDirectory,
+    OzmDataStore_c::FileRecord_s *pRecord, int32_t nChunkCount, int32_t nRevision, bool isWritable)
+    : m_pcContainer(pcContainer), m_pcDirectory(std::move(pcDirectory)), m_pRecord(pRecord),
+      m_nChunkCount(nChunkCount), m_nRevision(nRevision), m_isWritable(isWritable)
 {
   const OzmDataStoreFileEntry_s &rEntry = pRecord->sEntry;
   m_nEntriesPerPage = rEntry.nEntriesPerPage;
@@ -28,12 +28,7 @@ OzmDataStoreFileDescriptor_c::OzmDataStoreFileDescriptor_c(OzmDataStore_c *pcCon
   m_nPageSize = m_nEntriesPerPage * m_nEntrySize;
   m_nPageCount = (int32_t)(((int64_t)nChunkCount + m_nEntriesPerPage - 1) / m_nEntriesPerPage);
   m_nFileMetadataSize = rEntry.nFileMetadataSize;
-  pcDirectory->pOwner = this;
-}
-
-OzmDataStoreFileDescriptor_c::~OzmDataStoreFileDescriptor_c()
-{
-  delete m_pcDirectory;
+  m_pcDirectory->pOwner = this;
 }
 
 int32_t OzmDataStoreFileDescriptor_c::GetFileMetadataSize() const
@@ -48,7 +43,7 @@ uint32_t OzmDataStoreFileDescriptor_c::GetTypeTag() const
 
 uint8_t *OzmDataStoreFileDescriptor_c::PageSlot(int32_t nPageIndex) const
 {
-  return m_pcDirectory->puData + 16 + m_nFileMetadataSize + 8 * (int64_t)nPageIndex;
+  return m_pcDirectory->puData.get() + 16 + m_nFileMetadataSize + 8 * (int64_t)nPageIndex;
 }
 
 bool OzmDataStoreFileDescriptor_c::PrepareRead(int32_t nChunk, int64_t &rnOffset, int32_t &rnLength,
@@ -75,7 +70,7 @@ bool OzmDataStoreFileDescriptor_c::PrepareRead(int32_t nChunk, int64_t &rnOffset
     if (pMetadata) OzmMem_Zero(pMetadata, nMetadataSize);
     return false;
   }
-  const uint8_t *puEntry = pcPage->puData + (int64_t)nSlot * m_nEntrySize;
+  const uint8_t *puEntry = pcPage->puData.get() + (int64_t)nSlot * m_nEntrySize;
   OzmDataStoreIndexEntry_s sEntry;
   memcpy(&sEntry, puEntry, sizeof sEntry);
   if (pMetadata) memcpy(pMetadata, isWithHeader ? puEntry : puEntry + 16, nMetadataSize);
@@ -171,11 +166,11 @@ OzmDataStore_c::Buffer_c *OzmDataStoreFileDescriptor_c::GetPageForWriting(int32_
   int64_t nOffset = pcContainer->m_cExtents.Allocate(m_nPageSize);
   OzmDataStore_Store64(PageSlot(nPage), nOffset);
   m_pcDirectory->isDirty = true;
-  auto *pcPage = new OzmDataStore_c::Buffer_c(this, nPage, nOffset, m_nPageSize);
-  pcPage->isDirty = true;
-  pcPage->cMutex.Lock(__FILE__, __LINE__);
-  pcPage->nUsers.store(1, std::memory_order_release);
-  pcContainer->EnterPage(pcPage);
+  auto pcNew = std::make_unique<OzmDataStore_c::Buffer_c>(this, nPage, nOffset, m_nPageSize);
+  pcNew->isDirty = true;
+  pcNew->cMutex.Lock(__FILE__, __LINE__);
+  pcNew->nUsers.store(1, std::memory_order_release);
+  OzmDataStore_c::Buffer_c *pcPage = pcContainer->EnterPage(std::move(pcNew));
   pcContainer->_cMutex.Unlock();
   m_pcDirectory->cMutex.Unlock();
   return pcPage;
@@ -205,7 +200,7 @@ bool OzmDataStoreFileDescriptor_c::FinalizeWrite(int32_t nChunk, int64_t nOffset
   int32_t nSlot;
   OzmDataStore_c::Buffer_c *pcPage = GetPageForWriting(nChunk, &nSlot);
   if (!pcPage) return false;
-  uint8_t *puEntry = pcPage->puData + (int64_t)nSlot * m_nEntrySize;
+  uint8_t *puEntry = pcPage->puData.get() + (int64_t)nSlot * m_nEntrySize;
   OzmDataStoreIndexEntry_s sFormer{};
   if (nOffset >= 0 && nLength >= 0) {
     memcpy(&sFormer, puEntry, sizeof sFormer);
@@ -228,7 +223,7 @@ bool OzmDataStoreFileDescriptor_c::FinalizeWrite(int32_t nChunk, int64_t nOffset
   }
   if (sFormer.nOffset != 0 && sFormer.nLength != 0) {
     OzmScopedLock cLock(m_pcContainer->_cMutex, __FILE__, __LINE__);
-    m_pcContainer->m_cExtents.AddPendingFree(sFormer.nOffset, sFormer.nLength);
+    m_lPendingFrees.Append(OzmDataStore_c::Range_s{sFormer.nOffset, sFormer.nLength});
   }
   return true;
 }
@@ -283,12 +278,12 @@ bool OzmDataStoreFileDescriptor_c::WriteInternal(int32_t nChunk, const OzmBLOB_c
 void OzmDataStoreFileDescriptor_c::GetMetadata(void *pMetadata)
 {
   OzmScopedLock cLock(m_pcDirectory->cMutex, __FILE__, __LINE__);
-  memcpy(pMetadata, m_pcDirectory->puData + 16, m_nFileMetadataSize);
+  if (m_nFileMetadataSize > 0) memcpy(pMetadata, m_pcDirectory->puData.get() + 16, m_nFileMetadataSize);
 }
 
 void OzmDataStoreFileDescriptor_c::SetMetadata(const void *pMetadata)
 {
   OzmScopedLock cLock(m_pcDirectory->cMutex, __FILE__, __LINE__);
-  memcpy(m_pcDirectory->puData + 16, pMetadata, m_nFileMetadataSize);
+  if (m_nFileMetadataSize > 0) memcpy(m_pcDirectory->puData.get() + 16, pMetadata, m_nFileMetadataSize);
   m_pcDirectory->isDirty = true;
 }

@@ -354,8 +354,8 @@ const char *ReadFormatterFiles(OzmDataStore_c &rStore)
   for (int32_t a = 0; a < 7; ++a) {
     OzmString_c sName("F");
     sName.Add((int)a);
-    OzmDataStoreFileDescriptor_c *pcFile =
-        rStore.OpenFile(sName.GetNonNullBuffer(), OzmDataStore_c::kNewestRevision);
+    OzmDataStoreFileHandle_t pcFile(
+        rStore.OpenFile(sName.GetNonNullBuffer(), OzmDataStore_c::kNewestRevision));
     if (!pcFile) return "failed to open file";
     const int32_t nChunks = a * a + 2;
     const char *szFailure = nullptr;
@@ -382,7 +382,6 @@ const char *ReadFormatterFiles(OzmDataStore_c &rStore)
           if (Load32(puData + 4 * i) != nValue) szFailure = "invalid chunk contents";
       }
     }
-    rStore.CloseFile(pcFile);
     if (szFailure) return szFailure;
   }
   return nullptr;

@@ -218,3 +218,39 @@ TEST(OzmDataStoreCommit, FailedCommitKeepsTheFileAndRetrySucceeds)
   }
   EXPECT_GT(nFailedCommits, 3);
 }
+
+// CloseFile drops the changes no commit took, and with them the frees they asked for: the bytes the
+// committed state still names must never be handed out again.
+TEST(OzmDataStoreCommit, ChangesDroppedByCloseFileFreeNothing)
+{
+  const std::string sPath = Path("dropped.ocs");
+  const std::string sOld(300, 'A');
+  EXPECT_EQ(FatalText([&] {
+              OzmDataStore_c cStore(2);
+              ASSERT_TRUE(cStore.CreateContainer(sPath.c_str(), true));
+              OzmDataStoreFileDescriptor_c *pcFile = cStore.NewFile("a", 0, 2, 1, 0, 4);
+              WriteChunk(pcFile, 0, sOld, 1);
+              ASSERT_TRUE(cStore.Commit(0));
+              cStore.CloseFile(pcFile);
+              // Rewritten and closed unsaved: chunk 0 stays "A".
+              pcFile = cStore.OpenFile("a", kNewest);
+              WriteChunk(pcFile, 0, std::string(300, 'B'), 2);
+              cStore.CloseFile(pcFile);
+              // Commits of other files, each writing as many bytes as the old chunk holds.
+              for (const char *szName : {"b", "c", "d"}) {
+                pcFile = cStore.NewFile(szName, 0, 1, 1, 0, 4);
+                WriteChunk(pcFile, 0, std::string(300, szName[0]), 3);
+                ASSERT_TRUE(cStore.Commit(0));
+                cStore.CloseFile(pcFile);
+              }
+              pcFile = cStore.OpenFile("a", kNewest);
+              EXPECT_EQ(ReadChunk(pcFile, 0), sOld);
+              cStore.CloseFile(pcFile);
+              ASSERT_TRUE(cStore.CloseContainer());
+              ASSERT_TRUE(cStore.OpenContainer(sPath.c_str()));
+              pcFile = cStore.OpenFile("a", kNewest);
+              EXPECT_EQ(ReadChunk(pcFile, 0), sOld);
+              EXPECT_TRUE(cStore.CloseContainer());
+            }),
+            "");
+}

@@ -95,6 +95,9 @@ Outcome_s Exercise(const std::string &sPath, bool isWriting)
       cStore.GetFileInfo(i, nullptr, &sName, &lRevisions, &lCounts);
       OzmBLOB_c cBLOB;
       cStore.BulkReadMetadata(sName.GetNonNullBuffer(), kNewest, &lCounts, &cBLOB);
+      // A caller asks for each revision the container reported, even when the walk stopped on damage.
+      for (int32_t k = 0; k < lRevisions.GetCount(); ++k)
+        cStore.BulkReadMetadata(sName.GetNonNullBuffer(), lRevisions[k], nullptr, &cBLOB);
       for (int32_t nRevision : {kNewest, 0}) {
         OzmDataStoreFileDescriptor_c *pcFile = cStore.OpenFile(sName.GetNonNullBuffer(), nRevision);
         if (!pcFile) continue;
@@ -195,6 +198,17 @@ TEST(OzmDataStoreDamage, RefusesTruncatedAndCorruptedFiles)
       {"index page over 2 GB",
        [](std::string &s, const Places_s &p) { Put<int32_t>(s, p.nEntryA + 24, 1 << 30); },
        "invalid file table entry]"},
+      {"index page larger than the file",
+       [](std::string &s, const Places_s &p) { Put<int32_t>(s, p.nEntryA + 16, 100000000); },
+       "invalid file table entry]"},
+      {"chunk metadata larger than the file",
+       [](std::string &s, const Places_s &p) { Put<int32_t>(s, p.nEntryB + 24, 0x60000000); },
+       "invalid file table entry]"},
+      {"negative revision", [](std::string &s, const Places_s &p) { Put<int32_t>(s, p.nEntryA + 12, -5); },
+       "invalid file table entry]"},
+      {"revision of the newest marker",
+       [](std::string &s, const Places_s &p) { Put<int32_t>(s, p.nEntryA + 12, kNewest); },
+       "invalid file table entry]"},
       {"negative file metadata",
        [](std::string &s, const Places_s &p) { Put<int32_t>(s, p.nEntryA + 28, -8); },
        "invalid file table entry]"},
@@ -251,6 +265,9 @@ TEST(OzmDataStoreDamage, DamagedStructuresFailOperationsNotTheEngine)
       {"revisions growing along the chain",
        [](std::string &s, const Places_s &p) { Put<int32_t>(s, p.nNewestDirectory + 12, 5); },
        "[CollectGarbage: invalid page directory]", true, false},
+      {"link to a negative revision",
+       [](std::string &s, const Places_s &p) { Put<int32_t>(s, p.nNewestDirectory + 12, -5); },
+       "[CollectGarbage: invalid page directory]", true, false},
       {"index page past the end",
        [](std::string &s, const Places_s &p) {
          Put<int64_t>(s, p.nNewestDirectory + 24, (int64_t)s.size() - 4);
@@ -293,6 +310,106 @@ TEST(OzmDataStoreDamage, DamagedStructuresFailOperationsNotTheEngine)
     }
     EXPECT_EQ(o.sNewest != "<fail>" && o.sNewest != "<none>", c.isNewestReadable) << o.sNewest;
     EXPECT_EQ(o.sOldest == ChunkText(0, 1), c.isOldestReadable) << o.sOldest;
+  }
+}
+
+// Revision numbers reach callers through GetFileInfo, the file entry and dropped revisions; the chain
+// must never hand out one that BulkReadMetadata or OpenFile would take as a misuse.
+TEST(OzmDataStoreDamage, DamagedRevisionLinksAreNotHandedOut)
+{
+  const std::string sPath = Damaged("negative-link.ocs", [](std::string &s, const Places_s &p) {
+    Put<int32_t>(s, p.nNewestDirectory + 12, -5);
+  });
+  EXPECT_EQ(FatalText([&] {
+              OzmDataStore_c cStore(1);
+              ASSERT_TRUE(cStore.OpenContainer(sPath.c_str()));
+              OzmDataStoreN32List_t lRevisions, lCounts;
+              EXPECT_FALSE(cStore.GetFileInfo(0, nullptr, nullptr, &lRevisions, &lCounts));
+              ASSERT_EQ(lRevisions.GetCount(), 1);
+              EXPECT_EQ(lRevisions[0], 1);
+              OzmBLOB_c cBLOB;
+              EXPECT_FALSE(cStore.BulkReadMetadata("a", kNewest, nullptr, &cBLOB));
+              EXPECT_EQ(cStore.OpenFile("a", -5), nullptr);
+              // Dropping the newest revision would make the damaged link the file's entry.
+              EXPECT_FALSE(cStore.DeleteFile("a", OzmDataStore_c::eDeleteNewestRevision));
+              OzmDataStoreFileEntry_s sEntry;
+              ASSERT_TRUE(cStore.GetFileEntry(0, &sEntry, nullptr));
+              EXPECT_EQ(sEntry.nRevision, 1);
+            }),
+            "");
+}
+
+// Entries per page and chunk metadata size say how much a page of the file takes. A file whose pages
+// were never written (only its file metadata was) is all a container holds of it; once the page it
+// names is larger than the whole container it is refused beyond a small allowance, so that the next
+// write cannot make the file or the heap grow by gigabytes.
+TEST(OzmDataStoreDamage, PagesOfUnwrittenFilesAreBoundedByTheFile)
+{
+  struct Case_s
+  {
+    const char *szName;
+    int32_t nEntriesPerPage, nChunkMetadataSize;
+    bool isAccepted;
+  };
+  const Case_s aCases[] = {
+      {"volume layer pages of 24 KB", 1024, 8, true},
+      {"1 MB pages", 1 << 16, 0, true},
+      {"pages a little over 1 MB", (1 << 16) + 1, 0, false},
+      {"100 000 000 entries per page", 100000000, 4, false},
+      {"1.6 GB chunk metadata", 1, 0x60000000, false},
+  };
+  for (const Case_s &c : aCases) {
+    SCOPED_TRACE(c.szName);
+    const std::string sPath = Path("unwritten.ocs");
+    int64_t nPageSize = (int64_t)c.nEntriesPerPage * (16 + (int64_t)c.nChunkMetadataSize);
+    EXPECT_EQ(FatalText([&] {
+                OzmDataStore_c cStore(1);
+                ASSERT_TRUE(cStore.CreateContainer(sPath.c_str(), true));
+                OzmDataStoreFileDescriptor_c *pcFile =
+                    cStore.NewFile("a", 8, 7, c.nEntriesPerPage, Tag("TEST"), c.nChunkMetadataSize);
+                int64_t nMetadata = 42;
+                pcFile->SetMetadata(&nMetadata);
+                ASSERT_TRUE(cStore.Commit(0));
+                cStore.CloseFile(pcFile);
+                ASSERT_TRUE(cStore.CloseContainer());
+              }),
+              "");
+    const std::string sBefore = OzmTest::ReadFile(sPath);
+    ASSERT_LT(sBefore.size(), 200u);
+    Outcome_s o;
+    o.sFatal = FatalText([&] {
+      OzmDataStore_c cStore(1);
+      o.isOpened = cStore.OpenContainer(sPath.c_str());
+      o.sErrors = cStore.GetErrorText().GetNonNullBuffer();
+      if (!o.isOpened || !c.isAccepted) return; // a file that should have been refused is not written
+      o.isWritable = cStore.EnableWriting();
+      ASSERT_TRUE(o.isWritable);
+      OzmDataStoreFileDescriptor_c *pcFile = cStore.NewFile("a", 8, 7, 1, 0, 4);
+      ASSERT_NE(pcFile, nullptr);
+      for (int32_t c = 0; c < 6; ++c) {
+        const std::string sChunk = ChunkText(1, c);
+        const uint8_t *p = (const uint8_t *)sChunk.data();
+        EXPECT_TRUE(
+            pcFile->Write(c, p, (int64_t)sChunk.size(), nullptr, nullptr)); // metadata of any size: zeros
+      }
+      EXPECT_TRUE(cStore.Commit(0));
+      cStore.CloseFile(pcFile);
+      pcFile = cStore.OpenFile("a", kNewest);
+      ASSERT_NE(pcFile, nullptr);
+      EXPECT_EQ(ReadChunk(pcFile, 5), ChunkText(1, 5));
+      cStore.CloseFile(pcFile);
+      EXPECT_TRUE(cStore.CloseContainer());
+    });
+    EXPECT_EQ(o.sFatal, "");
+    EXPECT_EQ(o.isOpened, c.isAccepted);
+    const std::string sAfter = OzmTest::ReadFile(sPath);
+    if (c.isAccepted) {
+      // The page is placed once on first write and once more by the commit; the rest is small.
+      EXPECT_LE((int64_t)sAfter.size(), (int64_t)sBefore.size() + 2 * nPageSize + 4096);
+    } else {
+      EXPECT_NE(o.sErrors.find("[OpenContainer: invalid file table entry]"), std::string::npos) << o.sErrors;
+      EXPECT_EQ(sAfter, sBefore);
+    }
   }
 }
 

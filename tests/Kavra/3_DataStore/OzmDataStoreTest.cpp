@@ -413,6 +413,12 @@ TEST(OzmDataStore, ChunkReadAndWriteEdges)
   EXPECT_EQ(std::string((const char *)puAll + 2 * 20, 20), std::string(20, '\0'));
   EXPECT_EQ(std::string((const char *)puAll + 5 * 20, 20), std::string(20, '\0'));
   EXPECT_FALSE(cStore.BulkReadMetadata("nope", kNewest, &lCounts, &cAll));
+
+  // Without file metadata a caller has no buffer to give (the sanitizers watch the copies).
+  pcFile = cStore.NewFile("no metadata", 0, 1, 1, 0, 0);
+  pcFile->SetMetadata(nullptr);
+  pcFile->GetMetadata(nullptr);
+  cStore.CloseFile(pcFile);
   ASSERT_TRUE(cStore.CloseContainer());
 }
 
