@@ -20,6 +20,11 @@ endif()
 if(KAVRA3_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC's flow analysis is blurred by the instrumentation: it warns of maybe-uninitialised members inside
+    # libstdc++ (<regex>, std::function). The plain build keeps the warning.
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
   # The run-time defaults, linked into every program (kavra3_target_options), so that a test program run
   # by hand behaves as under ctest; ASAN_OPTIONS, UBSAN_OPTIONS and LSAN_OPTIONS still override them.
   add_library(KavraSanitizerDefaults OBJECT ${CMAKE_CURRENT_LIST_DIR}/SanitizerDefaults.cpp)
