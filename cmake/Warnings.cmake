@@ -4,16 +4,12 @@
 set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
-if(KAVRA3_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
-endif()
-if(KAVRA3_TSAN)
-  add_compile_options(-fsanitize=thread)
-  add_link_options(-fsanitize=thread)
-endif()
-
-# Warnings for our own code only (third-party headers are included as system headers).
+# Warnings for our own code only (third-party headers are included as system headers). Every program of
+# a sanitizer build also gets the sanitizers' run-time defaults (cmake/Sanitizers.cmake).
 function(kavra3_target_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE" AND TARGET KavraSanitizerDefaults)
+    target_link_libraries(${target} PRIVATE KavraSanitizerDefaults)
+  endif()
 endfunction()

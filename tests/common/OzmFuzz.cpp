@@ -1,16 +1,18 @@
 #include "common/OzmFuzz.h"
 
-#include <cinttypes>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-
 #include "5_ProxyInterface/OzmFatalException.h"
 
 #ifndef KAVRA3_LIBFUZZER
 #include <gtest/gtest.h>
 #endif
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -97,6 +99,7 @@ void Mutate(std::vector<uint8_t> &v, const std::vector<std::vector<uint8_t>> &vS
   }
 }
 
+#ifndef KAVRA3_LIBFUZZER
 int64_t EnvironmentNumber(const char *szName, int64_t nDefault)
 {
   const char *sz = getenv(szName);
@@ -113,6 +116,7 @@ std::string Head(const std::vector<uint8_t> &v)
   }
   return s + (v.size() > 48 ? "..." : "");
 }
+#endif
 
 } // namespace
 

@@ -11,7 +11,9 @@
 // In the test programs the macro makes the test OzmFuzz.<Name>, which runs a fixed number of seeded
 // mutations of the seeds (every run the same sequence; KAVRA3_FUZZ_ITERATIONS changes the count,
 // KAVRA3_FUZZ_ONLY=<n> replays mutation n alone). Built with KAVRA3_LIBFUZZER defined (scripts/fuzz) the same
-// file is a libFuzzer target instead; OZM_FUZZ_SEED_DIR then names a folder that receives the seeds.
+// file is a libFuzzer program instead, fuzz_<file name without "Fuzz.cpp">; OZM_FUZZ_SEED_DIR then names a
+// folder that receives the seeds. So a driver file holds one target, and uses only the engine, this header
+// and the test helpers of tests/common (the libFuzzer program has no other test sources, nor a test main).
 //
 // A finding is a crash (the sanitizers report it), a fatal check (the engine's FatalException escaping the
 // body) or a failed OZM_FUZZ_CHECK.
