@@ -84,14 +84,11 @@ void RefreshWorkgroupObjects()
 {
   if (OzmObj_GetOzmObjByID(kOzmVFSGenericThread_WorkgroupObjID)) return;
   const uint16_t uPlain = OzmObjType_FindIDByName("OzmObj", 0);
-  OzmObj_c *pWorkgroup = OzmObj_CreateOzmObj(nullptr, nullptr, uPlain, nullptr, 1,
-                                             kOzmVFSGenericThread_WorkgroupObjID, 1, nullptr, -1);
-  OzmObj_c *pThreadObj =
-      OzmObj_CreateOzmObj(pWorkgroup, nullptr, uPlain, nullptr, 1, c_nThreadObj, 1, nullptr, -1);
+  OzmObj_c *pWorkgroup = OzmObj_Create(nullptr, uPlain, {.nObjectID = kOzmVFSGenericThread_WorkgroupObjID});
+  OzmObj_c *pThreadObj = OzmObj_Create(pWorkgroup, uPlain, {.nObjectID = c_nThreadObj});
   // The target of the benchmark's events lives below the thread object of the receiving thread.
   if (OzmObj_GetCurrentThreadID() == c_nTargetThread)
-    OzmObj_CreateOzmObj(pThreadObj, nullptr, OzmObjType_FindIDByName("BenchTarget", 0), nullptr, 1,
-                        c_nTargetObj, 1, nullptr, -1);
+    OzmObj_Create(pThreadObj, OzmObjType_FindIDByName("BenchTarget", 0), {.nObjectID = c_nTargetObj});
 }
 
 OzmObj_c *FindThreadObject(uint64_t)
@@ -177,8 +174,8 @@ void BM_PostByReference(benchmark::State &state)
   for (auto _ : state) {
     const int64_t nStart = ThreadCpuNs();
     for (int i = 0; i < c_nBatch; ++i) {
-      OzmEC_c *p = static_cast<OzmEC_c *>(
-          OzmObj_CreateOzmObj(nullptr, nullptr, uType, nullptr, 0, -1, 0, nullptr, -1));
+      OzmEC_c *p =
+          static_cast<OzmEC_c *>(OzmObj_Create(nullptr, uType, {.isRunUpdate = false, .isNotify = false}));
       OzmEvent_PostTo(c_nTargetThread, c_nTargetObj, BenchPingEC_c::GetEventType(), p, 1, nullptr);
     }
     oCpu.nSenderNs += ThreadCpuNs() - nStart;

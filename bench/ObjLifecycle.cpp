@@ -58,7 +58,7 @@ void BM_CreateDeletePlain(benchmark::State &oState)
   const uint16_t uObj = OzmObjType_GetRootTypeID();
   const double rStart = ThreadCPUSeconds();
   for (auto _ : oState) {
-    OzmObj_c *pObj = OzmObj_CreateOzmObj(nullptr, nullptr, uObj, nullptr, 1, -1, 1, nullptr, -1);
+    OzmObj_c *pObj = OzmObj_Create(nullptr, uObj);
     benchmark::DoNotOptimize(pObj);
     OzmObj_DeleteOzmObj(pObj, 1);
   }
@@ -70,10 +70,10 @@ void BM_CreateDeleteChild(benchmark::State &oState)
 {
   const ThreadSpace_c oSpace(oState);
   const uint16_t uObj = OzmObjType_GetRootTypeID();
-  OzmObj_c *pParent = OzmObj_CreateOzmObj(nullptr, nullptr, uObj, nullptr, 1, -1, 1, nullptr, -1);
+  OzmObj_c *pParent = OzmObj_Create(nullptr, uObj);
   const double rStart = ThreadCPUSeconds();
   for (auto _ : oState) {
-    OzmObj_c *pObj = OzmObj_CreateOzmObj(pParent, nullptr, uObj, nullptr, 1, -1, 1, nullptr, -1);
+    OzmObj_c *pObj = OzmObj_Create(pParent, uObj);
     benchmark::DoNotOptimize(pObj);
     OzmObj_DeleteOzmObj(pObj, 1);
   }
@@ -91,7 +91,7 @@ void BM_CreateDeleteBatch(benchmark::State &oState)
   const double rStart = ThreadCPUSeconds();
   for (auto _ : oState) {
     for (OzmObj_c *&rpObj : apObjs)
-      rpObj = OzmObj_CreateOzmObj(nullptr, nullptr, uObj, nullptr, 1, -1, 1, nullptr, -1);
+      rpObj = OzmObj_Create(nullptr, uObj);
     for (int i = 999; i >= 0; --i)
       OzmObj_DeleteOzmObj(apObjs[i], 1);
   }

@@ -80,8 +80,7 @@ void EnsureObjectModel()
 
 BenchNode_c *CreateNode(OzmObj_c *pParent)
 {
-  return static_cast<BenchNode_c *>(
-      OzmObj_CreateOzmObj(pParent, nullptr, g_uNode, nullptr, 1, -1, 0, nullptr, -1));
+  return static_cast<BenchNode_c *>(OzmObj_Create(pParent, g_uNode, {.isNotify = false}));
 }
 
 // nCount objects with values: a root whose children hold nine children each.

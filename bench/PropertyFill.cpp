@@ -76,7 +76,7 @@ OzmProperty_c *Make(int32_t nKind)
 {
   EnsureEngine();
   const uint16_t uType = nKind == 0 ? g_uDouble : nKind == 1 ? g_uFloat3 : g_uSet;
-  return OzmProperty_Cast(OzmObj_CreateOzmObj(nullptr, nullptr, uType, nullptr, 1, -1, 1, nullptr, -1));
+  return OzmProperty_Cast(OzmObj_Create(nullptr, uType));
 }
 
 // The record follows the active element set's count: resized and filled with the undefined value.

@@ -29,7 +29,7 @@ OzmECException_c *OzmECException_c::Create(const char *szMessage, int64_t nOffen
   const uint16_t uType = GetStaticOzmObjType();
   if (!uType || !OzmObjType_GetObjType(uType))
     OZM_ERROR(c_szSource, "OzmECException_c::Create: the type \"OzmECException\" is not registered");
-  OzmObj_c *pObj = OzmObj_CreateOzmObj(nullptr, nullptr, uType, nullptr, 1, -1, 1, nullptr, -1);
+  OzmObj_c *pObj = OzmObj_Create(nullptr, uType);
   OzmECException_c *pException = static_cast<OzmECException_c *>(pObj);
   pException->cCause.Assign(szMessage);
   pException->oOffendingObject = nOffendingObject;

@@ -113,8 +113,7 @@ OzmECObjectsPosted_c *OzmECObjectsPosted_c::Create(int64_t nPostObjectsID)
   const uint16_t uType = GetStaticOzmObjType();
   if (!uType || !OzmObjType_GetObjType(uType))
     OZM_ERROR(c_szSource, "OzmECObjectsPosted_c::Create: the type \"OzmECObjectsPosted\" is not registered");
-  auto *pContext = static_cast<OzmECObjectsPosted_c *>(
-      OzmObj_CreateOzmObj(nullptr, nullptr, uType, nullptr, 1, -1, 1, nullptr, -1));
+  auto *pContext = static_cast<OzmECObjectsPosted_c *>(OzmObj_Create(nullptr, uType));
   if (pContext) pContext->oPostObjectsID = nPostObjectsID;
   return pContext;
 }

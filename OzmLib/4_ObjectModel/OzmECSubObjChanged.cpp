@@ -180,8 +180,7 @@ int32_t OzmECSubObjChanged_Raise(OzmObj_c *pObj, const OzmSubObjType_c *pDescrip
 {
   const uint16_t uType = OzmECSubObjChanged_c::GetStaticOzmObjType();
   if (!pObj || !pDescriptor || !uType || !OzmObjType_GetObjType(uType)) return 0;
-  auto *pContext = static_cast<OzmECSubObjChanged_c *>(
-      OzmObj_CreateOzmObj(nullptr, nullptr, uType, nullptr, 1, -1, 1, nullptr, -1));
+  auto *pContext = static_cast<OzmECSubObjChanged_c *>(OzmObj_Create(nullptr, uType));
   if (!pContext) return 0;
   pContext->AddRef();
   OzmECSubObjChanged_c::SetValues(pContext, pDescriptor, pNewValue, pOldValue);

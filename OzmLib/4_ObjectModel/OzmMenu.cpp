@@ -44,7 +44,7 @@ template <typename CLASS> OzmObj_c *CreateChild(OzmObj_c *pParent)
 {
   const uint16_t uType = CLASS::GetStaticOzmObjType();
   if (!uType || !OzmObjType_GetObjType(uType)) return nullptr;
-  return OzmObj_CreateOzmObj(pParent, nullptr, uType, nullptr, 1, -1, 1, nullptr, -1);
+  return OzmObj_Create(pParent, uType);
 }
 
 template <typename CLASS> void Unregister()

@@ -635,7 +635,7 @@ void OzmObj_c::NotifySubObjChanged(void *pCollection, const OzmSubObjType_c *pDe
   SetModified(true);
   const uint16_t uType = OzmECCollectionChanged_c::GetStaticOzmObjType();
   if (uType && OzmObjType_GetObjType(uType) && !(uFlags & OZMOBJ_DELETING)) {
-    OzmObj_c *pObj = OzmObj_CreateOzmObj(nullptr, nullptr, uType, nullptr, 1, -1, 1, nullptr, -1);
+    OzmObj_c *pObj = OzmObj_Create(nullptr, uType);
     if (auto *pContext = static_cast<OzmECCollectionChanged_c *>(pObj)) {
       pContext->AddRef();
       pContext->SetPropertyDescriptor(pDescriptor);

@@ -115,8 +115,12 @@ OzmObj_c *OzmObjCloneMap_c::CloneObj(OzmObj_c *pParent, OzmStrongObjRefContainer
   int64_t nPlanned = MapID(nSourceID);
   if (nPlanned == nSourceID) nPlanned = -1;
   OzmObj_Hold(pSource);
-  OzmObj_c *pClone = OzmObj_CreateOzmObj(pParent, pContainer, pSource->GetOzmObjType(), nullptr, 0, nPlanned,
-                                         isNotify, nullptr, nSourceID);
+  OzmObj_c *pClone = OzmObj_Create(pParent, pSource->GetOzmObjType(),
+                                   {.pContainer = pContainer,
+                                    .isRunUpdate = false,
+                                    .nObjectID = nPlanned,
+                                    .isNotify = isNotify != 0,
+                                    .nCloneSourceID = nSourceID});
   if (!pClone) {
     OzmObj_Unhold(pSource);
     return nullptr;

@@ -32,6 +32,26 @@ class OzmObjIDCollisionHandler_c;
 OzmObj_c *OzmObj_CreateOzmObj(OzmObj_c *pParent, OzmStrongObjRefContainer_c *pContainer, uint16_t uTypeID,
                               void *pCreationArg, int32_t isRunUpdate, int64_t nObjectID, int32_t isNotify,
                               OzmGrowingList_tc<int64_t> *pIDList, int64_t nCloneSourceID);
+
+// How an object is made, by name; the defaults are the common case (the parent's child list, a fresh id,
+// update and notify on).
+struct OzmObjCreate_s
+{
+  OzmStrongObjRefContainer_c *pContainer = nullptr;
+  void *pCreationArg = nullptr;
+  bool isRunUpdate = true;
+  int64_t nObjectID = -1;
+  bool isNotify = true;
+  OzmGrowingList_tc<int64_t> *pIDList = nullptr;
+  int64_t nCloneSourceID = -1;
+};
+// OzmObj_Create(pParent, uType) or OzmObj_Create(pParent, uType, {.nObjectID = n, .isNotify = false}).
+inline OzmObj_c *OzmObj_Create(OzmObj_c *pParent, uint16_t uTypeID, const OzmObjCreate_s &rHow = {})
+{
+  return OzmObj_CreateOzmObj(pParent, rHow.pContainer, uTypeID, rHow.pCreationArg, rHow.isRunUpdate,
+                             rHow.nObjectID, rHow.isNotify, rHow.pIDList, rHow.nCloneSourceID);
+}
+
 // Nothing for null, for an object already being deleted, for one in dispatch and for one made by its
 // constructor. Returns 0.
 int32_t OzmObj_DeleteOzmObj(OzmObj_c *pObj, int32_t isNotify);

@@ -128,7 +128,7 @@ Ozm::KavraLib::IOzmObj *OzmObjFunctionsBase_c::CreateFunctionCallByIndex(int32_t
   if (!m_isRegistered || !m_uCallTypeID || !OzmObjType_GetObjType(m_uCallTypeID) || nIndex < 0 ||
       nIndex >= m_lcFunctions.GetCount())
     return nullptr;
-  OzmObj_c *pObj = OzmObj_CreateOzmObj(nullptr, nullptr, m_uCallTypeID, nullptr, 1, -1, 1, nullptr, -1);
+  OzmObj_c *pObj = OzmObj_Create(nullptr, m_uCallTypeID);
   OzmFunctionCall_c *pCall = static_cast<OzmFunctionCall_c *>(pObj);
   pCall->nFunctionIndex = nIndex;
   return pCall;

@@ -663,7 +663,7 @@ int64_t PostLocalOzmObjIDCollisionHandler_c::Resolve(OzmObj_c *, int64_t nCollid
 {
   const uint16_t uType = OzmECResolveIDConflict_c::GetStaticOzmObjType();
   if (!uType || !OzmObjType_GetObjType(uType)) return -1;
-  OzmObj_c *pObj = OzmObj_CreateOzmObj(nullptr, nullptr, uType, nullptr, 1, -1, 1, nullptr, -1);
+  OzmObj_c *pObj = OzmObj_Create(nullptr, uType);
   if (!pObj) return -1;
   OzmECResolveIDConflict_c *pContext = static_cast<OzmECResolveIDConflict_c *>(pObj);
   const int64_t nContextID = pContext->oSelf;

@@ -393,7 +393,12 @@ void CreateStatement(OzmObj_c *pTarget, Parse_s &rParse, bool isNewObj, bool isP
     OzmObjStore_ReadHeaderWords(&oBody, ppCursor);
   }
   // An id in use is not given twice: the factory keeps the new object's own id then.
-  OzmObj_c *pNew = OzmObj_CreateOzmObj(pTarget, pContainer, uType, nullptr, 0, nID, 0, rParse.pList, -1);
+  OzmObj_c *pNew = OzmObj_Create(pTarget, uType,
+                                 {.pContainer = pContainer,
+                                  .isRunUpdate = false,
+                                  .nObjectID = nID,
+                                  .isNotify = false,
+                                  .pIDList = rParse.pList});
   if (!pNew) {
     if (isPositional && oBody.isBinary)
       GiveUpRest(rParse);

@@ -18,14 +18,14 @@ namespace {
 
 OzmObj_c *CreateSpareObject(OzmObj_c *pThreadObj)
 {
-  return OzmObj_CreateOzmObj(pThreadObj, nullptr, OzmObjType_GetIDByName("OzmObj", 0), nullptr, 1,
-                             kOzmVFSGenericThread_SpareObjID, 1, nullptr, -1);
+  return OzmObj_Create(pThreadObj, OzmObjType_GetIDByName("OzmObj", 0),
+                       {.nObjectID = kOzmVFSGenericThread_SpareObjID});
 }
 
 OzmObj_c *CreateWorkerObject(OzmObj_c *pThreadObj)
 {
   const uint16_t uType = OzmObjType_GetIDByName("OzmWorkerThreadObj", 1);
-  return uType ? OzmObj_CreateOzmObj(pThreadObj, nullptr, uType, nullptr, 1, -1, 1, nullptr, -1) : nullptr;
+  return uType ? OzmObj_Create(pThreadObj, uType) : nullptr;
 }
 
 void DeleteWorkgroupObject()

@@ -189,8 +189,7 @@ OzmObjThreadInbox_c *OzmObjThreadInbox_Create(OzmVFSGenericThread_c *pThread, Oz
 {
   const uint16_t uType = OzmObjThreadInbox_c::GetStaticOzmObjType();
   if (!uType || !OzmObjType_GetObjType(uType)) return nullptr;
-  OzmObj_c *pObj = OzmObj_CreateOzmObj(pThreadObj, nullptr, uType, nullptr, 1,
-                                       kOzmVFSGenericThread_InboxObjID, 1, nullptr, -1);
+  OzmObj_c *pObj = OzmObj_Create(pThreadObj, uType, {.nObjectID = kOzmVFSGenericThread_InboxObjID});
   OzmObjThreadInbox_c *pInbox = pObj && pObj->oSelf == kOzmVFSGenericThread_InboxObjID
                                     ? static_cast<OzmObjThreadInbox_c *>(pObj)
                                     : nullptr;

@@ -252,7 +252,7 @@ OzmProxyEventObj_c *OzmProxyEventObj_c::Create(OzmObj_c *pParent, uint16_t uEven
     delete pDelegateArg;
     return nullptr;
   }
-  OzmObj_c *pObj = OzmObj_CreateOzmObj(pParent, nullptr, uType, nullptr, 1, -1, 1, nullptr, -1);
+  OzmObj_c *pObj = OzmObj_Create(pParent, uType);
   OzmProxyEventObj_c *p = AsProxyEventObj(pObj);
   if (!p) {
     delete pDelegateArg; // a handler deleted it while it was made

@@ -147,7 +147,7 @@ QueryResponseFunctionsBase_c::GetFunction(int32_t nIndex) const
 Ozm::KavraLib::IOzmObj *QueryResponseFunctionsBase_c::CreateQueryResponse() const
 {
   if (!isRegistered || !OzmObjType_GetObjType(uContextTypeID)) return nullptr;
-  return OzmObj_CreateOzmObj(nullptr, nullptr, uContextTypeID, nullptr, 1, -1, 1, nullptr, -1);
+  return OzmObj_Create(nullptr, uContextTypeID);
 }
 
 void QueryResponseFunctionsBase_c::DeleteQueryResponse(Ozm::KavraLib::IOzmObj *pContext) const

@@ -252,7 +252,7 @@ bool OzmStrongObjRefContainer_c::RaiseListEvent(uint16_t uEventType, uint16_t uC
   if (!OzmObjType_GetObjType(uContextType)) return true;
   const bool isWasDeleting = (pObj->uFlags & OZMOBJ_DELETING) != 0;
   OzmObj_Hold(pObj);
-  OzmObj_c *pMade = OzmObj_CreateOzmObj(nullptr, nullptr, uContextType, nullptr, 1, -1, 1, nullptr, -1);
+  OzmObj_c *pMade = OzmObj_Create(nullptr, uContextType);
   if (auto *pContext = static_cast<OzmECStrongObjRefList_c *>(pMade)) {
     pContext->AddRef();
     pContext->Set(GetDescriptor(), pObj->oSelf);

@@ -118,7 +118,7 @@ OzmTest_c *CreateTest(uint16_t uType, const char *szGroup, const char *szName)
                       szGroup ? szGroup : "", szName ? szName : "");
     return nullptr;
   }
-  OzmObj_c *pObj = OzmObj_CreateOzmObj(pRunner, &pRunner->lpcTests, uType, nullptr, 1, -1, 1, nullptr, -1);
+  OzmObj_c *pObj = OzmObj_Create(pRunner, uType, {.pContainer = &pRunner->lpcTests});
   return pObj && OzmObj_IsKindOf(pObj, OzmTest_c::GetStaticOzmObjType()) ? static_cast<OzmTest_c *>(pObj)
                                                                          : nullptr;
 }

@@ -270,7 +270,7 @@ void OzmTestRunner_RegisterType()
     return;
   }
   OzmObj_c *pThreadObj = OzmObj_GetOzmObjByID(OZMTESTRUNNER_THREAD_OBJ_ID);
-  OzmObj_CreateOzmObj(pThreadObj, nullptr, uRunner, nullptr, 1, OZMTESTRUNNER_OBJ_ID, 1, nullptr, -1);
+  OzmObj_Create(pThreadObj, uRunner, {.nObjectID = OZMTESTRUNNER_OBJ_ID});
   OzmTest_RegisterUnitTest("TestFramework", "Basic", &BasicTest);
 }
 

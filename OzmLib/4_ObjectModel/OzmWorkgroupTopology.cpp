@@ -24,8 +24,8 @@ template <typename CLASS> CLASS *As(OzmObj_c *pObj)
 // its update handlers see the record's values.
 template <typename CLASS> CLASS *Create(OzmObj_c *pParent, int64_t nObjID)
 {
-  return static_cast<CLASS *>(OzmObj_CreateOzmObj(pParent, nullptr, CLASS::GetStaticOzmObjType(), nullptr, 0,
-                                                  nObjID, 1, nullptr, -1));
+  return static_cast<CLASS *>(
+      OzmObj_Create(pParent, CLASS::GetStaticOzmObjType(), {.isRunUpdate = false, .nObjectID = nObjID}));
 }
 
 int64_t RecordObjID(int64_t nRecordID)

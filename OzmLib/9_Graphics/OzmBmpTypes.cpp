@@ -75,7 +75,7 @@ bool CreateBmpObj(int64_t nObjID, OzmBmp_c *pBmp)
 {
   const uint16_t uType = OzmBmpObj_GetTypeID();
   if (!uType || !OzmObj_HasObjTable() || OzmObj_GetOzmObjByID(nObjID)) return false;
-  OzmObj_c *pObj = OzmObj_CreateOzmObj(nullptr, nullptr, uType, nullptr, 1, nObjID, 0, nullptr, -1);
+  OzmObj_c *pObj = OzmObj_Create(nullptr, uType, {.nObjectID = nObjID, .isNotify = false});
   if (!pObj) return false;
   if (pObj->GetOzmObjID() != nObjID) {
     OzmObj_DeleteOzmObj(pObj, 0);

@@ -79,9 +79,9 @@ OzmVFSGenericThreadHooks_s MakeHooks()
   oHooks.pfnRefreshWorkgroupObjects = [] {
     g_pJournal->Add("refresh");
     if (OzmObj_GetOzmObjByID(kOzmVFSGenericThread_WorkgroupObjID)) return;
-    OzmObj_c *pWorkgroup = OzmObj_CreateOzmObj(nullptr, nullptr, PlainType(), nullptr, 1,
-                                               kOzmVFSGenericThread_WorkgroupObjID, 1, nullptr, -1);
-    OzmObj_CreateOzmObj(pWorkgroup, nullptr, PlainType(), nullptr, 1, c_nThreadObjID, 1, nullptr, -1);
+    OzmObj_c *pWorkgroup =
+        OzmObj_Create(nullptr, PlainType(), {.nObjectID = kOzmVFSGenericThread_WorkgroupObjID});
+    OzmObj_Create(pWorkgroup, PlainType(), {.nObjectID = c_nThreadObjID});
   };
   oHooks.pfnFindThreadObject = [](uint64_t) -> OzmObj_c * {
     g_pJournal->Add("find");
@@ -89,8 +89,7 @@ OzmVFSGenericThreadHooks_s MakeHooks()
   };
   oHooks.pfnCreateInbox = [](OzmVFSGenericThread_c *pThread, OzmObj_c *pThreadObj) -> OzmObj_c * {
     g_pJournal->Add(std::string("inbox ") + pThread->GetName());
-    return OzmObj_CreateOzmObj(pThreadObj, nullptr, PlainType(), nullptr, 1, kOzmVFSGenericThread_InboxObjID,
-                               1, nullptr, -1);
+    return OzmObj_Create(pThreadObj, PlainType(), {.nObjectID = kOzmVFSGenericThread_InboxObjID});
   };
   oHooks.pfnQueueText = [](OzmObj_c *pInbox, const char *szText, uint32_t uLength) {
     std::lock_guard<std::mutex> oLock(g_pJournal->oMutex);
@@ -330,7 +329,7 @@ TEST_F(OzmVFSGenericThreadTest, MainThreadIsAdoptedWithItsIdAndReleasedWithEvery
 
     // Queued events (children of the inbox object) are dropped without running.
     for (int i = 0; i < 3; ++i)
-      OzmObj_CreateOzmObj(pMain->GetInboxObject(), nullptr, PlainType(), nullptr, 1, -1, 1, nullptr, -1);
+      OzmObj_Create(pMain->GetInboxObject(), PlainType());
     pMain->ReleasePendingEvents();
     EXPECT_EQ(pMain->GetInboxObject()->GetChildCount(), 0);
 

@@ -64,10 +64,10 @@ TEST_F(OzmBaseLibraryTypesTest, RegistersTheFixedIdsTwiceInOneProcess)
 
   // Objects own their children through the child list that the strong-reference step adds.
   OzmObjList_CreateThreadTable(777);
-  OzmObj_c *pParent = OzmObj_CreateOzmObj(nullptr, nullptr, OZMOBJTYPE_OBJ, nullptr, 1, -1, 0, nullptr, -1);
+  OzmObj_c *pParent = OzmObj_Create(nullptr, OZMOBJTYPE_OBJ, {.isNotify = false});
   ASSERT_NE(pParent, nullptr);
   OzmObj_c *pChild =
-      OzmObj_CreateOzmObj(pParent, &pParent->lpcChildren, OZMOBJTYPE_OBJ, nullptr, 1, -1, 0, nullptr, -1);
+      OzmObj_Create(pParent, OZMOBJTYPE_OBJ, {.pContainer = &pParent->lpcChildren, .isNotify = false});
   ASSERT_NE(pChild, nullptr);
   EXPECT_EQ(pParent->lpcChildren.GetNumObjs(), 1);
   OzmObj_DeleteOzmObj(pParent, 0);

@@ -44,8 +44,7 @@ TEST_F(OzmCompoundColorTest, CopiesTakeFullIdsButNotStrongReferences)
 {
   ListHolder_c *pFrom = CreateHolder(uHolder);
   ListHolder_c *pTo = CreateHolder(uHolder);
-  OzmObj_c *pChild =
-      OzmObj_CreateOzmObj(nullptr, nullptr, OzmObjType_GetRootTypeID(), nullptr, 1, -1, 0, nullptr, -1);
+  OzmObj_c *pChild = OzmObj_Create(nullptr, OzmObjType_GetRootTypeID(), {.isNotify = false});
   pFrom->cSlot.InsertFirst(pChild);
   pFrom->gTarget.Set(77, pChild->oSelf);
   pFrom->cColor = {300, -1, 128, 0};

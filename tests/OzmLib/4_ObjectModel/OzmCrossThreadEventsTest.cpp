@@ -123,8 +123,7 @@ TEST_F(OzmCrossThreadEventsTest, PostedObjectsWithTakenIdsAreResolvedByTheTarget
         static_cast<OzmECResolveIDConflict_c *>(p)->eResolveMethod = s_eMethod.load();
       });
   constexpr int64_t c_nScopeB = 5000200, c_nTaken = 5000300;
-  ASSERT_TRUE(RunOn(
-      c_nB, [&] { OzmObj_CreateOzmObj(nullptr, nullptr, uScope, nullptr, 1, c_nScopeB, 1, nullptr, -1); }));
+  ASSERT_TRUE(RunOn(c_nB, [&] { OzmObj_Create(nullptr, uScope, {.nObjectID = c_nScopeB}); }));
   struct Case_s
   {
     const char *szName;
@@ -149,7 +148,7 @@ TEST_F(OzmCrossThreadEventsTest, PostedObjectsWithTakenIdsAreResolvedByTheTarget
     }));
     const int32_t nLive = TestNode_c::LiveCount();
     ASSERT_TRUE(RunOn(c_nA, [&] {
-      OzmObj_c *pScope = OzmObj_CreateOzmObj(nullptr, nullptr, uScope, nullptr, 1, -1, 1, nullptr, -1);
+      OzmObj_c *pScope = OzmObj_Create(nullptr, uScope);
       TestNode_c *p = CreateNode(77, pScope, -1);
       p->SetOzmObjID(c_nTaken, false, 0, nullptr); // the id B has already
       EXPECT_NE(OzmObj_PostObject(p, c_nB, c_nScopeB, nullptr, false), -1);
@@ -333,8 +332,7 @@ TEST_F(OzmCrossThreadEventsTest, AsynchronousHandlersRunOnTheWorkersAndNestedDis
       1);
   constexpr int64_t c_nAsyncB = 5000600;
   ASSERT_TRUE(RunOn(c_nB, [&] {
-    auto *p = static_cast<TestNode_c *>(
-        OzmObj_CreateOzmObj(nullptr, nullptr, uAsync, nullptr, 1, c_nAsyncB, 1, nullptr, -1));
+    auto *p = static_cast<TestNode_c *>(OzmObj_Create(nullptr, uAsync, {.nObjectID = c_nAsyncB}));
     p->nValue = 6;
   }));
   ASSERT_TRUE(RunOn(c_nA, [] {

@@ -191,9 +191,8 @@ inline void RefreshWorkgroupObjects()
 {
   if (OzmObj_GetOzmObjByID(kOzmVFSGenericThread_WorkgroupObjID)) return;
   const uint16_t uPlain = OzmObjType_FindIDByName("OzmObj", 0);
-  OzmObj_c *pWorkgroup = OzmObj_CreateOzmObj(nullptr, nullptr, uPlain, nullptr, 1,
-                                             kOzmVFSGenericThread_WorkgroupObjID, 1, nullptr, -1);
-  OzmObj_CreateOzmObj(pWorkgroup, nullptr, uPlain, nullptr, 1, c_nThreadObjID, 1, nullptr, -1);
+  OzmObj_c *pWorkgroup = OzmObj_Create(nullptr, uPlain, {.nObjectID = kOzmVFSGenericThread_WorkgroupObjID});
+  OzmObj_Create(pWorkgroup, uPlain, {.nObjectID = c_nThreadObjID});
 }
 inline OzmObj_c *FindThreadObject(uint64_t)
 {
@@ -305,15 +304,14 @@ protected:
 
   static TestNode_c *CreateNode(int32_t nValue, OzmObj_c *pParent = nullptr, int64_t nID = -1)
   {
-    auto *p = static_cast<TestNode_c *>(OzmObj_CreateOzmObj(
-        pParent, nullptr, TestNode_c::GetStaticOzmObjType(), nullptr, 1, nID, 1, nullptr, -1));
+    auto *p = static_cast<TestNode_c *>(
+        OzmObj_Create(pParent, TestNode_c::GetStaticOzmObjType(), {.nObjectID = nID}));
     if (p) p->nValue = nValue;
     return p;
   }
   static TestPingEC_c *CreatePing(int32_t nValue)
   {
-    auto *p = static_cast<TestPingEC_c *>(OzmObj_CreateOzmObj(
-        nullptr, nullptr, TestPingEC_c::GetStaticOzmObjType(), nullptr, 1, -1, 1, nullptr, -1));
+    auto *p = static_cast<TestPingEC_c *>(OzmObj_Create(nullptr, TestPingEC_c::GetStaticOzmObjType()));
     p->nValue = nValue;
     return p;
   }

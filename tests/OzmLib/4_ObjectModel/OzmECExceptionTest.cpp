@@ -103,7 +103,7 @@ TEST_F(OzmECExceptionTest, TheThreadErrorBecomesAnExceptionOnce)
   // An update that leaves an error text answers with it.
   OzmObjType_SetEventHandler(uBase, "UpdateInternalData",
                              [](OzmObj_c *, OzmEC_c *) { OzmObj_AddErrorMessage(3, "input missing"); });
-  OzmObj_c *pObj = OzmObj_CreateOzmObj(nullptr, nullptr, uBase, nullptr, 0, -1, 0, nullptr, -1);
+  OzmObj_c *pObj = OzmObj_Create(nullptr, uBase, {.isRunUpdate = false, .isNotify = false});
   EXPECT_EQ(Take(static_cast<OzmECException_c *>(pObj->UpdateInternalDataIfNeeded())).first, "(null)");
   pObj->uFlags |= OZMOBJ_UPDATE_PENDING;
   EXPECT_EQ(Take(static_cast<OzmECException_c *>(pObj->UpdateInternalDataIfNeeded())).first,

@@ -364,8 +364,8 @@ TEST_F(OzmEnumTest_c, ObjectsFilterTheValuesOfferedToThem)
   EXPECT_EQ(oOut.GetCount(), 3) << "without an object every value is offered";
 
   // The "Alloc" handler makes evaluation contexts too.
-  OzmObj_c *pMade = OzmObj_CreateOzmObj(nullptr, nullptr, OzmECEvaluateOzmEnumItem_c::GetStaticOzmObjType(),
-                                        nullptr, 0, -1, 0, nullptr, -1);
+  OzmObj_c *pMade = OzmObj_Create(nullptr, OzmECEvaluateOzmEnumItem_c::GetStaticOzmObjType(),
+                                  {.isRunUpdate = false, .isNotify = false});
   EXPECT_NE(dynamic_cast<OzmECEvaluateOzmEnumItem_c *>(pMade), nullptr);
   OzmObj_DeleteOzmObj(pMade, 0);
   OzmObj_DeleteOzmObj(p, 0);

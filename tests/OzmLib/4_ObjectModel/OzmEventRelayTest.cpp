@@ -33,7 +33,7 @@ TEST_F(OzmEventRelayTest, DeliversEveryObjectThenTypesRootFirstThenTheObjectByPr
 {
   const uint16_t uLeaf =
       OzmObj_RegisterClass<TestLeafNode_c, TestNode_c>("TestLeafNode", "TestNode", "", "", "", nullptr);
-  OzmObj_c *pObserved = OzmObj_CreateOzmObj(nullptr, nullptr, uLeaf, nullptr, 1, -1, 1, nullptr, -1);
+  OzmObj_c *pObserved = OzmObj_Create(nullptr, uLeaf);
   static_cast<TestNode_c *>(pObserved)->nValue = 99;
   TestNode_c *aSub[7];
   for (int i = 0; i < 7; ++i)
@@ -188,8 +188,7 @@ TEST_F(OzmEventRelayTest, SubscriptionListKeepsOneSubscriptionPerWantedIdInStepW
 {
   const uint16_t uOwner =
       OzmObj_RegisterClass<TestOwner_c, TestNode_c>("TestOwner", "TestNode", "", "", "", nullptr);
-  auto *pOwner = static_cast<TestOwner_c *>(
-      OzmObj_CreateOzmObj(nullptr, nullptr, uOwner, nullptr, 1, -1, 1, nullptr, -1));
+  auto *pOwner = static_cast<TestOwner_c *>(OzmObj_Create(nullptr, uOwner));
   pOwner->nValue = 100;
   TestNode_c *pA = CreateNode(1);
   TestNode_c *pB = CreateNode(2);

@@ -273,8 +273,7 @@ protected:
 
   static ListHolder_c *CreateHolder(uint16_t uType)
   {
-    return static_cast<ListHolder_c *>(
-        OzmObj_CreateOzmObj(nullptr, nullptr, uType, nullptr, 1, -1, 0, nullptr, -1));
+    return static_cast<ListHolder_c *>(OzmObj_Create(nullptr, uType, {.isNotify = false}));
   }
 
   static uint64_t Hash(void *pValue, uint16_t uKind)

@@ -46,8 +46,8 @@ protected:
   }
   OzmECSubObjChanged_c *NewContext()
   {
-    return static_cast<OzmECSubObjChanged_c *>(OzmObj_CreateOzmObj(
-        nullptr, nullptr, OzmECSubObjChanged_c::GetStaticOzmObjType(), nullptr, 1, -1, 0, nullptr, -1));
+    return static_cast<OzmECSubObjChanged_c *>(
+        OzmObj_Create(nullptr, OzmECSubObjChanged_c::GetStaticOzmObjType(), {.isNotify = false}));
   }
 
   uint16_t uHolder = 0;

@@ -31,7 +31,7 @@ protected:
   {
     OzmRunnerTest::SetUp();
     RegisterAll();
-    pRoot = OzmObj_CreateOzmObj(nullptr, nullptr, OzmObjType_GetRootTypeID(), nullptr, 1, -1, 0, nullptr, -1);
+    pRoot = OzmObj_Create(nullptr, OzmObjType_GetRootTypeID(), {.isNotify = false});
   }
   OzmObj_c *pRoot = nullptr;
 };
@@ -84,8 +84,7 @@ TEST_F(OzmMenuTest, TypesAndMembersAreRegisteredInOrder)
 
 TEST_F(OzmMenuTest, AnActionMadeByTypeAloneHasTheDefaults)
 {
-  auto *pAction = static_cast<OzmMenuAction_c *>(
-      OzmObj_CreateOzmObj(pRoot, nullptr, OzmMenuAction_GetTypeID(), nullptr, 1, -1, 1, nullptr, -1));
+  auto *pAction = static_cast<OzmMenuAction_c *>(OzmObj_Create(pRoot, OzmMenuAction_GetTypeID()));
   EXPECT_EQ(pAction->isEnabled, 1);
   EXPECT_EQ(pAction->eBOOLStatus, 1);
   EXPECT_EQ(pAction->eEnumStatus, 1);
@@ -115,8 +114,7 @@ TEST_F(OzmMenuTest, CreateFunctionsFillTheItems)
   EXPECT_EQ(pAction->isEnabled, 0);
   EXPECT_EQ(pAction->eBOOLStatus, 1) << "the others keep their defaults";
 
-  OzmObj_c *pTarget =
-      OzmObj_CreateOzmObj(pRoot, nullptr, OzmObjType_GetRootTypeID(), nullptr, 1, -1, 0, nullptr, -1);
+  OzmObj_c *pTarget = OzmObj_Create(pRoot, OzmObjType_GetRootTypeID(), {.isNotify = false});
   OzmMenuAction_c *pForObj = OzmMenuAction_c::CreateForObj(pRoot, pTarget, "For", "n", 41, "1", "1", 1);
   ASSERT_NE(pForObj, nullptr);
   OzmFullObjID_g gRoot;

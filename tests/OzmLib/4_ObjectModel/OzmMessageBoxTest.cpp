@@ -16,8 +16,7 @@ namespace {
 // A context made by the factory and aimed at an object, as the producers make them.
 OzmEC_c *MakeContext(uint16_t uType, OzmObj_c *pTarget)
 {
-  auto *pContext =
-      static_cast<OzmEC_c *>(OzmObj_CreateOzmObj(nullptr, nullptr, uType, nullptr, 1, -1, 1, nullptr, -1));
+  auto *pContext = static_cast<OzmEC_c *>(OzmObj_Create(nullptr, uType));
   pContext->gCurrentTarget.Set(-1, pTarget->GetOzmObjID());
   return pContext;
 }

@@ -204,8 +204,7 @@ TEST_F(OzmObjPostParcelTest, PostsAfterOneWhoseHandlerThrowsAreReceivedLater)
   ASSERT_TRUE(RunOn(c_nA, [&] {
     OzmObj_c *pParent = CreateNode(0);
     for (int32_t i = 1; i <= 3; ++i) {
-      auto *p = static_cast<TestNode_c *>(
-          OzmObj_CreateOzmObj(pParent, nullptr, uThrowing, nullptr, 1, -1, 1, nullptr, -1));
+      auto *p = static_cast<TestNode_c *>(OzmObj_Create(pParent, uThrowing));
       p->nValue = i;
       EXPECT_NE(OzmObj_PostObject(p, c_nOwnThreadID, c_nTarget, nullptr, false), -1);
     }

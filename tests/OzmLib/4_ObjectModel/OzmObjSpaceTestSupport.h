@@ -85,9 +85,9 @@ protected:
     Value("OzmEnum32", 4);
   }
 
-  static OzmObj_c *Create(uint16_t uType, OzmObj_c *pParent = nullptr, int32_t isNotify = 1)
+  static OzmObj_c *Create(uint16_t uType, OzmObj_c *pParent = nullptr, bool isNotify = true)
   {
-    return OzmObj_CreateOzmObj(pParent, nullptr, uType, nullptr, 1, -1, isNotify, nullptr, -1);
+    return OzmObj_Create(pParent, uType, {.isNotify = isNotify});
   }
   static uint16_t Event(const char *szName) { return OzmEventType_FindIDByName(szName, 0); }
 

@@ -110,8 +110,7 @@ TEST_F(OzmObjStoreTest_c, MutatedTextsNeverCrashOrLeak)
   TestNode_c *pChild = CreateNode(pRoot, 7001);
   pChild->nCount = 4;
   CreateNode(pChild, 7002, &pChild->lpcParts)->cName = "part";
-  static_cast<TestU_c *>(OzmObj_CreateOzmObj(pRoot, nullptr, uU, nullptr, 1, 7003, 0, nullptr, -1))->nValue =
-      5;
+  static_cast<TestU_c *>(OzmObj_Create(pRoot, uU, {.nObjectID = 7003, .isNotify = false}))->nValue = 5;
   const std::string aSeeds[] = {
       Write(pRoot, TextForm::File),
       Write(pRoot, TextForm::Compact),

@@ -170,13 +170,12 @@ TEST(OzmObjStoreStatements, DecimalsReadAsTheRuntimeReadsThem)
 
 TEST_F(OzmObjStoreTest_c, WorkedExampleComesOutByteForByte)
 {
-  TestT_c *pT =
-      static_cast<TestT_c *>(OzmObj_CreateOzmObj(nullptr, nullptr, uT, nullptr, 1, 100, 0, nullptr, -1));
+  TestT_c *pT = static_cast<TestT_c *>(OzmObj_Create(nullptr, uT, {.nObjectID = 100, .isNotify = false}));
   ASSERT_NE(pT, nullptr);
   ASSERT_EQ(pT->oSelf, 100);
   pT->cName = "abc";
   pT->cRange = {0, 10};
-  TestU_c *pU = static_cast<TestU_c *>(OzmObj_CreateOzmObj(pT, nullptr, uU, nullptr, 1, 101, 0, nullptr, -1));
+  TestU_c *pU = static_cast<TestU_c *>(OzmObj_Create(pT, uU, {.nObjectID = 101, .isNotify = false}));
   ASSERT_NE(pU, nullptr);
   pU->nValue = 7;
 
@@ -279,8 +278,7 @@ TEST_F(OzmObjStoreTest_c, ObjectsWithChildrenRoundTripInEveryForm)
   pPart->cName = "part";
   TestNode_c *pGrandChild = CreateNode(pPart, 7003);
   pGrandChild->nCount = 3;
-  TestU_c *pU =
-      static_cast<TestU_c *>(OzmObj_CreateOzmObj(pChild, nullptr, uU, nullptr, 1, 7004, 0, nullptr, -1));
+  TestU_c *pU = static_cast<TestU_c *>(OzmObj_Create(pChild, uU, {.nObjectID = 7004, .isNotify = false}));
   pU->nValue = 99;
 
   for (TextForm eForm : {TextForm::File, TextForm::Compact, TextForm::Binary}) {

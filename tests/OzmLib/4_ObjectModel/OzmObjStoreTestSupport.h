@@ -115,8 +115,8 @@ protected:
                                 OzmStrongObjRefContainer_c *pContainer = nullptr)
   {
     return static_cast<TestNode_c *>(
-        OzmObj_CreateOzmObj(pParent, pContainer, OzmObj_tc<TestNode_c, OzmObj_c>::GetStaticOzmObjType(),
-                            nullptr, 1, nID, 0, nullptr, -1));
+        OzmObj_Create(pParent, OzmObj_tc<TestNode_c, OzmObj_c>::GetStaticOzmObjType(),
+                      {.pContainer = pContainer, .nObjectID = nID, .isNotify = false}));
   }
   static std::string Text(const OzmString_c &c)
   {

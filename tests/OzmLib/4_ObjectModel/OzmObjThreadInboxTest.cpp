@@ -18,8 +18,7 @@ protected:
   // A factory-made context of the type, targeted at the node and queued.
   template <typename EC> EC *Queue(TestNode_c *pTarget, int32_t nValue)
   {
-    auto *p = static_cast<EC *>(
-        OzmObj_CreateOzmObj(nullptr, nullptr, EC::GetStaticOzmObjType(), nullptr, 1, -1, 1, nullptr, -1));
+    auto *p = static_cast<EC *>(OzmObj_Create(nullptr, EC::GetStaticOzmObjType()));
     p->nValue = nValue;
     EXPECT_EQ(OzmEvent_PostTo(-1, pTarget->oSelf, EC::GetEventType(), p, 1, nullptr), 1);
     return p;
@@ -100,7 +99,7 @@ TEST_F(OzmObjThreadInboxTest, WaitingEventsStayQueuedWhileEveryWorkerIsBusy)
         WaitUntil([] { return s_isGo.load(); });
       },
       1);
-  OzmObj_c *pBusy = OzmObj_CreateOzmObj(nullptr, nullptr, uBusy, nullptr, 1, -1, 1, nullptr, -1);
+  OzmObj_c *pBusy = OzmObj_Create(nullptr, uBusy);
   TestPingEC_c oPing;
   OzmEC_c::TriggerOnTarget(&oPing, pBusy, 0);
   ASSERT_TRUE(rPool.AllWorkersBusy());

@@ -239,7 +239,7 @@ TEST_F(OzmObjModelTest, StandInObjectsAndContextsAreCreatedAsTheirBases)
   OzmObjList_CreateThreadTable(4242);
   for (uint16_t uType : {(uint16_t)352, (uint16_t)445, (uint16_t)401, (uint16_t)449}) {
     SCOPED_TRACE(NameOf(uType));
-    OzmObj_c *pObj = OzmObj_CreateOzmObj(nullptr, nullptr, uType, nullptr, 1, -1, 0, nullptr, -1);
+    OzmObj_c *pObj = OzmObj_Create(nullptr, uType, {.isNotify = false});
     ASSERT_NE(pObj, nullptr);
     EXPECT_EQ(pObj->GetOzmObjType(), uType);
     EXPECT_EQ(IsKindOfName(uType, "OzmEC"), dynamic_cast<OzmEC_c *>(pObj) != nullptr);

@@ -139,7 +139,7 @@ TEST_F(OzmProxyEventObjTest, TypeWideSubscriptionsSeeEveryObjectOfTheTypeAndRepo
 {
   TestNode_c *pA = CreateNode(1);
   TestNode_c *pB = CreateNode(2);
-  OzmObj_c *pPlain = OzmObj_CreateOzmObj(nullptr, nullptr, OZMOBJTYPE_OBJ, nullptr, 1, -1, 1, nullptr, -1);
+  OzmObj_c *pPlain = OzmObj_Create(nullptr, OZMOBJTYPE_OBJ);
   OzmProxyEventObj_c *p = OzmProxyEventObj_c::CreateByName(nullptr, "TestPing", 0, -1, "TestNode", nullptr,
                                                            new TestDelegate_c, nullptr);
   ASSERT_NE(p, nullptr);

@@ -65,8 +65,8 @@ protected:
   {
     OzmObjModel_RegisterBaseLibraryTypeRange(28, 318);
     if (isThreadObj)
-      OzmObj_CreateOzmObj(nullptr, nullptr, OzmObjType_FindIDByName("OzmObjThread", 0), nullptr, 1,
-                          OZMTESTRUNNER_THREAD_OBJ_ID, 0, nullptr, -1);
+      OzmObj_Create(nullptr, OzmObjType_FindIDByName("OzmObjThread", 0),
+                    {.nObjectID = OZMTESTRUNNER_THREAD_OBJ_ID, .isNotify = false});
   }
   // Ids 319 to 457.
   static void RegisterFromTheTests()

@@ -40,8 +40,7 @@ protected:
 
   PairHolder_c *Make()
   {
-    return static_cast<PairHolder_c *>(
-        OzmObj_CreateOzmObj(nullptr, nullptr, uHolder, nullptr, 1, -1, 0, nullptr, -1));
+    return static_cast<PairHolder_c *>(OzmObj_Create(nullptr, uHolder, {.isNotify = false}));
   }
 
   uint16_t uPair = 0;

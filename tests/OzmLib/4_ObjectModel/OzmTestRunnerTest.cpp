@@ -257,8 +257,8 @@ TEST_F(OzmTestRunnerTest, RunsStampTheRecordAndBenchmarksAddTheirFigures)
   ASSERT_NE(pBenchmark, nullptr);
   EXPECT_EQ(pBenchmark->nBechmarkRuns, 20);
   EXPECT_EQ(pBenchmark->nBechmarkDomainSize, 1);
-  OzmBenchmarkTest_c *pDefaults = static_cast<OzmBenchmarkTest_c *>(OzmObj_CreateOzmObj(
-      nullptr, nullptr, OzmBenchmarkTest_c::GetStaticOzmObjType(), nullptr, 1, -1, 0, nullptr, -1));
+  OzmBenchmarkTest_c *pDefaults = static_cast<OzmBenchmarkTest_c *>(
+      OzmObj_Create(nullptr, OzmBenchmarkTest_c::GetStaticOzmObjType(), {.isNotify = false}));
   EXPECT_EQ(pDefaults->nBechmarkRuns, 10);
   EXPECT_EQ(pDefaults->nBechmarkDomainSize, 128);
   OzmObj_DeleteOzmObj(pDefaults, 0);

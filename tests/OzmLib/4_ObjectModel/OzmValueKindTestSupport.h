@@ -166,8 +166,7 @@ protected:
 
   static TestValues_c *Create(uint16_t uType)
   {
-    return static_cast<TestValues_c *>(
-        OzmObj_CreateOzmObj(nullptr, nullptr, uType, nullptr, 1, -1, 0, nullptr, -1));
+    return static_cast<TestValues_c *>(OzmObj_Create(nullptr, uType, {.isNotify = false}));
   }
 
   static const OzmSubObjType_c *Member(OzmObj_c *pObj, const char *szName)

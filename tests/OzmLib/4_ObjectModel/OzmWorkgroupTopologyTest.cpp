@@ -397,11 +397,11 @@ TEST_F(OzmWorkgroupTopologyTest, RefreshSweepsWhatVanishedAndKeepsWhatStayed)
   OzmObj_c *pOwn = ByID(kOzmWorkgroupTopology_OwnThreadObjID);
   OzmObj_c *pAlpha = pApp->GetParentObj();
   // An object no record stands for, and one that is not a topology object at all.
-  auto *pStray = static_cast<OzmObjThread_c *>(OzmObj_CreateOzmObj(
-      pApp, nullptr, OzmObjThread_c::GetStaticOzmObjType(), nullptr, 1, -1, 0, nullptr, -1));
+  auto *pStray = static_cast<OzmObjThread_c *>(
+      OzmObj_Create(pApp, OzmObjThread_c::GetStaticOzmObjType(), {.isNotify = false}));
   pStray->uThreadID = 555;
   const int64_t nStrayID = pStray->GetOzmObjID();
-  OzmObj_c *pPlain = OzmObj_CreateOzmObj(pOwn, nullptr, OZMOBJTYPE_OBJ, nullptr, 1, -1, 0, nullptr, -1);
+  OzmObj_c *pPlain = OzmObj_Create(pOwn, OZMOBJTYPE_OBJ, {.isNotify = false});
   const int64_t nPlainID = pPlain->GetOzmObjID();
 
   // An unchanged version builds nothing and sweeps nothing.
@@ -447,8 +447,7 @@ TEST_F(OzmWorkgroupTopologyTest, RefreshSweepsWhatVanishedAndKeepsWhatStayed)
   OzmWorkgroupTopology_Refresh();
   OzmObj_c *pGamma = ByID(RecordObjID((int64_t)OzmASCII_Hash64("gamma")));
   ASSERT_NE(pGamma, nullptr);
-  OzmObj_CreateOzmObj(pGamma, nullptr, OzmObjSharedFolders_c::GetStaticOzmObjType(), nullptr, 1, -1, 0,
-                      nullptr, -1);
+  OzmObj_Create(pGamma, OzmObjSharedFolders_c::GetStaticOzmObjType(), {.isNotify = false});
   ChangeTree([] {});
   OzmWorkgroupTopology_Refresh();
   EXPECT_EQ(pGamma->GetChildCount(), 1);

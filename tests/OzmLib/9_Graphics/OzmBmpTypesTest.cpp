@@ -214,8 +214,8 @@ TEST_F(OzmBmpTypesTest, NamedBitmapsArePublishedAsObjectsOfTheThread)
     EXPECT_EQ(oElsewhere.GetOwnObjID(), -1);
   }).join();
   // Any other object under an id is not taken for a bitmap object.
-  OzmObj_c *pPlain = OzmObj_CreateOzmObj(nullptr, nullptr, OZMOBJTYPE_OBJ, nullptr, 1,
-                                         OzmBmp_HashName("PLAIN"), 0, nullptr, -1);
+  OzmObj_c *pPlain =
+      OzmObj_Create(nullptr, OZMOBJTYPE_OBJ, {.nObjectID = OzmBmp_HashName("PLAIN"), .isNotify = false});
   ASSERT_NE(pPlain, nullptr);
   EXPECT_EQ(OzmBmpObj_FindBitmap(OzmBmp_HashName("PLAIN")), nullptr);
   OzmObj_DeleteOzmObj(pPlain, 0);

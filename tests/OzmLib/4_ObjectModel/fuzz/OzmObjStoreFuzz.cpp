@@ -95,8 +95,7 @@ std::vector<std::vector<uint8_t>> MakeObjStoreSeeds()
   TestNode_c *pChild = r.CreateNode(pRoot, 7001);
   pChild->nCount = 4;
   r.CreateNode(pChild, 7002, &pChild->lpcParts)->cName = "part";
-  static_cast<TestU_c *>(OzmObj_CreateOzmObj(pRoot, nullptr, r.uU, nullptr, 1, 7003, 0, nullptr, -1))
-      ->nValue = 5;
+  static_cast<TestU_c *>(OzmObj_Create(pRoot, r.uU, {.nObjectID = 7003, .isNotify = false}))->nValue = 5;
   std::vector<std::vector<uint8_t>> vSeeds;
   for (TextForm e : {TextForm::File, TextForm::Compact, TextForm::Binary}) {
     const std::string s = ObjStoreSpace_c::Write(pRoot, e);
