@@ -13,7 +13,8 @@ inline int64_t MapCoordinate(int32_t eMode, int64_t c, int64_t n)
   return m >= n ? 2 * n - 1 - m : m;
 }
 
-// Calls fnElement(target index, source index or -1 for zero) for every element of the box, x fastest.
+// Calls fnElement(target index, source index, whether to write zero) for every element of the box, x
+// fastest. Indices are relative to the buffer pointer and may be negative.
 template <typename Element_t>
 void ForEachElement(int64_t nBase, const int64_t anPitch[4], int32_t eMode, const int32_t anStart[4],
                     const int32_t anSize[4], const int32_t anValidSize[4], Element_t fnElement)
@@ -40,12 +41,12 @@ void ForEachElement(int64_t nBase, const int64_t anPitch[4], int32_t eMode, cons
         for (int32_t k = 0; k < anSize[0]; ++k) {
           const int64_t nTarget = nRow + k * anPitch[0];
           if (isZero) {
-            fnElement(nTarget, (int64_t)-1);
+            fnElement(nTarget, nTarget, true);
             continue;
           }
           c[0] = (int64_t)anStart[0] + k;
           m[0] = MapCoordinate(eMode, c[0], anValidSize[0]);
-          fnElement(nTarget, nTarget + nSourceRow + (m[0] - c[0]) * anPitch[0]);
+          fnElement(nTarget, nTarget + nSourceRow + (m[0] - c[0]) * anPitch[0], false);
         }
       }
     }
@@ -60,12 +61,13 @@ void OzmDataBlock_FillBorderBox(void *pBuffer, int64_t nBase, const int64_t anPi
                                 const int32_t anValidSize[4])
 {
   uint8_t *p = (uint8_t *)pBuffer;
-  ForEachElement(nBase, anPitch, eMode, anStart, anSize, anValidSize, [p](int64_t nTarget, int64_t nSource) {
-    if (nSource < 0)
-      memset(p + nTarget * nElementSize, 0, nElementSize);
-    else
-      memcpy(p + nTarget * nElementSize, p + nSource * nElementSize, nElementSize);
-  });
+  ForEachElement(nBase, anPitch, eMode, anStart, anSize, anValidSize,
+                 [p](int64_t nTarget, int64_t nSource, bool isZero) {
+                   if (isZero)
+                     memset(p + nTarget * nElementSize, 0, nElementSize);
+                   else
+                     memcpy(p + nTarget * nElementSize, p + nSource * nElementSize, nElementSize);
+                 });
 }
 
 void OzmDataBlock_FillBorderBoxBits(void *pBuffer, int64_t nBase, const int64_t anPitch[4], int32_t eMode,
@@ -73,11 +75,13 @@ void OzmDataBlock_FillBorderBoxBits(void *pBuffer, int64_t nBase, const int64_t 
                                     const int32_t anValidSize[4])
 {
   uint8_t *p = (uint8_t *)pBuffer;
-  ForEachElement(nBase, anPitch, eMode, anStart, anSize, anValidSize, [p](int64_t nTarget, int64_t nSource) {
-    const bool isSet = nSource >= 0 && ((p[nSource >> 3] >> (nSource & 7)) & 1);
-    const uint8_t uMask = (uint8_t)(1u << (nTarget & 7));
-    p[nTarget >> 3] = isSet ? (uint8_t)(p[nTarget >> 3] | uMask) : (uint8_t)(p[nTarget >> 3] & ~uMask);
-  });
+  ForEachElement(nBase, anPitch, eMode, anStart, anSize, anValidSize,
+                 [p](int64_t nTarget, int64_t nSource, bool isZero) {
+                   const bool isSet = !isZero && ((p[nSource >> 3] >> (nSource & 7)) & 1);
+                   const uint8_t uMask = (uint8_t)(1u << (nTarget & 7));
+                   p[nTarget >> 3] =
+                       isSet ? (uint8_t)(p[nTarget >> 3] | uMask) : (uint8_t)(p[nTarget >> 3] & ~uMask);
+                 });
 }
 
 template void OzmDataBlock_FillBorderBox<1>(void *, int64_t, const int64_t[4], int32_t, const int32_t[4],
