@@ -6,6 +6,10 @@
 
 using Ozm::KavraLib::DataBlock;
 
+#include <emmintrin.h>
+
+#include <type_traits>
+
 #define OZMDATABLOCK_SRC "0_BasicTypes\\OzmDataBlock"
 
 namespace {
@@ -24,45 +28,106 @@ template <typename T> struct Extent_s
   bool isLeftOut = false;
 };
 
-// Running minimum and maximum over the samples that fnLeftOut keeps. The first counted sample seeds every
-// lane, and a lane takes only strictly smaller (larger) values, so NaN seeds stay and later NaNs change
-// nothing, as a sequential scan would have it. Lanes of independent accumulators let the compiler
-// vectorise the loop.
-template <typename T, typename LeftOut_t> Extent_s<T> ScanTyped(const T *p, int64_t n, LeftOut_t fnLeftOut)
+// Which samples a scan leaves out: none, those equal to the threshold, those at or below it.
+enum LeftOut_e
+{
+  eLeaveNone,
+  eLeaveEqual,
+  eLeaveAtOrBelow
+};
+
+template <LeftOut_e eLeftOut, typename T> inline bool IsLeftOut(T v, T tThreshold)
+{
+  if constexpr (eLeftOut == eLeaveEqual)
+    return v == tThreshold;
+  else if constexpr (eLeftOut == eLeaveAtOrBelow)
+    return v <= tThreshold;
+  else
+    return false;
+}
+
+// Floats, 16 at a time: left-out samples are replaced by the first counted one (already inside the
+// extent), and minps / maxps take a new value only when it is strictly smaller / larger, so NaNs never
+// enter. Returns the index reached.
+template <LeftOut_e eLeftOut>
+int64_t ScanFloats(const float *p, int64_t i, int64_t n, float rFirst, float rThreshold, float &rMin,
+                   float &rMax, bool &isLeftOut)
+{
+  const __m128 vFirst = _mm_set1_ps(rFirst), vThreshold = _mm_set1_ps(rThreshold);
+  __m128 vMin[4], vMax[4], vOut = _mm_setzero_ps();
+  for (int k = 0; k < 4; ++k)
+    vMin[k] = vMax[k] = vFirst;
+  for (; i + 16 <= n; i += 16)
+    for (int k = 0; k < 4; ++k) {
+      __m128 v = _mm_loadu_ps(p + i + 4 * k);
+      if constexpr (eLeftOut != eLeaveNone) {
+        const __m128 vMask =
+            eLeftOut == eLeaveEqual ? _mm_cmpeq_ps(v, vThreshold) : _mm_cmple_ps(v, vThreshold);
+        v = _mm_or_ps(_mm_and_ps(vMask, vFirst), _mm_andnot_ps(vMask, v));
+        vOut = _mm_or_ps(vOut, vMask);
+      }
+      vMin[k] = _mm_min_ps(v, vMin[k]);
+      vMax[k] = _mm_max_ps(v, vMax[k]);
+    }
+  float aMin[16], aMax[16];
+  for (int k = 0; k < 4; ++k) {
+    _mm_storeu_ps(aMin + 4 * k, vMin[k]);
+    _mm_storeu_ps(aMax + 4 * k, vMax[k]);
+  }
+  for (int k = 0; k < 16; ++k) {
+    rMin = aMin[k] < rMin ? aMin[k] : rMin;
+    rMax = aMax[k] > rMax ? aMax[k] : rMax;
+  }
+  isLeftOut |= _mm_movemask_ps(vOut) != 0;
+  return i;
+}
+
+// Running minimum and maximum over the samples kept. The first counted sample seeds every lane, and a lane
+// takes only strictly smaller (larger) values, so a NaN seed stays and later NaNs change nothing, as a
+// sequential scan would have it. Lanes of independent accumulators let the compiler vectorise the loop.
+template <LeftOut_e eLeftOut, typename T> Extent_s<T> ScanTyped(const T *p, int64_t n, T tThreshold)
 {
   Extent_s<T> r;
   int64_t i = 0;
-  while (i < n && fnLeftOut(p[i])) {
+  while (i < n && IsLeftOut<eLeftOut>(p[i], tThreshold)) {
     r.isLeftOut = true;
     ++i;
   }
   if (i == n) return r;
   r.isCounted = true;
   const T first = p[i++];
-  constexpr int L = sizeof(T) == 1 ? 32 : 64 / (int)sizeof(T);
-  T aMin[L], aMax[L];
-  unsigned char aLeft[L] = {};
-  for (int k = 0; k < L; ++k)
-    aMin[k] = aMax[k] = first;
-  for (; i + L <= n; i += L)
-#pragma omp simd
-    for (int k = 0; k < L; ++k) {
-      const T v = p[i + k];
-      const bool isOut = fnLeftOut(v);
-      aMin[k] = (!isOut & (v < aMin[k])) ? v : aMin[k];
-      aMax[k] = (!isOut & (v > aMax[k])) ? v : aMax[k];
-      aLeft[k] |= (unsigned char)isOut;
-    }
   T mn = first, mx = first;
   bool isLeftOut = r.isLeftOut;
-  for (int k = 0; k < L; ++k) {
-    mn = aMin[k] < mn ? aMin[k] : mn;
-    mx = aMax[k] > mx ? aMax[k] : mx;
-    isLeftOut |= aLeft[k] != 0;
+  if constexpr (std::is_same_v<T, float>) {
+    if (first == first) i = ScanFloats<eLeftOut>(p, i, n, first, tThreshold, mn, mx, isLeftOut);
+  } else {
+    constexpr int L = sizeof(T) == 1 ? 32 : 64 / (int)sizeof(T);
+    // Left-out marks as wide as the samples, so that all lanes vectorise alike.
+    using Mark_t = std::conditional_t<
+        sizeof(T) == 1, uint8_t,
+        std::conditional_t<sizeof(T) == 2, uint16_t, std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+    T aMin[L], aMax[L];
+    Mark_t aLeft[L] = {};
+    for (int k = 0; k < L; ++k)
+      aMin[k] = aMax[k] = first;
+    for (; i + L <= n; i += L)
+#pragma omp simd
+      for (int k = 0; k < L; ++k) {
+        const T v = p[i + k];
+        const bool isOut = IsLeftOut<eLeftOut>(v, tThreshold);
+        aMin[k] = (!isOut & (v < aMin[k])) ? v : aMin[k];
+        aMax[k] = (!isOut & (v > aMax[k])) ? v : aMax[k];
+        aLeft[k] |= (Mark_t)isOut;
+      }
+    for (int k = 0; k < L; ++k) {
+      mn = aMin[k] < mn ? aMin[k] : mn;
+      mx = aMax[k] > mx ? aMax[k] : mx;
+      isLeftOut |= aLeft[k] != 0;
+    }
   }
   for (; i < n; ++i) {
     const T v = p[i];
-    if (fnLeftOut(v)) {
+    if (IsLeftOut<eLeftOut>(v, tThreshold)) {
       isLeftOut = true;
       continue;
     }
@@ -120,13 +185,13 @@ bool ScanCodes(float *pOutput, const float *pValueRange, const T *p, int64_t n)
   constexpr T uTop = (T) ~(T)0;
   constexpr float rTop = (float)uTop;
   if constexpr (eKind == eScanAll) {
-    return Report(pOutput, ScanTyped(p, n, [](T) { return false; }), &CodeValue<T>, pValueRange, rTop,
+    return Report(pOutput, ScanTyped<eLeaveNone>(p, n, (T)0), &CodeValue<T>, pValueRange, rTop,
                   CodeValue<T>(0, pValueRange, rTop));
   } else if constexpr (eKind == eScanExcluding) {
-    return Report(pOutput, ScanTyped(p, n, [](T c) { return c == uTop; }), &CodeValue<T>, pValueRange,
-                  rTop - 1.0f, CodeValue<T>(uTop, pValueRange, rTop - 1.0f));
+    return Report(pOutput, ScanTyped<eLeaveEqual>(p, n, uTop), &CodeValue<T>, pValueRange, rTop - 1.0f,
+                  CodeValue<T>(uTop, pValueRange, rTop - 1.0f));
   } else {
-    return Report(pOutput, ScanTyped(p, n, [](T c) { return c == 0; }), &CodeValue<T>, pValueRange, rTop,
+    return Report(pOutput, ScanTyped<eLeaveAtOrBelow>(p, n, (T)0), &CodeValue<T>, pValueRange, rTop,
                   CodeValue<T>(0, pValueRange, rTop));
   }
 }
@@ -136,13 +201,12 @@ template <typename T, ScanKind_e eKind>
 bool ScanValues(float *pOutput, const T *p, int64_t n, T tThreshold, float rEmpty)
 {
   if constexpr (eKind == eScanAll)
-    return Report(pOutput, ScanTyped(p, n, [](T) { return false; }), &PlainValue<T>, nullptr, 0.0f, rEmpty);
+    return Report(pOutput, ScanTyped<eLeaveNone>(p, n, tThreshold), &PlainValue<T>, nullptr, 0.0f, rEmpty);
   else if constexpr (eKind == eScanExcluding)
-    return Report(pOutput, ScanTyped(p, n, [=](T v) { return v == tThreshold; }), &PlainValue<T>, nullptr,
-                  0.0f, rEmpty);
+    return Report(pOutput, ScanTyped<eLeaveEqual>(p, n, tThreshold), &PlainValue<T>, nullptr, 0.0f, rEmpty);
   else
-    return Report(pOutput, ScanTyped(p, n, [=](T v) { return v <= tThreshold; }), &PlainValue<T>, nullptr,
-                  0.0f, rEmpty);
+    return Report(pOutput, ScanTyped<eLeaveAtOrBelow>(p, n, tThreshold), &PlainValue<T>, nullptr, 0.0f,
+                  rEmpty);
 }
 
 template <ScanKind_e eKind>

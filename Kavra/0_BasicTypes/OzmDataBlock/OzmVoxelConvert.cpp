@@ -2,6 +2,8 @@
 
 #include "0_BasicTypes/OzmDataBlock/OzmSampleCast.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 #include <type_traits>
 
@@ -43,6 +45,37 @@ inline void RunLoop(Destination_t *__restrict pDestination, const Source_t *__re
   }
 }
 
+// Floats to 8-bit codes, 16 at a time, for top codes of 0 to 255. The processor's conversion and the
+// saturating packs do the lower clamp: negative values, -inf and NaN (0x80000000) all end as 0, exactly what
+// the clamp and the NaN rule give. The upper clamp keeps NaN (top < NaN is false). Returns the count done.
+template <bool isNoValue>
+int64_t FloatsToBytes(uint8_t *pDestination, const float *pSource, int64_t nCount, float rOffset,
+                      float rScale, float rTopCode, float rSourceNoValue, uint8_t uNoValue)
+{
+  const __m128 vScale = _mm_set1_ps(rScale), vOffset = _mm_set1_ps(rOffset), vTop = _mm_set1_ps(rTopCode);
+  const __m128 vSourceNoValue = _mm_set1_ps(rSourceNoValue);
+  const __m128i vNoValue = _mm_set1_epi8((char)uNoValue);
+  int64_t i = 0;
+  for (; i + 16 <= nCount; i += 16) {
+    __m128 s[4];
+    __m128i q[4];
+    for (int k = 0; k < 4; ++k) {
+      s[k] = _mm_loadu_ps(pSource + i + 4 * k);
+      q[k] = _mm_cvttps_epi32(_mm_min_ps(vTop, _mm_add_ps(_mm_mul_ps(s[k], vScale), vOffset)));
+    }
+    __m128i vBytes = _mm_packus_epi16(_mm_packs_epi32(q[0], q[1]), _mm_packs_epi32(q[2], q[3]));
+    if constexpr (isNoValue) {
+      __m128i m[4];
+      for (int k = 0; k < 4; ++k)
+        m[k] = _mm_castps_si128(_mm_cmpeq_ps(s[k], vSourceNoValue));
+      const __m128i vMask = _mm_packs_epi16(_mm_packs_epi32(m[0], m[1]), _mm_packs_epi32(m[2], m[3]));
+      vBytes = _mm_or_si128(_mm_andnot_si128(vMask, vBytes), _mm_and_si128(vMask, vNoValue));
+    }
+    _mm_storeu_si128((__m128i *)(pDestination + i), vBytes);
+  }
+  return i;
+}
+
 } // namespace
 
 template <OzmVoxelConverter_e eConverter, typename Source_t, bool isNoValue>
@@ -57,13 +90,25 @@ void OzmVoxelConvert_Samples(typename OzmVoxelConverterTraits<eConverter>::Desti
   if constexpr (Traits::eArithmetic == OzmVoxelArithmetic_e::eFloat) {
     if constexpr (Traits::isClamping) {
       if (rTopCode >= 0.0f && rTopCode < 2147483648.0f) {
-        // Every clamped value fits a 32-bit integer; NaN stays out of both limits and stores 0.
-        RunLoop<isNoValue>(pDestination, pSource, nCount, rSourceNoValue, dNoValue, [=](Source_t s) {
+        // Every clamped value fits a 32-bit integer. Negative values and NaN leave the lower limit as 0
+        // (NaN stores 0 either way); the NoValue code is chosen in floats, exact for 8 and 16 bits.
+        const float rNoValueCode = (float)dNoValue;
+        int64_t nDone = 0;
+        if constexpr (std::is_same_v<Destination_t, uint8_t> && std::is_same_v<Source_t, float>)
+          if (rTopCode <= 255.0f)
+            nDone = FloatsToBytes<isNoValue>(pDestination, pSource, nCount, rOffset, rScale, rTopCode,
+                                             rSourceNoValue, (uint8_t)dNoValue);
+        Destination_t *__restrict pOut = pDestination;
+        const Source_t *__restrict pIn = pSource;
+#pragma omp simd
+        for (int64_t i = nDone; i < nCount; ++i) {
+          const Source_t s = pIn[i];
           float v = (float)s * rScale + rOffset;
-          v = v < 0.0f ? 0.0f : v;
-          v = v > rTopCode ? rTopCode : v;
-          return (Destination_t)OzmSampleCast_TruncSmall(v);
-        });
+          v = v > 0.0f ? v : 0.0f;
+          v = v < rTopCode ? v : rTopCode;
+          if constexpr (isNoValue) v = (float)s == rSourceNoValue ? rNoValueCode : v;
+          pOut[i] = (Destination_t)(int32_t)v;
+        }
       } else {
         RunLoop<isNoValue>(pDestination, pSource, nCount, rSourceNoValue, dNoValue, [=](Source_t s) {
           float v = (float)s * rScale + rOffset;
