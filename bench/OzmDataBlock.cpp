@@ -100,8 +100,8 @@ void BM_CopyBoxRows(benchmark::State &oState)
 }
 
 // Value range scans with 8 threads, each over its own 256 MiB of floats (far beyond the caches); memcpy of
-// 128 MiB per thread (the same traffic of reads and writes) is the bandwidth reference. "total" counts the
-// bytes of all threads per second of wall time.
+// 128 MiB per thread (the same traffic of reads and writes) is the bandwidth reference. With threads, the
+// bytes per second are those of all threads per second of wall time.
 constexpr int64_t c_nScanFloats = 64 << 20;
 
 void BM_MemcpyPerThread(benchmark::State &oState)
@@ -111,10 +111,7 @@ void BM_MemcpyPerThread(benchmark::State &oState)
     memcpy(vOut.data(), vIn.data(), vIn.size() * sizeof(float));
     benchmark::ClobberMemory();
   }
-  const int64_t nBytes = oState.iterations() * c_nScanFloats / 2 * (int64_t)sizeof(float);
-  oState.SetBytesProcessed(nBytes);
-  oState.counters["total"] =
-      benchmark::Counter((double)nBytes, benchmark::Counter::kIsRate, benchmark::Counter::kIs1024);
+  oState.SetBytesProcessed(oState.iterations() * c_nScanFloats / 2 * (int64_t)sizeof(float));
 }
 
 void BM_ValueRangeScanPerThread(benchmark::State &oState)
@@ -131,10 +128,7 @@ void BM_ValueRangeScanPerThread(benchmark::State &oState)
       OzmDataBlock_ScanValueRange(aOut, aRange, 0.0f, vIn.data(), DataBlock::FORMAT_R32, c_nScanFloats);
     benchmark::DoNotOptimize(aOut);
   }
-  const int64_t nBytes = oState.iterations() * c_nScanFloats * (int64_t)sizeof(float);
-  oState.SetBytesProcessed(nBytes);
-  oState.counters["total"] =
-      benchmark::Counter((double)nBytes, benchmark::Counter::kIsRate, benchmark::Counter::kIs1024);
+  oState.SetBytesProcessed(oState.iterations() * c_nScanFloats * (int64_t)sizeof(float));
   oState.SetLabel(isExcluding ? "excluding NoValue" : "every sample");
 }
 
