@@ -61,6 +61,66 @@ public:
   virtual OzmCUDAStream_t GetStream(int32_t nUnit, int32_t nStreamIndex) = 0;
   virtual int32_t GetStreamIndex(int32_t nUnit, OzmCUDAStream_t pStream) = 0;
 
+  // Copies between host and device memory of the current device. The asynchronous ones have finished once
+  // the stream is synchronised.
+  virtual void MemcpyHostToDeviceAsync(void *pDevice, const void *pHost, size_t nSize,
+                                       OzmCUDAStream_t pStream) = 0;
+  virtual void MemcpyDeviceToHostAsync(void *pHost, const void *pDevice, size_t nSize,
+                                       OzmCUDAStream_t pStream) = 0;
+  virtual void MemcpyDeviceToHost(void *pHost, const void *pDevice, size_t nSize) = 0;
+  virtual void StreamSynchronize(OzmCUDAStream_t pStream) = 0; // returns when the stream's work is done
+
+  // Data block kernels, queued on the stream. Pitches, strides and offsets count elements.
+  // Fills the margin of an x-fastest block (allocated sizes beyond the sizes) with copies of its edge
+  // elements: rows first, then the rows beyond size y, then the slices beyond size z.
+  virtual void DataBlockExtendEdges(void *pDevice, int32_t nElementSize, int32_t nSizeX, int32_t nSizeY,
+                                    int32_t nSizeZ, int32_t nAllocatedX, int32_t nAllocatedY,
+                                    int32_t nAllocatedZ, OzmCUDAStream_t pStream) = 0;
+  // Element (a, b, c, d) of the box: destination + sum of index x destination stride, likewise the source.
+  virtual void DataBlockCopyBox(void *pDestination, const void *pSource, int32_t nElementSize,
+                                const int32_t anDestinationStrides[4], const int32_t anSourceStrides[4],
+                                const int32_t anCounts[4], OzmCUDAStream_t pStream) = 0;
+  // Fills a box outside the valid extent of a one-component block (modes: 0 zero, 1 clamp, 2 mirror);
+  // pDevice is the box's first element, anStart its coordinates, anValidSize the valid extent from 0.
+  virtual void DataBlockFillBorder(void *pDevice, int32_t nElementSize, int32_t eMode,
+                                   const int32_t anPitch[4], const int32_t anStart[4],
+                                   const int32_t anCount[4], const int32_t anValidSize[4],
+                                   OzmCUDAStream_t pStream) = 0;
+  // Converts nCount contiguous samples between data block formats over the value range (minimum, maximum),
+  // as the engine's CPU conversion does.
+  virtual void DataBlockConvert(void *pDestination, const void *pSource, int32_t eDestinationFormat,
+                                int32_t eSourceFormat, const float *pValueRange, bool isUseNoValue,
+                                float rDestinationNoValue, float rSourceNoValue, int64_t nCount,
+                                OzmCUDAStream_t pStream) = 0;
+  // Clamps float samples into [minimum, maximum]; NaN becomes the maximum. The second form leaves samples
+  // equal to the no-value alone.
+  virtual void DataBlockClamp(float *pDevice, float rMinimum, float rMaximum, int32_t nDimensionality,
+                              int64_t nCount, const int32_t anPitch[4], OzmCUDAStream_t pStream) = 0;
+  virtual void DataBlockClampKeepingNoValue(float *pDevice, float rMinimum, float rMaximum, float rNoValue,
+                                            int32_t nDimensionality, int64_t nCount, const int32_t anPitch[4],
+                                            OzmCUDAStream_t pStream) = 0;
+  // Whether a float sample inside the sizes lies outside [minimum, maximum] (NaN does); waits for the
+  // stream. The second form skips samples equal to the no-value.
+  virtual bool DataBlockHasValuesOutsideRange(const float *pDevice, float rMinimum, float rMaximum,
+                                              int32_t nDimensionality, const int32_t anSize[4],
+                                              const int32_t anPitch[4], OzmCUDAStream_t pStream) = 0;
+  virtual bool DataBlockHasValuesOutsideRangeIgnoringNoValue(const float *pDevice, float rMinimum,
+                                                             float rMaximum, float rNoValue,
+                                                             int32_t nDimensionality, const int32_t anSize[4],
+                                                             const int32_t anPitch[4],
+                                                             OzmCUDAStream_t pStream) = 0;
+  // One reduction step of a min/max volume of nValueSize-byte values (1: U8, 2: U16, 4: R32) of anSize
+  // inputs at anPitch: output entry (x, y, z) covers the anFactor[0] x anFactor[1] x anFactor[2] inputs
+  // from (x, y, z) x anFactor (factors 1 or 2; sizes divisible by them); outputs are stored x-fastest,
+  // without gaps. With a null flag input the inputs are samples: excluded ones (isExcludeAtOrBelow: code 0,
+  // floats at or below rValue; otherwise the top code, floats equal to rValue) take no part and set the
+  // entry's flag to all ones; otherwise minima, maxima and flags come from the three inputs.
+  virtual void DataBlockMinMaxReduce(void *pMinimum, void *pMaximum, void *pFlags, const void *pMinimumInput,
+                                     const void *pMaximumInput, const void *pFlagInput, int32_t nValueSize,
+                                     float rValue, bool isExcludeAtOrBelow, const int32_t anSize[3],
+                                     const int32_t anPitch[3], const int32_t anFactor[3],
+                                     OzmCUDAStream_t pStream) = 0;
+
 protected:
   ~OzmCUDAInterface() = default; // the plug-in's factory destroys the object
 };

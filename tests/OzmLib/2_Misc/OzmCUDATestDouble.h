@@ -2,9 +2,12 @@
 // A "CUDA_PLUGIN" interface object on host memory for the tests: devices are a configurable table,
 // device memory is heap memory, events finish when the test says so, streams are tagged handles and
 // stream callbacks run when the test completes them. Every call the engine makes is recorded. Thread-safe.
+// Copies between host and device are plain copies; the data block kernels are only recorded (a derived
+// double runs them).
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
@@ -14,7 +17,7 @@
 
 #include "5_ProxyInterface/OzmCUDAPluginInterface.h"
 
-class OzmCUDATestDouble final : public OzmCUDAInterface
+class OzmCUDATestDouble : public OzmCUDAInterface
 {
 public:
   struct Device_s
@@ -42,7 +45,7 @@ public:
   };
 
   OzmCUDATestDouble() = default;
-  ~OzmCUDATestDouble()
+  virtual ~OzmCUDATestDouble()
   {
     for (auto &rBlock : m_mLive)
       std::free(rBlock.first);
@@ -216,6 +219,71 @@ public:
     return nOffset >= 0 && nOffset < 4 * 8 && nOffset % 8 == 0 ? (int32_t)(nOffset / 8) : -1;
   }
 
+  void MemcpyHostToDeviceAsync(void *pDevice, const void *pHost, size_t nSize, OzmCUDAStream_t) override
+  {
+    std::memcpy(pDevice, pHost, nSize);
+    Record("MemcpyHostToDeviceAsync");
+  }
+  void MemcpyDeviceToHostAsync(void *pHost, const void *pDevice, size_t nSize, OzmCUDAStream_t) override
+  {
+    std::memcpy(pHost, pDevice, nSize);
+    Record("MemcpyDeviceToHostAsync");
+  }
+  void MemcpyDeviceToHost(void *pHost, const void *pDevice, size_t nSize) override
+  {
+    std::memcpy(pHost, pDevice, nSize);
+    Record("MemcpyDeviceToHost");
+  }
+  void StreamSynchronize(OzmCUDAStream_t) override { Record("StreamSynchronize"); }
+  void DataBlockExtendEdges(void *, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                            OzmCUDAStream_t) override
+  {
+    Record("DataBlockExtendEdges");
+  }
+  void DataBlockCopyBox(void *, const void *, int32_t, const int32_t[4], const int32_t[4], const int32_t[4],
+                        OzmCUDAStream_t) override
+  {
+    Record("DataBlockCopyBox");
+  }
+  void DataBlockFillBorder(void *, int32_t, int32_t, const int32_t[4], const int32_t[4], const int32_t[4],
+                           const int32_t[4], OzmCUDAStream_t) override
+  {
+    Record("DataBlockFillBorder");
+  }
+  void DataBlockConvert(void *, const void *, int32_t, int32_t, const float *, bool, float, float, int64_t,
+                        OzmCUDAStream_t) override
+  {
+    Record("DataBlockConvert");
+  }
+  void DataBlockClamp(float *, float, float, int32_t, int64_t, const int32_t[4], OzmCUDAStream_t) override
+  {
+    Record("DataBlockClamp");
+  }
+  void DataBlockClampKeepingNoValue(float *, float, float, float, int32_t, int64_t, const int32_t[4],
+                                    OzmCUDAStream_t) override
+  {
+    Record("DataBlockClampKeepingNoValue");
+  }
+  bool DataBlockHasValuesOutsideRange(const float *, float, float, int32_t, const int32_t[4],
+                                      const int32_t[4], OzmCUDAStream_t) override
+  {
+    Record("DataBlockHasValuesOutsideRange");
+    return false;
+  }
+  bool DataBlockHasValuesOutsideRangeIgnoringNoValue(const float *, float, float, float, int32_t,
+                                                     const int32_t[4], const int32_t[4],
+                                                     OzmCUDAStream_t) override
+  {
+    Record("DataBlockHasValuesOutsideRangeIgnoringNoValue");
+    return false;
+  }
+  void DataBlockMinMaxReduce(void *, void *, void *, const void *, const void *, const void *, int32_t, float,
+                             bool, const int32_t[3], const int32_t[3], const int32_t[3],
+                             OzmCUDAStream_t) override
+  {
+    Record("DataBlockMinMaxReduce");
+  }
+
   // Test controls and records.
   void RunStreamCallbacks(int32_t nErrorCode)
   {
@@ -269,6 +337,13 @@ public:
   std::vector<std::pair<OzmCUDAStream_t, OzmCUDAEvent_t>> lStreamWaits;
   std::vector<StreamCallback_s> lStreamCallbacks;
   std::vector<std::string> lCalls;
+
+protected:
+  void Record(const std::string &sCall)
+  {
+    std::lock_guard oLock(m_oMutex);
+    Note(sCall);
+  }
 
 private:
   void Note(const std::string &sCall) { lCalls.push_back(sCall); }
