@@ -392,6 +392,8 @@ TEST_F(OzmVFSEventThreadTest, ObjectModelDispatchHandsNonBlockingHandlersToTheWo
 TEST_F(OzmVFSEventThreadTest, WithoutTheObjectLayerHandlersRunOnTheCaller)
 {
   EnablePool(1);
+  // The worker was started with the object layer: it gets its table back before the pool stops.
+  const OzmVFSGenericThreadHooks_s oHooks = OzmVFSGenericThread_GetHooks();
   OzmVFSGenericThread_SetHooks(nullptr);
   const int32_t isAllowed = OzmEvent_GetAllowAsyncEventHandlers();
   OzmEvent_SetAllowAsyncEventHandlers(1);
@@ -399,4 +401,5 @@ TEST_F(OzmVFSEventThreadTest, WithoutTheObjectLayerHandlersRunOnTheCaller)
   EXPECT_EQ(oSeen.uOuterThread, ozm::GetCurrentThreadID());
   EXPECT_EQ(oSeen.nCalls, 1);
   OzmEvent_SetAllowAsyncEventHandlers(isAllowed);
+  OzmVFSGenericThread_SetHooks(&oHooks);
 }
