@@ -3,8 +3,9 @@
 #include <atomic>
 #include <cstring>
 
-#include "0_BasicTypes/OzmObjStoreTextSeam.h"
 #include "0_BasicTypes/KavraModule.h"
+#include "0_BasicTypes/OzmObjStoreTextSeam.h"
+#include "0_BasicTypes/OzmProxyThread.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmFile.h"
 #include "2_Misc/OzmLog.h"
@@ -86,7 +87,6 @@ const char *KindName(int32_t eKind)
 
 std::atomic<int32_t> g_nNesting{0};
 std::atomic<int32_t> g_isScriptExecuting{0};
-OzmCommandHooks_s g_oHooks;
 uint16_t g_uExecuteCommandEvent = 0;
 
 // --- Tokens ---------------------------------------------------------------------------------------------
@@ -381,11 +381,11 @@ void OzmCommand_Dispatch(const char *szCommand, OzmString_c *pResult, OzmString_
   };
 
   if (StartsWith("SuspendNotifications")) {
-    if (g_oHooks.pfnSuspendNotifications) g_oHooks.pfnSuspendNotifications();
+    OzmDeferredUpdates_Suspend();
     return;
   }
   if (StartsWith("ResumeNotifications")) {
-    if (g_oHooks.pfnResumeNotifications) g_oHooks.pfnResumeNotifications();
+    OzmDeferredUpdates_Resume();
     return;
   }
   if (StartsWith("OzmAction")) {
@@ -480,11 +480,6 @@ void OzmCommand_SetScriptExecuting(int32_t isExecuting)
 int32_t OzmCommand_IsScriptExecuting()
 {
   return g_isScriptExecuting.load();
-}
-
-void OzmCommand_SetHooks(const OzmCommandHooks_s &rHooks)
-{
-  g_oHooks = rHooks;
 }
 
 // --- Aliases ----------------------------------------------------------------------------------------------

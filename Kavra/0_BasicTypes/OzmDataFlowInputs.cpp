@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "0_BasicTypes/OzmDataFlowInputEvents.h"
+#include "0_BasicTypes/OzmPropertyBase.h"
 #include "0_BasicTypes/OzmProperty/OzmKnownShapePropertyDataRoles.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
 #include "2_Misc/OzmMem.h"
@@ -21,8 +22,6 @@
 namespace {
 
 const char *const c_szNotDefined = "Required input not defined.";
-
-OzmDataFlowInputsHooks_s g_oHooks;
 
 int32_t ClampCount(int32_t nCount)
 {
@@ -71,12 +70,21 @@ private:
   bool m_isRepeated = false;
 };
 
+// Objects other than property bases pass.
 bool CheckObject(OzmObj_c *pObj, OzmString_c *pReason)
 {
-  if (!pObj || !g_oHooks.pfnCheckInputsDefined) return true;
+  OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
+  if (!p) return true;
   CheckScope oScope(pObj);
   if (oScope.IsRepeated()) return true;
-  return g_oHooks.pfnCheckInputsDefined(pObj, true, pReason);
+  return p->CheckInputsDefined(true, pReason);
+}
+
+// The object's own record, or null.
+OzmDataFlowInputs_c *InputsOf(OzmObj_c *pObj)
+{
+  OzmDataFlowObject_c *pFlow = OzmDataFlowObject_Cast(pObj);
+  return pFlow ? pFlow->GetInputConnections() : nullptr;
 }
 
 void SetReason(OzmString_c *pReason, const char *szText)
@@ -114,11 +122,6 @@ EmptyConnections_s &EmptyConnections()
 }
 
 } // namespace
-
-void OzmDataFlowInputs_SetHooks(const OzmDataFlowInputsHooks_s &rHooks)
-{
-  g_oHooks = rHooks;
-}
 
 OzmDataFlowInputs_c::OzmDataFlowInputs_c(int32_t isNewAutoRequest, int32_t isNewPostRequests,
                                          int32_t isNewDropStale)
@@ -222,14 +225,12 @@ bool OzmDataFlowInputs_c::UpdateConnections(bool isForce)
 void OzmDataFlowInputs_c::UpdateConnectionsRecursive(bool isForce)
 {
   UpdateConnections(isForce);
-  if (!g_oHooks.pfnGetInputs) return;
   auto Recurse = [&](OzmPropertyBaseConnection_c *pConnection) {
     OzmObj_c *pInput = pConnection->GetConnectedObject();
     if (!pInput) return;
     CheckScope oScope(pInput);
     if (oScope.IsRepeated()) return;
-    if (OzmDataFlowInputs_c *pInputs = g_oHooks.pfnGetInputs(pInput))
-      pInputs->UpdateConnectionsRecursive(isForce);
+    if (OzmDataFlowInputs_c *pInputs = InputsOf(pInput)) pInputs->UpdateConnectionsRecursive(isForce);
   };
   CheckScope oSelf(pOwner);
   for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i)

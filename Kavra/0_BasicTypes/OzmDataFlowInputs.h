@@ -60,7 +60,8 @@ public:
   OzmCopyDataPropertyConnection_c *GetPropertyConnection(int32_t nIndex);
 
   // Property inputs first, then shape inputs; optional inputs are skipped. With isRecursive every
-  // connected object must pass its own check. The reason of a failure goes to pReason (may be null).
+  // connected property base must pass its own check (other objects pass). The reason of a failure goes to
+  // pReason (may be null).
   bool CheckInputsDefined(bool isRecursive, OzmString_c *pReason);
   // *pisOk 0 (and answer 0) when a required input is not defined; else requests what is stale and answers
   // the number of inputs whose data is still awaited.
@@ -93,15 +94,6 @@ public:
 private:
   void DropConnections();
 };
-
-// What the record needs of its owners and inputs: an object's own record (null for none) and its own
-// recursive inputs check. The property base installs them; until then objects have no record and pass.
-struct OzmDataFlowInputsHooks_s
-{
-  OzmDataFlowInputs_c *(*pfnGetInputs)(OzmObj_c *pObj) = nullptr;
-  bool (*pfnCheckInputsDefined)(OzmObj_c *pObj, bool isRecursive, OzmString_c *pReason) = nullptr;
-};
-void OzmDataFlowInputs_SetHooks(const OzmDataFlowInputsHooks_s &rHooks);
 
 // Publishes the 8 shape and 8 property ids of a record at nRecordOffset in the type's objects as object
 // references "oInputShape0" .. "oInputShape7" (kind "OzmShape") and "oInputProperty0" ..

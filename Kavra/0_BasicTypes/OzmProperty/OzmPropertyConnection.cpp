@@ -1,13 +1,15 @@
 #include "0_BasicTypes/OzmProperty/OzmPropertyConnection.h"
 
+#include "0_BasicTypes/KavraHooks.h"
 #include "0_BasicTypes/OzmDataFlowInputEvents.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyData.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
+#include "0_BasicTypes/OzmPropertyBase.h"
 #include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
 #include "2_Misc/OzmDebug.h"
+#include "4_ObjectModel/OzmEventRelay.h"
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObj.h"
-#include "4_ObjectModel/OzmEventRelay.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
 
@@ -26,14 +28,27 @@ OzmPropertyBaseConnectionRelay_s EventRelay()
   return oRelay;
 }
 
+// Fatal reports name the file the connections were written in.
+const char *const c_szSource = "0_BasicTypes\\OzmPropertyBase";
+
 OzmPropertyBaseConnectionRelay_s g_oRelay = EventRelay();
 OzmShapeConnectionHooks_s g_oShapeHooks;
-OzmPropertyBaseConnectionReader_t g_pfnReader = nullptr;
 
-OzmPropertyBaseConnectionState_s ReadState(OzmObj_c *pObj)
+// What a connection reads of the object it follows: its part count and current contents hash; any other
+// object reads as (0 parts, hash 0).
+struct ConnectedState_s
 {
-  OzmPropertyBaseConnectionState_s oState;
-  if (pObj && g_pfnReader && !g_pfnReader(pObj, &oState)) oState = OzmPropertyBaseConnectionState_s();
+  int32_t nPartCount = 0;
+  uint64_t uCurrentContentsHash = 0;
+};
+
+ConnectedState_s ReadState(OzmObj_c *pObj)
+{
+  ConnectedState_s oState;
+  if (const OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj)) {
+    oState.nPartCount = p->nPartCount;
+    oState.uCurrentContentsHash = p->uCurrentContentsHash;
+  }
   return oState;
 }
 
@@ -73,22 +88,22 @@ OzmFullObjID_g LocalKey(int64_t nObjID)
 
 OzmShapeDataBinary_c *CreateShapeData(const char *szDebugName)
 {
-  return g_oShapeHooks.pfnCreate ? g_oShapeHooks.pfnCreate(szDebugName) : nullptr;
+  return KAVRA_HOOK(g_oShapeHooks, pfnCreate, c_szSource)(szDebugName);
 }
 
 void DeleteShapeData(OzmShapeDataBinary_c *p)
 {
-  if (p && g_oShapeHooks.pfnDelete) g_oShapeHooks.pfnDelete(p);
+  if (p) KAVRA_HOOK(g_oShapeHooks, pfnDelete, c_szSource)(p);
 }
 
 void CopyShapeData(OzmShapeDataBinary_c *pTo, const OzmShapeDataBinary_c *pFrom)
 {
-  if (pTo && pFrom && g_oShapeHooks.pfnCopy) g_oShapeHooks.pfnCopy(pTo, pFrom);
+  if (pTo && pFrom) KAVRA_HOOK(g_oShapeHooks, pfnCopy, c_szSource)(pTo, pFrom);
 }
 
 bool MeetsRequirement(const OzmShapeDataBinary_c *p, int32_t nType, uint8_t isAllow)
 {
-  return !p || !g_oShapeHooks.pfnMeetsRequirement || g_oShapeHooks.pfnMeetsRequirement(p, nType, isAllow);
+  return !p || KAVRA_HOOK(g_oShapeHooks, pfnMeetsRequirement, c_szSource)(p, nType, isAllow);
 }
 
 // Plain elements come uninitialised from the list: append zeros.
@@ -110,9 +125,9 @@ void OzmShapeConnection_SetHooks(const OzmShapeConnectionHooks_s &rHooks)
   g_oShapeHooks = rHooks;
 }
 
-void OzmPropertyBaseConnection_SetReader(OzmPropertyBaseConnectionReader_t pfnReader)
+const OzmShapeConnectionHooks_s &OzmShapeConnection_GetHooks()
 {
-  g_pfnReader = pfnReader;
+  return g_oShapeHooks;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -174,7 +189,7 @@ bool OzmPropertyBaseConnection_c::Update()
   bool isChanged = false;
   uint64_t uSeen = 0;
   if (OzmObj_c *pConnected = GetConnectedObject()) {
-    const OzmPropertyBaseConnectionState_s oState = ReadState(pConnected);
+    const ConnectedState_s oState = ReadState(pConnected);
     if (oState.nPartCount != nPartCount) {
       ReleaseParts();
       luDeliveredHashes.RemoveAll();
@@ -342,7 +357,7 @@ uint64_t OzmPropertyConnection_c::CreateRequest()
 {
   OzmObj_c *pConnected = GetConnectedObject();
   OZM_ASSERT(pConnected, "0_BasicTypes\\OzmPropertyBase");
-  const OzmPropertyBaseConnectionState_s oState = ReadState(pConnected);
+  const ConnectedState_s oState = ReadState(pConnected);
   OzmECRequestPropertyData_c oRequest;
   oRequest.oRequestedData = oDescriptor;
   oRequest.gReplyTo.SetFromObj(pOwner);
@@ -493,14 +508,14 @@ uint64_t OzmShapeConnection_c::CreateRequest()
 {
   OzmObj_c *pConnected = GetConnectedObject();
   OZM_ASSERT(pConnected, "0_BasicTypes\\OzmPropertyBase");
-  const OzmPropertyBaseConnectionState_s oState = ReadState(pConnected);
+  const ConnectedState_s oState = ReadState(pConnected);
   OzmFullObjID_g gFrom;
   gFrom.SetFromObj(pOwner);
   const OzmFullObjID_g gKey = LocalKey(nConnectedID);
-  if (g_oShapeHooks.pfnRequestShapeData)
-    for (int32_t i = 0; i < oState.nPartCount; ++i)
-      g_oShapeHooks.pfnRequestShapeData(gKey, i, oDescriptor, gFrom, oState.uCurrentContentsHash,
-                                        "OzmShapeConnection_c::CreateRequest", isPostRequests == 0);
+  const auto pfnRequest = KAVRA_HOOK(g_oShapeHooks, pfnRequestShapeData, c_szSource);
+  for (int32_t i = 0; i < oState.nPartCount; ++i)
+    pfnRequest(gKey, i, oDescriptor, gFrom, oState.uCurrentContentsHash,
+               "OzmShapeConnection_c::CreateRequest", isPostRequests == 0);
   return oState.uCurrentContentsHash;
 }
 

@@ -33,9 +33,10 @@ struct OzmPropertyBaseConnectionRelay_s
 };
 void OzmPropertyBaseConnection_SetRelay(const OzmPropertyBaseConnectionRelay_s &rRelay);
 
-// What the shape connections need of the shape data model and of the shape side of the cache; installed by
-// the shape subsystem. Without them a shape part has no copy (null), every delivery meets any requirement
-// and shape requests go nowhere.
+// What the shape connections need of the shape data model and of the shape side of the cache. Installed by
+// the engine start (KavraModule_InstallHooks); a missing entry is fatal. Until the shape subsystem exists
+// the fallbacks give a shape part no copy (null), let every delivery meet any requirement and send shape
+// requests nowhere.
 struct OzmShapeConnectionHooks_s
 {
   OzmShapeDataBinary_c *(*pfnCreate)(const char *szDebugName) = nullptr;
@@ -50,6 +51,7 @@ struct OzmShapeConnectionHooks_s
                               uint64_t uContentsHash, const char *szText, bool isImmediate) = nullptr;
 };
 void OzmShapeConnection_SetHooks(const OzmShapeConnectionHooks_s &rHooks);
+const OzmShapeConnectionHooks_s &OzmShapeConnection_GetHooks();
 
 // The value range of a part as a copy-data property connection reports it. 80 bytes.
 struct OzmPropertyConnectionValueRange_s
@@ -226,13 +228,3 @@ public:
   // The connection's current hash is not 0 and every part holds it.
   bool IsDataCurrent() const { return uCurrentHash != 0 && GetDeliveredHash() == uCurrentHash; }
 };
-
-// What a connection reads of the object it is connected to: its part count and current contents hash.
-// The property base installs the reader; without one every object reads as (0 parts, hash 0).
-struct OzmPropertyBaseConnectionState_s
-{
-  int32_t nPartCount = 0;
-  uint64_t uCurrentContentsHash = 0;
-};
-typedef bool (*OzmPropertyBaseConnectionReader_t)(OzmObj_c *pObj, OzmPropertyBaseConnectionState_s *pState);
-void OzmPropertyBaseConnection_SetReader(OzmPropertyBaseConnectionReader_t pfnReader);

@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "0_BasicTypes/KavraModule.h"
+#include "0_BasicTypes/OzmDataFlowInputEvents.h"
+#include "0_BasicTypes/OzmDataFlowInputs.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
+#include "0_BasicTypes/OzmPropertyBase.h"
 #include "0_BasicTypes/OzmRequestSequenceNumber.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmMem.h"
@@ -12,37 +15,113 @@
 #include "4_ObjectModel/OzmObj.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjStoreParser.h"
+#include "4_ObjectModel/OzmReusableEC.h"
 
 static const char *const c_szSource = "0_BasicTypes\\OzmShape\\OzmShapeDataCache";
 
 namespace {
 
-OzmShapeDataCacheObjHooks_s g_oHooks;
-
 // ---------------------------------------------------------------------------------------------------
-// The object's side
+// The object's side: the entries are parts of property bases (an object of another class reads as having
+// no hash, no parts and no cache policy, and is told nothing).
 
 uint64_t ObjContentsHash(OzmObj_c *pObj)
 {
-  OZM_ASSERT_MSG(g_oHooks.pfnGetCurrentContentsHash, c_szSource,
-                 "the cache's object hooks are not installed");
-  return g_oHooks.pfnGetCurrentContentsHash(pObj);
+  const OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
+  return p ? p->uCurrentContentsHash : 0;
 }
 
 int32_t ObjPolicy(OzmObj_c *pObj)
 {
-  OZM_ASSERT_MSG(g_oHooks.pfnGetMemoryCachePolicy, c_szSource, "the cache's object hooks are not installed");
-  return g_oHooks.pfnGetMemoryCachePolicy(pObj);
+  const OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
+  return p ? p->eMemoryCachePolicy : eOzmCachePolicyNoCaching;
 }
 
 int32_t ObjPartCount(OzmObj_c *pObj)
 {
-  return g_oHooks.pfnGetPartCount ? g_oHooks.pfnGetPartCount(pObj) : 1;
+  const OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
+  return p ? p->nPartCount : 0;
 }
 
 float ObjCompleteFactor(OzmObj_c *pObj)
 {
-  return g_oHooks.pfnGetCompleteFactor ? g_oHooks.pfnGetCompleteFactor(pObj) : 0.0f;
+  const OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
+  return p ? p->rCompleteFactor : 0.0f;
+}
+
+bool ObjIsValidInMemory(OzmObj_c *pObj)
+{
+  const OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
+  return p && p->isValidInMemory;
+}
+
+void ObjSetCompleteFactor(OzmObj_c *pObj, float rFactor)
+{
+  if (OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj))
+    p->SetFloatSubObjWithNotify(p->GetOzmSubObjTypeFromPtr(&p->rCompleteFactor), &p->rCompleteFactor, rFactor,
+                                true, false);
+}
+
+void ObjUpdateCacheState(OzmObj_c *pObj, uint64_t uCachedHash, float rFactor)
+{
+  if (OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj)) p->UpdateCacheState(uCachedHash, rFactor);
+}
+
+void ObjSetContentsHashOnDisk(OzmObj_c *pObj, uint64_t uHash)
+{
+  if (OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj)) p->SetContentsHashOnDisk(uHash);
+}
+
+bool ObjIsReadyToProduce(OzmObj_c *pObj)
+{
+  OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
+  return p && p->IsReadyToProduce();
+}
+
+OzmDataFlowInputs_c *ObjInputs(OzmObj_c *pObj)
+{
+  OzmDataFlowObject_c *pFlow = OzmDataFlowObject_Cast(pObj);
+  return pFlow ? pFlow->GetInputConnections() : nullptr;
+}
+
+// Asks the input connections for every input whose data is not current; answers the number of inputs still
+// awaited and sets *pisOk to 0 when a required input is not defined.
+int32_t ObjRequestInputData(OzmObj_c *pObj, int32_t *pisOk)
+{
+  *pisOk = 1;
+  OzmDataFlowInputs_c *pInputs = ObjInputs(pObj);
+  return pInputs ? pInputs->RequestInputData(pisOk) : 0;
+}
+
+// Frees the copied data of all parts of all input connections.
+void ObjReleaseInputs(OzmObj_c *pObj)
+{
+  if (OzmDataFlowInputs_c *pInputs = ObjInputs(pObj)) pInputs->ReleaseAllParts();
+}
+
+// Sends the prepare and the produce events for (hash, part) to the object. A producer that produces at once
+// delivers (DeliverPropertyData, DeliverShapeData) before it returns; one that starts a job answers its id
+// (0: none).
+int64_t ObjProduce(OzmObj_c *pObj, uint64_t uHash, int32_t nPart)
+{
+  const int64_t nID = OzmObj_GetOzmObjID(pObj);
+  if (OzmECPrepareProduceAsAllInputsAvailable_c::GetEventType()) {
+    OzmReusableEC_tc<OzmECPrepareProduceAsAllInputsAvailable_c> oPrepare;
+    OzmEC_c::TriggerOnTarget(oPrepare.Get(), pObj, 0);
+  }
+  if (!OzmECRequestProduceAsAllInputsAvailable_c::GetEventType()) return 0;
+  OzmECRequestProduceAsAllInputsAvailable_c oProduce;
+  oProduce.uContentsHash = uHash;
+  oProduce.iPart = nPart;
+  // The prepare handler may have deleted the object.
+  OzmEC_c::TriggerOnObjID(&oProduce, nID, 0);
+  return (int64_t)oProduce.uJobID;
+}
+
+// Current data has arrived.
+void ObjApplyProducedData(OzmObj_c *pObj)
+{
+  if (OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj)) p->OnCacheEntryUpdated();
 }
 
 bool IsKeepUpdated(int32_t ePolicy)
@@ -265,7 +344,7 @@ uint64_t CurrentSequenceNumber()
   return (uint64_t)n;
 }
 
-// The result of a job the entry took over: delivered after the produce hook, for the hash in production.
+// The result of a job the entry took over: delivered after the produce events, for the hash in production.
 bool IsJobResult(const RegisteredPropertyBaseData_c *pEntry, uint64_t uHash)
 {
   return !pEntry->isProducing && !pEntry->isBusy && pEntry->nJobID != 0 && uHash != 0 &&
@@ -380,7 +459,7 @@ void RegisteredPropertyBaseData_c::TryProduce(OzmObj_c *pObj)
   OzmRequestSequenceNumberScope_s oScope;
   OzmRequestSequenceNumber_EnterWithValue(oScope, (int64_t)uSequence);
   int32_t isOk = 1;
-  const int32_t nAwaited = g_oHooks.pfnRequestInputData ? g_oHooks.pfnRequestInputData(pObj, &isOk) : 0;
+  const int32_t nAwaited = ObjRequestInputData(pObj, &isOk);
   if (nAwaited == 0 && isOk) ProduceIfReady(pObj);
   OzmRequestSequenceNumber_Leave(oScope);
 }
@@ -389,7 +468,7 @@ void RegisteredPropertyBaseData_c::ProduceIfReady(OzmObj_c *pObj)
 {
   if (uProductionHash != 0) return;
   if (HasRequestForWantedHash(nullptr)) {
-    if (g_oHooks.pfnIsReadyToProduce && !g_oHooks.pfnIsReadyToProduce(pObj)) {
+    if (!ObjIsReadyToProduce(pObj)) {
       DropStaleRequests();
       return;
     }
@@ -397,24 +476,23 @@ void RegisteredPropertyBaseData_c::ProduceIfReady(OzmObj_c *pObj)
   }
   DropStaleRequests();
   // Inputs are released once every part of the object is current.
-  if (uWantedHash == 0 || !g_oHooks.pfnReleaseInputs) return;
+  if (uWantedHash == 0) return;
   const int32_t nParts = ObjPartCount(pObj);
   for (int32_t i = 0; i < nParts; ++i) {
     const RegisteredPropertyBaseData_c *pEntry =
         i == nPart ? this : FindEntry(Key_s{gKey.nThreadID, gKey.nObjID, i});
     if (!pEntry || pEntry->uCachedHash != uWantedHash) return;
   }
-  g_oHooks.pfnReleaseInputs(pObj);
+  ObjReleaseInputs(pObj);
 }
 
 void RegisteredPropertyBaseData_c::Produce(OzmObj_c *pObj)
 {
   uProductionHash = uWantedHash;
-  if (!g_oHooks.pfnProduce) return;
   isProducing = 1;
-  const int64_t nJob = g_oHooks.pfnProduce(pObj, uProductionHash, nPart, nullptr);
+  const int64_t nJob = ObjProduce(pObj, uProductionHash, nPart);
   isProducing = 0;
-  // A production cancelled during the hook has given its hash up: its job is over.
+  // A production cancelled during the produce events has given its hash up: its job is over.
   if (!isDataArrived && nJob != 0 && uProductionHash != 0) {
     CancelJob(nJobID);
     nJobID = nJob;
@@ -434,8 +512,7 @@ void RegisteredPropertyBaseData_c::StoreHash(uint64_t uHash, bool *pisStore)
 
 void RegisteredPropertyBaseData_c::HandOn(OzmObj_c *pObj, bool isAnswerRequests)
 {
-  if (uCachedHash == uWantedHash && g_oHooks.pfnApplyProducedData)
-    g_oHooks.pfnApplyProducedData(pObj, nPart, GetCachedPropertyData());
+  if (uCachedHash == uWantedHash) ObjApplyProducedData(pObj);
   if (!AnswerProcessedRequests(pObj, isAnswerRequests)) return;
   uProductionHash = 0;
   DropStaleRequests();
@@ -466,7 +543,7 @@ void RegisteredPropertyBaseData_c::RefreshObjectCacheState(OzmObj_c *pObj)
     rFactor = 0.0f;
   else if (uCachedHash == uWantedHash)
     rFactor = 1.0f;
-  if (g_oHooks.pfnUpdateCacheState) g_oHooks.pfnUpdateCacheState(pObj, uCachedHash, rFactor);
+  ObjUpdateCacheState(pObj, uCachedHash, rFactor);
 }
 
 bool RegisteredPropertyBaseData_c::IsSameRequest(const OzmShapeDataCacheRequest_c &rExisting,
@@ -626,11 +703,6 @@ OzmShapeDataCache_c *OzmShapeDataCache_c::GetInstance()
   return &s_oCache;
 }
 
-void OzmShapeDataCache_c::SetObjHooks(const OzmShapeDataCacheObjHooks_s &rHooks)
-{
-  g_oHooks = rHooks;
-}
-
 void OzmShapeDataCache_c::RegisterPart(OzmObj_c *pObj, int32_t nPart)
 {
   if (!pObj) return;
@@ -688,8 +760,7 @@ void OzmShapeDataCache_c::OnCachePolicyChanged(OzmObj_c *pObj, int32_t nPart, bo
     // The cache asked for the data itself only because the policy kept it updated: without dropping that
     // request the next update would start the production again.
     pEntry->DropOwnRequests();
-    const bool isValid = g_oHooks.pfnIsValidInMemory && g_oHooks.pfnIsValidInMemory(pObj);
-    if (!isValid && g_oHooks.pfnSetCompleteFactor) g_oHooks.pfnSetCompleteFactor(pObj, 0.0f);
+    if (!ObjIsValidInMemory(pObj)) ObjSetCompleteFactor(pObj, 0.0f);
   }
   (void)isImmediate; // every update runs at once here
   if (IsDeferring() || pEntry->isBusy)
@@ -733,8 +804,8 @@ void OzmShapeDataCache_c::InvalidateCachedData(OzmObj_c *pObj, int32_t nPart)
   const bool isOtherProduction =
       pEntry->uProductionHash != 0 && pEntry->uProductionHash != pEntry->uWantedHash;
   const float rFactor = pEntry->uWantedHash == 0 || isOtherProduction ? 0.0f : ObjCompleteFactor(pObj);
-  if (g_oHooks.pfnUpdateCacheState) g_oHooks.pfnUpdateCacheState(pObj, 0, rFactor);
-  if (g_oHooks.pfnSetContentsHashOnDisk) g_oHooks.pfnSetContentsHashOnDisk(pObj, 0);
+  ObjUpdateCacheState(pObj, 0, rFactor);
+  ObjSetContentsHashOnDisk(pObj, 0);
   OzmECNotifyPropertyBaseDataInvalidated_c oNotice;
   oNotice.gObject = pEntry->gKey;
   oNotice.uContentsHash = ObjContentsHash(pObj);
@@ -883,6 +954,12 @@ void OzmShapeDataCache_c::QueueUpdate(const OzmFullObjID_g &gKey, int32_t nPart)
 {
   if (!IsCallingThread(gKey.nThreadID)) return; // other threads are not served here
   EnsureTable().lUpdates.Append(Key_s{OzmObj_GetCurrentThreadID(), gKey.nObjID, nPart});
+}
+
+int32_t OzmShapeDataCache_c::GetQueuedCount() const
+{
+  const Table_c *pTable = GetTable();
+  return pTable ? pTable->lUpdates.GetCount() + pTable->lRequests.GetCount() : 0;
 }
 
 void OzmShapeDataCache_c::Shutdown()

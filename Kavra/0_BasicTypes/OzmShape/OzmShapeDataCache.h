@@ -5,10 +5,12 @@
 // the object's memory cache policy says, and answers the data requests of other objects.
 //
 // One entry per (object, part), in a table of the thread that owns the object. Data is current exactly when
-// the entry's cached hash equals the object's current contents hash; 0 means no data.
+// the entry's cached hash equals the object's current contents hash; 0 means no data. The cache reads and
+// tells the property base directly: its hash, policy, part count, completion, inputs and readiness, and
+// the produce events ("PrepareProduceAsAllInputsAvailable", "RequestProduceAsAllInputsAvailable").
 //
-// This cache works synchronously on the calling thread: an update runs at once, production calls the
-// object's produce hook on the calling thread, and the producer delivers before the hook returns. What
+// This cache works synchronously on the calling thread: an update runs at once, production sends the
+// produce events on the calling thread, and the producer delivers before they return. What
 // arrives while an entry is busy, or while object-store text is being parsed, waits in the thread's queues
 // until the outermost cache operation ends or ProcessQueued runs. Requests for, and deliveries of, objects
 // of other threads are not served (the calls answer false).
@@ -35,35 +37,6 @@ enum OzmCachePolicy : int32_t
   eOzmCachePolicyKeepLastInMemory = 2,
   eOzmCachePolicyKeepUpdatedInMemoryWhileValid = 3,
   eOzmCachePolicyKeepUpdatedInMemory = 4,
-};
-
-// What the cache needs of the objects whose parts it keeps; the property base installs it. The first two
-// are required; a null entry otherwise means: part count 1, factor 0, not valid in memory, no action, ready
-// to produce, no input connections, nothing produced.
-struct OzmShapeDataCacheObjHooks_s
-{
-  uint64_t (*pfnGetCurrentContentsHash)(OzmObj_c *pObj) = nullptr;
-  int32_t (*pfnGetMemoryCachePolicy)(OzmObj_c *pObj) = nullptr;
-  int32_t (*pfnGetPartCount)(OzmObj_c *pObj) = nullptr;
-  float (*pfnGetCompleteFactor)(OzmObj_c *pObj) = nullptr;
-  bool (*pfnIsValidInMemory)(OzmObj_c *pObj) = nullptr;
-  void (*pfnSetCompleteFactor)(OzmObj_c *pObj, float rFactor) = nullptr;
-  // The object's cached-data setter: the cached hash and the completion factor to show.
-  void (*pfnUpdateCacheState)(OzmObj_c *pObj, uint64_t uCachedHash, float rFactor) = nullptr;
-  void (*pfnSetContentsHashOnDisk)(OzmObj_c *pObj, uint64_t uHash) = nullptr;
-  bool (*pfnIsReadyToProduce)(OzmObj_c *pObj) = nullptr;
-  // Asks the input connections for every input whose data is not current; answers the number of inputs
-  // still awaited and sets *pisOk to 0 when a required input is not defined.
-  int32_t (*pfnRequestInputData)(OzmObj_c *pObj, int32_t *pisOk) = nullptr;
-  // Frees the copied data of all parts of all input connections.
-  void (*pfnReleaseInputs)(OzmObj_c *pObj) = nullptr;
-  // Sends the prepare and the produce events for (hash, part) to the object. A producer that produces at
-  // once delivers (DeliverPropertyData, DeliverShapeData) before it returns; one that starts a job answers
-  // its id (0: none).
-  int64_t (*pfnProduce)(OzmObj_c *pObj, uint64_t uHash, int32_t nPart,
-                        const OzmRequestProduceContext_c *pContext) = nullptr;
-  // Current data has arrived: the property data of the part (null for a shape).
-  void (*pfnApplyProducedData)(OzmObj_c *pObj, int32_t nPart, const OzmPropertyData_c *pcData) = nullptr;
 };
 
 // A data request, common part: the object whose data is wanted, who asked (null for the cache's own
@@ -152,7 +125,7 @@ public:
   int64_t nJobID = 0;
   uint8_t isDataArrived = 0;
   uint8_t isBusy = 0;      // an update runs
-  uint8_t isProducing = 0; // the produce hook runs
+  uint8_t isProducing = 0; // the produce events run
 
 protected:
   void StoreHash(uint64_t uHash, bool *pisStore); // the common part of storing produced data
@@ -199,7 +172,6 @@ class OzmShapeDataCache_c
 {
 public:
   static OzmShapeDataCache_c *GetInstance();
-  static void SetObjHooks(const OzmShapeDataCacheObjHooks_s &rHooks);
 
   // An entry for a kind of "OzmShape" or "OzmProperty" (nothing for other objects). Registering a part
   // twice is fatal.
@@ -236,7 +208,7 @@ public:
   // thread.
   bool RequestPropertyData(const OzmFullObjID_g &gTarget, int32_t nPart,
                            const OzmECRequestPropertyData_c &rRequest, bool isImmediate);
-  // Produced data for (object, part); stored while the entry's produce hook runs, or later for the hash in
+  // Produced data for (object, part); stored while the entry's produce events run, or later for the hash in
   // production when the producer took a job over (the entry's update then runs from the thread's queue).
   // False when it was discarded.
   bool DeliverPropertyData(const OzmFullObjID_g &gObj, int32_t nPart, uint64_t uHash,
@@ -261,6 +233,8 @@ public:
   void ProcessQueued();
   // Appends an update of the key to the calling thread's queue.
   void QueueUpdate(const OzmFullObjID_g &gKey, int32_t nPart);
+  // The updates and requests waiting in the calling thread's queues.
+  int32_t GetQueuedCount() const;
   // Frees the calling thread's table with its entries and queues.
   void Shutdown();
 };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "0_BasicTypes/KavraModule.h"
 #include "0_BasicTypes/OzmPluginRegistry.h"
 #include "2_Misc/OzmFile.h"
 #include "OzmPluginTestSupport.h"
@@ -53,7 +54,7 @@ protected:
   void TearDown() override
   {
     OzmPluginHost_UnloadPlugins();
-    OzmPluginRegistry_c::GetInstance().SetHooks(nullptr);
+    KavraModule_InstallHooks();
     OzmPluginHost_SetInterfaceEnumerator(nullptr);
     unsetenv("KAVRA3_PLUGIN_MASK");
   }
