@@ -376,79 +376,10 @@ bool OzmPropertyConnection_c::OnDeliverPropertyData(const OzmECDeliverPropertyDa
   return StorePart(pEvent->cPropertyData, pEvent->iPart, pEvent->iPart);
 }
 
-OzmCopyDataPropertyConnection_c::OzmCopyDataPropertyConnection_c(
-    OzmObj_c *pNewOwner, const OzmInputPropertyDescriptor_c &rDescriptor, int32_t isNewAutoRequest,
-    int32_t isNewPostRequests, int32_t isNewDropStale)
-    : OzmPropertyConnection_c(pNewOwner, rDescriptor, isNewAutoRequest, isNewPostRequests, isNewDropStale)
-{}
-
-OzmCopyDataPropertyConnection_c::OzmCopyDataPropertyConnection_c(
-    const OzmCopyDataPropertyConnection_c &rOther)
-    : OzmPropertyConnection_c(rOther)
-{
-  // Only connections without part data are copied this way (their copies are all null).
-  for (int32_t i = 0; i < rOther.lpcCopies.GetCount(); ++i)
-    OZM_ASSERT(!rOther.lpcCopies[i], "0_BasicTypes\\OzmPropertyBase");
-  if (nPartCount > 0) AppendZeros(lpcCopies, nPartCount);
-}
-
-OzmCopyDataPropertyConnection_c::~OzmCopyDataPropertyConnection_c()
-{
-  FreeCopies();
-  delete pcEmpty;
-}
-
-void OzmCopyDataPropertyConnection_c::FreeCopies()
-{
-  for (int32_t i = 0; i < lpcCopies.GetCount(); ++i) {
-    delete lpcCopies[i];
-    lpcCopies[i] = nullptr;
-  }
-}
-
-void OzmCopyDataPropertyConnection_c::ReleasePart(int32_t nPart)
-{
-  if (nPart < 0 || nPart >= lpcCopies.GetCount()) return;
-  delete lpcCopies[nPart];
-  lpcCopies[nPart] = nullptr;
-}
-
-void OzmCopyDataPropertyConnection_c::OnPartCountChanged(int32_t nCount)
-{
-  FreeCopies();
-  lpcCopies.RemoveAll();
-  if (nCount > 0) AppendZeros(lpcCopies, nCount);
-}
-
 bool OzmCopyDataPropertyConnection_c::StorePart(const OzmPropertyData_c &rData, int32_t nPart, int32_t)
 {
-  if (OzmPropertyData_c *p = GetPropertyData(nPart); p && nPart < lpcCopies.GetCount()) p->Assign(rData);
+  if (OzmPropertyData_c *p = GetPropertyData(nPart); p && nPart < (int32_t)lpcCopies.size()) p->Assign(rData);
   return true;
-}
-
-OzmPropertyData_c *OzmCopyDataPropertyConnection_c::GetPropertyData(int32_t nPart)
-{
-  if (nPart < 0 || nPart >= nPartCount || nPart >= lpcCopies.GetCount()) {
-    if (!pcEmpty) pcEmpty = new OzmPropertyData_c("OzmCopyDataPropertyConnection_c::_pcEmptyOzmPropertyData");
-    return pcEmpty;
-  }
-  if (!lpcCopies[nPart])
-    lpcCopies[nPart] = new OzmPropertyData_c("OzmCopyDataPropertyConnection_c::_apcOzmPropertyData");
-  return lpcCopies[nPart];
-}
-
-void OzmCopyDataPropertyConnection_c::CopyFrom(const OzmCopyDataPropertyConnection_c &rOther)
-{
-  if (&rOther == this) return;
-  ReleaseParts();
-  UnsubscribeOzmPropertyBase(nSubscribedID);
-  FreeCopies();
-  lpcCopies.RemoveAll();
-  TakeStateFrom(rOther);
-  oDescriptor = rOther.oDescriptor;
-  if (nPartCount > 0) AppendZeros(lpcCopies, nPartCount);
-  for (int32_t i = 0; i < nPartCount && i < rOther.lpcCopies.GetCount(); ++i)
-    if (rOther.lpcCopies[i]) GetPropertyData(i)->Assign(*rOther.lpcCopies[i]);
 }
 
 void OzmCopyDataPropertyConnection_c::GetValueRange(int32_t nPart, OzmPropertyConnectionValueRange_s *pRange)
@@ -532,56 +463,16 @@ bool OzmShapeConnection_c::OnDeliverShapeData(uint64_t uHash, const OzmFullObjID
   return StorePart(pData, false, nPart);
 }
 
-OzmCopyDataShapeConnection_c::OzmCopyDataShapeConnection_c(OzmObj_c *pNewOwner,
-                                                           const OzmInputShapeDescriptor_c &rDescriptor,
-                                                           int32_t isNewAutoRequest,
-                                                           int32_t isNewPostRequests, int32_t isNewDropStale)
-    : OzmShapeConnection_c(pNewOwner, rDescriptor, isNewAutoRequest, isNewPostRequests, isNewDropStale)
-{}
-
-OzmCopyDataShapeConnection_c::OzmCopyDataShapeConnection_c(const OzmCopyDataShapeConnection_c &rOther)
-    : OzmShapeConnection_c(rOther)
-{
-  // Only connections without part data are copied this way (their copies are all null).
-  for (int32_t i = 0; i < rOther.lpcCopies.GetCount(); ++i)
-    OZM_ASSERT(!rOther.lpcCopies[i], "0_BasicTypes\\OzmPropertyBase");
-  if (nPartCount > 0) AppendZeros(lpcCopies, nPartCount);
-}
-
 OzmCopyDataShapeConnection_c::~OzmCopyDataShapeConnection_c()
 {
-  FreeCopies();
-  DeleteShapeData(pcEmpty);
   // The shape's extra subscription; the base destructor removes the others.
   if (nSubscribedID != -1 && pOwner)
     Unsubscribe(nSubscribedID, SupplementaryDataEvent(), OzmObj_GetOzmObjID(pOwner));
 }
 
-void OzmCopyDataShapeConnection_c::FreeCopies()
-{
-  for (int32_t i = 0; i < lpcCopies.GetCount(); ++i) {
-    DeleteShapeData(lpcCopies[i]);
-    lpcCopies[i] = nullptr;
-  }
-}
-
-void OzmCopyDataShapeConnection_c::ReleasePart(int32_t nPart)
-{
-  if (nPart < 0 || nPart >= lpcCopies.GetCount()) return;
-  DeleteShapeData(lpcCopies[nPart]);
-  lpcCopies[nPart] = nullptr;
-}
-
-void OzmCopyDataShapeConnection_c::OnPartCountChanged(int32_t nCount)
-{
-  FreeCopies();
-  lpcCopies.RemoveAll();
-  if (nCount > 0) AppendZeros(lpcCopies, nCount);
-}
-
 bool OzmCopyDataShapeConnection_c::StorePart(const OzmShapeDataBinary_c *pData, bool isCheck, int32_t nPart)
 {
-  if (nPart < 0 || nPart >= lpcCopies.GetCount()) return true;
+  if (nPart < 0 || nPart >= (int32_t)lpcCopies.size()) return true;
   if (isCheck &&
       !MeetsRequirement(pData, oDescriptor.nRequestedShapeType, oDescriptor.isAllowShapeConversion))
     return false;
@@ -596,31 +487,104 @@ void OzmCopyDataShapeConnection_c::SetRequestedShapeType(int32_t nTypeCode, uint
   OzmShapeConnection_c::SetRequestedShapeType(nTypeCode, isAllowConversion);
   if (GetDeliveredHash() == 0 || nPartCount == 0) return;
   bool isDropped = false;
-  for (int32_t i = 0; i < nPartCount && i < lpcCopies.GetCount(); ++i)
-    if (!MeetsRequirement(lpcCopies[i], nTypeCode, isAllowConversion)) isDropped = DropPart(i) || isDropped;
+  for (int32_t i = 0; i < nPartCount && i < (int32_t)lpcCopies.size(); ++i)
+    if (!MeetsRequirement(lpcCopies[i].get(), nTypeCode, isAllowConversion))
+      isDropped = DropPart(i) || isDropped;
   if (isDropped && isAutoRequest == 1) RequestDataIfStale();
 }
 
-OzmShapeDataBinary_c *OzmCopyDataShapeConnection_c::GetShapeData(int32_t nPart)
+// ---------------------------------------------------------------------------------------------------
+// The copy-data kinds
+
+OzmPropertyData_c *OzmPropertyDataCopyOps_s::Create(const char *szDebugName)
 {
-  if (nPart < 0 || nPart >= nPartCount || nPart >= lpcCopies.GetCount()) {
-    if (!pcEmpty) pcEmpty = CreateShapeData("OzmCopyDataShapeConnection_c::_pcEmptyShapeData");
-    return pcEmpty;
-  }
-  if (!lpcCopies[nPart]) lpcCopies[nPart] = CreateShapeData("OzmCopyDataShapeConnection_c::_apcShapeData");
-  return lpcCopies[nPart];
+  return new OzmPropertyData_c(szDebugName);
 }
 
-void OzmCopyDataShapeConnection_c::CopyFrom(const OzmCopyDataShapeConnection_c &rOther)
+void OzmPropertyDataCopyOps_s::Copy(OzmPropertyData_c *pTo, const OzmPropertyData_c *pFrom)
+{
+  pTo->Assign(*pFrom);
+}
+
+void OzmPropertyDataCopyOps_s::Deleter_s::operator()(OzmPropertyData_c *pData) const
+{
+  delete pData;
+}
+
+OzmShapeDataBinary_c *OzmShapeDataCopyOps_s::Create(const char *szDebugName)
+{
+  return CreateShapeData(szDebugName);
+}
+
+void OzmShapeDataCopyOps_s::Copy(OzmShapeDataBinary_c *pTo, const OzmShapeDataBinary_c *pFrom)
+{
+  CopyShapeData(pTo, pFrom);
+}
+
+void OzmShapeDataCopyOps_s::Deleter_s::operator()(OzmShapeDataBinary_c *pData) const
+{
+  DeleteShapeData(pData);
+}
+
+template <typename BASE, typename DATA, typename OPS>
+OzmCopyDataConnection_tc<BASE, DATA, OPS>::OzmCopyDataConnection_tc(const OzmCopyDataConnection_tc &rOther)
+    : BASE(rOther)
+{
+  // Only connections without part data are copied this way (their copies are all null).
+  for (const Copy_t &p : rOther.lpcCopies)
+    OZM_ASSERT(!p, "0_BasicTypes\\OzmPropertyBase");
+  if (this->nPartCount > 0) lpcCopies.resize(this->nPartCount);
+}
+
+template <typename BASE, typename DATA, typename OPS>
+OzmCopyDataConnection_tc<BASE, DATA, OPS>::~OzmCopyDataConnection_tc() = default;
+
+template <typename BASE, typename DATA, typename OPS>
+void OzmCopyDataConnection_tc<BASE, DATA, OPS>::FreeCopies()
+{
+  for (Copy_t &p : lpcCopies)
+    p.reset();
+}
+
+template <typename BASE, typename DATA, typename OPS>
+void OzmCopyDataConnection_tc<BASE, DATA, OPS>::ReleasePart(int32_t nPart)
+{
+  if (nPart >= 0 && nPart < (int32_t)lpcCopies.size()) lpcCopies[nPart].reset();
+}
+
+template <typename BASE, typename DATA, typename OPS>
+void OzmCopyDataConnection_tc<BASE, DATA, OPS>::OnPartCountChanged(int32_t nCount)
+{
+  FreeCopies();
+  lpcCopies.clear();
+  if (nCount > 0) lpcCopies.resize(nCount);
+}
+
+template <typename BASE, typename DATA, typename OPS>
+DATA *OzmCopyDataConnection_tc<BASE, DATA, OPS>::GetPartData(int32_t nPart)
+{
+  if (nPart < 0 || nPart >= this->nPartCount || nPart >= (int32_t)lpcCopies.size()) {
+    if (!pcEmpty) pcEmpty.reset(OPS::Create(OPS::c_szEmptyName));
+    return pcEmpty.get();
+  }
+  if (!lpcCopies[nPart]) lpcCopies[nPart].reset(OPS::Create(OPS::c_szPartName));
+  return lpcCopies[nPart].get();
+}
+
+template <typename BASE, typename DATA, typename OPS>
+void OzmCopyDataConnection_tc<BASE, DATA, OPS>::CopyFrom(const OzmCopyDataConnection_tc &rOther)
 {
   if (&rOther == this) return;
-  ReleaseParts();
-  UnsubscribeOzmPropertyBase(nSubscribedID);
+  this->ReleaseParts();
+  this->UnsubscribeOzmPropertyBase(this->nSubscribedID);
   FreeCopies();
-  lpcCopies.RemoveAll();
-  TakeStateFrom(rOther);
-  oDescriptor = rOther.oDescriptor;
-  if (nPartCount > 0) AppendZeros(lpcCopies, nPartCount);
-  for (int32_t i = 0; i < nPartCount && i < rOther.lpcCopies.GetCount(); ++i)
-    if (rOther.lpcCopies[i]) CopyShapeData(GetShapeData(i), rOther.lpcCopies[i]);
+  lpcCopies.clear();
+  this->TakeStateFrom(rOther);
+  this->oDescriptor = rOther.oDescriptor;
+  if (this->nPartCount > 0) lpcCopies.resize(this->nPartCount);
+  for (int32_t i = 0; i < this->nPartCount && i < (int32_t)rOther.lpcCopies.size(); ++i)
+    if (rOther.lpcCopies[i]) OPS::Copy(GetPartData(i), rOther.lpcCopies[i].get());
 }
+
+template class OzmCopyDataConnection_tc<OzmPropertyConnection_c, OzmPropertyData_c, OzmPropertyDataCopyOps_s>;
+template class OzmCopyDataConnection_tc<OzmShapeConnection_c, OzmShapeDataBinary_c, OzmShapeDataCopyOps_s>;
