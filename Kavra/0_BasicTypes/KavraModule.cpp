@@ -17,6 +17,7 @@
 #include "0_BasicTypes/OzmProperty/OzmProperty.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyConnection.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyData.h"
+#include "0_BasicTypes/OzmProperty/OzmPropertyDataDeviceCopy.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyValueQuery.h"
 #include "0_BasicTypes/OzmPropertyBase.h"
@@ -192,15 +193,17 @@ constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
 //                                                                            connected yet (OzmRootObj_c)
 // OzmQueuedEvents post hook                  pfnPost                         fallback: cross-thread posting
 //   (OzmQueuedEvents_SetPostHook)                                            (the copy is triggered)
+// OzmPropertyDataDeviceMemory_s              all three                       fallback: CUDA layer (no
+//   (OzmCUDAPropertyDataManager_c::                                          memory, so a device copy
+//    SetDeviceMemory)                                                        request stays fatal)
 //
 // "Not connected yet" marks an owner that exists but never received its entry: connecting it would change
 // what the engine does, so its fallback keeps the old behaviour until that change is made on purpose.
 //
 // Seams that are not hook tables: the object-store text seam (OzmObjStoreTextSeam_Set, installed by the
 // start with the object store's reader and writer; its "not installed" state is part of its contract), the
-// connections' subscription relay (OzmPropertyBaseConnection_SetRelay, the event relay by default), the
-// device memory of the property data device copies (OzmCUDAPropertyDataManager_c::SetDeviceMemory, fatal
-// until the CUDA layer installs it), and the test clocks of the workspace and the queued events.
+// connections' subscription relay (OzmPropertyBaseConnection_SetRelay, the event relay by default), and
+// the test clocks of the workspace and the queued events.
 
 // Volume layouts, processing units, OpenGL display, event relay start-up: none is built yet.
 void NoEngineSubsystemStep() {}
@@ -354,6 +357,14 @@ bool SetNoSceneFileName(OzmWorkspace_c *, const char *)
   return false;
 }
 
+// No CUDA layer: no device memory, so a device copy is never made (its request ends fatally as before).
+bool AllocateNoDeviceMemory(int32_t, int64_t, OzmPropertyDataDeviceAllocation_s *)
+{
+  return false;
+}
+void UploadNothing(int32_t, const OzmPropertyDataDeviceAllocation_s &, const void *, int64_t) {}
+void FreeNoDeviceMemory(int32_t, const OzmPropertyDataDeviceAllocation_s &) {}
+
 // "OzmPlugin" objects, the load-error event, the memory-management configuration and the data-block
 // factories are not connected to the registry: nothing is made, deleted, reported or taken.
 void MakeNoPluginObject(Ozm::KavraLib::PluginFactory *, int64_t, const char *) {}
@@ -496,6 +507,12 @@ void KavraModule_InstallHooks()
   oRegistry.pfnGetDataBlockFactory = &NoDataBlockFactory;
   oRegistry.pfnApplyCUDASelection = &TakeNoCUDASelection;
   OzmPluginRegistry_c::GetInstance().SetHooks(&oRegistry);
+
+  OzmPropertyDataDeviceMemory_s oDevice;
+  oDevice.pfnAllocate = &AllocateNoDeviceMemory;
+  oDevice.pfnCopyToDevice = &UploadNothing;
+  oDevice.pfnFree = &FreeNoDeviceMemory;
+  OzmCUDAPropertyDataManager_c::SetDeviceMemory(oDevice);
 }
 
 void KavraModule_RegisterEngineTypes()

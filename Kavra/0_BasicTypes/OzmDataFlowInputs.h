@@ -9,6 +9,8 @@
 // produce handler works on a deep copy (CopyConstruct).
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "0_BasicTypes/OzmInputDescriptors.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyConnection.h"
@@ -87,9 +89,8 @@ public:
   int32_t nPropertyInputCount = 0;
   int64_t aoInputProperty[OZMDATAFLOW_MAX_INPUTS];
   OzmObj_c *pOwner = nullptr;
-  OzmGrowingList_tc<OzmInputShape_c *> lpcShapeConnections{"OzmDataFlowInputs_c::_lcShapeConnections"};
-  OzmGrowingList_tc<OzmCopyDataPropertyConnection_c *> lpcPropertyConnections{
-      "OzmDataFlowInputs_c::_lcPropertyConnections"};
+  std::vector<std::unique_ptr<OzmInputShape_c>> lpcShapeConnections;
+  std::vector<std::unique_ptr<OzmCopyDataPropertyConnection_c>> lpcPropertyConnections;
 
 private:
   void DropConnections();

@@ -18,6 +18,8 @@
 // Everything here is thread-local; nothing takes a lock.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "0_BasicTypes/OzmProperty/OzmPropertyData.h"
 #include "3_Collections/OzmGrowingList.h"
@@ -46,7 +48,7 @@ class OzmShapeDataCacheRequest_c
 {
 public:
   virtual ~OzmShapeDataCacheRequest_c() = default;
-  virtual OzmShapeDataCacheRequest_c *Clone() const = 0;
+  virtual std::unique_ptr<OzmShapeDataCacheRequest_c> Clone() const = 0;
 
   OzmFullObjID_g gTarget;
   OzmFullObjID_g gRequester;
@@ -59,7 +61,7 @@ public:
 class OzmShapeRequest_c : public OzmShapeDataCacheRequest_c
 {
 public:
-  OzmShapeDataCacheRequest_c *Clone() const override;
+  std::unique_ptr<OzmShapeDataCacheRequest_c> Clone() const override;
 };
 
 // The input property description's requirement: the property class code of the input (0 none) and the
@@ -67,7 +69,7 @@ public:
 class OzmPropertyRequest_c : public OzmShapeDataCacheRequest_c
 {
 public:
-  OzmShapeDataCacheRequest_c *Clone() const override;
+  std::unique_ptr<OzmShapeDataCacheRequest_c> Clone() const override;
   int32_t ePropertyTypeRequirement = 0;
   int32_t isAllowConversion = 1;
   int32_t isExpand = 1;
@@ -107,18 +109,18 @@ public:
   void DropOwnRequests(); // the accepted and pending requests of the cache itself
   // Whether an accepted request waits for the wanted hash; with the smallest sequence number among them.
   bool HasRequestForWantedHash(uint64_t *puSequenceNumber) const;
-  virtual OzmShapeDataCacheRequest_c *CreateRequest() const = 0;
+  virtual std::unique_ptr<OzmShapeDataCacheRequest_c> CreateRequest() const = 0;
   virtual void FillOwnRequest(OzmShapeDataCacheRequest_c &) const {}
   virtual bool IsSameRequest(const OzmShapeDataCacheRequest_c &rExisting,
                              const OzmShapeDataCacheRequest_c &rNew) const;
   // Sends the cached data to the request's requester.
   virtual void DeliverToRequest(const OzmShapeDataCacheRequest_c &) {}
-  int32_t GetPendingRequestCount() const { return m_lPending.GetCount(); }
-  int32_t GetProcessedRequestCount() const { return m_lProcessed.GetCount(); }
+  int32_t GetPendingRequestCount() const { return (int32_t)m_lPending.size(); }
+  int32_t GetProcessedRequestCount() const { return (int32_t)m_lProcessed.size(); }
 
   OzmFullObjID_g gKey;
   int32_t nPart;
-  RegisteredPropertyBaseData_c *pNext = nullptr; // the bucket chain
+  std::unique_ptr<RegisteredPropertyBaseData_c> pNext; // the rest of the bucket chain
   uint64_t uCachedHash = 0;
   uint64_t uWantedHash = 0;
   uint64_t uProductionHash = 0; // asked for and not yet settled; 0: no production
@@ -132,8 +134,8 @@ protected:
 
 private:
   void RemoveProcessed(int32_t nIndex);
-  OzmGrowingList_tc<OzmShapeDataCacheRequest_c *> m_lPending{"RegisteredPropertyBaseData_c::_lcPending"};
-  OzmGrowingList_tc<OzmShapeDataCacheRequest_c *> m_lProcessed{"RegisteredPropertyBaseData_c::_lcProcessed"};
+  std::vector<std::unique_ptr<OzmShapeDataCacheRequest_c>> m_lPending;
+  std::vector<std::unique_ptr<OzmShapeDataCacheRequest_c>> m_lProcessed; // accepted
 };
 
 // A shape part. The produced shape data itself comes with the shape data model; the entry keeps its hash.
@@ -143,7 +145,10 @@ public:
   using RegisteredPropertyBaseData_c::RegisteredPropertyBaseData_c;
   bool IsShape() const override { return true; }
   void ClearCachedData() override {}
-  OzmShapeDataCacheRequest_c *CreateRequest() const override { return new OzmShapeRequest_c; }
+  std::unique_ptr<OzmShapeDataCacheRequest_c> CreateRequest() const override
+  {
+    return std::make_unique<OzmShapeRequest_c>();
+  }
   void StoreProducedShapeData(uint64_t uHash);
 };
 
@@ -156,7 +161,10 @@ public:
   void ClearCachedData() override;
   void EnsureDataInMemory() override { m_cCachedData.EnsureDataInMemory(); }
   const OzmPropertyData_c *GetCachedPropertyData() const override { return &m_cCachedData; }
-  OzmShapeDataCacheRequest_c *CreateRequest() const override { return new OzmPropertyRequest_c; }
+  std::unique_ptr<OzmShapeDataCacheRequest_c> CreateRequest() const override
+  {
+    return std::make_unique<OzmPropertyRequest_c>();
+  }
   bool IsSameRequest(const OzmShapeDataCacheRequest_c &rExisting,
                      const OzmShapeDataCacheRequest_c &rNew) const override;
   void DeliverToRequest(const OzmShapeDataCacheRequest_c &rRequest) override;
