@@ -138,6 +138,9 @@ constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
 // that does not exist yet is stood in for by a named fallback here, which does exactly what the engine did
 // while the entry was empty.
 //
+// Every entry is a fallback today: the owners are subsystems not built yet (named in the last column),
+// or, where marked "not connected yet", code that exists but was never given the entry.
+//
 // Table (setter)                             entry                           installed by
 // KavraLibHooks_s                            pfnSubscribeProxyEventTypes     fallback: the event relay's
 //   (KavraLib_SetHooks)                                                      per-type start-up

@@ -9,7 +9,6 @@
 #include "0_BasicTypes/OzmDataFlowInputEvents.h"
 #include "0_BasicTypes/OzmDataFlowInputs.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
-#include "0_BasicTypes/OzmProperty/OzmRequestProduceContext.h"
 #include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
 #include "0_BasicTypes/OzmWorkspace.h"
 #include "2_Misc/OzmDebug.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "0_BasicTypes/KavraModule.h"
-#include "0_BasicTypes/OzmEngineHeap.h"
 #include "0_BasicTypes/OzmDataFlowInputEvents.h"
 #include "0_BasicTypes/OzmDataFlowInputs.h"
+#include "0_BasicTypes/OzmEngineHeap.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
 #include "0_BasicTypes/OzmPropertyBase.h"
 #include "0_BasicTypes/OzmRequestSequenceNumber.h"
