@@ -553,11 +553,6 @@ void OzmPropertyBase_c::OnCloned(OzmObj_c *pRoot)
 // ---------------------------------------------------------------------------------------------------
 // Free functions
 
-OzmPropertyBase_c *OzmPropertyBase_Cast(OzmObj_c *pObj)
-{
-  return dynamic_cast<OzmPropertyBase_c *>(pObj);
-}
-
 uint16_t OzmPropertyBase_GetTypeID()
 {
   return OzmPropertyBase_c::GetStaticOzmObjType();

@@ -112,7 +112,10 @@ public:
 };
 
 // The property base behind an object, or null.
-OzmPropertyBase_c *OzmPropertyBase_Cast(OzmObj_c *pObj);
+inline OzmPropertyBase_c *OzmPropertyBase_Cast(OzmObj_c *pObj)
+{
+  return dynamic_cast<OzmPropertyBase_c *>(pObj);
+}
 uint16_t OzmPropertyBase_GetTypeID(); // "OzmPropertyBase", 0 while not registered
 uint16_t OzmCachePolicy_GetTypeID();  // "OzmCachePolicy", 0 while not registered
 
