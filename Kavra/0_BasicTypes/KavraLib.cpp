@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "0_BasicTypes/KavraHooks.h"
 #include "0_BasicTypes/KavraLibStartupFlags.h"
 #include "0_BasicTypes/KavraModule.h"
 #include "0_BasicTypes/OzmComponentInterfaces.h"
 #include "0_BasicTypes/OzmForwardedPropertyTable.h"
-#include "0_BasicTypes/OzmCommand.h"
 #include "0_BasicTypes/OzmPluginHost.h"
 #include "0_BasicTypes/OzmProxyThread.h"
 #include "0_BasicTypes/OzmRootObj.h"
@@ -133,19 +133,11 @@ APIResult KavraLib_Init(uint32_t uFlags)
   ++g_nStartupCounter;
   g_isStartupFlag = true;
 
-  // The client-side lists: throttled controller events flushed by the frame step, deferred updates run
-  // by the notification commands.
+  // The client-side list of throttled controller events, which the frame step flushes.
   OzmQueuedEvents_Enable();
-  OzmWorkspaceHooks_s oWorkspaceHooks = OzmWorkspace_GetHooks();
-  oWorkspaceHooks.pfnFlushQueuedEvents = &OzmQueuedEvents_Flush;
-  OzmWorkspace_SetHooks(oWorkspaceHooks);
-  OzmCommandHooks_s oCommandHooks;
-  oCommandHooks.pfnSuspendNotifications = &OzmDeferredUpdates_Suspend;
-  oCommandHooks.pfnResumeNotifications = &OzmDeferredUpdates_Resume;
-  OzmCommand_SetHooks(oCommandHooks);
 
   // Per-type start-up.
-  if (g_oHooks.pfnSubscribeProxyEventTypes) g_oHooks.pfnSubscribeProxyEventTypes();
+  KAVRA_HOOK(g_oHooks, pfnSubscribeProxyEventTypes, OZM_SOURCE)();
   Kavra_StartRuntime();
 
   KavraLib_RegisterTreeStandIns();
@@ -167,9 +159,9 @@ APIResult KavraLib_DeInit()
   Kavra_StopRuntime();
   OzmQueuedEvents_DisableAndClear();
   DeleteLeftoverEngineObjects();
-  if (g_oHooks.pfnReleaseVolumeLayouts) g_oHooks.pfnReleaseVolumeLayouts();
-  if (g_oHooks.pfnReleaseCUDAPlugin) g_oHooks.pfnReleaseCUDAPlugin();
-  if (g_oHooks.pfnReleaseOpenGL) g_oHooks.pfnReleaseOpenGL();
+  KAVRA_HOOK(g_oHooks, pfnReleaseVolumeLayouts, OZM_SOURCE)();
+  KAVRA_HOOK(g_oHooks, pfnReleaseCUDAPlugin, OZM_SOURCE)();
+  KAVRA_HOOK(g_oHooks, pfnReleaseOpenGL, OZM_SOURCE)();
   OzmPluginHost_UnloadPlugins();
   OzmComponentInterfaces_Release();
   OzmModuleManager_DeInitModules();

@@ -27,7 +27,8 @@ bool KavraLib_IsStartupFlagSet();
 // The workspace the first start-up made, or -1.
 int64_t KavraLib_GetRootObjectID();
 
-// What the start-up needs of subsystems that come later. A null entry is skipped.
+// What the start-up and the shut-down need of subsystems that come later; installed by the engine start
+// (KavraModule_InstallHooks), a missing entry is fatal.
 struct KavraLibHooks_s
 {
   // The proxy event object type subscribes to every event type not marked internal, except

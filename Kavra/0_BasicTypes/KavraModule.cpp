@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigGUI.h"
+#include "0_BasicTypes/KavraLib.h"
 #include "0_BasicTypes/OzmCommand.h"
 #include "0_BasicTypes/OzmDataFlowInputEvents.h"
 #include "0_BasicTypes/OzmDataFlowObject.h"
@@ -10,12 +11,18 @@
 #include "0_BasicTypes/OzmInputDescriptors.h"
 #include "0_BasicTypes/OzmObjRL.h"
 #include "0_BasicTypes/OzmObjStoreTextSeam.h"
+#include "0_BasicTypes/OzmObjectModelInterface.h"
+#include "0_BasicTypes/OzmPluginRegistry.h"
+#include "0_BasicTypes/OzmProperty/OzmProduceReply.h"
 #include "0_BasicTypes/OzmProperty/OzmProperty.h"
+#include "0_BasicTypes/OzmProperty/OzmPropertyConnection.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyData.h"
+#include "0_BasicTypes/OzmProperty/OzmPropertyDataDeviceCopy.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyValueQuery.h"
 #include "0_BasicTypes/OzmPropertyBase.h"
 #include "0_BasicTypes/OzmPropertyBaseQueryResponse.h"
+#include "0_BasicTypes/OzmProxyThread.h"
 #include "0_BasicTypes/OzmQBX/OzmRL.h"
 #include "0_BasicTypes/OzmRLBookmark.h"
 #include "0_BasicTypes/OzmRLSelectionState.h"
@@ -23,15 +30,19 @@
 #include "0_BasicTypes/OzmRootObj.h"
 #include "0_BasicTypes/OzmWeakReferenceListObj.h"
 #include "0_BasicTypes/OzmWorkspace.h"
+#include "0_BasicTypes/ProxyConnectionInterfaceImpl.h"
 #include "0_BasicTypes/Vm/OzmVMType.h"
 #include "2_Misc/OzmDebug.h"
+#include "2_Misc/OzmSystem.h"
 #include "2_OzmVFS/OzmMutex.h"
 #include "2_OzmVFS/OzmVFSCacheThread.h"
 #include "2_OzmVFS/OzmVFSEventThread.h"
 #include "2_OzmVFS/OzmVFSThreadManager.h"
 #include "2_SceneObjects/OzmNamedObj.h"
 #include "2_SceneObjects/OzmSceneObj.h"
+#include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmEventType.h"
+#include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmObjTypeStandIn.h"
 #include "4_ObjectModel/OzmObjTypeTable.h"
@@ -118,6 +129,260 @@ const LaterStep_s c_aLaterSteps[] = {
 
 constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
 
+// --- Hooks ----------------------------------------------------------------------------------------------
+//
+// The engine calls another part directly where both sit in one layer, or where a higher folder calls a
+// lower one. A hook table is left only where a lower folder must call a higher one, or where the callee
+// is a subsystem that is not built yet. KavraModule_InstallHooks (below, run by the first start) installs
+// every entry; an entry missing afterwards is a fatal internal check (KAVRA_HOOK, KavraHooks.h). An owner
+// that does not exist yet is stood in for by a named fallback here, which does exactly what the engine did
+// while the entry was empty.
+//
+// Every entry is a fallback today: the owners are subsystems not built yet (named in the last column),
+// or, where marked "not connected yet", code that exists but was never given the entry.
+//
+// Table (setter)                             entry                           installed by
+// KavraLibHooks_s                            pfnSubscribeProxyEventTypes     fallback: the event relay's
+//   (KavraLib_SetHooks)                                                      per-type start-up
+//                                            pfnReleaseVolumeLayouts         fallback: volume layouts
+//                                            pfnReleaseCUDAPlugin            fallback: processing units
+//                                            pfnReleaseOpenGL                fallback: OpenGL display
+// OzmPropertyBaseHooks_s                     pfnSave/Load/CloseSnapshot      fallback: snapshot store
+//   (OzmPropertyBase_SetHooks)               pfnIsProcessingInbox            fallback: thread event
+//                                            pfnProcessPendingEvents           processing of a
+//                                            pfnNotifyWaitBegins/Ends          synchronous wait
+//                                            pfnIsAnySinkBusy                fallback (not connected yet:
+//                                                                            ProxyConnectionInterfaceImpl_c)
+// OzmProduceShapeReplyHooks_s                all seven                       fallback: shape data model;
+//   (OzmProduceShapeReply_SetHooks)                                          pfnDeliver: the cache's shape
+//                                                                            delivery of the hash alone
+// OzmShapeConnectionHooks_s                  all five                        fallback: shape data model,
+//   (OzmShapeConnection_SetHooks)                                            shape side of the cache
+// OzmPropertySerializationHooks_s            pfnSkipSubObj                   fallback: object-file writer
+//   (OzmProperty_SetSerializationHooks)      pfnSerialize/DeserializePart    fallback: cache data files
+// OzmActiveElementSetAccess_s                all four                        fallback: active element set
+//   (OzmProperty_SetActiveElementSetAccess)                                  class
+// OzmConfigGUIHooks_s                        pfnRequestObjectScreenRefresh   fallback: rendering config
+//   (OzmConfigGUI_SetHooks)                  pfnRequestScreenRefresh         fallback: command history
+//                                            pfnGetMilliseconds              the engine clock (tests put
+//                                                                            their own clock)
+// ObjectModelInterfaceHooks_s                pfnMaskAccepts                  fallback: object masks
+//   (ObjectModelInterface_SetHooks)          pfnFindByPersistentID           fallback: persistent-id maps
+//                                            pfnGiveDefaultName              fallback (upward, not connected
+//                                                                            yet: OzmSceneObj_c)
+//                                            pfnGet...Manager, ...Interface  fallback: serializable objects
+// ProxyConnectionInterfaceHooks_s            pfnPostEventToThread            fallback: cross-thread posting
+//   (ProxyConnectionInterface_SetHooks)      pfnGetStringAccessor            fallback: string value kind
+// OzmRootObjHooks_s                          pfnProcessPendingMessages       fallback: message layer
+//   (OzmRootObj_SetHooks)                    pfnVolumeDataCacheStep          fallback: volume data cache
+//                                            pfnSetPluginMask                fallback (not connected yet:
+//                                            pfnLoadPluginsFromFolder          OzmPluginHost)
+// OzmWorkspaceHooks_s                        pfnIsModalActive                fallback: dialogs, clipboard
+//   (OzmWorkspace_SetHooks)                  pfnHandleInbox                  fallback: message thread
+//                                            pfnProcessPendingMessages       fallback: message layer
+//                                            pfnFirstFrameCacheSteps         fallback: texture, volume caches
+//                                            pfnRunQueuedTests               fallback: test runner
+//                                            pfnNotifyMenuChange             fallback: application menus
+//                                            pfnRequestScreenRefresh         fallback: display
+//                                            pfnHasUnsavedChanges            fallback: command history (the
+//                                                                            workspace's own flag)
+//                                            pfnAddRecentWorkspace           fallback: recent-files list
+//                                            pfnChooseSaveFileName           fallback: file dialog
+//                                            pfnAddViewInstanceToQuery       fallback: view contexts
+//                                            pfnSetSceneFileName             fallback: scenes
+// OzmPluginRegistryHooks_s                   all six                         fallback: "OzmPlugin" objects,
+//   (OzmPluginRegistry_c::SetHooks)                                          configuration, data blocks;
+//                                                                            pfnReportLoadError not
+//                                                                            connected yet (OzmRootObj_c)
+// OzmQueuedEvents post hook                  pfnPost                         fallback: cross-thread posting
+//   (OzmQueuedEvents_SetPostHook)                                            (the copy is triggered)
+// OzmPropertyDataDeviceMemory_s              all three                       fallback: CUDA layer (no
+//   (OzmCUDAPropertyDataManager_c::                                          memory, so a device copy
+//    SetDeviceMemory)                                                        request stays fatal)
+//
+// "Not connected yet" marks an owner that exists but never received its entry: connecting it would change
+// what the engine does, so its fallback keeps the old behaviour until that change is made on purpose.
+//
+// Seams that are not hook tables: the object-store text seam (OzmObjStoreTextSeam_Set, installed by the
+// start with the object store's reader and writer; its "not installed" state is part of its contract), the
+// connections' subscription relay (OzmPropertyBaseConnection_SetRelay, the event relay by default), and
+// the test clocks of the workspace and the queued events.
+
+// Volume layouts, processing units, OpenGL display, event relay start-up: none is built yet.
+void NoEngineSubsystemStep() {}
+
+// The snapshot store does not exist: no snapshot is saved, loaded or closed (none is ever opened).
+void NoSnapshot(OzmPropertyBase_c *) {}
+
+// A synchronous wait without the thread's event processing: only the thread's own queued cache work can
+// deliver, once; what it does not bring never comes.
+bool IsNoInboxProcessing()
+{
+  return false;
+}
+bool IsNoSinkBusy()
+{
+  return false;
+}
+bool ProcessQueuedCacheWorkOnce()
+{
+  OzmShapeDataCache_c::GetInstance()->ProcessQueued();
+  return true;
+}
+void NoWaitNotice() {}
+void NoWaitEndNotice(bool) {}
+
+// The shape data model does not exist: a shape reply holds no shape data and delivers the hash alone; a
+// shape connection keeps no copies, takes any delivery and sends its requests nowhere.
+void NoShapeSettings(OzmObj_c *, OzmShapeGenerationSettings_s *) {}
+OzmShapeDataBinary_c *NoReplyShapeData()
+{
+  return nullptr;
+}
+void NoShapeData(OzmShapeDataBinary_c *) {}
+void NoUVWGeneration(OzmShapeDataBinary_c *, int32_t, const float *, const float *) {}
+void DeliverShapeHashOnly(const OzmFullObjID_g &gRequester, int32_t nPart, uint64_t uHash,
+                          OzmShapeDataBinary_c *)
+{
+  OzmShapeDataCache_c::GetInstance()->DeliverShapeData(gRequester, nPart, uHash);
+}
+OzmShapeDataBinary_c *NoConnectionShapeData(const char *)
+{
+  return nullptr;
+}
+void NoShapeDataCopy(OzmShapeDataBinary_c *, const OzmShapeDataBinary_c *) {}
+bool MeetsAnyShapeRequirement(const OzmShapeDataBinary_c *, int32_t, uint8_t)
+{
+  return true;
+}
+void RequestShapeDataNowhere(const OzmFullObjID_g &, int32_t, const OzmInputShapeDescriptor_c &,
+                             const OzmFullObjID_g &, uint64_t, const char *, bool)
+{}
+
+// Neither the object-file writer's skip nor the cache's data files exist: nothing is skipped or written.
+void SkipNoSubObj(OzmEC_c *, const OzmSubObjType_c *) {}
+void SerializeNoPart(OzmObj_c *, int32_t, OzmEC_c *) {}
+
+// The active element set's class does not exist: a set has no index table.
+bool HasNoIndexTable(OzmObj_c *)
+{
+  return false;
+}
+const uint32_t *NoIndices(OzmObj_c *)
+{
+  return nullptr;
+}
+const int32_t *NoInverseMap(OzmObj_c *)
+{
+  return nullptr;
+}
+int32_t NoInverseMapSize(OzmObj_c *)
+{
+  return 0;
+}
+
+// Neither the rendering configuration nor the command history nor a display exists: no refresh.
+void NoObjectScreenRefresh(OzmConfigGUI_c *) {}
+void NoScreenRefresh() {}
+int64_t EngineMilliseconds()
+{
+  return (int64_t)OzmTime_GetMilliseconds();
+}
+
+// Object masks, persistent-id maps and the serializable objects do not exist: every object passes a mask,
+// a persistent id is looked up as an object id, and the interfaces are null. Default names are not given.
+bool MaskAcceptsAll(OzmObj_c *, OzmObj_c *)
+{
+  return true;
+}
+OzmObj_c *FindPersistentIDAsObjectID(OzmObj_c *, int64_t nPersistentID)
+{
+  return nPersistentID < 0 ? nullptr : OzmObj_GetOzmObjByID(nPersistentID);
+}
+void GiveNoDefaultName(OzmObj_c *) {}
+Ozm::KavraLib::ISerializableSessionManager *NoSessionManager()
+{
+  return nullptr;
+}
+Ozm::KavraLib::ISerializableManager *NoSerializableManager()
+{
+  return nullptr;
+}
+Ozm::KavraLib::ISerializableObject *NoSerializableObject()
+{
+  return nullptr;
+}
+Ozm::KavraLib::IStandAloneSerializableObject *NoStandAloneSerializableObject()
+{
+  return nullptr;
+}
+
+// Cross-thread posting of event contexts and the string value kind's accessor do not exist.
+void PostNowhere(OzmEC_c *) {}
+Ozm::KavraLib::IOzmString *NoStringAccessor()
+{
+  return nullptr;
+}
+
+// A held-back controller event whose key asks for posting is triggered on its target instead.
+void TriggerHeldBackCopy(OzmEC_c *pCopy, OzmObj_c *pTarget)
+{
+  OzmEC_c::TriggerOnTarget(pCopy, pTarget, 1);
+}
+
+// Message layer, volume data cache, caches of the first frame, test runner, menus: none is built yet.
+void NoFrameStep() {}
+// The plug-in settings of the root object stay unapplied.
+void NoPluginSetting(const char *) {}
+
+// Dialogs, clipboard, recent files, view contexts and scenes do not exist; the workspace answers for the
+// command history with its own unsaved-changes flag.
+bool IsNoModalActive()
+{
+  return false;
+}
+bool HasWorkspaceUnsavedChanges()
+{
+  const OzmWorkspace_c *p = OzmWorkspace_c::GetInstance();
+  return p && p->isUnsavedChanges;
+}
+void AddNoRecentWorkspace(const char *) {}
+bool ChooseNoSaveFileName(const char *, const char *, OzmString_c *)
+{
+  return false;
+}
+bool IsNoViewInstance(OzmObj_c *, OzmWorkspace_c *)
+{
+  return false;
+}
+bool SetNoSceneFileName(OzmWorkspace_c *, const char *)
+{
+  return false;
+}
+
+// No CUDA layer: no device memory, so a device copy is never made (its request ends fatally as before).
+bool AllocateNoDeviceMemory(int32_t, int64_t, OzmPropertyDataDeviceAllocation_s *)
+{
+  return false;
+}
+void UploadNothing(int32_t, const OzmPropertyDataDeviceAllocation_s &, const void *, int64_t) {}
+void FreeNoDeviceMemory(int32_t, const OzmPropertyDataDeviceAllocation_s &) {}
+
+// "OzmPlugin" objects, the load-error event, the memory-management configuration and the data-block
+// factories are not connected to the registry: nothing is made, deleted, reported or taken.
+void MakeNoPluginObject(Ozm::KavraLib::PluginFactory *, int64_t, const char *) {}
+void DeleteNoPluginObject(int64_t) {}
+void ReportNoLoadError(Ozm::KavraLib::PluginFactory *, const char *) {}
+bool FindNoPluginObject(int64_t *, char *, size_t)
+{
+  return false;
+}
+void *NoDataBlockFactory(int32_t)
+{
+  return nullptr;
+}
+void TakeNoCUDASelection(const OzmPluginCUDASelection_s &) {}
+
 KavraModule_c g_oKavraModule;
 ProxyConnectionInterfaceModule_c g_oProxyConnectionInterfaceModule;
 
@@ -140,6 +405,118 @@ void KavraModule_c::DeInit()
 ProxyConnectionInterfaceModule_c::ProxyConnectionInterfaceModule_c()
     : OzmStaticModuleInfo_c("ProxyConnectionInterface")
 {}
+
+void KavraModule_InstallHooks()
+{
+  KavraLibHooks_s oLib;
+  oLib.pfnSubscribeProxyEventTypes = &NoEngineSubsystemStep;
+  oLib.pfnReleaseVolumeLayouts = &NoEngineSubsystemStep;
+  oLib.pfnReleaseCUDAPlugin = &NoEngineSubsystemStep;
+  oLib.pfnReleaseOpenGL = &NoEngineSubsystemStep;
+  KavraLib_SetHooks(oLib);
+
+  OzmPropertyBaseHooks_s oPropertyBase;
+  oPropertyBase.pfnSaveSnapshot = &NoSnapshot;
+  oPropertyBase.pfnLoadSnapshot = &NoSnapshot;
+  oPropertyBase.pfnCloseSnapshot = &NoSnapshot;
+  oPropertyBase.pfnIsProcessingInbox = &IsNoInboxProcessing;
+  oPropertyBase.pfnIsAnySinkBusy = &IsNoSinkBusy;
+  oPropertyBase.pfnProcessPendingEvents = &ProcessQueuedCacheWorkOnce;
+  oPropertyBase.pfnNotifyWaitBegins = &NoWaitNotice;
+  oPropertyBase.pfnNotifyWaitEnds = &NoWaitEndNotice;
+  OzmPropertyBase_SetHooks(oPropertyBase);
+
+  OzmProduceShapeReplyHooks_s oReply;
+  oReply.pfnGetSettings = &NoShapeSettings;
+  oReply.pfnCreate = &NoReplyShapeData;
+  oReply.pfnDelete = &NoShapeData;
+  oReply.pfnFinish = &NoShapeData;
+  oReply.pfnGenerateUVW = &NoUVWGeneration;
+  oReply.pfnComputeBoundingBox = &NoShapeData;
+  oReply.pfnDeliver = &DeliverShapeHashOnly;
+  OzmProduceShapeReply_SetHooks(oReply);
+
+  OzmShapeConnectionHooks_s oConnection;
+  oConnection.pfnCreate = &NoConnectionShapeData;
+  oConnection.pfnDelete = &NoShapeData;
+  oConnection.pfnCopy = &NoShapeDataCopy;
+  oConnection.pfnMeetsRequirement = &MeetsAnyShapeRequirement;
+  oConnection.pfnRequestShapeData = &RequestShapeDataNowhere;
+  OzmShapeConnection_SetHooks(oConnection);
+
+  OzmPropertySerializationHooks_s oSerialization;
+  oSerialization.pfnSkipSubObj = &SkipNoSubObj;
+  oSerialization.pfnSerializePart = &SerializeNoPart;
+  oSerialization.pfnDeserializePart = &SerializeNoPart;
+  OzmProperty_SetSerializationHooks(oSerialization);
+
+  OzmActiveElementSetAccess_s oSets;
+  oSets.pfnHasIndexTable = &HasNoIndexTable;
+  oSets.pfnGetIndices = &NoIndices;
+  oSets.pfnGetInverseMap = &NoInverseMap;
+  oSets.pfnGetInverseMapSize = &NoInverseMapSize;
+  OzmProperty_SetActiveElementSetAccess(oSets);
+
+  OzmConfigGUIHooks_s oConfig;
+  oConfig.pfnRequestObjectScreenRefresh = &NoObjectScreenRefresh;
+  oConfig.pfnRequestScreenRefresh = &NoScreenRefresh;
+  oConfig.pfnGetMilliseconds = &EngineMilliseconds;
+  OzmConfigGUI_SetHooks(oConfig);
+
+  ObjectModelInterfaceHooks_s oModel;
+  oModel.pfnMaskAccepts = &MaskAcceptsAll;
+  oModel.pfnFindByPersistentID = &FindPersistentIDAsObjectID;
+  oModel.pfnGiveDefaultName = &GiveNoDefaultName;
+  oModel.pfnGetSessionManager = &NoSessionManager;
+  oModel.pfnGetManager = &NoSerializableManager;
+  oModel.pfnGetObjectInterface = &NoSerializableObject;
+  oModel.pfnGetStandAloneInterface = &NoStandAloneSerializableObject;
+  ObjectModelInterface_SetHooks(oModel);
+
+  ProxyConnectionInterfaceHooks_s oProxy;
+  oProxy.pfnPostEventToThread = &PostNowhere;
+  oProxy.pfnGetStringAccessor = &NoStringAccessor;
+  ProxyConnectionInterface_SetHooks(oProxy);
+
+  OzmQueuedEvents_SetPostHook(&TriggerHeldBackCopy);
+
+  OzmRootObjHooks_s oRoot;
+  oRoot.pfnProcessPendingMessages = &NoFrameStep;
+  oRoot.pfnVolumeDataCacheStep = &NoFrameStep;
+  oRoot.pfnSetPluginMask = &NoPluginSetting;
+  oRoot.pfnLoadPluginsFromFolder = &NoPluginSetting;
+  OzmRootObj_SetHooks(oRoot);
+
+  OzmWorkspaceHooks_s oWorkspace;
+  oWorkspace.pfnIsModalActive = &IsNoModalActive;
+  oWorkspace.pfnHandleInbox = &NoFrameStep;
+  oWorkspace.pfnProcessPendingMessages = &NoFrameStep;
+  oWorkspace.pfnFirstFrameCacheSteps = &NoFrameStep;
+  oWorkspace.pfnRunQueuedTests = &NoFrameStep;
+  oWorkspace.pfnNotifyMenuChange = &NoFrameStep;
+  oWorkspace.pfnRequestScreenRefresh = &NoScreenRefresh;
+  oWorkspace.pfnHasUnsavedChanges = &HasWorkspaceUnsavedChanges;
+  oWorkspace.pfnAddRecentWorkspace = &AddNoRecentWorkspace;
+  oWorkspace.pfnChooseSaveFileName = &ChooseNoSaveFileName;
+  oWorkspace.pfnAddViewInstanceToQuery = &IsNoViewInstance;
+  oWorkspace.pfnSetSceneFileName = &SetNoSceneFileName;
+  OzmWorkspace_SetHooks(oWorkspace);
+
+  OzmPluginRegistryHooks_s oRegistry;
+  oRegistry.pfnCreatePluginObject = &MakeNoPluginObject;
+  oRegistry.pfnDeletePluginObject = &DeleteNoPluginObject;
+  oRegistry.pfnReportLoadError = &ReportNoLoadError;
+  oRegistry.pfnGetFirstPluginObject = &FindNoPluginObject;
+  oRegistry.pfnGetDataBlockFactory = &NoDataBlockFactory;
+  oRegistry.pfnApplyCUDASelection = &TakeNoCUDASelection;
+  OzmPluginRegistry_c::GetInstance().SetHooks(&oRegistry);
+
+  OzmPropertyDataDeviceMemory_s oDevice;
+  oDevice.pfnAllocate = &AllocateNoDeviceMemory;
+  oDevice.pfnCopyToDevice = &UploadNothing;
+  oDevice.pfnFree = &FreeNoDeviceMemory;
+  OzmCUDAPropertyDataManager_c::SetDeviceMemory(oDevice);
+}
 
 void KavraModule_RegisterEngineTypes()
 {
@@ -178,14 +555,9 @@ void KavraModule_c::Start(uint32_t uFlags, const char *szUserName, const char *s
   ozm::GetTimeMs(); // latches the engine clock's time zero
   OzmVFS_Init(szUserName ? szUserName : "", szUserGroup ? szUserGroup : "");
   g_pIconBitmaps = OzmBmp_CreateIconAtlas();
+  KavraModule_InstallHooks();
   KavraModule_RegisterEngineTypes();
   OzmObjStoreTextSeam_InstallObjectStore();
-  OzmRootObjHooks_s oRootHooks = OzmRootObj_GetHooks();
-  oRootHooks.pfnShapeDataCacheStep = [] { OzmShapeDataCache_c::GetInstance()->ProcessQueued(); };
-  OzmRootObj_SetHooks(oRootHooks);
-  OzmWorkspaceHooks_s oWorkspaceHooks = OzmWorkspace_GetHooks();
-  oWorkspaceHooks.pfnAdvanceAnimationClock = &OzmConfigGUI_AdvanceAnimation;
-  OzmWorkspace_SetHooks(oWorkspaceHooks);
 }
 
 void KavraModule_c::Stop()
@@ -193,12 +565,6 @@ void KavraModule_c::Stop()
   if (g_nStartCount <= 0) return;
   if (--g_nStartCount != 0) return;
   g_isShuttingDown = true;
-  OzmRootObjHooks_s oRootHooks = OzmRootObj_GetHooks();
-  oRootHooks.pfnShapeDataCacheStep = nullptr;
-  OzmRootObj_SetHooks(oRootHooks);
-  OzmWorkspaceHooks_s oWorkspaceHooks = OzmWorkspace_GetHooks();
-  oWorkspaceHooks.pfnAdvanceAnimationClock = nullptr;
-  OzmWorkspace_SetHooks(oWorkspaceHooks);
   OzmShapeDataCache_c::GetInstance()->Shutdown();
   KavraModule_UnregisterEngineTypes();
   OzmObjStoreTextSeam_Set(OzmObjStoreTextSeam_s());

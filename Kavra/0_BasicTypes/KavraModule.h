@@ -40,6 +40,11 @@ public:
 void Kavra_StartRuntime();
 void Kavra_StopRuntime();
 
+// Installs every entry of the engine's hook tables as the start does: the owners that exist, and the
+// named fallbacks (KavraModule.cpp lists them all) of the subsystems that are not built yet. Tests that run
+// engine code without the start call it too, and again to undo hooks of their own.
+void KavraModule_InstallHooks();
+
 // The engine's registration steps after the base library's (ids from 331 on), and their clean-up.
 void KavraModule_RegisterEngineTypes();
 void KavraModule_UnregisterEngineTypes();

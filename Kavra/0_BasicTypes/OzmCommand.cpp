@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <vector>
 
-#include "0_BasicTypes/OzmObjStoreTextSeam.h"
 #include "0_BasicTypes/KavraModule.h"
+#include "0_BasicTypes/OzmObjStoreTextSeam.h"
+#include "0_BasicTypes/OzmProxyThread.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmFile.h"
 #include "2_Misc/OzmLog.h"
@@ -51,19 +54,19 @@ struct Alias_s
   int32_t nParameters = 0;
 };
 
-OzmGrowingList_tc<Alias_s *> &Aliases()
+typedef std::vector<std::unique_ptr<Alias_s>> AliasTable_t;
+
+AliasTable_t &Aliases()
 {
-  static OzmGrowingList_tc<Alias_s *> s_lcAliases("OzmCommand aliases");
-  return s_lcAliases;
+  static AliasTable_t s_lpAliases;
+  return s_lpAliases;
 }
 
 Alias_s *FindAlias(const char *pName, int64_t nLength)
 {
-  OzmGrowingList_tc<Alias_s *> &rAliases = Aliases();
-  for (int32_t i = 0; i < rAliases.GetCount(); ++i)
-    if ((int64_t)strlen(rAliases[i]->cName.GetNonNullBuffer()) == nLength &&
-        rAliases[i]->cName.IsEqualN(pName, (int)nLength))
-      return rAliases[i];
+  for (const std::unique_ptr<Alias_s> &p : Aliases())
+    if ((int64_t)strlen(p->cName.GetNonNullBuffer()) == nLength && p->cName.IsEqualN(pName, (int)nLength))
+      return p.get();
   return nullptr;
 }
 
@@ -86,7 +89,6 @@ const char *KindName(int32_t eKind)
 
 std::atomic<int32_t> g_nNesting{0};
 std::atomic<int32_t> g_isScriptExecuting{0};
-OzmCommandHooks_s g_oHooks;
 uint16_t g_uExecuteCommandEvent = 0;
 
 // --- Tokens ---------------------------------------------------------------------------------------------
@@ -381,11 +383,11 @@ void OzmCommand_Dispatch(const char *szCommand, OzmString_c *pResult, OzmString_
   };
 
   if (StartsWith("SuspendNotifications")) {
-    if (g_oHooks.pfnSuspendNotifications) g_oHooks.pfnSuspendNotifications();
+    OzmDeferredUpdates_Suspend();
     return;
   }
   if (StartsWith("ResumeNotifications")) {
-    if (g_oHooks.pfnResumeNotifications) g_oHooks.pfnResumeNotifications();
+    OzmDeferredUpdates_Resume();
     return;
   }
   if (StartsWith("OzmAction")) {
@@ -482,22 +484,17 @@ int32_t OzmCommand_IsScriptExecuting()
   return g_isScriptExecuting.load();
 }
 
-void OzmCommand_SetHooks(const OzmCommandHooks_s &rHooks)
-{
-  g_oHooks = rHooks;
-}
-
 // --- Aliases ----------------------------------------------------------------------------------------------
 
 void OzmCommand_AddAlias(const char *szName, const char *szTemplate, const char *szReturnValue,
                          const char *szDescription)
 {
-  Alias_s *pAlias = new Alias_s();
+  auto pAlias = std::make_unique<Alias_s>();
   pAlias->cName = szName;
   pAlias->cTemplate = szTemplate;
   pAlias->cReturnValue = szReturnValue;
   pAlias->cDescription = szDescription;
-  Aliases().Append(pAlias);
+  Aliases().push_back(std::move(pAlias));
 }
 
 void OzmCommand_AddAliasParameter(const char *szAlias, const char *szName, const char *szDefault,
@@ -516,21 +513,21 @@ void OzmCommand_AddAliasParameter(const char *szAlias, const char *szName, const
 
 void OzmCommand_DeleteAlias(const char *szName)
 {
-  OzmGrowingList_tc<Alias_s *> &rAliases = Aliases();
-  Alias_s *pAlias = FindAlias(szName);
+  AliasTable_t &rAliases = Aliases();
+  const Alias_s *pAlias = FindAlias(szName);
   if (!pAlias) OZM_ERROR(c_szSource, "OzmCommand_DeleteAlias(): Illegal input");
-  for (int32_t i = 0; i < rAliases.GetCount(); ++i)
-    if (rAliases[i] == pAlias) {
-      rAliases[i] = rAliases[rAliases.GetCount() - 1];
-      rAliases.RemoveRange(rAliases.GetCount() - 1, 1);
+  // The last entry takes the freed place.
+  for (size_t i = 0; i < rAliases.size(); ++i)
+    if (rAliases[i].get() == pAlias) {
+      if (i + 1 != rAliases.size()) rAliases[i] = std::move(rAliases.back());
+      rAliases.pop_back();
       break;
     }
-  delete pAlias;
 }
 
 int32_t OzmCommand_GetAliasCount()
 {
-  return Aliases().GetCount();
+  return (int32_t)Aliases().size();
 }
 
 // --- Help texts -------------------------------------------------------------------------------------------
@@ -543,9 +540,8 @@ void OzmCommand_GetHtmlHelp(OzmString_c *pText)
   pText->Add(", build ");
   pText->Add(c_nBuildNumber);
   pText->Add(".<br><br>");
-  OzmGrowingList_tc<Alias_s *> &rAliases = Aliases();
-  for (int32_t i = 0; i < rAliases.GetCount(); ++i) {
-    const Alias_s &a = *rAliases[i];
+  for (const std::unique_ptr<Alias_s> &p : Aliases()) {
+    const Alias_s &a = *p;
     pText->Add("<h4><img src=\"");
     pText->Add(c_szCommandIconPath);
     pText->Add("\"> ");
@@ -611,11 +607,10 @@ void OzmCommand_ListCommands(OzmString_c *pText)
   pText->Add(", build ");
   pText->Add(c_nBuildNumber);
   pText->Add(":\n\n");
-  OzmGrowingList_tc<Alias_s *> &rAliases = Aliases();
-  for (int32_t i = 0; i < rAliases.GetCount(); ++i) {
-    pText->Add(rAliases[i]->cName);
+  for (const std::unique_ptr<Alias_s> &p : Aliases()) {
+    pText->Add(p->cName);
     pText->Add(" - ");
-    pText->Add(rAliases[i]->cDescription);
+    pText->Add(p->cDescription);
     pText->Add("\n");
   }
   pText->Add("\nUse Help(<CommandName>) to get more detailed information about a specific command.");

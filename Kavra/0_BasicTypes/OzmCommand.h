@@ -53,7 +53,9 @@ public:
   OzmString_c *pcError = nullptr;
 };
 
-// Runs one command text. The result and the error text are the caller's; either may be null.
+// Runs one command text. The result and the error text are the caller's; either may be null. The keywords
+// "SuspendNotifications" and "ResumeNotifications" suspend and resume the deferred updates
+// (OzmProxyThread.h).
 void OzmCommand_Dispatch(const char *szCommand, OzmString_c *pResult, OzmString_c *pError);
 
 // Translates a script into object-store text (below). Returns the number of assignment statements
@@ -87,14 +89,6 @@ bool OzmCommand_IsIdle();
 void OzmCommand_ChangeNesting(int32_t isLeave); // 0 adds one, 1 removes one
 void OzmCommand_SetScriptExecuting(int32_t isExecuting);
 int32_t OzmCommand_IsScriptExecuting();
-
-// What the keywords "SuspendNotifications" and "ResumeNotifications" call (the queued-event list).
-struct OzmCommandHooks_s
-{
-  void (*pfnSuspendNotifications)() = nullptr;
-  void (*pfnResumeNotifications)() = nullptr;
-};
-void OzmCommand_SetHooks(const OzmCommandHooks_s &rHooks);
 
 // The engine module's registration step (id 443, after "OzmLogicalCombineOp"): the category "Commands", the
 // event "ExecuteCommand" and the type "OzmCommand" with its handlers. The clean-up step removes them.

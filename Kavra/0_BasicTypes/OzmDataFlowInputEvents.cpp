@@ -10,23 +10,17 @@ OzmECRequestProduceAsAllInputsAvailable_c::OzmECRequestProduceAsAllInputsAvailab
       pPayload(rOther.pPayload ? rOther.pPayload->Clone() : nullptr)
 {}
 
-OzmECRequestProduceAsAllInputsAvailable_c::~OzmECRequestProduceAsAllInputsAvailable_c()
+OzmECRequestProduceAsAllInputsAvailable_c::~OzmECRequestProduceAsAllInputsAvailable_c() = default;
+
+void OzmECRequestProduceAsAllInputsAvailable_c::SetPayload(
+    std::unique_ptr<OzmRequestProduceContext_c> pNewPayload)
 {
-  delete pPayload;
+  pPayload = std::move(pNewPayload);
 }
 
-void OzmECRequestProduceAsAllInputsAvailable_c::SetPayload(OzmRequestProduceContext_c *pNewPayload)
+std::unique_ptr<OzmRequestProduceContext_c> OzmECRequestProduceAsAllInputsAvailable_c::TakePayload()
 {
-  if (pNewPayload == pPayload) return;
-  delete pPayload;
-  pPayload = pNewPayload;
-}
-
-OzmRequestProduceContext_c *OzmECRequestProduceAsAllInputsAvailable_c::TakePayload()
-{
-  OzmRequestProduceContext_c *p = pPayload;
-  pPayload = nullptr;
-  return p;
+  return std::move(pPayload);
 }
 
 OzmECNamedThreadSlot_c *OzmECPrepareProduceAsAllInputsAvailable_GetOzmTLSOzmECStack()

@@ -7,11 +7,12 @@
 // the cache for each production and owns the produce context it carries.
 
 #include <cstdint>
+#include <memory>
 
+#include "0_BasicTypes/OzmProperty/OzmRequestProduceContext.h"
 #include "4_ObjectModel/OzmEC.h"
 
 class OzmECNamedThreadSlot_c;
-class OzmRequestProduceContext_c;
 
 class OzmECNotifyInputDataChanged_c : public OzmEC_tc<OzmECNotifyInputDataChanged_c>
 {
@@ -37,16 +38,17 @@ public:
   // A copy (posting) carries a copy of the payload.
   OzmECRequestProduceAsAllInputsAvailable_c(const OzmECRequestProduceAsAllInputsAvailable_c &rOther);
   ~OzmECRequestProduceAsAllInputsAvailable_c() override;
-  // Takes ownership; the previous payload is deleted.
-  void SetPayload(OzmRequestProduceContext_c *pNewPayload);
+  // The previous payload is deleted.
+  void SetPayload(std::unique_ptr<OzmRequestProduceContext_c> pNewPayload);
   // Hands the payload over to the caller; the event keeps none.
-  OzmRequestProduceContext_c *TakePayload();
+  std::unique_ptr<OzmRequestProduceContext_c> TakePayload();
 
   uint64_t uJobID = 0; // set by a producer that registers a job
   uint64_t uContentsHash = 0;
   int32_t iPart = 0;
-  OzmRequestProduceContext_c *pPayload = nullptr; // owned
+  std::unique_ptr<OzmRequestProduceContext_c> pPayload;
 };
+static_assert(sizeof(std::unique_ptr<OzmRequestProduceContext_c>) == sizeof(void *));
 
 // The names of the prepare event's two per-thread slots (stack and top); created with the registration.
 OzmECNamedThreadSlot_c *OzmECPrepareProduceAsAllInputsAvailable_GetOzmTLSOzmECStack();

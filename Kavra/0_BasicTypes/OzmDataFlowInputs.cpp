@@ -1,8 +1,10 @@
 #include "0_BasicTypes/OzmDataFlowInputs.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "0_BasicTypes/OzmDataFlowInputEvents.h"
+#include "0_BasicTypes/OzmPropertyBase.h"
 #include "0_BasicTypes/OzmProperty/OzmKnownShapePropertyDataRoles.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
 #include "2_Misc/OzmMem.h"
@@ -22,8 +24,6 @@ namespace {
 
 const char *const c_szNotDefined = "Required input not defined.";
 
-OzmDataFlowInputsHooks_s g_oHooks;
-
 int32_t ClampCount(int32_t nCount)
 {
   if (nCount < 0) return 0;
@@ -41,15 +41,17 @@ uint64_t RotateLeft(uint64_t u, int n)
   return (u << n) | (u >> (64 - n));
 }
 
-// The objects whose recursive check runs on this thread: an input cycle ends at the object met again.
-thread_local OzmGrowingList_tc<OzmObj_c *> *t_plcChecking = nullptr;
+// The objects whose recursive check runs on this thread: an input cycle ends at the object met again. The
+// list exists only while a check runs.
+thread_local std::unique_ptr<OzmGrowingList_tc<OzmObj_c *>> t_plcChecking;
 
 class CheckScope
 {
 public:
   explicit CheckScope(OzmObj_c *pObj)
   {
-    if (!t_plcChecking) t_plcChecking = new OzmGrowingList_tc<OzmObj_c *>("OzmDataFlowInputs_c::_lcChecking");
+    if (!t_plcChecking)
+      t_plcChecking = std::make_unique<OzmGrowingList_tc<OzmObj_c *>>("OzmDataFlowInputs_c::_lcChecking");
     for (int32_t i = 0; i < t_plcChecking->GetCount(); ++i)
       if ((*t_plcChecking)[i] == pObj) m_isRepeated = true;
     if (!m_isRepeated) t_plcChecking->Append(pObj);
@@ -58,10 +60,7 @@ public:
   {
     if (m_isRepeated) return;
     t_plcChecking->RemoveRange(t_plcChecking->GetCount() - 1, 1);
-    if (t_plcChecking->GetCount() == 0) {
-      delete t_plcChecking;
-      t_plcChecking = nullptr;
-    }
+    if (t_plcChecking->GetCount() == 0) t_plcChecking.reset();
   }
   CheckScope(const CheckScope &) = delete;
   CheckScope &operator=(const CheckScope &) = delete;
@@ -71,12 +70,21 @@ private:
   bool m_isRepeated = false;
 };
 
+// Objects other than property bases pass.
 bool CheckObject(OzmObj_c *pObj, OzmString_c *pReason)
 {
-  if (!pObj || !g_oHooks.pfnCheckInputsDefined) return true;
+  OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
+  if (!p) return true;
   CheckScope oScope(pObj);
   if (oScope.IsRepeated()) return true;
-  return g_oHooks.pfnCheckInputsDefined(pObj, true, pReason);
+  return p->CheckInputsDefined(true, pReason);
+}
+
+// The object's own record, or null.
+OzmDataFlowInputs_c *InputsOf(OzmObj_c *pObj)
+{
+  OzmDataFlowObject_c *pFlow = OzmDataFlowObject_Cast(pObj);
+  return pFlow ? pFlow->GetInputConnections() : nullptr;
 }
 
 void SetReason(OzmString_c *pReason, const char *szText)
@@ -115,11 +123,6 @@ EmptyConnections_s &EmptyConnections()
 
 } // namespace
 
-void OzmDataFlowInputs_SetHooks(const OzmDataFlowInputsHooks_s &rHooks)
-{
-  g_oHooks = rHooks;
-}
-
 OzmDataFlowInputs_c::OzmDataFlowInputs_c(int32_t isNewAutoRequest, int32_t isNewPostRequests,
                                          int32_t isNewDropStale)
     : isAutoRequest(isNewAutoRequest), isPostRequests(isNewPostRequests), isDropStale(isNewDropStale)
@@ -135,12 +138,8 @@ OzmDataFlowInputs_c::~OzmDataFlowInputs_c()
 
 void OzmDataFlowInputs_c::DropConnections()
 {
-  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i)
-    delete lpcShapeConnections[i];
-  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i)
-    delete lpcPropertyConnections[i];
-  lpcShapeConnections.RemoveAll();
-  lpcPropertyConnections.RemoveAll();
+  lpcShapeConnections.clear();
+  lpcPropertyConnections.clear();
 }
 
 void OzmDataFlowInputs_c::Initialize(OzmObj_c *pNewOwner, const OzmInputShapeDescriptorList_t &rShapes,
@@ -154,11 +153,11 @@ void OzmDataFlowInputs_c::Initialize(OzmObj_c *pNewOwner, const OzmInputShapeDes
   Unset(aoInputShape);
   Unset(aoInputProperty);
   for (int32_t i = 0; i < nShapeInputCount; ++i)
-    lpcShapeConnections.Append(
-        new OzmInputShape_c(pOwner, rShapes[i], isAutoRequest, isPostRequests, isDropStale));
+    lpcShapeConnections.push_back(
+        std::make_unique<OzmInputShape_c>(pOwner, rShapes[i], isAutoRequest, isPostRequests, isDropStale));
   for (int32_t i = 0; i < nPropertyInputCount; ++i)
-    lpcPropertyConnections.Append(new OzmCopyDataPropertyConnection_c(pOwner, rProperties[i], isAutoRequest,
-                                                                      isPostRequests, isDropStale));
+    lpcPropertyConnections.push_back(std::make_unique<OzmCopyDataPropertyConnection_c>(
+        pOwner, rProperties[i], isAutoRequest, isPostRequests, isDropStale));
   UpdateConnections(true);
 }
 
@@ -187,15 +186,16 @@ void OzmDataFlowInputs_c::Assign(const OzmDataFlowInputs_c &rOther)
     aoInputShape[i] = rOther.aoInputShape[i];
     aoInputProperty[i] = rOther.aoInputProperty[i];
   }
-  for (int32_t i = 0; i < rOther.lpcShapeConnections.GetCount(); ++i) {
-    auto *p = new OzmInputShape_c(nullptr, OzmInputShapeDescriptor_c(), 0, 0, 0);
+  for (int32_t i = 0; i < (int32_t)rOther.lpcShapeConnections.size(); ++i) {
+    auto p = std::make_unique<OzmInputShape_c>(nullptr, OzmInputShapeDescriptor_c(), 0, 0, 0);
     p->CopyFrom(*rOther.lpcShapeConnections[i]);
-    lpcShapeConnections.Append(p);
+    lpcShapeConnections.push_back(std::move(p));
   }
-  for (int32_t i = 0; i < rOther.lpcPropertyConnections.GetCount(); ++i) {
-    auto *p = new OzmCopyDataPropertyConnection_c(nullptr, OzmInputPropertyDescriptor_c(), 0, 0, 0);
+  for (int32_t i = 0; i < (int32_t)rOther.lpcPropertyConnections.size(); ++i) {
+    auto p =
+        std::make_unique<OzmCopyDataPropertyConnection_c>(nullptr, OzmInputPropertyDescriptor_c(), 0, 0, 0);
     p->CopyFrom(*rOther.lpcPropertyConnections[i]);
-    lpcPropertyConnections.Append(p);
+    lpcPropertyConnections.push_back(std::move(p));
   }
 }
 
@@ -203,11 +203,11 @@ bool OzmDataFlowInputs_c::UpdateConnections(bool isForce)
 {
   if (!pOwner || (nShapeInputCount == 0 && nPropertyInputCount == 0)) return false;
   bool isChanged = false;
-  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i) {
+  for (int32_t i = 0; i < (int32_t)lpcShapeConnections.size(); ++i) {
     lpcShapeConnections[i]->SetConnectedID(aoInputShape[i]);
     isChanged = lpcShapeConnections[i]->UpdateAndRequest() || isChanged;
   }
-  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i) {
+  for (int32_t i = 0; i < (int32_t)lpcPropertyConnections.size(); ++i) {
     lpcPropertyConnections[i]->SetConnectedID(aoInputProperty[i]);
     isChanged = lpcPropertyConnections[i]->UpdateAndRequest() || isChanged;
   }
@@ -222,27 +222,25 @@ bool OzmDataFlowInputs_c::UpdateConnections(bool isForce)
 void OzmDataFlowInputs_c::UpdateConnectionsRecursive(bool isForce)
 {
   UpdateConnections(isForce);
-  if (!g_oHooks.pfnGetInputs) return;
   auto Recurse = [&](OzmPropertyBaseConnection_c *pConnection) {
     OzmObj_c *pInput = pConnection->GetConnectedObject();
     if (!pInput) return;
     CheckScope oScope(pInput);
     if (oScope.IsRepeated()) return;
-    if (OzmDataFlowInputs_c *pInputs = g_oHooks.pfnGetInputs(pInput))
-      pInputs->UpdateConnectionsRecursive(isForce);
+    if (OzmDataFlowInputs_c *pInputs = InputsOf(pInput)) pInputs->UpdateConnectionsRecursive(isForce);
   };
   CheckScope oSelf(pOwner);
-  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i)
-    Recurse(lpcShapeConnections[i]);
-  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i)
-    Recurse(lpcPropertyConnections[i]);
+  for (int32_t i = 0; i < (int32_t)lpcShapeConnections.size(); ++i)
+    Recurse(lpcShapeConnections[i].get());
+  for (int32_t i = 0; i < (int32_t)lpcPropertyConnections.size(); ++i)
+    Recurse(lpcPropertyConnections[i].get());
 }
 
 void OzmDataFlowInputs_c::ReleaseAllParts()
 {
-  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i)
+  for (int32_t i = 0; i < (int32_t)lpcShapeConnections.size(); ++i)
     lpcShapeConnections[i]->ReleaseParts();
-  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i)
+  for (int32_t i = 0; i < (int32_t)lpcPropertyConnections.size(); ++i)
     lpcPropertyConnections[i]->ReleaseParts();
 }
 
@@ -258,13 +256,13 @@ void OzmDataFlowInputs_c::HandleObjectDeleted(const OzmEC_c *pEvent)
   for (int32_t i = 0; i < nShapeInputCount; ++i)
     if (aoInputShape[i] == nDeleted) {
       aoInputShape[i] = -1;
-      if (i < lpcShapeConnections.GetCount()) lpcShapeConnections[i]->HandleObjectDeleted(pEvent);
+      if (i < (int32_t)lpcShapeConnections.size()) lpcShapeConnections[i]->HandleObjectDeleted(pEvent);
       isMatched = true;
     }
   for (int32_t i = 0; i < nPropertyInputCount; ++i)
     if (aoInputProperty[i] == nDeleted) {
       aoInputProperty[i] = -1;
-      if (i < lpcPropertyConnections.GetCount()) lpcPropertyConnections[i]->HandleObjectDeleted(pEvent);
+      if (i < (int32_t)lpcPropertyConnections.size()) lpcPropertyConnections[i]->HandleObjectDeleted(pEvent);
       isMatched = true;
     }
   if (isMatched) UpdateConnections(true);
@@ -273,9 +271,9 @@ void OzmDataFlowInputs_c::HandleObjectDeleted(const OzmEC_c *pEvent)
 bool OzmDataFlowInputs_c::HandleContentsChanged(const OzmEC_c *pEvent)
 {
   bool isTaken = false;
-  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i)
+  for (int32_t i = 0; i < (int32_t)lpcShapeConnections.size(); ++i)
     isTaken = lpcShapeConnections[i]->HandleContentsChanged(pEvent) || isTaken;
-  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i)
+  for (int32_t i = 0; i < (int32_t)lpcPropertyConnections.size(); ++i)
     isTaken = lpcPropertyConnections[i]->HandleContentsChanged(pEvent) || isTaken;
   return isTaken;
 }
@@ -283,42 +281,43 @@ bool OzmDataFlowInputs_c::HandleContentsChanged(const OzmEC_c *pEvent)
 bool OzmDataFlowInputs_c::HandleDataInvalidated(const OzmEC_c *pEvent)
 {
   bool isTaken = false;
-  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i)
+  for (int32_t i = 0; i < (int32_t)lpcShapeConnections.size(); ++i)
     isTaken = lpcShapeConnections[i]->HandleDataInvalidated(pEvent) || isTaken;
-  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i)
+  for (int32_t i = 0; i < (int32_t)lpcPropertyConnections.size(); ++i)
     isTaken = lpcPropertyConnections[i]->HandleDataInvalidated(pEvent) || isTaken;
   return isTaken;
 }
 
 void OzmDataFlowInputs_c::ForwardEventToPropertyConnections(const OzmECDeliverPropertyData_c *pEvent)
 {
-  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i)
+  for (int32_t i = 0; i < (int32_t)lpcPropertyConnections.size(); ++i)
     lpcPropertyConnections[i]->OnDeliverPropertyData(pEvent);
 }
 
 void OzmDataFlowInputs_c::ForwardEventToShapeConnections(uint64_t uHash, const OzmFullObjID_g &gFrom,
                                                          int32_t nPart, const OzmShapeDataBinary_c *pData)
 {
-  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i)
+  for (int32_t i = 0; i < (int32_t)lpcShapeConnections.size(); ++i)
     lpcShapeConnections[i]->OnDeliverShapeData(uHash, gFrom, nPart, pData);
 }
 
 OzmInputShape_c *OzmDataFlowInputs_c::GetShapeConnection(int32_t nIndex)
 {
-  if (nIndex >= 0 && nIndex < lpcShapeConnections.GetCount()) return lpcShapeConnections[nIndex];
+  if (nIndex >= 0 && nIndex < (int32_t)lpcShapeConnections.size()) return lpcShapeConnections[nIndex].get();
   return &EmptyConnections().oShape;
 }
 
 OzmCopyDataPropertyConnection_c *OzmDataFlowInputs_c::GetPropertyConnection(int32_t nIndex)
 {
-  if (nIndex >= 0 && nIndex < lpcPropertyConnections.GetCount()) return lpcPropertyConnections[nIndex];
+  if (nIndex >= 0 && nIndex < (int32_t)lpcPropertyConnections.size())
+    return lpcPropertyConnections[nIndex].get();
   return &EmptyConnections().oProperty;
 }
 
 bool OzmDataFlowInputs_c::CheckInputsDefined(bool isRecursive, OzmString_c *pReason)
 {
-  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i) {
-    OzmCopyDataPropertyConnection_c *p = lpcPropertyConnections[i];
+  for (int32_t i = 0; i < (int32_t)lpcPropertyConnections.size(); ++i) {
+    OzmCopyDataPropertyConnection_c *p = lpcPropertyConnections[i].get();
     if (p->GetDescriptor().isOptionalInput) continue;
     OzmObj_c *pInput = p->GetConnectedObject();
     if (!pInput) {
@@ -327,8 +326,8 @@ bool OzmDataFlowInputs_c::CheckInputsDefined(bool isRecursive, OzmString_c *pRea
     }
     if (isRecursive && !CheckObject(pInput, pReason)) return false;
   }
-  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i) {
-    OzmInputShape_c *p = lpcShapeConnections[i];
+  for (int32_t i = 0; i < (int32_t)lpcShapeConnections.size(); ++i) {
+    OzmInputShape_c *p = lpcShapeConnections[i].get();
     if (p->GetDescriptor().isOptionalInput) continue;
     OzmObj_c *pInput = p->GetConnectedObject();
     if (p->GetCurrentHash() == 0 || !pInput) {
@@ -348,9 +347,9 @@ int32_t OzmDataFlowInputs_c::RequestInputData(int32_t *pisOk)
     return 0;
   }
   int32_t nAwaited = 0;
-  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i)
+  for (int32_t i = 0; i < (int32_t)lpcShapeConnections.size(); ++i)
     if (lpcShapeConnections[i]->RequestDataIfStale()) ++nAwaited;
-  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i)
+  for (int32_t i = 0; i < (int32_t)lpcPropertyConnections.size(); ++i)
     if (lpcPropertyConnections[i]->RequestDataIfStale()) ++nAwaited;
   return nAwaited;
 }
@@ -360,11 +359,12 @@ bool OzmDataFlowInputs_c::AreAllInputsCurrent()
   auto IsCurrent = [](const OzmPropertyBaseConnection_c *p) {
     return p->GetCurrentHash() != 0 && p->GetDeliveredHash() == p->GetCurrentHash();
   };
-  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i)
-    if (!lpcPropertyConnections[i]->GetDescriptor().isOptionalInput && !IsCurrent(lpcPropertyConnections[i]))
+  for (int32_t i = 0; i < (int32_t)lpcPropertyConnections.size(); ++i)
+    if (!lpcPropertyConnections[i]->GetDescriptor().isOptionalInput &&
+        !IsCurrent(lpcPropertyConnections[i].get()))
       return false;
-  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i)
-    if (!lpcShapeConnections[i]->GetDescriptor().isOptionalInput && !IsCurrent(lpcShapeConnections[i]))
+  for (int32_t i = 0; i < (int32_t)lpcShapeConnections.size(); ++i)
+    if (!lpcShapeConnections[i]->GetDescriptor().isOptionalInput && !IsCurrent(lpcShapeConnections[i].get()))
       return false;
   return true;
 }
@@ -376,9 +376,9 @@ uint64_t OzmDataFlowInputs_c::CalculateInputsHash()
     const uint64_t k = RotateLeft(v * 0x87c37b91114253d5ull, 31) * 0x4cf5ad432745937full;
     h = RotateLeft(h ^ k, 27) * 5 + 0x52dce729ull;
   };
-  for (int32_t i = 0; i < lpcShapeConnections.GetCount(); ++i)
+  for (int32_t i = 0; i < (int32_t)lpcShapeConnections.size(); ++i)
     Mix(lpcShapeConnections[i]->GetCurrentHash());
-  for (int32_t i = 0; i < lpcPropertyConnections.GetCount(); ++i)
+  for (int32_t i = 0; i < (int32_t)lpcPropertyConnections.size(); ++i)
     Mix(lpcPropertyConnections[i]->GetCurrentHash());
   return h;
 }
@@ -397,14 +397,14 @@ uint64_t OzmDataFlowInputs_c::GetShapeRoleHash(int32_t nShapeInput, int32_t nRol
 
 int64_t OzmDataFlowInputs_c::GetConnectedShape(int32_t nIndex) const
 {
-  return nIndex >= 0 && nIndex < lpcShapeConnections.GetCount()
+  return nIndex >= 0 && nIndex < (int32_t)lpcShapeConnections.size()
              ? lpcShapeConnections[nIndex]->GetConnectedID()
              : -1;
 }
 
 int64_t OzmDataFlowInputs_c::GetConnectedProperty(int32_t nIndex) const
 {
-  return nIndex >= 0 && nIndex < lpcPropertyConnections.GetCount()
+  return nIndex >= 0 && nIndex < (int32_t)lpcPropertyConnections.size()
              ? lpcPropertyConnections[nIndex]->GetConnectedID()
              : -1;
 }

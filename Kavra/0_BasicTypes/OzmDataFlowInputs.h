@@ -9,6 +9,8 @@
 // produce handler works on a deep copy (CopyConstruct).
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "0_BasicTypes/OzmInputDescriptors.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyConnection.h"
@@ -60,7 +62,8 @@ public:
   OzmCopyDataPropertyConnection_c *GetPropertyConnection(int32_t nIndex);
 
   // Property inputs first, then shape inputs; optional inputs are skipped. With isRecursive every
-  // connected object must pass its own check. The reason of a failure goes to pReason (may be null).
+  // connected property base must pass its own check (other objects pass). The reason of a failure goes to
+  // pReason (may be null).
   bool CheckInputsDefined(bool isRecursive, OzmString_c *pReason);
   // *pisOk 0 (and answer 0) when a required input is not defined; else requests what is stale and answers
   // the number of inputs whose data is still awaited.
@@ -86,22 +89,12 @@ public:
   int32_t nPropertyInputCount = 0;
   int64_t aoInputProperty[OZMDATAFLOW_MAX_INPUTS];
   OzmObj_c *pOwner = nullptr;
-  OzmGrowingList_tc<OzmInputShape_c *> lpcShapeConnections{"OzmDataFlowInputs_c::_lcShapeConnections"};
-  OzmGrowingList_tc<OzmCopyDataPropertyConnection_c *> lpcPropertyConnections{
-      "OzmDataFlowInputs_c::_lcPropertyConnections"};
+  std::vector<std::unique_ptr<OzmInputShape_c>> lpcShapeConnections;
+  std::vector<std::unique_ptr<OzmCopyDataPropertyConnection_c>> lpcPropertyConnections;
 
 private:
   void DropConnections();
 };
-
-// What the record needs of its owners and inputs: an object's own record (null for none) and its own
-// recursive inputs check. The property base installs them; until then objects have no record and pass.
-struct OzmDataFlowInputsHooks_s
-{
-  OzmDataFlowInputs_c *(*pfnGetInputs)(OzmObj_c *pObj) = nullptr;
-  bool (*pfnCheckInputsDefined)(OzmObj_c *pObj, bool isRecursive, OzmString_c *pReason) = nullptr;
-};
-void OzmDataFlowInputs_SetHooks(const OzmDataFlowInputsHooks_s &rHooks);
 
 // Publishes the 8 shape and 8 property ids of a record at nRecordOffset in the type's objects as object
 // references "oInputShape0" .. "oInputShape7" (kind "OzmShape") and "oInputProperty0" ..

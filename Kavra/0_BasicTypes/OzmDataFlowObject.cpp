@@ -51,12 +51,6 @@ const OzmInputDescriptors_c *OzmDataFlowObject_c::GetInputDescriptors() const
   return &s_oNone;
 }
 
-OzmDataFlowInputs_c *OzmDataFlowObject_c::GetInputConnections()
-{
-  OzmDataFlowInputBlock_c *pBlock = GetInputs();
-  return pBlock ? &pBlock->cInputs : nullptr;
-}
-
 int32_t OzmDataFlowObject_c::GetInputQBXCount()
 {
   OzmDataFlowInputBlock_c *pBlock = GetInputs();
@@ -129,11 +123,6 @@ void OzmDataFlowObject_c::SetInputShape(const char *szName, int64_t nObjID)
 void OzmDataFlowObject_c::SetInputProperty(const char *szName, int64_t nObjID)
 {
   SetInputReference(FindInputReference(OzmDataFlowObject_GetPropertyKind(), szName), nObjID);
-}
-
-OzmDataFlowObject_c *OzmDataFlowObject_Cast(OzmObj_c *pObj)
-{
-  return dynamic_cast<OzmDataFlowObject_c *>(pObj);
 }
 
 uint16_t OzmDataFlowObject_GetTypeID()

@@ -41,7 +41,11 @@ public:
   virtual OzmDataFlowInputBlock_c *GetInputs() { return nullptr; }
 
   // --- Inputs ------------------------------------------------------------------------------------------
-  OzmDataFlowInputs_c *GetInputConnections(); // null without a block
+  OzmDataFlowInputs_c *GetInputConnections() // null without a block
+  {
+    OzmDataFlowInputBlock_c *pBlock = GetInputs();
+    return pBlock ? &pBlock->cInputs : nullptr;
+  }
   int32_t GetInputQBXCount();                 // 0 without a block
   // Index of the volume data store input of that name among the block's inputs, or -1. In derived mode
   // input i also answers to "InputQBX" + i, tried first. Names compare exactly.
@@ -67,7 +71,10 @@ public:
 };
 
 // The data-flow object behind an object, or null.
-OzmDataFlowObject_c *OzmDataFlowObject_Cast(OzmObj_c *pObj);
+inline OzmDataFlowObject_c *OzmDataFlowObject_Cast(OzmObj_c *pObj)
+{
+  return dynamic_cast<OzmDataFlowObject_c *>(pObj);
+}
 
 uint16_t OzmDataFlowObject_GetTypeID(); // "OzmDataFlowObject", 0 while not registered
 // The input kinds: the ids of "OzmQBX", "OzmShape" and "OzmProperty" now, 0 while not registered.

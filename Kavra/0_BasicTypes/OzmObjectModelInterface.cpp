@@ -1,5 +1,9 @@
 #include "0_BasicTypes/OzmObjectModelInterface.h"
 
+#include <memory>
+#include <vector>
+
+#include "0_BasicTypes/KavraHooks.h"
 #include "0_BasicTypes/OzmWeakReferenceListObj.h"
 #include "2_OzmVFS/OzmVFSMessageThread.h"
 #include "4_ObjectModel/OzmECException.h"
@@ -31,12 +35,7 @@ constexpr uint32_t c_uMemberNotModifying = 0x200;
 ObjectModelInterfaceHooks_s g_oHooks;
 
 // The thread's object, deleted with the thread.
-struct ThreadInstance_s
-{
-  ObjectModelInterfaceImpl *p = nullptr;
-  ~ThreadInstance_s() { delete p; }
-};
-thread_local ThreadInstance_s t_oInstance;
+thread_local std::unique_ptr<ObjectModelInterfaceImpl> t_pInstance;
 
 OzmObj_c *AsObj(IOzmObj *p)
 {
@@ -60,7 +59,7 @@ bool IsObjRefMember(const IPropertyDescriptor *pMember)
 
 void OnObjDeleted(int64_t nObjID)
 {
-  ObjectModelInterfaceImpl *p = t_oInstance.p;
+  ObjectModelInterfaceImpl *p = t_pInstance.get();
   if (p && p->GetDestroyedCallbackCount()) p->CallDestroyedCallbacks(OzmObj_GetOzmObjByID(nObjID));
 }
 
@@ -93,8 +92,7 @@ struct FindState_s
 bool Accepts(const FindState_s &r, OzmObj_c *pObj)
 {
   if (!OzmObj_IsKindOf(pObj, r.uType)) return false;
-  if (!r.pMask || !g_oHooks.pfnMaskAccepts) return true;
-  return g_oHooks.pfnMaskAccepts(r.pMask, pObj);
+  return !r.pMask || KAVRA_HOOK(g_oHooks, pfnMaskAccepts, OZM_SOURCE)(r.pMask, pObj);
 }
 
 void VisitHeld(const FindState_s &r, OzmObj_c *pObj);
@@ -126,15 +124,11 @@ void ObjectModelInterface_SetHooks(const ObjectModelInterfaceHooks_s &rHooks)
 
 ObjectModelInterfaceImpl *ObjectModelInterfaceImpl::GetThreadInstance()
 {
-  if (!t_oInstance.p) t_oInstance.p = new ObjectModelInterfaceImpl();
-  return t_oInstance.p;
+  if (!t_pInstance) t_pInstance = std::make_unique<ObjectModelInterfaceImpl>();
+  return t_pInstance.get();
 }
 
-ObjectModelInterfaceImpl::~ObjectModelInterfaceImpl()
-{
-  for (int32_t i = 0; i < m_lpChangeContexts.GetCount(); ++i)
-    delete m_lpChangeContexts[i];
-}
+ObjectModelInterfaceImpl::~ObjectModelInterfaceImpl() = default;
 
 // --- Objects ---------------------------------------------------------------------------------------------
 
@@ -151,8 +145,8 @@ IOzmObj *ObjectModelInterfaceImpl::GetThreadObject(int32_t nIndex)
 
 IOzmObj *ObjectModelInterfaceImpl::GetObjectByPersistentID(IOzmObj *pScope, int64_t nPersistentID)
 {
-  if (g_oHooks.pfnFindByPersistentID && pScope && !OzmVFS_IsShuttingDown())
-    return g_oHooks.pfnFindByPersistentID(AsObj(pScope), nPersistentID);
+  if (pScope && !OzmVFS_IsShuttingDown())
+    return KAVRA_HOOK(g_oHooks, pfnFindByPersistentID, OZM_SOURCE)(AsObj(pScope), nPersistentID);
   return GetObjectByID(nPersistentID);
 }
 
@@ -178,8 +172,7 @@ IOzmObj *ObjectModelInterfaceImpl::CreateObject(const IObjectTypeDescriptor *pTy
     return InvalidArgumentFromThreadError();
   }
   if (!pObj) return nullptr;
-  if (!(nFlags & eObjectModelCreateNoDefaultName) && g_oHooks.pfnGiveDefaultName)
-    g_oHooks.pfnGiveDefaultName(pObj);
+  if (!(nFlags & eObjectModelCreateNoDefaultName)) KAVRA_HOOK(g_oHooks, pfnGiveDefaultName, OZM_SOURCE)(pObj);
   if (nFlags & eObjectModelCreateByProxy) pObj->uFlags |= OZMOBJ_CREATED_BY_PROXY;
   return pObj;
 }
@@ -266,9 +259,8 @@ IOzmObj *ObjectModelInterfaceImpl::CheckSubObjWrite(IOzmObj *pObjArg, const IPro
   if (pObj->IsReadOnly() && !(pMember->GetFlags() & c_uMemberWritableWhenReadOnly))
     return OzmECException_c::CreateReadOnly("Attempting to modify read-only object.");
   if (!IsObjRefMember(pMember) && !(pObj->uFlags & OZMOBJ_CREATED_BY_PROXY)) {
-    OzmECSubObjChanged_c *pContext = new OzmECSubObjChanged_c();
-    m_lpChangeContexts.Append(pContext);
-    OzmECSubObjChanged_c::CaptureOldValue(pContext, pObj, AsMember(pMember));
+    m_lpChangeContexts.push_back(std::make_unique<OzmECSubObjChanged_c>());
+    OzmECSubObjChanged_c::CaptureOldValue(m_lpChangeContexts.back().get(), pObj, AsMember(pMember));
   }
   return nullptr;
 }
@@ -286,10 +278,10 @@ IOzmObj *ObjectModelInterfaceImpl::NotifySubObjChanged(IOzmObj *pObjArg,
   const int64_t nID = pObj->oSelf;
   const bool isEditMode = pObj->GetEditModeCounter() > 0;
   // Only a context pushed for this kind of member belongs to this write.
-  OzmECSubObjChanged_c *pContext = nullptr;
-  if (!IsObjRefMember(pMember) && m_lpChangeContexts.GetCount()) {
-    pContext = m_lpChangeContexts[m_lpChangeContexts.GetCount() - 1];
-    m_lpChangeContexts.RemoveAt(m_lpChangeContexts.GetCount() - 1);
+  std::unique_ptr<OzmECSubObjChanged_c> pContext;
+  if (!IsObjRefMember(pMember) && !m_lpChangeContexts.empty()) {
+    pContext = std::move(m_lpChangeContexts.back());
+    m_lpChangeContexts.pop_back();
   }
 
   OzmObj_ClearErrorMessage();
@@ -315,23 +307,22 @@ IOzmObj *ObjectModelInterfaceImpl::NotifySubObjChanged(IOzmObj *pObjArg,
     } else if (pContext) {
       if (isEditMode) {
         if (isError) {
-          OzmECSubObjChanged_c::RestoreOldValue(pContext, pObj, pMember);
+          OzmECSubObjChanged_c::RestoreOldValue(pContext.get(), pObj, pMember);
           OzmObj_UpdateInternalDataWhileEditMode(pObj);
         } else
           pObj->SetChangedDuringEditMode(true);
       } else if (isError) {
-        OzmECSubObjChanged_c::RestoreOldValue(pContext, pObj, pMember);
+        OzmECSubObjChanged_c::RestoreOldValue(pContext.get(), pObj, pMember);
         OzmECUpdateInternalData_c oUpdate;
         OzmObj_UpdateInternalData(pObj, &oUpdate);
       } else if (!(uMemberFlags & c_uMemberNoProxyCacheInvalidation)) {
         OzmObj_InvalidateProxyLibCachedSubObjects(pObj);
-        OzmECSubObjChanged_c::CaptureNewValue(pContext, pObj, pMember);
+        OzmECSubObjChanged_c::CaptureNewValue(pContext.get(), pObj, pMember);
         pObj->ReportSubObjChanged(pMember, pContext->GetNewValue(), pContext->GetOldValue());
         if ((pObj = OzmObj_GetOzmObjByID(nID)) != nullptr) OzmObj_NotifyChange(pObj, 1);
       }
     }
   }
-  delete pContext;
   if (isSuspended) OzmObj_LeaveMainThreadWriteSection();
   return pResult;
 }
@@ -408,22 +399,22 @@ IOzmObj *ObjectModelInterfaceImpl::PostObjects(int64_t nObjectID, int64_t nTarge
 
 ISerializableSessionManager *ObjectModelInterfaceImpl::GetSerializableSessionManager()
 {
-  return g_oHooks.pfnGetSessionManager ? g_oHooks.pfnGetSessionManager() : nullptr;
+  return KAVRA_HOOK(g_oHooks, pfnGetSessionManager, OZM_SOURCE)();
 }
 
 ISerializableManager *ObjectModelInterfaceImpl::GetSerializableManager()
 {
-  return g_oHooks.pfnGetManager ? g_oHooks.pfnGetManager() : nullptr;
+  return KAVRA_HOOK(g_oHooks, pfnGetManager, OZM_SOURCE)();
 }
 
 ISerializableObject *ObjectModelInterfaceImpl::GetSerializableObjectInterface()
 {
-  return g_oHooks.pfnGetObjectInterface ? g_oHooks.pfnGetObjectInterface() : nullptr;
+  return KAVRA_HOOK(g_oHooks, pfnGetObjectInterface, OZM_SOURCE)();
 }
 
 IStandAloneSerializableObject *ObjectModelInterfaceImpl::GetStandAloneSerializableObjectInterface()
 {
-  return g_oHooks.pfnGetStandAloneInterface ? g_oHooks.pfnGetStandAloneInterface() : nullptr;
+  return KAVRA_HOOK(g_oHooks, pfnGetStandAloneInterface, OZM_SOURCE)();
 }
 
 IMessageBoxManager *ObjectModelInterfaceImpl::GetMessageBoxManager()
@@ -453,13 +444,10 @@ void ObjectModelInterfaceImpl::RemoveObjectDestroyedCallback(ObjectDestroyedCall
 void ObjectModelInterfaceImpl::CallDestroyedCallbacks(IOzmObj *pObj)
 {
   // A callback may remove entries: walk a copy.
-  const int32_t nCount = m_lcCallbacks.GetCount();
-  Callback_s *pCallbacks = new Callback_s[nCount];
-  for (int32_t i = 0; i < nCount; ++i)
-    pCallbacks[i] = m_lcCallbacks[i];
-  for (int32_t i = 0; i < nCount; ++i)
-    if (pCallbacks[i].pfnCallback) pCallbacks[i].pfnCallback(pObj, pCallbacks[i].pUserData);
-  delete[] pCallbacks;
+  const std::vector<Callback_s> lCallbacks(m_lcCallbacks.GetData(),
+                                           m_lcCallbacks.GetData() + m_lcCallbacks.GetCount());
+  for (const Callback_s &r : lCallbacks)
+    if (r.pfnCallback) r.pfnCallback(pObj, r.pUserData);
 }
 
 Ozm::KavraLib::IObjectModel *OzmComponentInterfaces_GetObjectModelInterface()

@@ -6,6 +6,8 @@
 // callbacks of the thread that destroys the object.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "3_Collections/OzmGrowingList.h"
 #include "5_ProxyInterface/OzmObjectModelInterfaces.h"
@@ -66,7 +68,7 @@ public:
   void AddObjectDestroyedCallback(ObjectDestroyedCallback_t pfnCallback, void *pUserData) override;
   void RemoveObjectDestroyedCallback(ObjectDestroyedCallback_t pfnCallback, void *pUserData) override;
 
-  int32_t GetChangeContextDepth() const { return m_lpChangeContexts.GetCount(); }
+  int32_t GetChangeContextDepth() const { return (int32_t)m_lpChangeContexts.size(); }
   int32_t GetDestroyedCallbackCount() const { return m_lcCallbacks.GetCount(); }
   void CallDestroyedCallbacks(Ozm::KavraLib::IOzmObj *pObj);
 
@@ -82,11 +84,12 @@ private:
   int32_t m_nUpdateNesting = 0;
   int32_t m_nChangeBatchNesting = 0;
   OzmGrowingList_tc<Callback_s> m_lcCallbacks{"ObjectModelInterfaceImpl callbacks"};
-  OzmGrowingList_tc<OzmECSubObjChanged_c *> m_lpChangeContexts{"ObjectModelInterfaceImpl change contexts"};
+  std::vector<std::unique_ptr<OzmECSubObjChanged_c>> m_lpChangeContexts;
 };
 
-// What the interface needs of subsystems built elsewhere. A null entry answers null (or, for the mask,
-// accepts every object).
+// What the interface needs of subsystems built elsewhere. Installed by the engine start
+// (KavraModule_InstallHooks); a missing entry is fatal. Until their owners exist the fallbacks answer null,
+// accept every object for the mask, find a persistent id as an object id and give no default name.
 struct ObjectModelInterfaceHooks_s
 {
   // The object mask's test of an object (the operation the mask class adds after the scene objects').

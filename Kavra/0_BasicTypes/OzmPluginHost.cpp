@@ -8,7 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <utility>
 
+#include "0_BasicTypes/KavraHooks.h"
+#include "0_BasicTypes/OzmEngineHeap.h"
 #include "0_BasicTypes/OzmPluginRegistry.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmFile.h"
@@ -16,6 +21,7 @@
 #include "2_Misc/OzmMem.h"
 #include "2_Misc/OzmRegExp.h"
 #include "2_OzmVFS/OzmMutex.h"
+#include "3_Collections/OzmString.h"
 
 #define OZMPLUGINHOST_SRC "0_BasicTypes\\OzmPluginHost"
 #define OZM_LOCK_HOST() OzmScopedLock oHostLock(TheHost().oMutex, OZMPLUGINHOST_SRC, __LINE__)
@@ -24,71 +30,52 @@ using Ozm::KavraLib::PluginFactory;
 
 namespace {
 
-struct LibraryNode_s
+// A loaded plug-in library with its init entry point and its path as the folder walk gave it.
+struct LibraryEntry_s
 {
-  OzmSharedLibrary_c *pLibrary;
+  std::unique_ptr<OzmSharedLibrary_c> pLibrary;
   OzmPlugin_Init_t pfnInit; // tells a second path to an already loaded library
-  char *szPath;             // as the folder walk gave it
-  LibraryNode_s *pPrevious;
-  LibraryNode_s *pNext;
+  OzmString_c cPath;
 };
 
 // The loaded plug-in libraries in load order.
 class OzmSharedLibraryContainer_c
 {
 public:
-  ~OzmSharedLibraryContainer_c()
+  OzmSharedLibrary_c &Append(std::unique_ptr<OzmSharedLibrary_c> pLibrary, OzmPlugin_Init_t pfnInit,
+                             const char *szPath)
   {
-    while (pHead)
-      delete RemoveFirst();
+    lEntries.push_back(LibraryEntry_s{std::move(pLibrary), pfnInit, OzmString_c(szPath)});
+    return *lEntries.back().pLibrary;
   }
-
-  void Append(OzmSharedLibrary_c *pLibrary, OzmPlugin_Init_t pfnInit, const char *szPath)
+  // Unloads the library and forgets it.
+  void Remove(const OzmSharedLibrary_c *pLibrary)
   {
-    const size_t nSize = strlen(szPath) + 1;
-    LibraryNode_s *pNode =
-        new LibraryNode_s{pLibrary, pfnInit, (char *)OzmMem_MallocFn(nSize), pTail, nullptr};
-    memcpy(pNode->szPath, szPath, nSize);
-    (pTail ? pTail->pNext : pHead) = pNode;
-    pTail = pNode;
-    ++nCount;
-  }
-  // Unlinks the node that holds the library; the caller deletes the library.
-  void Remove(OzmSharedLibrary_c *pLibrary)
-  {
-    for (LibraryNode_s *p = pHead; p; p = p->pNext) {
-      if (p->pLibrary != pLibrary) continue;
-      (p->pPrevious ? p->pPrevious->pNext : pHead) = p->pNext;
-      (p->pNext ? p->pNext->pPrevious : pTail) = p->pPrevious;
-      --nCount;
-      OzmMem_FreeFn(p->szPath);
-      delete p;
-      return;
-    }
-  }
-  OzmSharedLibrary_c *RemoveFirst()
-  {
-    OzmSharedLibrary_c *pLibrary = pHead->pLibrary;
-    Remove(pLibrary);
-    return pLibrary;
+    for (auto it = lEntries.begin(); it != lEntries.end(); ++it)
+      if (it->pLibrary.get() == pLibrary) {
+        lEntries.erase(it);
+        return;
+      }
   }
   bool HasInit(OzmPlugin_Init_t pfnInit) const
   {
-    for (LibraryNode_s *p = pHead; p; p = p->pNext)
-      if (p->pfnInit == pfnInit) return true;
+    for (const LibraryEntry_s &r : lEntries)
+      if (r.pfnInit == pfnInit) return true;
     return false;
   }
+  bool IsEmpty() const { return lEntries.empty(); }
+  LibraryEntry_s &First() { return lEntries.front(); }
+  int32_t GetCount() const { return (int32_t)lEntries.size(); }
 
-  int32_t nCount = 0;
-  LibraryNode_s *pHead = nullptr;
-  LibraryNode_s *pTail = nullptr;
+private:
+  std::deque<LibraryEntry_s> lEntries;
 };
 
 struct Host_s
 {
   OzmMutex oMutex{"OzmPluginHost"};
   OzmSharedLibraryContainer_c oLibraries;
-  char *szProgrammaticMask = nullptr; // none, or a copy made by OzmPluginHost_SetPluginMask
+  OzmEngineHeapPtr_t<char> szProgrammaticMask; // none, or a copy made by OzmPluginHost_SetPluginMask
   Ozm::KavraLib::OzmInterfaceEnumerator *pEnumerator = nullptr;
 };
 
@@ -100,9 +87,21 @@ Host_s &TheHost()
 
 void FreeProgrammaticMask()
 {
-  OzmMem_FreeFn(TheHost().szProgrammaticMask);
-  TheHost().szProgrammaticMask = nullptr;
+  TheHost().szProgrammaticMask.reset();
 }
+
+// The registry's file name of the library whose init entry point runs, for the length of the scope.
+class LoadingFileNameScope
+{
+public:
+  explicit LoadingFileNameScope(const char *szPath)
+  {
+    OzmPluginRegistry_c::GetInstance().SetLoadingFileName(szPath);
+  }
+  ~LoadingFileNameScope() { OzmPluginRegistry_c::GetInstance().SetLoadingFileName(nullptr); }
+  LoadingFileNameScope(const LoadingFileNameScope &) = delete;
+  LoadingFileNameScope &operator=(const LoadingFileNameScope &) = delete;
+};
 
 // Reports and unregisters the factories whose records lie in the library, before it goes away.
 void UnregisterFactoriesOf(const OzmSharedLibrary_c &rLibrary, bool isReported)
@@ -224,8 +223,8 @@ void OzmPluginHost_SetPluginMask(const char *szMask)
   FreeProgrammaticMask();
   if (!szMask) szMask = "";
   const size_t nSize = strlen(szMask) + 1;
-  TheHost().szProgrammaticMask = (char *)OzmMem_MallocFn(nSize);
-  memcpy(TheHost().szProgrammaticMask, szMask, nSize);
+  TheHost().szProgrammaticMask.reset((char *)OzmMem_MallocFn(nSize));
+  memcpy(TheHost().szProgrammaticMask.get(), szMask, nSize);
 }
 
 // Loading ------------------------------------------------------------------------------------------------
@@ -260,56 +259,44 @@ void OzmPluginHost_LoadPluginsFromFolder(const char *szFolder)
 
   // KAVRA3_PLUGIN_MASK wins over the programmatic mask.
   const char *szMask = getenv("KAVRA3_PLUGIN_MASK");
-  if ((!szMask || !*szMask) && TheHost().szProgrammaticMask) szMask = TheHost().szProgrammaticMask;
-  OzmPluginMaskPatterns_s *pPatterns = new OzmPluginMaskPatterns_s;
-  OzmPluginHost_SplitPluginMask(szMask, *pPatterns);
+  if ((!szMask || !*szMask) && TheHost().szProgrammaticMask) szMask = TheHost().szProgrammaticMask.get();
+  OzmPluginMaskPatterns_s oPatterns;
+  OzmPluginHost_SplitPluginMask(szMask, oPatterns);
 
-  FolderWalk_s oWalk{pPatterns};
+  FolderWalk_s oWalk{&oPatterns};
   OzmFile_ForEachFile(szFolder, ".so", &LoadPluginCallback, nullptr, &oWalk, false);
-  delete pPatterns;
 }
 
 void OzmPluginHost_LoadPlugin(const char *szPath, const OzmPluginMaskPatterns_s &rPatterns)
 {
-  OzmSharedLibrary_c *pLibrary = nullptr;
-  bool isInContainer = false;
   try {
     if (!OzmPluginHost_MatchesPluginMask(szPath, rPatterns)) return;
     OZM_LOCK_HOST();
     Host_s &rHost = TheHost();
     char szFullPath[PATH_MAX];
-    if (MakeFullPath(szPath, szFullPath, sizeof szFullPath)) pLibrary = new OzmSharedLibrary_c(szFullPath);
+    std::unique_ptr<OzmSharedLibrary_c> pLibrary;
+    if (MakeFullPath(szPath, szFullPath, sizeof szFullPath))
+      pLibrary = std::make_unique<OzmSharedLibrary_c>(szFullPath);
     OzmPlugin_Init_t pfnInit = pLibrary ? (OzmPlugin_Init_t)pLibrary->GetSymbol("OzmPlugin_Init") : nullptr;
     if (!pfnInit) {
       OzmLog_c::Message(5, "Kavra", "No plugin init function found in dll: %s\n", szPath);
-      delete pLibrary;
       return;
     }
     // The same file reached through another path is mapped once: it is initialised once.
-    if (rHost.oLibraries.HasInit(pfnInit)) {
-      delete pLibrary;
-      return;
-    }
+    if (rHost.oLibraries.HasInit(pfnInit)) return;
 
-    OzmPluginRegistry_c &rRegistry = OzmPluginRegistry_c::GetInstance();
-    rRegistry.SetLoadingFileName(szPath);
-    rHost.oLibraries.Append(pLibrary, pfnInit, szPath);
-    isInContainer = true;
+    OzmSharedLibrary_c &rLibrary = rHost.oLibraries.Append(std::move(pLibrary), pfnInit, szPath);
     try {
+      const LoadingFileNameScope oName(szPath);
       pfnInit(rHost.pEnumerator);
     } catch (...) {
-      rRegistry.SetLoadingFileName(nullptr);
       // A library that failed half-way is not used: its factories go, and so does the library.
       OzmLog_c::Message(4, "Kavra", "Plugin init failed, the plugin is not used: %s\n", szPath);
-      UnregisterFactoriesOf(*pLibrary, false);
-      rHost.oLibraries.Remove(pLibrary);
-      delete pLibrary;
-      return;
+      UnregisterFactoriesOf(rLibrary, false);
+      rHost.oLibraries.Remove(&rLibrary);
     }
-    rRegistry.SetLoadingFileName(nullptr);
   } catch (...) {
-    // Nothing escapes the walk; a library not yet in the container is not kept.
-    if (!isInContainer) delete pLibrary;
+    // Nothing escapes the walk; what the load owned so far has gone with its scope.
   }
 }
 
@@ -320,32 +307,32 @@ void OzmPluginHost_UnloadPlugins()
   OZM_LOCK_HOST();
   Host_s &rHost = TheHost();
   FreeProgrammaticMask();
-  while (rHost.oLibraries.pHead) {
-    OzmSharedLibrary_c *pLibrary = rHost.oLibraries.pHead->pLibrary;
-    const char *szPath = rHost.oLibraries.pHead->szPath;
-    OzmPlugin_DeInit_t pfnDeInit = (OzmPlugin_DeInit_t)pLibrary->GetSymbol("OzmPlugin_DeInit");
+  while (!rHost.oLibraries.IsEmpty()) {
+    LibraryEntry_s &rEntry = rHost.oLibraries.First();
+    OzmSharedLibrary_c &rLibrary = *rEntry.pLibrary;
+    OzmPlugin_DeInit_t pfnDeInit = (OzmPlugin_DeInit_t)rLibrary.GetSymbol("OzmPlugin_DeInit");
     if (pfnDeInit) {
       try {
         pfnDeInit(rHost.pEnumerator);
       } catch (...) {
-        OzmLog_c::Message(4, "Kavra", "Plugin de-init failed: %s\n", szPath);
+        OzmLog_c::Message(4, "Kavra", "Plugin de-init failed: %s\n", rEntry.cPath.GetNonNullBuffer());
       }
     }
-    UnregisterFactoriesOf(*pLibrary, true);
-    rHost.oLibraries.Remove(pLibrary);
-    delete pLibrary;
+    UnregisterFactoriesOf(rLibrary, true);
+    rHost.oLibraries.Remove(&rLibrary);
   }
 
   // Plug-in objects of factories that did not come from a library.
   OzmPluginRegistryHooks_s oHooks = {};
   OzmPluginRegistry_c::GetInstance().GetHooks(oHooks);
-  if (!oHooks.pfnGetFirstPluginObject || !oHooks.pfnDeletePluginObject) return;
+  const auto pfnGetFirst = KAVRA_HOOK(oHooks, pfnGetFirstPluginObject, OZMPLUGINHOST_SRC);
+  const auto pfnDelete = KAVRA_HOOK(oHooks, pfnDeletePluginObject, OZMPLUGINHOST_SRC);
   int64_t nID = 0, nPreviousID = 0;
   char szName[512];
-  for (bool isFirst = true; oHooks.pfnGetFirstPluginObject(&nID, szName, sizeof szName); isFirst = false) {
+  for (bool isFirst = true; pfnGetFirst(&nID, szName, sizeof szName); isFirst = false) {
     if (!isFirst && nID == nPreviousID) break; // an object that cannot be deleted ends the loop
     OzmLog_c::Message(4, "Kavra", "The %s plugin did not unregister the plugin factory.", szName);
-    oHooks.pfnDeletePluginObject(nID);
+    pfnDelete(nID);
     nPreviousID = nID;
   }
 }
@@ -353,5 +340,5 @@ void OzmPluginHost_UnloadPlugins()
 int32_t OzmPluginHost_GetLibraryCount()
 {
   OZM_LOCK_HOST();
-  return TheHost().oLibraries.nCount;
+  return TheHost().oLibraries.GetCount();
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "0_BasicTypes/KavraHooks.h"
 #include "1_AtomicTypes/OzmASCII.h"
 #include "2_Misc/OzmLog.h"
 #include "2_Misc/OzmMem.h"
@@ -35,7 +36,7 @@ bool DestroyCUDAInstance(const char *szInternalName, OzmCUDAInterface *pInstance
 // unit 0; the processing units keep it and report its devices, which decide the units' configuration.
 void SetUpCUDA(PluginFactory *pFactory, const OzmPluginRegistryHooks_s &rHooks)
 {
-  void *pContext = rHooks.pfnGetDataBlockFactory ? rHooks.pfnGetDataBlockFactory(0) : nullptr;
+  void *pContext = KAVRA_HOOK(rHooks, pfnGetDataBlockFactory, OZMPLUGINREGISTRY_SRC)(0);
   void *pInstance = pFactory->CreatePlugin(pContext);
   if (pInstance) {
     OzmProcessing_c::SetPluginDestroyer(&DestroyCUDAInstance);
@@ -53,7 +54,7 @@ void SetUpCUDA(PluginFactory *pFactory, const OzmPluginRegistryHooks_s &rHooks)
   OzmPluginCUDASelection_s oSelection;
   OzmPluginRegistry_SelectCUDADevices(pInstance && OzmProcessing_c::IsCUDAAvailable(), anMemory, anCores,
                                       oSelection);
-  if (rHooks.pfnApplyCUDASelection) rHooks.pfnApplyCUDASelection(oSelection);
+  KAVRA_HOOK(rHooks, pfnApplyCUDASelection, OZMPLUGINREGISTRY_SRC)(oSelection);
 }
 
 } // namespace
@@ -101,7 +102,7 @@ void OzmPluginRegistry_c::RegisterPluginFactory(PluginFactory *pFactory)
   }
 
   if (szError) {
-    if (oHooks.pfnReportLoadError) oHooks.pfnReportLoadError(pFactory, szError);
+    KAVRA_HOOK(oHooks, pfnReportLoadError, OZMPLUGINREGISTRY_SRC)(pFactory, szError);
     OzmLog_c::Message(4, "Kavra",
                       "Plugin load error\n\tPlugin Name: %s\n\tPlugin Internal Name: %s\n\tPlugin File Name: "
                       "%s\n\tErrorMessage: %s\n",
@@ -111,8 +112,8 @@ void OzmPluginRegistry_c::RegisterPluginFactory(PluginFactory *pFactory)
   }
 
   OzmLog_c::Message(2, "Kavra", "Loaded plugin: %s\n", pFactory->szDisplayName);
-  if (oHooks.pfnCreatePluginObject)
-    oHooks.pfnCreatePluginObject(pFactory, OzmPluginRegistry_GetObjectID(pFactory), szFileName);
+  const auto pfnCreate = KAVRA_HOOK(oHooks, pfnCreatePluginObject, OZMPLUGINREGISTRY_SRC);
+  pfnCreate(pFactory, OzmPluginRegistry_GetObjectID(pFactory), szFileName);
   if (strcmp(pFactory->szInternalName, c_szCUDAPlugin) == 0) SetUpCUDA(pFactory, oHooks);
 }
 
@@ -132,7 +133,7 @@ void OzmPluginRegistry_c::UnregisterPluginFactory(PluginFactory *pFactory)
     --m_nCount;
     oHooks = m_oHooks;
   }
-  if (oHooks.pfnDeletePluginObject) oHooks.pfnDeletePluginObject(OzmPluginRegistry_GetObjectID(pFactory));
+  KAVRA_HOOK(oHooks, pfnDeletePluginObject, OZMPLUGINREGISTRY_SRC)(OzmPluginRegistry_GetObjectID(pFactory));
 }
 
 PluginFactory *OzmPluginRegistry_c::FindPluginFactory(const char *szInternalName)

@@ -28,7 +28,10 @@ struct OzmPluginCUDASelection_s
 };
 
 // Links to the object layer (the root object's plug-in list, the load-error event, the configuration
-// and the data-block factories). Each may be null; without it the step is skipped.
+// and the data-block factories). The engine start installs them in the process's registry
+// (KavraModule_InstallHooks); a missing entry is fatal. Until their owners exist the fallbacks make and
+// delete no plug-in object, report no load-error event, find no plug-in object, give no data-block
+// factory and take no CUDA selection.
 struct OzmPluginRegistryHooks_s
 {
   // Makes the "OzmPlugin" object of an accepted factory in the calling thread's root: id nObjectID, name
@@ -66,7 +69,7 @@ public:
   void SetLoadingFileName(const char *szFileName); // null clears it
   void GetLoadingFileName(char *szFileName, size_t nSize);
 
-  void SetHooks(const OzmPluginRegistryHooks_s *pHooks); // null removes them
+  void SetHooks(const OzmPluginRegistryHooks_s *pHooks); // null removes them (every entry missing)
   void GetHooks(OzmPluginRegistryHooks_s &rHooks);
   bool IsRegistered(Ozm::KavraLib::PluginFactory *pFactory);
 

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <thread>
 
+#include "0_BasicTypes/KavraHooks.h"
 #include "0_BasicTypes/OzmDataFlowInputEvents.h"
 #include "0_BasicTypes/OzmDataFlowInputs.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
-#include "0_BasicTypes/OzmProperty/OzmRequestProduceContext.h"
 #include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
 #include "0_BasicTypes/OzmWorkspace.h"
 #include "2_Misc/OzmDebug.h"
@@ -70,110 +70,6 @@ OzmDataFlowInputs_c *InputsOf(OzmObj_c *pObj)
   return pFlow ? pFlow->GetInputConnections() : nullptr;
 }
 
-// --- The cache's view of property bases ----------------------------------------------------------------
-
-uint64_t HookHash(OzmObj_c *pObj)
-{
-  const OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
-  return p ? p->uCurrentContentsHash : 0;
-}
-
-int32_t HookPolicy(OzmObj_c *pObj)
-{
-  const OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
-  return p ? p->eMemoryCachePolicy : eOzmCachePolicyNoCaching;
-}
-
-int32_t HookPartCount(OzmObj_c *pObj)
-{
-  const OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
-  return p ? p->nPartCount : 0;
-}
-
-float HookFactor(OzmObj_c *pObj)
-{
-  const OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
-  return p ? p->rCompleteFactor : 0.0f;
-}
-
-bool HookIsValid(OzmObj_c *pObj)
-{
-  const OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
-  return p && p->isValidInMemory;
-}
-
-void HookSetFactor(OzmObj_c *pObj, float rFactor)
-{
-  if (OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj))
-    p->SetFloatSubObjWithNotify(Descriptor(p, &p->rCompleteFactor), &p->rCompleteFactor, rFactor, true,
-                                false);
-}
-
-void HookCacheState(OzmObj_c *pObj, uint64_t uHash, float rFactor)
-{
-  if (OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj)) p->UpdateCacheState(uHash, rFactor);
-}
-
-void HookHashOnDisk(OzmObj_c *pObj, uint64_t uHash)
-{
-  if (OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj)) p->SetContentsHashOnDisk(uHash);
-}
-
-bool HookIsReady(OzmObj_c *pObj)
-{
-  OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
-  return p && p->IsReadyToProduce();
-}
-
-int32_t HookRequestInputs(OzmObj_c *pObj, int32_t *pisOk)
-{
-  *pisOk = 1;
-  OzmDataFlowInputs_c *pInputs = InputsOf(pObj);
-  return pInputs ? pInputs->RequestInputData(pisOk) : 0;
-}
-
-void HookReleaseInputs(OzmObj_c *pObj)
-{
-  if (OzmDataFlowInputs_c *pInputs = InputsOf(pObj)) pInputs->ReleaseAllParts();
-}
-
-int64_t HookProduce(OzmObj_c *pObj, uint64_t uHash, int32_t nPart, const OzmRequestProduceContext_c *pContext)
-{
-  const int64_t nID = OzmObj_GetOzmObjID(pObj);
-  if (OzmECPrepareProduceAsAllInputsAvailable_c::GetEventType()) {
-    OzmReusableEC_tc<OzmECPrepareProduceAsAllInputsAvailable_c> oPrepare;
-    OzmEC_c::TriggerOnTarget(oPrepare.Get(), pObj, 0);
-  }
-  if (!OzmECRequestProduceAsAllInputsAvailable_c::GetEventType()) return 0;
-  OzmECRequestProduceAsAllInputsAvailable_c oProduce;
-  oProduce.uContentsHash = uHash;
-  oProduce.iPart = nPart;
-  oProduce.SetPayload(pContext ? pContext->Clone() : nullptr);
-  // The prepare handler may have deleted the object.
-  OzmEC_c::TriggerOnObjID(&oProduce, nID, 0);
-  return (int64_t)oProduce.uJobID;
-}
-
-void HookApplied(OzmObj_c *pObj, int32_t, const OzmPropertyData_c *)
-{
-  if (OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj)) p->OnCacheEntryUpdated();
-}
-
-bool ReadConnectionState(OzmObj_c *pObj, OzmPropertyBaseConnectionState_s *pState)
-{
-  const OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
-  if (!p) return false;
-  pState->nPartCount = p->nPartCount;
-  pState->uCurrentContentsHash = p->uCurrentContentsHash;
-  return true;
-}
-
-bool CheckObjectInputs(OzmObj_c *pObj, bool isRecursive, OzmString_c *pReason)
-{
-  OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
-  return !p || p->CheckInputsDefined(isRecursive, pReason);
-}
-
 // --- Handlers of "OzmPropertyBase" -------------------------------------------------------------------------
 
 void OnEndCreate(OzmObj_c *pObj, OzmEC_c *)
@@ -213,21 +109,21 @@ void OnBeginDelete(OzmObj_c *pObj, OzmEC_c *)
 void HandleSnapshots(OzmPropertyBase_c *p)
 {
   if (p->cSaveSnapshotFilename.IsEqual("#CLOSE") || p->cLoadSnapshotFilename.IsEqual("#CLOSE")) {
-    if (p->pcSnapshot && g_oHooks.pfnCloseSnapshot) g_oHooks.pfnCloseSnapshot(p);
+    if (p->pcSnapshot) KAVRA_HOOK(g_oHooks, pfnCloseSnapshot, c_szSource)(p);
     p->cSaveSnapshotFilename.Clear();
     p->cLoadSnapshotFilename.Clear();
   }
   if (!p->cSaveSnapshotFilename.IsEmpty()) {
     if (!p->IsDirect())
       p->cSaveSnapshotFilename.Clear();
-    else if (g_oHooks.pfnSaveSnapshot)
-      g_oHooks.pfnSaveSnapshot(p);
+    else
+      KAVRA_HOOK(g_oHooks, pfnSaveSnapshot, c_szSource)(p);
   }
   if (!p->cLoadSnapshotFilename.IsEmpty()) {
     if (!p->IsDirect())
       p->cLoadSnapshotFilename.Clear();
-    else if (g_oHooks.pfnLoadSnapshot)
-      g_oHooks.pfnLoadSnapshot(p);
+    else
+      KAVRA_HOOK(g_oHooks, pfnLoadSnapshot, c_szSource)(p);
   }
 }
 
@@ -367,7 +263,7 @@ OzmPropertyBase_c::OzmPropertyBase_c()
 
 OzmPropertyBase_c::~OzmPropertyBase_c()
 {
-  if (pcSnapshot && g_oHooks.pfnCloseSnapshot) g_oHooks.pfnCloseSnapshot(this);
+  if (pcSnapshot) KAVRA_HOOK(g_oHooks, pfnCloseSnapshot, c_szSource)(this);
 }
 
 void OzmPropertyBase_c::GetDataFileExtension(OzmString_c *pExtension) const
@@ -514,9 +410,8 @@ void OzmPropertyBase_c::UpdateInputsDefined()
 bool OzmPropertyBase_c::WaitForCurrentData()
 {
   // A wait inside the thread's inbox processing tells the workspace for its length.
-  OzmWorkspace_c *pWorkspace = g_oHooks.pfnIsProcessingInbox && g_oHooks.pfnIsProcessingInbox()
-                                   ? OzmWorkspace_c::GetInstance()
-                                   : nullptr;
+  OzmWorkspace_c *pWorkspace =
+      KAVRA_HOOK(g_oHooks, pfnIsProcessingInbox, c_szSource)() ? OzmWorkspace_c::GetInstance() : nullptr;
   struct WorkspaceFlag_s
   {
     bool isSet;
@@ -537,24 +432,22 @@ bool OzmPropertyBase_c::WaitForCurrentData()
 
   const int64_t nID = OzmObj_GetOzmObjID(this);
   OzmObj_Hold(this);
-  if (g_oHooks.pfnNotifyWaitBegins) g_oHooks.pfnNotifyWaitBegins();
+  KAVRA_HOOK(g_oHooks, pfnNotifyWaitBegins, c_szSource)();
   bool isCancelled = false;
   while (uCachedDataHash != uCurrentContentsHash && !isCancelled && !(uFlags & OZMOBJ_DELETING)) {
-    if (g_oHooks.pfnIsAnySinkBusy && g_oHooks.pfnIsAnySinkBusy()) {
+    if (KAVRA_HOOK(g_oHooks, pfnIsAnySinkBusy, c_szSource)()) {
       isCancelled = true;
       break;
     }
-    if (!g_oHooks.pfnProcessPendingEvents) {
-      // Only this thread's own queued cache work can deliver here: what it does not bring never comes.
-      Cache()->ProcessQueued();
-      isCancelled = uCachedDataHash != uCurrentContentsHash;
+    const bool isLastRound = KAVRA_HOOK(g_oHooks, pfnProcessPendingEvents, c_szSource)();
+    if (uCachedDataHash == uCurrentContentsHash) break;
+    if (isLastRound) {
+      isCancelled = true;
       break;
     }
-    isCancelled = g_oHooks.pfnProcessPendingEvents();
-    if (uCachedDataHash != uCurrentContentsHash && !isCancelled)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  if (g_oHooks.pfnNotifyWaitEnds) g_oHooks.pfnNotifyWaitEnds(isCancelled);
+  KAVRA_HOOK(g_oHooks, pfnNotifyWaitEnds, c_szSource)(isCancelled);
   const bool isAlive = OzmObj_Unhold(this) && OzmObj_GetOzmObjByID(nID) == this;
   if (isAlive) OzmObj_UpdateInternalData(this, nullptr);
   return !isCancelled;
@@ -659,11 +552,6 @@ void OzmPropertyBase_c::OnCloned(OzmObj_c *pRoot)
 
 // ---------------------------------------------------------------------------------------------------
 // Free functions
-
-OzmPropertyBase_c *OzmPropertyBase_Cast(OzmObj_c *pObj)
-{
-  return dynamic_cast<OzmPropertyBase_c *>(pObj);
-}
 
 uint16_t OzmPropertyBase_GetTypeID()
 {
@@ -816,34 +704,10 @@ void OzmPropertyBase_RegisterTypes()
   OzmObjType_SetEventHandlerByID(uType, OzmECUpdateInternalData_c::GetEventType(), &OnUpdateInternalData);
   if (const uint16_t uProgress = OzmECUpdatePropertyBasePercentageComplete_c::GetEventType())
     OzmObjType_SetEventHandlerByID(uType, uProgress, &OnProgress);
-
-  OzmShapeDataCacheObjHooks_s oCacheHooks;
-  oCacheHooks.pfnGetCurrentContentsHash = &HookHash;
-  oCacheHooks.pfnGetMemoryCachePolicy = &HookPolicy;
-  oCacheHooks.pfnGetPartCount = &HookPartCount;
-  oCacheHooks.pfnGetCompleteFactor = &HookFactor;
-  oCacheHooks.pfnIsValidInMemory = &HookIsValid;
-  oCacheHooks.pfnSetCompleteFactor = &HookSetFactor;
-  oCacheHooks.pfnUpdateCacheState = &HookCacheState;
-  oCacheHooks.pfnSetContentsHashOnDisk = &HookHashOnDisk;
-  oCacheHooks.pfnIsReadyToProduce = &HookIsReady;
-  oCacheHooks.pfnRequestInputData = &HookRequestInputs;
-  oCacheHooks.pfnReleaseInputs = &HookReleaseInputs;
-  oCacheHooks.pfnProduce = &HookProduce;
-  oCacheHooks.pfnApplyProducedData = &HookApplied;
-  OzmShapeDataCache_c::SetObjHooks(oCacheHooks);
-  OzmPropertyBaseConnection_SetReader(&ReadConnectionState);
-  OzmDataFlowInputsHooks_s oInputHooks;
-  oInputHooks.pfnGetInputs = &InputsOf;
-  oInputHooks.pfnCheckInputsDefined = &CheckObjectInputs;
-  OzmDataFlowInputs_SetHooks(oInputHooks);
 }
 
 void OzmPropertyBase_UnregisterTypes()
 {
-  OzmShapeDataCache_c::SetObjHooks(OzmShapeDataCacheObjHooks_s());
-  OzmPropertyBaseConnection_SetReader(nullptr);
-  OzmDataFlowInputs_SetHooks(OzmDataFlowInputsHooks_s());
   uint16_t *pSlot = OzmPropertyBase_c::GetStaticOzmObjTypeSlot();
   if (*pSlot && OzmObjType_GetObjType(*pSlot)) OzmObjType_Unregister(pSlot, 0);
   *pSlot = 0;

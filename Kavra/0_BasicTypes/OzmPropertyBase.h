@@ -112,13 +112,17 @@ public:
 };
 
 // The property base behind an object, or null.
-OzmPropertyBase_c *OzmPropertyBase_Cast(OzmObj_c *pObj);
+inline OzmPropertyBase_c *OzmPropertyBase_Cast(OzmObj_c *pObj)
+{
+  return dynamic_cast<OzmPropertyBase_c *>(pObj);
+}
 uint16_t OzmPropertyBase_GetTypeID(); // "OzmPropertyBase", 0 while not registered
 uint16_t OzmCachePolicy_GetTypeID();  // "OzmCachePolicy", 0 while not registered
 
-// What the property base needs of the snapshot store and of the thread's event processing. Installed by
-// their owners; without them snapshots are neither saved nor loaded, and a synchronous wait processes the
-// cache's queued work once and ends as cancelled when the data is still stale (nothing else could deliver
+// What the property base needs of the snapshot store and of the thread's event processing during a
+// synchronous wait. Installed by the engine start (KavraModule_InstallHooks); a missing entry is fatal.
+// Until their owners exist the fallbacks save, load and close no snapshot, and the wait processes the
+// cache's queued work once and ends (cancelled when the data is still stale: nothing else could deliver
 // it on this thread).
 struct OzmPropertyBaseHooks_s
 {
@@ -126,8 +130,10 @@ struct OzmPropertyBaseHooks_s
   void (*pfnLoadSnapshot)(OzmPropertyBase_c *pObj) = nullptr;
   void (*pfnCloseSnapshot)(OzmPropertyBase_c *pObj) = nullptr; // closes and deletes pcSnapshot
   bool (*pfnIsProcessingInbox)() = nullptr;
-  bool (*pfnIsAnySinkBusy)() = nullptr;
-  bool (*pfnProcessPendingEvents)() = nullptr; // true: cancelled
+  bool (*pfnIsAnySinkBusy)() = nullptr; // true: the wait is cancelled
+  // One round of the thread's pending events; true when nothing more can come this way, so the wait ends
+  // (cancelled unless the data became current).
+  bool (*pfnProcessPendingEvents)() = nullptr;
   void (*pfnNotifyWaitBegins)() = nullptr;
   void (*pfnNotifyWaitEnds)(bool isCancelled) = nullptr;
 };
@@ -140,7 +146,7 @@ void OzmPropertyBase_SetHooks(const OzmPropertyBaseHooks_s &rHooks);
 void OzmPropertyBase_InstallInputHandlers(uint16_t uTypeID, OzmObjEventHandler_t pfnProduce);
 
 // Engine module start, in the data-flow steps after "ContentsHashChanged" and its companions: the
-// enumerator "OzmCachePolicy" and the type "OzmPropertyBase" with its members and handlers; installs the
-// cache's object hooks and the connections' reader. Stop: the type, then the enumerator.
+// enumerator "OzmCachePolicy" and the type "OzmPropertyBase" with its members and handlers. Stop: the
+// type, then the enumerator.
 void OzmPropertyBase_RegisterTypes();
 void OzmPropertyBase_UnregisterTypes();

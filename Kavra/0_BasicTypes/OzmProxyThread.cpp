@@ -1,5 +1,8 @@
 #include "0_BasicTypes/OzmProxyThread.h"
 
+#include <memory>
+
+#include "0_BasicTypes/KavraHooks.h"
 #include "2_OzmVFS/OzmMutex.h"
 #include "3_Collections/OzmGrowingList.h"
 #include "4_ObjectModel/OzmEC.h"
@@ -94,19 +97,18 @@ void OzmVFSProxyThread_Attach()
   if (t_pProxyThread) return;
   OzmVFSThreadContext &rContext = ProxyContext();
   const uint32_t uSystemID = ozm::GetCurrentThreadID();
-  OzmVFSProxyThread_c *pThread = new OzmVFSProxyThread_c(&rContext, uSystemID);
+  auto pThread = std::make_unique<OzmVFSProxyThread_c>(&rContext, uSystemID);
   pThread->AttachCurrentThread(uSystemID);
-  t_pProxyThread = pThread;
-  pThread->OnThreadStart();
+  t_pProxyThread = pThread.release(); // the thread's until it detaches
+  t_pProxyThread->OnThreadStart();
 }
 
 void OzmVFSProxyThread_Detach()
 {
-  OzmVFSProxyThread_c *pThread = t_pProxyThread;
-  if (!pThread) return;
+  if (!t_pProxyThread) return;
+  const std::unique_ptr<OzmVFSProxyThread_c> pThread(t_pProxyThread);
   pThread->OnThreadStop();
   t_pProxyThread = nullptr;
-  delete pThread;
 }
 
 OzmVFSProxyThread_c *OzmVFSProxyThread_Get()
@@ -183,8 +185,8 @@ void OzmQueuedEvents_Flush()
                          ? static_cast<OzmEC_c *>(OzmObj_GetOzmObjByID(oEntry.nPendingCopyID))
                          : nullptr;
     if (pTarget && pCopy) {
-      if (pCopy->isPostCopy && r.pfnPost)
-        r.pfnPost(pCopy, pTarget);
+      if (pCopy->isPostCopy)
+        KAVRA_HOOK(r, pfnPost, OZM_SOURCE)(pCopy, pTarget);
       else
         OzmEC_c::TriggerOnTarget(pCopy, pTarget, 1);
     }

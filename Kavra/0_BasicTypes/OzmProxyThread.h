@@ -60,8 +60,9 @@ const OzmQueuedEvent_c *OzmQueuedEvents_Get(int32_t nIndex);
 // The clock of the list (milliseconds); tests install their own. Null takes the engine's clock.
 void OzmQueuedEvents_SetClock(int64_t (*pfnGetMilliseconds)());
 
-// What delivering a held-back copy needs: posting it to its target (a set key). Without the hook the copy
-// is triggered on the target like one without key.
+// What delivering a held-back copy needs: posting it to its target (a set key). Installed by the engine
+// start (KavraModule_InstallHooks); missing, it is fatal. Until cross-thread posting exists the fallback
+// triggers the copy on the target like one without key.
 void OzmQueuedEvents_SetPostHook(void (*pfnPost)(OzmEC_c *pContext, OzmObj_c *pTarget));
 
 // --- Deferred updates ------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "0_BasicTypes/OzmRLBookmark.h"
 
 #include <cstddef>
+#include <memory>
 
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigGUI.h"
 #include "4_ObjectModel/OzmEnumValue.h"
@@ -45,7 +46,7 @@ const ViewModeRow_s c_aViewModes[] = {
     {eOzmRLStatusbar, "Statusbar", "STATUSBAR", eOzmRLBookmarkIconShowStatusbar},
 };
 
-OzmBmp_c *g_apIcons[OZMRLBOOKMARK_ICON_COUNT] = {};
+std::unique_ptr<OzmBmp_c> g_apIcons[OZMRLBOOKMARK_ICON_COUNT];
 OzmEnumValueListOzmObjTypeContext_c g_oViewModeContext;
 uint16_t g_uViewModeTypeID = 0;
 
@@ -61,10 +62,8 @@ bool IsSameList(const OzmRLGrowingList_t &rA, const OzmRLGrowingList_t &rB)
 
 void DeleteIcons()
 {
-  for (OzmBmp_c *&rpIcon : g_apIcons) {
-    delete rpIcon;
-    rpIcon = nullptr;
-  }
+  for (std::unique_ptr<OzmBmp_c> &rpIcon : g_apIcons)
+    rpIcon.reset();
 }
 
 } // namespace
@@ -92,12 +91,14 @@ void OzmRLBookmark_c::RegisterType(const OzmBmp_c *pIconBitmaps)
   const OzmBmp_c &rBitmaps = pIconBitmaps ? *pIconBitmaps : oNoBitmaps;
   DeleteIcons();
   for (int32_t i = 0; i < OZMRLBOOKMARK_ICON_COUNT; ++i)
-    g_apIcons[i] = new OzmBmp_c(rBitmaps, c_aIcons[i].nX, OZMRLBOOKMARK_ICON_ROW, OZMRLBOOKMARK_ICON_SIZE,
-                                OZMRLBOOKMARK_ICON_SIZE, c_aIcons[i].szName);
+    g_apIcons[i] =
+        std::make_unique<OzmBmp_c>(rBitmaps, c_aIcons[i].nX, OZMRLBOOKMARK_ICON_ROW, OZMRLBOOKMARK_ICON_SIZE,
+                                   OZMRLBOOKMARK_ICON_SIZE, c_aIcons[i].szName);
 
   g_oViewModeContext.cValueList.Clear();
   for (const ViewModeRow_s &r : c_aViewModes)
-    g_oViewModeContext.AddEnumValue(g_apIcons[r.nIcon], r.eValue, r.szVisible, r.szInternal, "", 0, nullptr);
+    g_oViewModeContext.AddEnumValue(g_apIcons[r.nIcon].get(), r.eValue, r.szVisible, r.szInternal, "", 0,
+                                    nullptr);
   g_uViewModeTypeID = OzmObjType_Register(
       "OzmRLContextNoBars", "OzmSystemEnum32", 4, "OzmRL type enumerator", "OzmRL type enumerators",
       "This enumerator lists the different view modes available in the Explorer windows.", nullptr,
@@ -114,7 +115,7 @@ void OzmRLBookmark_c::RegisterType(const OzmBmp_c *pIconBitmaps)
                        nullptr);
   OzmObjType_SetEventHandlerByID(uType, OzmECEndCreate_c::GetEventType(), &DoNothing);
   OzmObjType_SetEventHandlerByID(uType, OzmECUpdateInternalData_c::GetEventType(), &DoNothing);
-  OzmObjType_GetObjType(uType)->SetIcons(g_apIcons[eOzmRLBookmarkIconFavorite], nullptr);
+  OzmObjType_GetObjType(uType)->SetIcons(g_apIcons[eOzmRLBookmarkIconFavorite].get(), nullptr);
 }
 
 void OzmRLBookmark_c::UnregisterType()
@@ -140,7 +141,7 @@ uint16_t OzmRLBookmark_c::GetTypeID()
 
 OzmBmp_c *OzmRLBookmark_c::GetIcon(int32_t nIndex)
 {
-  return nIndex >= 0 && nIndex < OZMRLBOOKMARK_ICON_COUNT ? g_apIcons[nIndex] : nullptr;
+  return nIndex >= 0 && nIndex < OZMRLBOOKMARK_ICON_COUNT ? g_apIcons[nIndex].get() : nullptr;
 }
 
 OzmRLBookmark_c *OzmRLBookmark_c::Find(const OzmRLGrowingList_t &rList)

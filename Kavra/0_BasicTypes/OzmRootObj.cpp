@@ -1,11 +1,10 @@
 #include "0_BasicTypes/OzmRootObj.h"
 
-#include "2_SceneObjects/OzmSceneObj.h"
-
 #include <cstddef>
 
+#include "0_BasicTypes/KavraHooks.h"
+#include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
 #include "2_OzmVFS/OzmMutex.h"
-#include "2_SceneObjects/OzmSceneObj.h"
 #include "4_ObjectModel/OzmEvent.h"
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObjFactory.h"
@@ -18,6 +17,8 @@
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 namespace {
+
+const char *const c_szSource = "0_BasicTypes\\OzmRootObj";
 
 OzmTLS &RootSlot()
 {
@@ -65,12 +66,12 @@ void OnUpdateInternalData(OzmObj_c *pObj, OzmEC_c *)
   if (!OzmObj_IsInMainThread()) return;
   OzmRootObj_c *pRoot = static_cast<OzmRootObj_c *>(pObj);
   if (!pRoot->cLoadPluginsMask.IsEqual(pRoot->cAppliedPluginsMask)) {
-    if (g_oHooks.pfnSetPluginMask) g_oHooks.pfnSetPluginMask(pRoot->cLoadPluginsMask.GetNonNullBuffer());
+    KAVRA_HOOK(g_oHooks, pfnSetPluginMask, c_szSource)(pRoot->cLoadPluginsMask.GetNonNullBuffer());
     pRoot->cAppliedPluginsMask = pRoot->cLoadPluginsMask;
   }
   if (pRoot->cLoadPluginsFromDirectory.GetTextOrNull()) {
     const OzmString_c cFolder(pRoot->cLoadPluginsFromDirectory);
-    if (g_oHooks.pfnLoadPluginsFromFolder) g_oHooks.pfnLoadPluginsFromFolder(cFolder.GetNonNullBuffer());
+    KAVRA_HOOK(g_oHooks, pfnLoadPluginsFromFolder, c_szSource)(cFolder.GetNonNullBuffer());
     pRoot->cLoadPluginsFromDirectory.Clear();
   }
 }
@@ -137,8 +138,8 @@ void OzmRootObj_c::ApplyPendingRunListChanges()
 
 void OzmRootObj_c::RunObjects(int32_t nLevel)
 {
-  if (g_oHooks.pfnProcessPendingMessages) g_oHooks.pfnProcessPendingMessages();
-  if (nLevel == 1 && g_oHooks.pfnShapeDataCacheStep) g_oHooks.pfnShapeDataCacheStep();
+  KAVRA_HOOK(g_oHooks, pfnProcessPendingMessages, c_szSource)();
+  if (nLevel == 1) OzmShapeDataCache_c::GetInstance()->ProcessQueued();
 
   // A Run handler may delete this root object: hold its memory for the pass.
   OzmObj_Hold(this);
@@ -156,7 +157,7 @@ void OzmRootObj_c::RunObjects(int32_t nLevel)
   if (isAlive) ApplyPendingRunListChanges();
   OzmObj_Unhold(this);
 
-  if (nLevel == 1 && g_oHooks.pfnVolumeDataCacheStep) g_oHooks.pfnVolumeDataCacheStep();
+  if (nLevel == 1) KAVRA_HOOK(g_oHooks, pfnVolumeDataCacheStep, c_szSource)();
 }
 
 int64_t OzmRootObj_c::FindPluginByInternalName(const char *szInternalName) const
@@ -265,13 +266,6 @@ void OzmRootObj_RegisterTypes()
   OzmObjType_SetEventHandlerByID(uRoot, OzmECEndDelete_c::GetEventType(), &OnEndDelete);
   OzmObjType_SetEventHandlerByID(uRoot, OzmECUpdateInternalData_c::GetEventType(), &OnUpdateInternalData);
 
-  // Scene objects keep their run-list membership through the root object's run list.
-  OzmSceneObjRunListHooks_s oRunList;
-  oRunList.pfnIsRunObj = [](OzmObj_c *pObj) { return OzmRootObj_c::IsRunObj(pObj); };
-  oRunList.pfnAddRunObj = &OzmRootObj_c::AddRunObj;
-  oRunList.pfnRemoveRunObj = &OzmRootObj_c::RemoveRunObj;
-  OzmSceneObj_SetRunListHooks(&oRunList);
-
   g_nInitialRootID = -1;
   if (OzmObj_HasObjTable()) {
     OzmObj_c *pRoot = OzmObj_CreateOzmObj(nullptr, nullptr, uRoot, nullptr, 1, -1, 1, nullptr, -1);
@@ -283,7 +277,6 @@ void OzmRootObj_UnregisterTypes()
 {
   if (g_nInitialRootID != -1) OzmObj_DeleteOzmObjByIDRef(&g_nInitialRootID, 1);
   g_nInitialRootID = -1;
-  OzmSceneObj_SetRunListHooks(nullptr);
   OzmECPluginLoadError_c::UnregisterClass();
   if (OzmObj_FindRegisteredTypeID("OzmRootObject")) OzmObjType_UnregisterByName("OzmRootObject", 1);
 }

@@ -33,7 +33,7 @@ public:
 
   // One pass of "Run" events over the run list: every listed object still alive whose run level is at
   // least nLevel. Level 1 is the pass of threads without a workspace; the frame loop passes its frame
-  // number.
+  // number. A level-1 pass first runs the shape data cache's queued work.
   void RunObjects(int32_t nLevel);
   void ApplyPendingRunListChanges();
 
@@ -78,11 +78,13 @@ public:
   OzmString_c cErrorMessage;
 };
 
-// What the Run pass needs of the message and cache layers. A null entry is skipped.
+// What the Run pass needs of the message layer and the volume data cache, and the root object's plug-in
+// settings of the plug-in host. Installed by the engine start (KavraModule_InstallHooks); a missing entry is
+// fatal. The fallbacks do nothing: nothing handles the pending messages or a volume data cache yet, and the
+// settings were never connected to the plug-in host.
 struct OzmRootObjHooks_s
 {
   void (*pfnProcessPendingMessages)() = nullptr; // the calling thread's pending messages, once
-  void (*pfnShapeDataCacheStep)() = nullptr;     // before a level-1 pass
   void (*pfnVolumeDataCacheStep)() = nullptr;    // after a level-1 pass
   // The plug-in host's side of "UpdateInternalData" on the main thread.
   void (*pfnSetPluginMask)(const char *szMask) = nullptr;

@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <cstring>
 
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigGUI.h"
+#include "0_BasicTypes/KavraHooks.h"
 #include "0_BasicTypes/OzmObjStoreTextSeam.h"
+#include "0_BasicTypes/OzmProxyThread.h"
 #include "0_BasicTypes/OzmRootObj.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmFile.h"
@@ -88,12 +91,12 @@ int64_t TicksPerSecond()
 
 void NotifyMenuChange()
 {
-  if (g_oHooks.pfnNotifyMenuChange) g_oHooks.pfnNotifyMenuChange();
+  KAVRA_HOOK(g_oHooks, pfnNotifyMenuChange, c_szSource)();
 }
 
 void RequestScreenRefresh()
 {
-  if (g_oHooks.pfnRequestScreenRefresh) g_oHooks.pfnRequestScreenRefresh();
+  KAVRA_HOOK(g_oHooks, pfnRequestScreenRefresh, c_szSource)();
 }
 
 void SendNotice(OzmObj_c *pObj, uint16_t uEvent)
@@ -252,7 +255,7 @@ void QueryWalk(OzmWorkspace_c *pWorkspace, OzmObj_c *pObj, const char *szContain
       OzmObj_c *pChild = pContainer->GetObjAt(j);
       if (!pChild) continue;
       const bool isViewContext =
-          g_oHooks.pfnAddViewInstanceToQuery && g_oHooks.pfnAddViewInstanceToQuery(pChild, pWorkspace);
+          KAVRA_HOOK(g_oHooks, pfnAddViewInstanceToQuery, c_szSource)(pChild, pWorkspace);
       if (!isViewContext) QueryWalk(pWorkspace, pChild, nullptr, nDepth + 1);
     }
   }
@@ -297,17 +300,17 @@ void OzmWorkspace_c::SetUnsavedChanges(int32_t isChanged)
 
 void OzmWorkspace_c::RunFrameStep()
 {
-  if (g_oHooks.pfnIsModalActive && g_oHooks.pfnIsModalActive()) return;
+  if (KAVRA_HOOK(g_oHooks, pfnIsModalActive, c_szSource)()) return;
   if (nRunningRunHandler != 0) {
     // Entered from inside a Run handler: the frame in progress finishes first.
-    if (g_oHooks.pfnHandleInbox) g_oHooks.pfnHandleInbox();
+    KAVRA_HOOK(g_oHooks, pfnHandleInbox, c_szSource)();
     return;
   }
   OzmObj_Hold(this);
   const int32_t nFrames = RunFrameLoop();
   if (!OzmObj_Unhold(this)) return; // deleted by a handler of the frames
   if (nFrames == 0) {
-    if (g_oHooks.pfnProcessPendingMessages) g_oHooks.pfnProcessPendingMessages();
+    KAVRA_HOOK(g_oHooks, pfnProcessPendingMessages, c_szSource)();
     return;
   }
   if (isCreateNew && g_pfnCreateNew) {
@@ -365,8 +368,8 @@ int32_t OzmWorkspace_c::RunFrameLoop()
 
 void OzmWorkspace_c::RunOneFrame(int32_t nFrame)
 {
-  if (g_oHooks.pfnAdvanceAnimationClock) g_oHooks.pfnAdvanceAnimationClock();
-  if (nFrame == 1 && g_oHooks.pfnFirstFrameCacheSteps) g_oHooks.pfnFirstFrameCacheSteps();
+  OzmConfigGUI_AdvanceAnimation();
+  if (nFrame == 1) KAVRA_HOOK(g_oHooks, pfnFirstFrameCacheSteps, c_szSource)();
   // The whole frame counts as inside the Run handlers, so that a frame step entered from any of them
   // does not start frames of its own.
   ++nRunningRunHandler;
@@ -375,8 +378,8 @@ void OzmWorkspace_c::RunOneFrame(int32_t nFrame)
   ++nFramesRun;
   if (OzmRootObj_c *pRoot = OzmRootObj_c::GetInstance()) pRoot->RunObjects(nFrame);
   --nRunningRunHandler;
-  if (g_oHooks.pfnRunQueuedTests) g_oHooks.pfnRunQueuedTests();
-  if (g_oHooks.pfnFlushQueuedEvents) g_oHooks.pfnFlushQueuedEvents();
+  KAVRA_HOOK(g_oHooks, pfnRunQueuedTests, c_szSource)();
+  OzmQueuedEvents_Flush();
 }
 
 void OzmWorkspace_RunCB(OzmObj_c *pObj, OzmEC_c *)
@@ -408,9 +411,8 @@ bool OzmWorkspace_c::SaveWorkspace(bool isSaveAs)
 {
   if (!cFileName.GetTextOrNull() || isSaveAs) {
     OzmString_c cChosen;
-    if (g_oHooks.pfnChooseSaveFileName &&
-        g_oHooks.pfnChooseSaveFileName("Save workspace", cFileName.GetNonNullBuffer(), &cChosen) &&
-        cChosen.GetTextOrNull())
+    const auto pfnChoose = KAVRA_HOOK(g_oHooks, pfnChooseSaveFileName, c_szSource);
+    if (pfnChoose("Save workspace", cFileName.GetNonNullBuffer(), &cChosen) && cChosen.GetTextOrNull())
       cFileName = cChosen;
     else if (isSaveAs || !cFileName.GetTextOrNull())
       return false;
@@ -423,7 +425,7 @@ bool OzmWorkspace_c::SaveWorkspace(bool isSaveAs)
   const int32_t isWaiting = isWaitingSynchronously;
   isWaitingSynchronously = 0;
   const OzmString_c cPath(cFileName.GetNonNullBuffer());
-  if (g_oHooks.pfnAddRecentWorkspace) g_oHooks.pfnAddRecentWorkspace(cPath.GetNonNullBuffer());
+  KAVRA_HOOK(g_oHooks, pfnAddRecentWorkspace, c_szSource)(cPath.GetNonNullBuffer());
   OzmObj_Hold(this);
   OzmString_c cText;
   WriteWorkspaceText(&cText);
@@ -446,8 +448,7 @@ int32_t OzmWorkspace_c::CloseWorkspace()
 {
   OzmWorkspace_c *p = GetInstance();
   if (!p) return 1;
-  const bool isUnsaved =
-      g_oHooks.pfnHasUnsavedChanges ? g_oHooks.pfnHasUnsavedChanges() : p->isUnsavedChanges;
+  const bool isUnsaved = KAVRA_HOOK(g_oHooks, pfnHasUnsavedChanges, c_szSource)();
   if (isUnsaved) {
     const int64_t nAnswer =
         OzmQuestionBox_Show("You have made changes to the workspace. Save before closing?", "Close workspace",
@@ -486,7 +487,7 @@ bool OzmWorkspace_c::LoadWorkspaceFile(const char *szPath)
   if ((p = GetInstance()) == nullptr) return false;
   if (const uint16_t uStack = OzmObjType_FindIDByName("OzmCommandStack", 1))
     OzmObj_CreateOzmObj(p, nullptr, uStack, nullptr, 1, -1, 1, nullptr, -1);
-  if (g_oHooks.pfnAddRecentWorkspace) g_oHooks.pfnAddRecentWorkspace(szPath);
+  KAVRA_HOOK(g_oHooks, pfnAddRecentWorkspace, c_szSource)(szPath);
   NotifyMenuChange();
   RequestScreenRefresh();
   return isRead;
@@ -502,7 +503,7 @@ bool OzmWorkspace_c::SetFileNameFromProject(const char *szName)
 {
   OzmString_c cPath;
   if (!BuildSamplePath(&cPath, szName, ".ovp")) return false;
-  return g_oHooks.pfnSetSceneFileName && g_oHooks.pfnSetSceneFileName(this, cPath.GetNonNullBuffer());
+  return KAVRA_HOOK(g_oHooks, pfnSetSceneFileName, c_szSource)(this, cPath.GetNonNullBuffer());
 }
 
 // --- View-instance query -------------------------------------------------------------------------------

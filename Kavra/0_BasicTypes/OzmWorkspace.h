@@ -2,8 +2,9 @@
 // The workspace: the main thread's top-level application object. It holds the scenes and the user-interface
 // state, is saved to and loaded from workspace files (".ovw", object-store text), answers view-instance
 // queries, and drives the engine's frame loop: each frame step sends "Run" at 120 frames per second,
-// catching up on missed frames (at most 100 per step, a rebase after more than 600 missed frames) and
-// running the root object's Run pass after each frame.
+// catching up on missed frames (at most 100 per step, a rebase after more than 600 missed frames). A frame
+// advances the user-interface configuration's animation clock (OzmConfigGUI_AdvanceAnimation), sends "Run",
+// runs the root object's Run pass and flushes the throttled controller events (OzmQueuedEvents_Flush).
 //
 // Main thread only; the thread-local slot holds the workspace between "EndCreate" and "EndDelete".
 
@@ -127,19 +128,19 @@ struct OzmWorkspaceClock_s
 };
 void OzmWorkspace_SetClock(const OzmWorkspaceClock_s &rClock);
 
-// What the workspace needs of subsystems built elsewhere. A null entry is skipped (or answers as noted).
+// What the workspace needs of subsystems built elsewhere. Installed by the engine start
+// (KavraModule_InstallHooks); a missing entry is fatal. Until their owners exist the fallbacks do nothing,
+// answer false, and take the workspace's own unsaved-changes flag for the command history's answer.
 struct OzmWorkspaceHooks_s
 {
   bool (*pfnIsModalActive)() = nullptr; // clipboard hand-over or file dialog open: the step waits
   void (*pfnHandleInbox)() = nullptr;   // the message thread handles its inbox
   void (*pfnProcessPendingMessages)() = nullptr;
-  void (*pfnAdvanceAnimationClock)() = nullptr; // the user-interface configuration's animation clock
-  void (*pfnFirstFrameCacheSteps)() = nullptr;  // virtual texture cache, then volume data cache
-  void (*pfnRunQueuedTests)() = nullptr;        // runs them and notifies the test runner when any ran
-  void (*pfnFlushQueuedEvents)() = nullptr;
+  void (*pfnFirstFrameCacheSteps)() = nullptr; // virtual texture cache, then volume data cache
+  void (*pfnRunQueuedTests)() = nullptr;       // runs them and notifies the test runner when any ran
   void (*pfnNotifyMenuChange)() = nullptr;
   void (*pfnRequestScreenRefresh)() = nullptr;
-  bool (*pfnHasUnsavedChanges)() = nullptr; // the command history's question; false without it
+  bool (*pfnHasUnsavedChanges)() = nullptr; // the command history's question
   void (*pfnAddRecentWorkspace)(const char *szPath) = nullptr;
   // The save dialog: the first chosen name into pName; false when none was chosen.
   bool (*pfnChooseSaveFileName)(const char *szTitle, const char *szCurrent, OzmString_c *pName) = nullptr;

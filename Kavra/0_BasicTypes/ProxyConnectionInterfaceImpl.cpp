@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 
+#include "0_BasicTypes/KavraHooks.h"
 #include "0_BasicTypes/KavraLib.h"
 #include "0_BasicTypes/OzmCommand.h"
 #include "0_BasicTypes/OzmComponentInterfaces.h"
@@ -27,15 +29,11 @@ using namespace Ozm::KavraLib;
 
 namespace {
 
-ProxyConnectionSubscriptionHooks_s g_oHooks;
+ProxyConnectionInterfaceHooks_s g_oHooks;
 std::atomic<int32_t> g_nProcessCheckNesting{0};
 
-struct ThreadInstance_s
-{
-  ProxyConnectionInterfaceImpl_c *p = nullptr;
-  ~ThreadInstance_s() { delete p; }
-};
-thread_local ThreadInstance_s t_oInstance;
+// The thread's object, deleted with the thread.
+thread_local std::unique_ptr<ProxyConnectionInterfaceImpl_c> t_pInstance;
 
 // The engine's main message thread; before one exists every thread counts as the main thread.
 bool IsMainThread()
@@ -73,7 +71,7 @@ public:
   explicit ConnectionDelegate_c(ProxyConnectionInterfaceImpl_c *pTarget) : m_pTarget(pTarget) {}
   void Call(OzmProxyEventObj_c *pSender, OzmEC_c *pContext, void *) override
   {
-    if (m_pTarget && t_oInstance.p == m_pTarget)
+    if (m_pTarget && t_pInstance.get() == m_pTarget)
       m_pTarget->DeliverEvent(pContext, OzmObj_GetOzmObjID(pSender));
   }
 
@@ -93,7 +91,7 @@ int64_t CreateProxyEventObj(const char *szEventName, const char *szTypeName, int
 
 } // namespace
 
-void ProxyConnectionInterface_SetSubscriptionHooks(const ProxyConnectionSubscriptionHooks_s &rHooks)
+void ProxyConnectionInterface_SetHooks(const ProxyConnectionInterfaceHooks_s &rHooks)
 {
   g_oHooks = rHooks;
 }
@@ -107,8 +105,8 @@ namespace Ozm::KavraLib {
 
 ProxyConnectionInterfaceImpl_c *ProxyConnectionInterfaceImpl_c::GetThreadInstance()
 {
-  if (!t_oInstance.p) t_oInstance.p = new ProxyConnectionInterfaceImpl_c();
-  return t_oInstance.p;
+  if (!t_pInstance) t_pInstance = std::make_unique<ProxyConnectionInterfaceImpl_c>();
+  return t_pInstance.get();
 }
 
 void ProxyConnectionInterfaceImpl_c::ExecuteCommand(ProxyConnectionString *pCommand,
@@ -143,10 +141,8 @@ void ProxyConnectionInterfaceImpl_c::SubscribeEvent(const char *szEventName, con
     cCut.Add(pAt + 5);
     cEvent = cCut;
   }
-  const auto pfnCreate =
-      g_oHooks.pfnCreateProxyEventObj ? g_oHooks.pfnCreateProxyEventObj : &CreateProxyEventObj;
-  const int64_t nID = pfnCreate(cEvent.GetNonNullBuffer(), szTypeName ? szTypeName : "", nSubscriber,
-                                static_cast<OzmObj_c *>(pObj), nFlags, this);
+  const int64_t nID = CreateProxyEventObj(cEvent.GetNonNullBuffer(), szTypeName ? szTypeName : "",
+                                          nSubscriber, static_cast<OzmObj_c *>(pObj), nFlags, this);
   if (pnID) *pnID = nID;
 }
 
@@ -177,8 +173,8 @@ int32_t ProxyConnectionInterfaceImpl_c::PostEvent(int64_t nEventContextID)
     pContext->gCurrentTarget.Set(nThread, nTargetID);
     if (pContext->gOriginalTarget.nObjID == -1) pContext->gOriginalTarget.Set(nThread, nTargetID);
     OzmEC_c::TriggerOnObjID(pContext, nTargetID, 1);
-  } else if (g_oHooks.pfnPostEventToThread) {
-    g_oHooks.pfnPostEventToThread(pContext);
+  } else {
+    KAVRA_HOOK(g_oHooks, pfnPostEventToThread, OZM_SOURCE)(pContext);
   }
   pModel->EndChangeBatch();
   pModel->EndUpdate();
@@ -238,14 +234,13 @@ bool ProxyConnectionInterfaceImpl_c::ProcessCheckFatal()
     OzmLog_c::MessageText(2, "ProxyConnectionInterface",
                           "Exception in worker thread; throwing OzmFatalException\r\n");
     const char *szFailure = OzmVFSThread_GetWorkerFailure();
-    char *szText = new char[FatalException::kTextSize];
+    const std::unique_ptr<char[]> szText(new char[FatalException::kTextSize]);
     const size_t n = szFailure ? strnlen(szFailure, FatalException::kTextSize - 1) : 0;
-    memcpy(szText, szFailure ? szFailure : "", n);
+    memcpy(szText.get(), szFailure ? szFailure : "", n);
     szText[n] = 0;
-    if (OzmDebug_FatalErrorCallback_t pfnCallback = OzmDebug_GetFatalErrorCallback()) pfnCallback(szText);
-    FatalException oException(szText);
-    delete[] szText;
-    throw oException;
+    if (OzmDebug_FatalErrorCallback_t pfnCallback = OzmDebug_GetFatalErrorCallback())
+      pfnCallback(szText.get());
+    throw FatalException(szText.get());
   }
   Step(0, false);
   for (int32_t i = 0; i < m_lpSinks.GetCount(); ++i)
@@ -262,7 +257,7 @@ void ProxyConnectionInterfaceImpl_c::RunSinkHandlerList3(int32_t nFlag)
 
 IOzmString *ProxyConnectionInterfaceImpl_c::GetStringAccessor()
 {
-  return g_oHooks.pfnGetStringAccessor ? g_oHooks.pfnGetStringAccessor() : nullptr;
+  return KAVRA_HOOK(g_oHooks, pfnGetStringAccessor, OZM_SOURCE)();
 }
 
 bool ProxyConnectionInterfaceImpl_c::IsShuttingDown()

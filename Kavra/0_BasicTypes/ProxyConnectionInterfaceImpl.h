@@ -3,10 +3,9 @@
 // when the thread ends. Its only state is the table of the client's event sinks: a removed sink leaves a
 // null entry, a new sink takes the first null entry, and every walk goes in index order.
 //
-// Subscriptions are proxy event objects whose delegate hands what reaches the thread to DeliverEvent;
-// ProxyConnectionInterface_SetSubscriptionHooks may put another maker in their place. Nothing here is locked:
-// each thread uses only its own object. The worker-failure flag read by the checking step is the thread
-// layer's atomic one.
+// Subscriptions are proxy event objects whose delegate hands what reaches the thread to DeliverEvent.
+// Nothing here is locked: each thread uses only its own object. The worker-failure flag read by the checking
+// step is the thread layer's atomic one.
 
 #include <cstdint>
 
@@ -71,17 +70,14 @@ private:
 
 } // namespace Ozm::KavraLib
 
-// Subscriptions: makes a proxy event object for the event (name without "OzmEC") on the observed object id
-// (-1: every object of the named type), owned by the object when one is given, whose delegate is the
-// interface, and answers its id (-1 when none was made). Without a maker installed the library makes them.
-struct ProxyConnectionSubscriptionHooks_s
+// What the interface needs of subsystems built elsewhere. Installed by the engine start
+// (KavraModule_InstallHooks); a missing entry is fatal. Until their owners exist the fallbacks post
+// nothing to other threads and give no string accessor.
+struct ProxyConnectionInterfaceHooks_s
 {
-  int64_t (*pfnCreateProxyEventObj)(const char *szEventName, const char *szTypeName, int64_t nSubscriber,
-                                    OzmObj_c *pObj, int32_t nFlags,
-                                    Ozm::KavraLib::ProxyConnectionInterfaceImpl_c *pDelegate) = nullptr;
   // Posts an event context to its target thread.
   void (*pfnPostEventToThread)(OzmEC_c *pContext) = nullptr;
   // The process-wide string accessor of the string value kind.
   Ozm::KavraLib::IOzmString *(*pfnGetStringAccessor)() = nullptr;
 };
-void ProxyConnectionInterface_SetSubscriptionHooks(const ProxyConnectionSubscriptionHooks_s &rHooks);
+void ProxyConnectionInterface_SetHooks(const ProxyConnectionInterfaceHooks_s &rHooks);

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "0_BasicTypes/KavraLibStartupFlags.h"
+#include "0_BasicTypes/OzmRootObj.h"
 #include "2_Misc/OzmFileSystemAR.h"
 #include "2_Misc/OzmLog.h"
 #include "2_SceneObjects/OzmSceneObjInfo.h"
@@ -24,7 +25,6 @@
 namespace {
 
 uint16_t g_uBoundingBoxTypeID = 0;
-OzmSceneObjRunListHooks_s g_oRunListHooks;
 std::atomic<int32_t> g_nDefaultNameCounter{1};
 thread_local int32_t t_isFindUniqueName = 0; // OzmSceneObj_cOzmTLSFindUniqueName
 thread_local int32_t t_nResolveDepth = 0;
@@ -180,14 +180,14 @@ OzmSceneObj_c::~OzmSceneObj_c() = default;
 void OzmSceneObj_c::DropSubscriptions()
 {
   OzmObj_c::DropSubscriptions();
-  const bool isRunObj = g_oRunListHooks.pfnIsRunObj && g_oRunListHooks.pfnIsRunObj(this);
+  const bool isRunObj = OzmRootObj_c::IsRunObj(this);
   isInRunListMemo = isRunObj ? 1 : 0;
-  if (isRunObj && g_oRunListHooks.pfnRemoveRunObj) g_oRunListHooks.pfnRemoveRunObj(this);
+  if (isRunObj) OzmRootObj_c::RemoveRunObj(this);
 }
 
 void OzmSceneObj_c::RefreshSubscriptions()
 {
-  if (isInRunListMemo && g_oRunListHooks.pfnAddRunObj) g_oRunListHooks.pfnAddRunObj(this);
+  if (isInRunListMemo) OzmRootObj_c::AddRunObj(this);
   OzmObj_c::RefreshSubscriptions();
 }
 
@@ -477,11 +477,6 @@ uint16_t OzmSceneObj_GetTypeID()
 uint16_t OzmBoundingBox_GetTypeID()
 {
   return g_uBoundingBoxTypeID;
-}
-
-void OzmSceneObj_SetRunListHooks(const OzmSceneObjRunListHooks_s *pHooks)
-{
-  g_oRunListHooks = pHooks ? *pHooks : OzmSceneObjRunListHooks_s();
 }
 
 void OzmSceneObj_ModuleStart()

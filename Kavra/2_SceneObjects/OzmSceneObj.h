@@ -3,9 +3,9 @@
 // configuration objects, data-flow objects, shapes, view contexts ...) derives from OzmSceneObj_c, most of
 // them through the named object. It adds to the object base the registered type "OzmSceneObject" with its
 // two properties, the serialization record, a system-only flag that hides engine-internal objects from
-// users, default names for new objects, run-list membership that survives a drop and refresh of
-// subscriptions, the set-with-notify operations through which every typed setter changes a property, the
-// hierarchy bounding box, and the virtual operations of scene objects.
+// users, default names for new objects, membership in the root object's run list (OzmRootObj.h) that
+// survives a drop and refresh of subscriptions, the set-with-notify operations through which every typed
+// setter changes a property, the hierarchy bounding box, and the virtual operations of scene objects.
 //
 // The virtual operations keep their order: derived classes of other modules override them by position.
 //
@@ -188,16 +188,6 @@ OzmSceneObj_c *OzmSceneObj_Cast(OzmObj_c *pObj);
 const OzmSceneObj_c *OzmSceneObj_Cast(const OzmObj_c *pObj);
 uint16_t OzmSceneObj_GetTypeID();    // "OzmSceneObject", 0 while not registered
 uint16_t OzmBoundingBox_GetTypeID(); // "OzmBoundingBox", 0 while not registered
-
-// The run list of the calling thread's root object, which owns it; until the root object installs its
-// hooks no object is in a run list. The hooks are copied; null removes them.
-struct OzmSceneObjRunListHooks_s
-{
-  bool (*pfnIsRunObj)(OzmObj_c *pObj) = nullptr;
-  void (*pfnAddRunObj)(OzmObj_c *pObj) = nullptr;
-  void (*pfnRemoveRunObj)(OzmObj_c *pObj) = nullptr;
-};
-void OzmSceneObj_SetRunListHooks(const OzmSceneObjRunListHooks_s *pHooks);
 
 // Engine module start and stop. ModuleStart sets the unique-name flag on the calling (starting) thread.
 // RegisterType registers "OzmSceneObject" with its members and handlers, "OzmBoundingBox", the events

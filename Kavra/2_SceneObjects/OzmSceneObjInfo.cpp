@@ -1,6 +1,7 @@
 #include "2_SceneObjects/OzmSceneObjInfo.h"
 
 #include <cinttypes>
+#include <memory>
 
 #include "2_SceneObjects/OzmSceneObj.h"
 #include "4_ObjectModel/OzmECObjModel.h"
@@ -24,11 +25,11 @@ const StockIcon_s c_aStockIcons[OZMSCENEOBJ_STOCK_ICON_COUNT] = {
     OZMSCENEOBJ_STOCK_ICONS(OZMSCENEOBJ_STOCK_ICON_ROW)};
 #undef OZMSCENEOBJ_STOCK_ICON_ROW
 
-OzmBmp_c *g_apStockIcons[OZMSCENEOBJ_STOCK_ICON_COUNT] = {};
+std::unique_ptr<OzmBmp_c> g_apStockIcons[OZMSCENEOBJ_STOCK_ICON_COUNT];
 
 OzmBmp_c *Icon(int32_t nIndex)
 {
-  return g_apStockIcons[nIndex];
+  return g_apStockIcons[nIndex].get();
 }
 
 // Index of the enabled form when enabled, else of the disabled one.
@@ -242,7 +243,7 @@ void SetValueHandler(const char *szType, uint16_t uEvent, OzmSubObjEventHandler_
 
 OzmBmp_c *OzmSceneObj_GetStockIcon(int32_t nIndex)
 {
-  return nIndex >= 0 && nIndex < OZMSCENEOBJ_STOCK_ICON_COUNT ? g_apStockIcons[nIndex] : nullptr;
+  return nIndex >= 0 && nIndex < OZMSCENEOBJ_STOCK_ICON_COUNT ? g_apStockIcons[nIndex].get() : nullptr;
 }
 
 const char *OzmSceneObj_GetStockIconName(int32_t nIndex)
@@ -315,9 +316,9 @@ void OzmSceneObjInfo_CreateStockIcons(const OzmBmp_c *pIconAtlas)
   const OzmBmp_c &rAtlas = pIconAtlas ? *pIconAtlas : oNoAtlas;
   OzmSceneObjInfo_DeleteStockIcons();
   for (int32_t i = 0; i < OZMSCENEOBJ_STOCK_ICON_COUNT; ++i)
-    g_apStockIcons[i] =
-        new OzmBmp_c(rAtlas, c_aStockIcons[i].nX, c_aStockIcons[i].nY, OZMSCENEOBJ_STOCK_ICON_SIZE,
-                     OZMSCENEOBJ_STOCK_ICON_SIZE, c_aStockIcons[i].szName);
+    g_apStockIcons[i] = std::make_unique<OzmBmp_c>(rAtlas, c_aStockIcons[i].nX, c_aStockIcons[i].nY,
+                                                   OZMSCENEOBJ_STOCK_ICON_SIZE, OZMSCENEOBJ_STOCK_ICON_SIZE,
+                                                   c_aStockIcons[i].szName);
 }
 
 void OzmSceneObjInfo_UnregisterEvents()
@@ -328,8 +329,6 @@ void OzmSceneObjInfo_UnregisterEvents()
 
 void OzmSceneObjInfo_DeleteStockIcons()
 {
-  for (OzmBmp_c *&rpIcon : g_apStockIcons) {
-    delete rpIcon;
-    rpIcon = nullptr;
-  }
+  for (std::unique_ptr<OzmBmp_c> &rpIcon : g_apStockIcons)
+    rpIcon.reset();
 }

@@ -1,11 +1,13 @@
 #include "3_DataStore/OzmAction.h"
 
+#include <memory>
+
 #include "2_Misc/OzmLog.h"
 #include "9_Graphics/OzmBmp.h"
 
 namespace {
 
-OzmAction *g_apActions[kOzmAction_MaxCount] = {};
+std::unique_ptr<OzmAction> g_apActions[kOzmAction_MaxCount];
 int32_t g_nCount = 0;
 int64_t g_nNextSerial = 0;
 
@@ -22,7 +24,7 @@ OzmAction *OzmAction_Create(const char *szName, const char *szText1, const char 
                       kOzmAction_MaxCount, szName ? szName : "");
     return nullptr;
   }
-  OzmAction *pAction = new OzmAction;
+  auto pAction = std::make_unique<OzmAction>();
   pAction->cName.Assign(szName);
   pAction->acTexts[0].Assign(szText1);
   pAction->acTexts[1].Assign(szText2);
@@ -31,7 +33,7 @@ OzmAction *OzmAction_Create(const char *szName, const char *szText1, const char 
   pAction->pcIcon = pIcon;
   pAction->pcSecondBmp = pSecondBmp;
   // A copy of the combination: the bitmap's own cached one goes with the icon's next change.
-  pAction->pcDisabledIcon = pIcon ? new OzmBmp_c(*pIcon->GetDisabledBmp(pSecondBmp)) : nullptr;
+  if (pIcon) pAction->pcDisabledIcon = std::make_unique<OzmBmp_c>(*pIcon->GetDisabledBmp(pSecondBmp));
   pAction->nSerial = g_nNextSerial++;
   pAction->pfnState = pfnState;
   pAction->pfnRun = pfnRun;
@@ -40,28 +42,26 @@ OzmAction *OzmAction_Create(const char *szName, const char *szText1, const char 
   pAction->apUserData[1] = pUserData1;
   pAction->apUserData[2] = pUserData2;
   pAction->nUserData = nUserData;
-  g_apActions[g_nCount++] = pAction;
-  return pAction;
+  g_apActions[g_nCount] = std::move(pAction);
+  return g_apActions[g_nCount++].get();
 }
 
 void OzmAction_Delete(OzmAction *pAction)
 {
   if (!pAction) return;
   for (int32_t i = 0; i < g_nCount; ++i) {
-    if (g_apActions[i] != pAction) continue;
-    g_apActions[i] = g_apActions[--g_nCount];
-    g_apActions[g_nCount] = nullptr;
-    break;
+    if (g_apActions[i].get() != pAction) continue;
+    const std::unique_ptr<OzmAction> pOwned = std::move(g_apActions[i]);
+    g_apActions[i] = std::move(g_apActions[--g_nCount]);
+    return;
   }
-  delete pAction->pcDisabledIcon;
-  delete pAction;
 }
 
 OzmAction *OzmAction_Find(const char *szName)
 {
   if (!szName || !*szName) return nullptr;
   for (int32_t i = 0; i < g_nCount; ++i)
-    if (g_apActions[i]->cName == szName) return g_apActions[i];
+    if (g_apActions[i]->cName == szName) return g_apActions[i].get();
   return nullptr;
 }
 
@@ -72,7 +72,7 @@ int32_t OzmAction_GetCount()
 
 OzmAction *OzmAction_Get(int32_t nIndex)
 {
-  return nIndex >= 0 && nIndex < g_nCount ? g_apActions[nIndex] : nullptr;
+  return nIndex >= 0 && nIndex < g_nCount ? g_apActions[nIndex].get() : nullptr;
 }
 
 int32_t OzmAction_Update(OzmAction *pAction, int64_t nArgument)
@@ -101,7 +101,7 @@ void OzmAction_Select(OzmAction *pAction, int64_t nArgument, int64_t nArgument2)
 OzmBmp_c *OzmAction_GetIcon(OzmAction *pAction, int64_t nArgument)
 {
   if (pAction->pfnState) pAction->pfnState(pAction, nArgument);
-  return pAction->isEnabled ? pAction->pcIcon : pAction->pcDisabledIcon;
+  return pAction->isEnabled ? pAction->pcIcon : pAction->pcDisabledIcon.get();
 }
 
 uint64_t OzmAction_GetHash(const OzmAction *pAction)

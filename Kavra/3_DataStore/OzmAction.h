@@ -8,6 +8,7 @@
 // that is refused. No lock: actions are created, found and run on the engine's main thread.
 
 #include <cstdint>
+#include <memory>
 
 #include "3_Collections/OzmString.h"
 
@@ -28,7 +29,7 @@ struct OzmAction
   OzmString_c acTexts[4];             // the display texts given at creation
   OzmBmp_c *pcIcon = nullptr;         // the caller's; null: no icon
   OzmBmp_c *pcSecondBmp = nullptr;    // the caller's
-  OzmBmp_c *pcDisabledIcon = nullptr; // the icon combined with the second bitmap; owned, null without an icon
+  std::unique_ptr<OzmBmp_c> pcDisabledIcon; // the icon combined with the second bitmap; null without an icon
   int32_t nStateWord = 0;
   int32_t nStateWord2 = 1;
   int32_t isEnabled = 1;
@@ -48,7 +49,8 @@ OzmAction *OzmAction_Create(const char *szName, const char *szText1, const char 
                             OzmActionStateFn_t pfnState, OzmActionRunFn_t pfnRun, void *pUserData0,
                             void *pUserData1, void *pUserData2, int64_t nUserData,
                             OzmActionSelectFn_t pfnSelect);
-// Unregisters (the last action moves into its place) and frees; null is ignored.
+// Unregisters (the last action moves into its place) and frees; null, and an action not in the table,
+// are ignored.
 void OzmAction_Delete(OzmAction *pAction);
 
 // The first action whose name equals the text exactly; null for a null or empty name or when none does.

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "2_Misc/OzmSystem.h"
+#include "0_BasicTypes/KavraHooks.h"
 #include "4_ObjectModel/OzmEnum.h"
 #include "4_ObjectModel/OzmEnumValue.h"
 #include "4_ObjectModel/OzmEvent.h"
@@ -18,6 +18,7 @@
 
 namespace {
 
+const char *const c_szSource = "0_BasicTypes\\ConfigObjTypes\\OzmConfigGUI";
 OzmConfigGUI_c *g_pInstance = nullptr;
 int64_t g_nLastInputMs = -1;
 OzmConfigGUIHooks_s g_oHooks;
@@ -66,7 +67,7 @@ bool IsObjCategoryRegistered(const char *szName)
 
 int64_t NowMs()
 {
-  return g_oHooks.pfnGetMilliseconds ? g_oHooks.pfnGetMilliseconds() : (int64_t)OzmTime_GetMilliseconds();
+  return KAVRA_HOOK(g_oHooks, pfnGetMilliseconds, c_szSource)();
 }
 
 void RefreshOutOfDateColor(OzmConfigGUI_c *p)
@@ -95,10 +96,9 @@ void OnUpdateInternalData(OzmObj_c *pObj, OzmEC_c *)
   auto *p = static_cast<OzmConfigGUI_c *>(pObj);
   if (OzmConfigGUI_IsChanged(p->cSettings, p->cLastSettings)) {
     const bool isCameraModeChanged = p->cSettings.eCameraMode != p->cLastSettings.eCameraMode;
-    if (isCameraModeChanged && g_oHooks.pfnRequestObjectScreenRefresh)
-      g_oHooks.pfnRequestObjectScreenRefresh(p);
+    if (isCameraModeChanged) KAVRA_HOOK(g_oHooks, pfnRequestObjectScreenRefresh, c_szSource)(p);
     p->cLastSettings = p->cSettings;
-    if (g_oHooks.pfnRequestScreenRefresh) g_oHooks.pfnRequestScreenRefresh();
+    KAVRA_HOOK(g_oHooks, pfnRequestScreenRefresh, c_szSource)();
   }
   RefreshOutOfDateColor(p);
 }

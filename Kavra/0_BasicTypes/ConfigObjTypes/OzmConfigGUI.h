@@ -92,14 +92,15 @@ bool OzmConfigGUI_IsLODFrozen();
 // One frame of the workspace's frame loop: the animation phase grows by AnimSpeed x 6 / 120.
 void OzmConfigGUI_AdvanceAnimation();
 
-// What the configuration needs of subsystems built elsewhere; a null entry is skipped.
+// What the configuration needs of subsystems built elsewhere. Installed by the engine start
+// (KavraModule_InstallHooks); a missing entry is fatal. Until the rendering configuration and the command
+// history exist their fallbacks do nothing; the clock is the engine's (tests install their own).
 struct OzmConfigGUIHooks_s
 {
   // "RequestScreenRefresh" triggered on the object (the rendering configuration's event).
   void (*pfnRequestObjectScreenRefresh)(OzmConfigGUI_c *pConfig) = nullptr;
   // The command history's type-level "RequestScreenRefresh": the application redraws.
   void (*pfnRequestScreenRefresh)() = nullptr;
-  // Milliseconds; null takes the engine's clock.
   int64_t (*pfnGetMilliseconds)() = nullptr;
 };
 void OzmConfigGUI_SetHooks(const OzmConfigGUIHooks_s &rHooks);

@@ -1,5 +1,7 @@
 #include "0_BasicTypes/OzmProperty/OzmKnownShapePropertyDataRoles.h"
 
+#include <memory>
+
 #include "0_BasicTypes/OzmProperty/OzmPropertyData.h"
 #include "1_AtomicTypes/OzmASCII.h"
 #include "2_Misc/OzmHashTable.h"
@@ -274,17 +276,15 @@ struct Tables_s
   }
   void ClearTypes()
   {
-    for (TypeRoles_s *&p : apTypes) {
-      delete p;
-      p = nullptr;
-    }
+    for (std::unique_ptr<TypeRoles_s> &p : apTypes)
+      p.reset();
   }
 
   OzmKnownShapePropertyDataRoles_c *pInstance = nullptr;
   OzmHashTable_tc<uint64_t, int32_t> oNames; // name hash -> role id
   OzmHashTable_tc<uint64_t, int32_t> oTags;  // tag hash -> role id
   int32_t anSlots[OzmKnownShapePropertyDataRoles_c::c_nSlotCount];
-  TypeRoles_s *apTypes[OZMOBJTYPE_CAPACITY] = {};
+  std::unique_ptr<TypeRoles_s> apTypes[OZMOBJTYPE_CAPACITY];
 };
 
 Tables_s &Tables()
@@ -319,7 +319,8 @@ const char *NameOf(const OzmKnownShapePropertyDataRole_s *pRole)
 
 const OzmKnownShapePropertyDataRole_s *TypeRole(uint16_t uShapeTypeID, int32_t nIndex)
 {
-  const TypeRoles_s *pType = uShapeTypeID < OZMOBJTYPE_CAPACITY ? Tables().apTypes[uShapeTypeID] : nullptr;
+  const TypeRoles_s *pType =
+      uShapeTypeID < OZMOBJTYPE_CAPACITY ? Tables().apTypes[uShapeTypeID].get() : nullptr;
   if (!pType || nIndex < 0) return nullptr;
   return &pType->lcRoles[nIndex];
 }
@@ -442,11 +443,12 @@ void OzmKnownShapePropertyDataRoles_c::RegisterRole(uint16_t uShapeTypeID, int32
                                                     int32_t eElementType)
 {
   if (uShapeTypeID >= OZMOBJTYPE_CAPACITY) return;
-  TypeRoles_s *&pType = Tables().apTypes[uShapeTypeID];
-  if (!pType) {
-    pType = new TypeRoles_s();
-    pType->lcRoles.Reserve(8);
+  std::unique_ptr<TypeRoles_s> &rpType = Tables().apTypes[uShapeTypeID];
+  if (!rpType) {
+    rpType = std::make_unique<TypeRoles_s>();
+    rpType->lcRoles.Reserve(8);
   }
+  TypeRoles_s *pType = rpType.get();
   OzmKnownShapePropertyDataRole_s *pRole = pType->lcRoles.AddNew();
   pRole->nRoleID = -1;
   pRole->nSlot = nSlot;
@@ -461,7 +463,8 @@ void OzmKnownShapePropertyDataRoles_c::RegisterRole(uint16_t uShapeTypeID, int32
 
 const char *OzmKnownShapePropertyDataRoles_c::GetRoleNameForTypeAndSlot(uint16_t uShapeTypeID, int32_t nSlot)
 {
-  const TypeRoles_s *pType = uShapeTypeID < OZMOBJTYPE_CAPACITY ? Tables().apTypes[uShapeTypeID] : nullptr;
+  const TypeRoles_s *pType =
+      uShapeTypeID < OZMOBJTYPE_CAPACITY ? Tables().apTypes[uShapeTypeID].get() : nullptr;
   if (pType && nSlot >= 0) {
     if (const OzmKnownShapePropertyDataRole_s *pRole =
             TypeRole(uShapeTypeID, Get(pType->oSlots, (uint32_t)nSlot)))
@@ -473,7 +476,8 @@ const char *OzmKnownShapePropertyDataRoles_c::GetRoleNameForTypeAndSlot(uint16_t
 const char *OzmKnownShapePropertyDataRoles_c::GetRoleNameForTypeAndTag(uint16_t uShapeTypeID,
                                                                        const char *szTag)
 {
-  const TypeRoles_s *pType = uShapeTypeID < OZMOBJTYPE_CAPACITY ? Tables().apTypes[uShapeTypeID] : nullptr;
+  const TypeRoles_s *pType =
+      uShapeTypeID < OZMOBJTYPE_CAPACITY ? Tables().apTypes[uShapeTypeID].get() : nullptr;
   if (pType) {
     if (const OzmKnownShapePropertyDataRole_s *pRole =
             TypeRole(uShapeTypeID, Get(pType->oTags, OzmASCII_Hash64(szTag))))

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "0_BasicTypes/KavraHooks.h"
 #include "0_BasicTypes/OzmDataFlowInputEvents.h"
 #include "0_BasicTypes/OzmDataFlowObject.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
@@ -15,6 +16,7 @@
 
 namespace {
 
+const char *const c_szSource = "0_BasicTypes\\OzmProperty\\OzmProduceReply";
 std::atomic<uint32_t> g_uReportTimeout{500};
 OzmProduceShapeReplyHooks_s g_oShapeHooks;
 
@@ -100,10 +102,7 @@ OzmProduceReplyBase_c::OzmProduceReplyBase_c(OzmObj_c *pObj, const OzmFullObjID_
       m_oProgress(KeyOf(pObj), CurrentHash(pObj), &isCancelled)
 {}
 
-OzmProduceReplyBase_c::~OzmProduceReplyBase_c()
-{
-  delete pPayload;
-}
+OzmProduceReplyBase_c::~OzmProduceReplyBase_c() = default;
 
 bool OzmProduceReplyBase_c::EndJob()
 {
@@ -171,28 +170,26 @@ OzmProduceShapeReply_c::OzmProduceShapeReply_c(OzmDataFlowObject_c *pObj, const 
 
 void OzmProduceShapeReply_c::Setup(OzmDataFlowObject_c *pObj)
 {
-  if (g_oShapeHooks.pfnGetSettings) g_oShapeHooks.pfnGetSettings(pObj, &oSettings);
+  KAVRA_HOOK(g_oShapeHooks, pfnGetSettings, c_szSource)(pObj, &oSettings);
   const OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
   isComputeBoundingBox = p && p->IsDirect() ? 0 : 1;
-  if (g_oShapeHooks.pfnCreate) pShapeData = g_oShapeHooks.pfnCreate();
+  pShapeData.reset(KAVRA_HOOK(g_oShapeHooks, pfnCreate, c_szSource)());
 }
 
 OzmProduceShapeReply_c::~OzmProduceShapeReply_c()
 {
-  if (!EndJob()) {
-    if (pShapeData) {
-      if (g_oShapeHooks.pfnFinish) g_oShapeHooks.pfnFinish(pShapeData);
-      if (g_oShapeHooks.pfnGenerateUVW)
-        g_oShapeHooks.pfnGenerateUVW(pShapeData, oSettings.eUVWGenerationMethod,
-                                     oSettings.cUVWGenerationScale, oSettings.cUVWGenerationOffset);
-      if (isComputeBoundingBox && g_oShapeHooks.pfnComputeBoundingBox)
-        g_oShapeHooks.pfnComputeBoundingBox(pShapeData);
-    }
-    if (g_oShapeHooks.pfnDeliver)
-      g_oShapeHooks.pfnDeliver(gRequester, iPart, uContentsHash, pShapeData);
-    else
-      OzmShapeDataCache_c::GetInstance()->DeliverShapeData(gRequester, iPart, uContentsHash);
+  if (EndJob()) return;
+  if (OzmShapeDataBinary_c *pData = pShapeData.get()) {
+    KAVRA_HOOK(g_oShapeHooks, pfnFinish, c_szSource)(pData);
+    const auto pfnGenerateUVW = KAVRA_HOOK(g_oShapeHooks, pfnGenerateUVW, c_szSource);
+    pfnGenerateUVW(pData, oSettings.eUVWGenerationMethod, oSettings.cUVWGenerationScale,
+                   oSettings.cUVWGenerationOffset);
+    if (isComputeBoundingBox) KAVRA_HOOK(g_oShapeHooks, pfnComputeBoundingBox, c_szSource)(pData);
   }
-  if (pShapeData && g_oShapeHooks.pfnDelete) g_oShapeHooks.pfnDelete(pShapeData);
-  pShapeData = nullptr;
+  KAVRA_HOOK(g_oShapeHooks, pfnDeliver, c_szSource)(gRequester, iPart, uContentsHash, pShapeData.get());
+}
+
+void OzmShapeDataBinaryDeleter_s::operator()(OzmShapeDataBinary_c *pData) const
+{
+  KAVRA_HOOK(g_oShapeHooks, pfnDelete, c_szSource)(pData);
 }

@@ -9,15 +9,16 @@
 // written by the job list from any thread and read once at the end.
 
 #include <cstdint>
+#include <memory>
 
 #include "0_BasicTypes/OzmProperty/OzmPropertyData.h"
+#include "0_BasicTypes/OzmProperty/OzmRequestProduceContext.h"
 #include "3_Collections/OzmString.h"
 #include "4_ObjectModel/OzmFullObjID.h"
 
 class OzmDataFlowObject_c;
 class OzmECRequestProduceAsAllInputsAvailable_c;
 class OzmObj_c;
-class OzmRequestProduceContext_c;
 class OzmShapeDataBinary_c;
 
 // Progress of one production, sent to the object being produced as "UpdatePropertyBasePercentageComplete"
@@ -60,7 +61,7 @@ public:
   int64_t nJobID = 0;
   uint8_t isCancelled = 0;
   int32_t iPart = 0;
-  OzmRequestProduceContext_c *pPayload = nullptr; // owned, taken over from the request
+  std::unique_ptr<OzmRequestProduceContext_c> pPayload; // taken over from the request
   OzmString_c cResult;                            // the producer's own error text
 
 protected:
@@ -103,8 +104,9 @@ struct OzmShapeGenerationSettings_s
 };
 static_assert(sizeof(OzmShapeGenerationSettings_s) == 40);
 
-// What a shape reply needs of the shape model and its data; installed by the shape subsystem. Without
-// them a shape reply holds no shape data and only delivers the hash.
+// What a shape reply needs of the shape model and its data. Installed by the engine start
+// (KavraModule_InstallHooks); a missing entry is fatal. Until the shape subsystem exists the fallbacks give
+// a shape reply no shape data, so that it only delivers the hash (through the cache's shape delivery).
 struct OzmProduceShapeReplyHooks_s
 {
   void (*pfnGetSettings)(OzmObj_c *pShape, OzmShapeGenerationSettings_s *pSettings) = nullptr;
@@ -115,9 +117,15 @@ struct OzmProduceShapeReplyHooks_s
                          const float *pOffset) = nullptr;
   void (*pfnComputeBoundingBox)(OzmShapeDataBinary_c *pData) = nullptr; // of the used vertices
   void (*pfnDeliver)(const OzmFullObjID_g &gRequester, int32_t nPart, uint64_t uHash,
-                     OzmShapeDataBinary_c *pData) = nullptr; // default: the cache's shape delivery
+                     OzmShapeDataBinary_c *pData) = nullptr;
 };
 void OzmProduceShapeReply_SetHooks(const OzmProduceShapeReplyHooks_s &rHooks);
+
+// Shape data made by the hooks goes back through them.
+struct OzmShapeDataBinaryDeleter_s
+{
+  void operator()(OzmShapeDataBinary_c *pData) const;
+};
 
 class OzmProduceShapeReply_c : public OzmProduceReplyBase_c
 {
@@ -129,7 +137,7 @@ public:
 
   OzmShapeGenerationSettings_s oSettings;
   uint8_t isComputeBoundingBox = 1;
-  OzmShapeDataBinary_c *pShapeData = nullptr; // owned
+  std::unique_ptr<OzmShapeDataBinary_c, OzmShapeDataBinaryDeleter_s> pShapeData;
 
 private:
   void Setup(OzmDataFlowObject_c *pObj);

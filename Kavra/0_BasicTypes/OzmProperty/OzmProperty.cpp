@@ -8,9 +8,11 @@
 #include <thread>
 #include <utility>
 
+#include "0_BasicTypes/KavraHooks.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyValueRange.h"
 #include "0_BasicTypes/OzmProperty/OzmTypedProperty.h"
+#include "0_BasicTypes/OzmEngineHeap.h"
 #include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmMem.h"
@@ -119,11 +121,7 @@ void OnBeginDelete(OzmObj_c *pObj, OzmEC_c *)
 {
   OzmProperty_c *p = OzmProperty_Cast(pObj);
   if (!p) return;
-  if (p->pcTextureCache) {
-    if (p->pcTextureCache->pcTexture) OzmTexture_c::Release(p->pcTextureCache->pcTexture);
-    delete p->pcTextureCache;
-    p->pcTextureCache = nullptr;
-  }
+  p->pcTextureCache.reset();
   p->oActiveElementSet = -1;
   p->UpdateActiveElementSetSubscription();
 }
@@ -174,8 +172,7 @@ void OnActiveSetContentsChanged(OzmObj_c *pObj, OzmEC_c *pContext)
   if (!p || !pContext || p->oActiveElementSet == -1) return;
   if (pContext->gOriginalTarget.nObjID != p->oActiveElementSet) return;
   OzmObj_c *pSet = OzmObj_GetOzmObjByID(p->oActiveElementSet);
-  if (!pSet || !g_oSetAccess.pfnHasIndexTable || !g_oSetAccess.pfnHasIndexTable(pSet) || IsInEditMode(p))
-    return;
+  if (!pSet || !KAVRA_HOOK(g_oSetAccess, pfnHasIndexTable, c_szSource)(pSet) || IsInEditMode(p)) return;
   if (p->GetActiveElementCount() != p->nInternalElementCount) {
     p->UpdateInternalElementCount();
     p->GetElementCount();
@@ -188,10 +185,10 @@ void OnSerialize(OzmObj_c *pObj, OzmEC_c *pContext)
   if (!p) return;
   const OzmObjType_c *pType = OzmObjType_GetObjType(p->GetOzmObjType());
   const OzmSubObjType_c *pData = pType ? pType->FindSubObjByName("cData") : nullptr;
-  if (pData && g_oSerialization.pfnSkipSubObj) g_oSerialization.pfnSkipSubObj(pContext, pData);
-  if (!p->isAllowSerializeCacheToDisk || !g_oSerialization.pfnSerializePart) return;
+  if (pData) KAVRA_HOOK(g_oSerialization, pfnSkipSubObj, c_szSource)(pContext, pData);
+  if (!p->isAllowSerializeCacheToDisk) return;
   for (int32_t i = 0; i < p->nPartCount; ++i)
-    g_oSerialization.pfnSerializePart(p, i, pContext);
+    KAVRA_HOOK(g_oSerialization, pfnSerializePart, c_szSource)(p, i, pContext);
 }
 
 void OnDeserialize(OzmObj_c *pObj, OzmEC_c *pContext)
@@ -199,9 +196,8 @@ void OnDeserialize(OzmObj_c *pObj, OzmEC_c *pContext)
   OzmProperty_c *p = OzmProperty_Cast(pObj);
   if (!p) return;
   if (p->nPartCount > 1) p->UpdatePartCount();
-  if (!g_oSerialization.pfnDeserializePart) return;
   for (int32_t i = 0; i < p->nPartCount; ++i)
-    g_oSerialization.pfnDeserializePart(p, i, pContext);
+    KAVRA_HOOK(g_oSerialization, pfnDeserializePart, c_szSource)(p, i, pContext);
 }
 
 // The published members of "OzmProperty".
@@ -284,16 +280,26 @@ void RegisterLookupResultMembers()
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
+// OzmPropertyTextureCache_s
+
+OzmPropertyTextureCache_s::~OzmPropertyTextureCache_s()
+{
+  ReleaseTexture();
+}
+
+void OzmPropertyTextureCache_s::ReleaseTexture()
+{
+  if (pcTexture) OzmTexture_c::Release(pcTexture);
+  pcTexture = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // OzmProperty_c
 
 OzmProperty_c::OzmProperty_c() = default;
 
 OzmProperty_c::~OzmProperty_c()
 {
-  if (pcTextureCache) {
-    if (pcTextureCache->pcTexture) OzmTexture_c::Release(pcTextureCache->pcTexture);
-    delete pcTextureCache;
-  }
   // The list must not call back into a property being destroyed.
   cPropertyData.SetOwningProperty(nullptr);
 }
@@ -434,19 +440,19 @@ int32_t OzmProperty_c::GetActiveElementCount() const
 const uint32_t *OzmProperty_c::GetActiveElementIndices() const
 {
   OzmObj_c *pSet = ActiveSet(this);
-  return pSet && g_oSetAccess.pfnGetIndices ? g_oSetAccess.pfnGetIndices(pSet) : nullptr;
+  return pSet ? KAVRA_HOOK(g_oSetAccess, pfnGetIndices, c_szSource)(pSet) : nullptr;
 }
 
 const int32_t *OzmProperty_c::GetActiveElementInverseMap() const
 {
   OzmObj_c *pSet = ActiveSet(this);
-  return pSet && g_oSetAccess.pfnGetInverseMap ? g_oSetAccess.pfnGetInverseMap(pSet) : nullptr;
+  return pSet ? KAVRA_HOOK(g_oSetAccess, pfnGetInverseMap, c_szSource)(pSet) : nullptr;
 }
 
 int32_t OzmProperty_c::GetActiveElementInverseMapSize() const
 {
   OzmObj_c *pSet = ActiveSet(this);
-  return pSet && g_oSetAccess.pfnGetInverseMapSize ? g_oSetAccess.pfnGetInverseMapSize(pSet) : 0;
+  return pSet ? KAVRA_HOOK(g_oSetAccess, pfnGetInverseMapSize, c_szSource)(pSet) : 0;
 }
 
 void OzmProperty_c::UpdateActiveElementSetSubscription()
@@ -495,11 +501,10 @@ void OzmProperty_c::AcceptDeliveredData(const OzmPropertyData_c &rDelivered, con
 
 OzmTexture_c *OzmProperty_c::GetTexture()
 {
-  if (!pcTextureCache) pcTextureCache = new OzmPropertyTextureCache_s;
+  if (!pcTextureCache) pcTextureCache = std::make_unique<OzmPropertyTextureCache_s>();
   const uint64_t uHash = GetCachedDataHash();
   if (uHash == pcTextureCache->uHash) return uHash ? pcTextureCache->pcTexture : nullptr;
-  if (pcTextureCache->pcTexture) OzmTexture_c::Release(pcTextureCache->pcTexture);
-  pcTextureCache->pcTexture = nullptr;
+  pcTextureCache->ReleaseTexture();
   pcTextureCache->uHash = uHash;
   if (!uHash) return nullptr;
 
@@ -508,13 +513,14 @@ OzmTexture_c *OzmProperty_c::GetTexture()
   const int32_t nTexelBytes = nComponents == 1 ? 1 : 4;
   const int64_t nTexels = (int64_t)nWidth * nHeight;
   if (nWidth <= 0 || nHeight <= 0) return nullptr;
-  uint8_t *puTexels = (uint8_t *)OzmMem_MallocFn((uint64_t)(nTexels * nTexelBytes + 16));
+  const OzmEngineHeapPtr_t<uint8_t> puTexels(
+      (uint8_t *)OzmMem_MallocFn((uint64_t)(nTexels * nTexelBytes + 16)));
   double rMin = 0.0, rMax = 1.0;
   r.GetTypeValueRange(&rMin, &rMax);
   OzmBLOBDataPinList lcPins(__FILE__, __LINE__);
   const void *pData = OzmPropertyData_c::LockData(&r, lcPins);
   for (int64_t i = 0; i < nTexels; ++i) {
-    uint8_t *pu = puTexels + i * nTexelBytes;
+    uint8_t *pu = puTexels.get() + i * nTexelBytes;
     for (int32_t j = 0; j < nTexelBytes; ++j) {
       if (j >= nComponents) {
         pu[j] = 255;
@@ -529,9 +535,8 @@ OzmTexture_c *OzmProperty_c::GetTexture()
     if (nTexelBytes == 4) std::swap(pu[0], pu[2]);
   }
   pcTextureCache->pcTexture = OzmTexture_c::Create(
-      nWidth, nHeight, 1, nWidth, (int32_t)nTexels, puTexels, 1,
+      nWidth, nHeight, 1, nWidth, (int32_t)nTexels, puTexels.get(), 1,
       nTexelBytes == 1 ? eOzmTextureFormat2DAlpha : eOzmTextureFormat2D, eOzmTextureElementU8, 1, 1, nullptr);
-  OzmMem_FreeFn(puTexels);
   return pcTextureCache->pcTexture;
 }
 

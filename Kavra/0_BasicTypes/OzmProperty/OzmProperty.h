@@ -16,6 +16,7 @@
 // A property is used on the thread that owns it; OzmNewUniqueHashValue may be called from any thread.
 
 #include <cstdint>
+#include <memory>
 
 #include "0_BasicTypes/OzmProperty/OzmPropertyData.h"
 #include "0_BasicTypes/OzmPropertyBase.h"
@@ -24,9 +25,16 @@
 class OzmTexture_c;
 class OzmPropertyQueryResponse_c;
 
-// The texture made from a property's values and the cached-data hash it was made for.
+// The texture made from a property's values and the cached-data hash it was made for. The cache holds one
+// reference of the texture.
 struct OzmPropertyTextureCache_s
 {
+  OzmPropertyTextureCache_s() = default;
+  OzmPropertyTextureCache_s(const OzmPropertyTextureCache_s &) = delete;
+  OzmPropertyTextureCache_s &operator=(const OzmPropertyTextureCache_s &) = delete;
+  ~OzmPropertyTextureCache_s();
+  void ReleaseTexture();
+
   OzmTexture_c *pcTexture = nullptr;
   uint64_t uHash = 0;
 };
@@ -111,7 +119,7 @@ public:
 
   // The fields, in their order. Member registrations take their offsets from here.
   OzmDataFlowInputBlock_c *pcInputBlock = nullptr;     // not owned; none without inputs
-  OzmPropertyTextureCache_s *pcTextureCache = nullptr; // owned; made by GetTexture
+  std::unique_ptr<OzmPropertyTextureCache_s> pcTextureCache; // made by GetTexture
   OzmPropertyData_c cPropertyData;
   uint64_t uDirectContentsHash = 0;
   OzmString_c cCommand;
@@ -141,7 +149,8 @@ uint16_t OzmProperty_GetTypeID(); // "OzmProperty", 0 while not registered
 uint64_t OzmNewUniqueHashValue();
 
 // The tables of an active element set, which its own class builds (rebuilt when its contents hash changed).
-// Until they are installed a set has no index table. The element count of a set is that of its own record.
+// Installed by the engine start (KavraModule_InstallHooks); a missing entry is fatal. Until the set's class
+// exists the fallbacks give a set no index table. The element count of a set is that of its own record.
 struct OzmActiveElementSetAccess_s
 {
   bool (*pfnHasIndexTable)(OzmObj_c *pcSet) = nullptr; // built and holding at least one active element
@@ -153,7 +162,8 @@ void OzmProperty_SetActiveElementSetAccess(const OzmActiveElementSetAccess_s &rA
 
 // What serialization needs of the object-file writer and of the cache's data files. The property skips
 // its value list in object files and has the cache write and restore the registered data of each part.
-// Installed by their owners; without them nothing is skipped, written or restored.
+// Installed by the engine start (KavraModule_InstallHooks); a missing entry is fatal. Until their owners
+// exist the fallbacks skip, write and restore nothing.
 struct OzmPropertySerializationHooks_s
 {
   void (*pfnSkipSubObj)(OzmEC_c *pcContext, const OzmSubObjType_c *pcDescriptor) = nullptr;

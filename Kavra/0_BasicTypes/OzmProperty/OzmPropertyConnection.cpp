@@ -1,13 +1,15 @@
 #include "0_BasicTypes/OzmProperty/OzmPropertyConnection.h"
 
+#include "0_BasicTypes/KavraHooks.h"
 #include "0_BasicTypes/OzmDataFlowInputEvents.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyData.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
+#include "0_BasicTypes/OzmPropertyBase.h"
 #include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
 #include "2_Misc/OzmDebug.h"
+#include "4_ObjectModel/OzmEventRelay.h"
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObj.h"
-#include "4_ObjectModel/OzmEventRelay.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
 
@@ -26,14 +28,27 @@ OzmPropertyBaseConnectionRelay_s EventRelay()
   return oRelay;
 }
 
+// Fatal reports name the file the connections were written in.
+const char *const c_szSource = "0_BasicTypes\\OzmPropertyBase";
+
 OzmPropertyBaseConnectionRelay_s g_oRelay = EventRelay();
 OzmShapeConnectionHooks_s g_oShapeHooks;
-OzmPropertyBaseConnectionReader_t g_pfnReader = nullptr;
 
-OzmPropertyBaseConnectionState_s ReadState(OzmObj_c *pObj)
+// What a connection reads of the object it follows: its part count and current contents hash; any other
+// object reads as (0 parts, hash 0).
+struct ConnectedState_s
 {
-  OzmPropertyBaseConnectionState_s oState;
-  if (pObj && g_pfnReader && !g_pfnReader(pObj, &oState)) oState = OzmPropertyBaseConnectionState_s();
+  int32_t nPartCount = 0;
+  uint64_t uCurrentContentsHash = 0;
+};
+
+ConnectedState_s ReadState(OzmObj_c *pObj)
+{
+  ConnectedState_s oState;
+  if (const OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj)) {
+    oState.nPartCount = p->nPartCount;
+    oState.uCurrentContentsHash = p->uCurrentContentsHash;
+  }
   return oState;
 }
 
@@ -73,22 +88,22 @@ OzmFullObjID_g LocalKey(int64_t nObjID)
 
 OzmShapeDataBinary_c *CreateShapeData(const char *szDebugName)
 {
-  return g_oShapeHooks.pfnCreate ? g_oShapeHooks.pfnCreate(szDebugName) : nullptr;
+  return KAVRA_HOOK(g_oShapeHooks, pfnCreate, c_szSource)(szDebugName);
 }
 
 void DeleteShapeData(OzmShapeDataBinary_c *p)
 {
-  if (p && g_oShapeHooks.pfnDelete) g_oShapeHooks.pfnDelete(p);
+  if (p) KAVRA_HOOK(g_oShapeHooks, pfnDelete, c_szSource)(p);
 }
 
 void CopyShapeData(OzmShapeDataBinary_c *pTo, const OzmShapeDataBinary_c *pFrom)
 {
-  if (pTo && pFrom && g_oShapeHooks.pfnCopy) g_oShapeHooks.pfnCopy(pTo, pFrom);
+  if (pTo && pFrom) KAVRA_HOOK(g_oShapeHooks, pfnCopy, c_szSource)(pTo, pFrom);
 }
 
 bool MeetsRequirement(const OzmShapeDataBinary_c *p, int32_t nType, uint8_t isAllow)
 {
-  return !p || !g_oShapeHooks.pfnMeetsRequirement || g_oShapeHooks.pfnMeetsRequirement(p, nType, isAllow);
+  return !p || KAVRA_HOOK(g_oShapeHooks, pfnMeetsRequirement, c_szSource)(p, nType, isAllow);
 }
 
 // Plain elements come uninitialised from the list: append zeros.
@@ -110,9 +125,9 @@ void OzmShapeConnection_SetHooks(const OzmShapeConnectionHooks_s &rHooks)
   g_oShapeHooks = rHooks;
 }
 
-void OzmPropertyBaseConnection_SetReader(OzmPropertyBaseConnectionReader_t pfnReader)
+const OzmShapeConnectionHooks_s &OzmShapeConnection_GetHooks()
 {
-  g_pfnReader = pfnReader;
+  return g_oShapeHooks;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -174,7 +189,7 @@ bool OzmPropertyBaseConnection_c::Update()
   bool isChanged = false;
   uint64_t uSeen = 0;
   if (OzmObj_c *pConnected = GetConnectedObject()) {
-    const OzmPropertyBaseConnectionState_s oState = ReadState(pConnected);
+    const ConnectedState_s oState = ReadState(pConnected);
     if (oState.nPartCount != nPartCount) {
       ReleaseParts();
       luDeliveredHashes.RemoveAll();
@@ -342,7 +357,7 @@ uint64_t OzmPropertyConnection_c::CreateRequest()
 {
   OzmObj_c *pConnected = GetConnectedObject();
   OZM_ASSERT(pConnected, "0_BasicTypes\\OzmPropertyBase");
-  const OzmPropertyBaseConnectionState_s oState = ReadState(pConnected);
+  const ConnectedState_s oState = ReadState(pConnected);
   OzmECRequestPropertyData_c oRequest;
   oRequest.oRequestedData = oDescriptor;
   oRequest.gReplyTo.SetFromObj(pOwner);
@@ -361,79 +376,10 @@ bool OzmPropertyConnection_c::OnDeliverPropertyData(const OzmECDeliverPropertyDa
   return StorePart(pEvent->cPropertyData, pEvent->iPart, pEvent->iPart);
 }
 
-OzmCopyDataPropertyConnection_c::OzmCopyDataPropertyConnection_c(
-    OzmObj_c *pNewOwner, const OzmInputPropertyDescriptor_c &rDescriptor, int32_t isNewAutoRequest,
-    int32_t isNewPostRequests, int32_t isNewDropStale)
-    : OzmPropertyConnection_c(pNewOwner, rDescriptor, isNewAutoRequest, isNewPostRequests, isNewDropStale)
-{}
-
-OzmCopyDataPropertyConnection_c::OzmCopyDataPropertyConnection_c(
-    const OzmCopyDataPropertyConnection_c &rOther)
-    : OzmPropertyConnection_c(rOther)
-{
-  // Only connections without part data are copied this way (their copies are all null).
-  for (int32_t i = 0; i < rOther.lpcCopies.GetCount(); ++i)
-    OZM_ASSERT(!rOther.lpcCopies[i], "0_BasicTypes\\OzmPropertyBase");
-  if (nPartCount > 0) AppendZeros(lpcCopies, nPartCount);
-}
-
-OzmCopyDataPropertyConnection_c::~OzmCopyDataPropertyConnection_c()
-{
-  FreeCopies();
-  delete pcEmpty;
-}
-
-void OzmCopyDataPropertyConnection_c::FreeCopies()
-{
-  for (int32_t i = 0; i < lpcCopies.GetCount(); ++i) {
-    delete lpcCopies[i];
-    lpcCopies[i] = nullptr;
-  }
-}
-
-void OzmCopyDataPropertyConnection_c::ReleasePart(int32_t nPart)
-{
-  if (nPart < 0 || nPart >= lpcCopies.GetCount()) return;
-  delete lpcCopies[nPart];
-  lpcCopies[nPart] = nullptr;
-}
-
-void OzmCopyDataPropertyConnection_c::OnPartCountChanged(int32_t nCount)
-{
-  FreeCopies();
-  lpcCopies.RemoveAll();
-  if (nCount > 0) AppendZeros(lpcCopies, nCount);
-}
-
 bool OzmCopyDataPropertyConnection_c::StorePart(const OzmPropertyData_c &rData, int32_t nPart, int32_t)
 {
-  if (OzmPropertyData_c *p = GetPropertyData(nPart); p && nPart < lpcCopies.GetCount()) p->Assign(rData);
+  if (OzmPropertyData_c *p = GetPropertyData(nPart); p && nPart < (int32_t)lpcCopies.size()) p->Assign(rData);
   return true;
-}
-
-OzmPropertyData_c *OzmCopyDataPropertyConnection_c::GetPropertyData(int32_t nPart)
-{
-  if (nPart < 0 || nPart >= nPartCount || nPart >= lpcCopies.GetCount()) {
-    if (!pcEmpty) pcEmpty = new OzmPropertyData_c("OzmCopyDataPropertyConnection_c::_pcEmptyOzmPropertyData");
-    return pcEmpty;
-  }
-  if (!lpcCopies[nPart])
-    lpcCopies[nPart] = new OzmPropertyData_c("OzmCopyDataPropertyConnection_c::_apcOzmPropertyData");
-  return lpcCopies[nPart];
-}
-
-void OzmCopyDataPropertyConnection_c::CopyFrom(const OzmCopyDataPropertyConnection_c &rOther)
-{
-  if (&rOther == this) return;
-  ReleaseParts();
-  UnsubscribeOzmPropertyBase(nSubscribedID);
-  FreeCopies();
-  lpcCopies.RemoveAll();
-  TakeStateFrom(rOther);
-  oDescriptor = rOther.oDescriptor;
-  if (nPartCount > 0) AppendZeros(lpcCopies, nPartCount);
-  for (int32_t i = 0; i < nPartCount && i < rOther.lpcCopies.GetCount(); ++i)
-    if (rOther.lpcCopies[i]) GetPropertyData(i)->Assign(*rOther.lpcCopies[i]);
 }
 
 void OzmCopyDataPropertyConnection_c::GetValueRange(int32_t nPart, OzmPropertyConnectionValueRange_s *pRange)
@@ -493,14 +439,14 @@ uint64_t OzmShapeConnection_c::CreateRequest()
 {
   OzmObj_c *pConnected = GetConnectedObject();
   OZM_ASSERT(pConnected, "0_BasicTypes\\OzmPropertyBase");
-  const OzmPropertyBaseConnectionState_s oState = ReadState(pConnected);
+  const ConnectedState_s oState = ReadState(pConnected);
   OzmFullObjID_g gFrom;
   gFrom.SetFromObj(pOwner);
   const OzmFullObjID_g gKey = LocalKey(nConnectedID);
-  if (g_oShapeHooks.pfnRequestShapeData)
-    for (int32_t i = 0; i < oState.nPartCount; ++i)
-      g_oShapeHooks.pfnRequestShapeData(gKey, i, oDescriptor, gFrom, oState.uCurrentContentsHash,
-                                        "OzmShapeConnection_c::CreateRequest", isPostRequests == 0);
+  const auto pfnRequest = KAVRA_HOOK(g_oShapeHooks, pfnRequestShapeData, c_szSource);
+  for (int32_t i = 0; i < oState.nPartCount; ++i)
+    pfnRequest(gKey, i, oDescriptor, gFrom, oState.uCurrentContentsHash,
+               "OzmShapeConnection_c::CreateRequest", isPostRequests == 0);
   return oState.uCurrentContentsHash;
 }
 
@@ -517,56 +463,16 @@ bool OzmShapeConnection_c::OnDeliverShapeData(uint64_t uHash, const OzmFullObjID
   return StorePart(pData, false, nPart);
 }
 
-OzmCopyDataShapeConnection_c::OzmCopyDataShapeConnection_c(OzmObj_c *pNewOwner,
-                                                           const OzmInputShapeDescriptor_c &rDescriptor,
-                                                           int32_t isNewAutoRequest,
-                                                           int32_t isNewPostRequests, int32_t isNewDropStale)
-    : OzmShapeConnection_c(pNewOwner, rDescriptor, isNewAutoRequest, isNewPostRequests, isNewDropStale)
-{}
-
-OzmCopyDataShapeConnection_c::OzmCopyDataShapeConnection_c(const OzmCopyDataShapeConnection_c &rOther)
-    : OzmShapeConnection_c(rOther)
-{
-  // Only connections without part data are copied this way (their copies are all null).
-  for (int32_t i = 0; i < rOther.lpcCopies.GetCount(); ++i)
-    OZM_ASSERT(!rOther.lpcCopies[i], "0_BasicTypes\\OzmPropertyBase");
-  if (nPartCount > 0) AppendZeros(lpcCopies, nPartCount);
-}
-
 OzmCopyDataShapeConnection_c::~OzmCopyDataShapeConnection_c()
 {
-  FreeCopies();
-  DeleteShapeData(pcEmpty);
   // The shape's extra subscription; the base destructor removes the others.
   if (nSubscribedID != -1 && pOwner)
     Unsubscribe(nSubscribedID, SupplementaryDataEvent(), OzmObj_GetOzmObjID(pOwner));
 }
 
-void OzmCopyDataShapeConnection_c::FreeCopies()
-{
-  for (int32_t i = 0; i < lpcCopies.GetCount(); ++i) {
-    DeleteShapeData(lpcCopies[i]);
-    lpcCopies[i] = nullptr;
-  }
-}
-
-void OzmCopyDataShapeConnection_c::ReleasePart(int32_t nPart)
-{
-  if (nPart < 0 || nPart >= lpcCopies.GetCount()) return;
-  DeleteShapeData(lpcCopies[nPart]);
-  lpcCopies[nPart] = nullptr;
-}
-
-void OzmCopyDataShapeConnection_c::OnPartCountChanged(int32_t nCount)
-{
-  FreeCopies();
-  lpcCopies.RemoveAll();
-  if (nCount > 0) AppendZeros(lpcCopies, nCount);
-}
-
 bool OzmCopyDataShapeConnection_c::StorePart(const OzmShapeDataBinary_c *pData, bool isCheck, int32_t nPart)
 {
-  if (nPart < 0 || nPart >= lpcCopies.GetCount()) return true;
+  if (nPart < 0 || nPart >= (int32_t)lpcCopies.size()) return true;
   if (isCheck &&
       !MeetsRequirement(pData, oDescriptor.nRequestedShapeType, oDescriptor.isAllowShapeConversion))
     return false;
@@ -581,31 +487,104 @@ void OzmCopyDataShapeConnection_c::SetRequestedShapeType(int32_t nTypeCode, uint
   OzmShapeConnection_c::SetRequestedShapeType(nTypeCode, isAllowConversion);
   if (GetDeliveredHash() == 0 || nPartCount == 0) return;
   bool isDropped = false;
-  for (int32_t i = 0; i < nPartCount && i < lpcCopies.GetCount(); ++i)
-    if (!MeetsRequirement(lpcCopies[i], nTypeCode, isAllowConversion)) isDropped = DropPart(i) || isDropped;
+  for (int32_t i = 0; i < nPartCount && i < (int32_t)lpcCopies.size(); ++i)
+    if (!MeetsRequirement(lpcCopies[i].get(), nTypeCode, isAllowConversion))
+      isDropped = DropPart(i) || isDropped;
   if (isDropped && isAutoRequest == 1) RequestDataIfStale();
 }
 
-OzmShapeDataBinary_c *OzmCopyDataShapeConnection_c::GetShapeData(int32_t nPart)
+// ---------------------------------------------------------------------------------------------------
+// The copy-data kinds
+
+OzmPropertyData_c *OzmPropertyDataCopyOps_s::Create(const char *szDebugName)
 {
-  if (nPart < 0 || nPart >= nPartCount || nPart >= lpcCopies.GetCount()) {
-    if (!pcEmpty) pcEmpty = CreateShapeData("OzmCopyDataShapeConnection_c::_pcEmptyShapeData");
-    return pcEmpty;
-  }
-  if (!lpcCopies[nPart]) lpcCopies[nPart] = CreateShapeData("OzmCopyDataShapeConnection_c::_apcShapeData");
-  return lpcCopies[nPart];
+  return new OzmPropertyData_c(szDebugName);
 }
 
-void OzmCopyDataShapeConnection_c::CopyFrom(const OzmCopyDataShapeConnection_c &rOther)
+void OzmPropertyDataCopyOps_s::Copy(OzmPropertyData_c *pTo, const OzmPropertyData_c *pFrom)
+{
+  pTo->Assign(*pFrom);
+}
+
+void OzmPropertyDataCopyOps_s::Deleter_s::operator()(OzmPropertyData_c *pData) const
+{
+  delete pData;
+}
+
+OzmShapeDataBinary_c *OzmShapeDataCopyOps_s::Create(const char *szDebugName)
+{
+  return CreateShapeData(szDebugName);
+}
+
+void OzmShapeDataCopyOps_s::Copy(OzmShapeDataBinary_c *pTo, const OzmShapeDataBinary_c *pFrom)
+{
+  CopyShapeData(pTo, pFrom);
+}
+
+void OzmShapeDataCopyOps_s::Deleter_s::operator()(OzmShapeDataBinary_c *pData) const
+{
+  DeleteShapeData(pData);
+}
+
+template <typename BASE, typename DATA, typename OPS>
+OzmCopyDataConnection_tc<BASE, DATA, OPS>::OzmCopyDataConnection_tc(const OzmCopyDataConnection_tc &rOther)
+    : BASE(rOther)
+{
+  // Only connections without part data are copied this way (their copies are all null).
+  for (const Copy_t &p : rOther.lpcCopies)
+    OZM_ASSERT(!p, "0_BasicTypes\\OzmPropertyBase");
+  if (this->nPartCount > 0) lpcCopies.resize(this->nPartCount);
+}
+
+template <typename BASE, typename DATA, typename OPS>
+OzmCopyDataConnection_tc<BASE, DATA, OPS>::~OzmCopyDataConnection_tc() = default;
+
+template <typename BASE, typename DATA, typename OPS>
+void OzmCopyDataConnection_tc<BASE, DATA, OPS>::FreeCopies()
+{
+  for (Copy_t &p : lpcCopies)
+    p.reset();
+}
+
+template <typename BASE, typename DATA, typename OPS>
+void OzmCopyDataConnection_tc<BASE, DATA, OPS>::ReleasePart(int32_t nPart)
+{
+  if (nPart >= 0 && nPart < (int32_t)lpcCopies.size()) lpcCopies[nPart].reset();
+}
+
+template <typename BASE, typename DATA, typename OPS>
+void OzmCopyDataConnection_tc<BASE, DATA, OPS>::OnPartCountChanged(int32_t nCount)
+{
+  FreeCopies();
+  lpcCopies.clear();
+  if (nCount > 0) lpcCopies.resize(nCount);
+}
+
+template <typename BASE, typename DATA, typename OPS>
+DATA *OzmCopyDataConnection_tc<BASE, DATA, OPS>::GetPartData(int32_t nPart)
+{
+  if (nPart < 0 || nPart >= this->nPartCount || nPart >= (int32_t)lpcCopies.size()) {
+    if (!pcEmpty) pcEmpty.reset(OPS::Create(OPS::c_szEmptyName));
+    return pcEmpty.get();
+  }
+  if (!lpcCopies[nPart]) lpcCopies[nPart].reset(OPS::Create(OPS::c_szPartName));
+  return lpcCopies[nPart].get();
+}
+
+template <typename BASE, typename DATA, typename OPS>
+void OzmCopyDataConnection_tc<BASE, DATA, OPS>::CopyFrom(const OzmCopyDataConnection_tc &rOther)
 {
   if (&rOther == this) return;
-  ReleaseParts();
-  UnsubscribeOzmPropertyBase(nSubscribedID);
+  this->ReleaseParts();
+  this->UnsubscribeOzmPropertyBase(this->nSubscribedID);
   FreeCopies();
-  lpcCopies.RemoveAll();
-  TakeStateFrom(rOther);
-  oDescriptor = rOther.oDescriptor;
-  if (nPartCount > 0) AppendZeros(lpcCopies, nPartCount);
-  for (int32_t i = 0; i < nPartCount && i < rOther.lpcCopies.GetCount(); ++i)
-    if (rOther.lpcCopies[i]) CopyShapeData(GetShapeData(i), rOther.lpcCopies[i]);
+  lpcCopies.clear();
+  this->TakeStateFrom(rOther);
+  this->oDescriptor = rOther.oDescriptor;
+  if (this->nPartCount > 0) lpcCopies.resize(this->nPartCount);
+  for (int32_t i = 0; i < this->nPartCount && i < (int32_t)rOther.lpcCopies.size(); ++i)
+    if (rOther.lpcCopies[i]) OPS::Copy(GetPartData(i), rOther.lpcCopies[i].get());
 }
+
+template class OzmCopyDataConnection_tc<OzmPropertyConnection_c, OzmPropertyData_c, OzmPropertyDataCopyOps_s>;
+template class OzmCopyDataConnection_tc<OzmShapeConnection_c, OzmShapeDataBinary_c, OzmShapeDataCopyOps_s>;

@@ -12,6 +12,8 @@
 // The virtual operations keep their order.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "0_BasicTypes/OzmInputDescriptors.h"
 #include "3_Collections/OzmGrowingList.h"
@@ -33,9 +35,10 @@ struct OzmPropertyBaseConnectionRelay_s
 };
 void OzmPropertyBaseConnection_SetRelay(const OzmPropertyBaseConnectionRelay_s &rRelay);
 
-// What the shape connections need of the shape data model and of the shape side of the cache; installed by
-// the shape subsystem. Without them a shape part has no copy (null), every delivery meets any requirement
-// and shape requests go nowhere.
+// What the shape connections need of the shape data model and of the shape side of the cache. Installed by
+// the engine start (KavraModule_InstallHooks); a missing entry is fatal. Until the shape subsystem exists
+// the fallbacks give a shape part no copy (null), let every delivery meet any requirement and send shape
+// requests nowhere.
 struct OzmShapeConnectionHooks_s
 {
   OzmShapeDataBinary_c *(*pfnCreate)(const char *szDebugName) = nullptr;
@@ -50,6 +53,7 @@ struct OzmShapeConnectionHooks_s
                               uint64_t uContentsHash, const char *szText, bool isImmediate) = nullptr;
 };
 void OzmShapeConnection_SetHooks(const OzmShapeConnectionHooks_s &rHooks);
+const OzmShapeConnectionHooks_s &OzmShapeConnection_GetHooks();
 
 // The value range of a part as a copy-data property connection reports it. 80 bytes.
 struct OzmPropertyConnectionValueRange_s
@@ -149,29 +153,59 @@ protected:
   OzmInputPropertyDescriptor_c oDescriptor;
 };
 
-class OzmCopyDataPropertyConnection_c : public OzmPropertyConnection_c
+// The copy-data kinds of both connections: a private copy of every delivered part, made on first use, and
+// one empty copy handed out for parts outside the count. OPS makes (Create), frees (Deleter_s) and copies
+// (Copy) the part records of its kind and names them. A copy-constructed connection takes no part data:
+// only a connection that holds none is copied that way; one that does is copied with CopyFrom.
+template <typename BASE, typename DATA, typename OPS> class OzmCopyDataConnection_tc : public BASE
 {
 public:
-  OzmCopyDataPropertyConnection_c(OzmObj_c *pOwner, const OzmInputPropertyDescriptor_c &rDescriptor,
-                                  int32_t isAutoRequest, int32_t isPostRequests, int32_t isDropStale);
-  // Only a connection that holds no part data; one that does is copied with CopyFrom.
-  OzmCopyDataPropertyConnection_c(const OzmCopyDataPropertyConnection_c &rOther);
-  ~OzmCopyDataPropertyConnection_c() override;
+  using BASE::BASE;
+  OzmCopyDataConnection_tc(const OzmCopyDataConnection_tc &rOther);
+  ~OzmCopyDataConnection_tc() override;
 
   void ReleasePart(int32_t nPart) override;
   void OnPartCountChanged(int32_t nCount) override;
-  bool StorePart(const OzmPropertyData_c &rData, int32_t nPart, int32_t) override;
 
   // The part's copy, created empty on first use; past the part count the connection's one empty record.
-  OzmPropertyData_c *GetPropertyData(int32_t nPart);
+  DATA *GetPartData(int32_t nPart);
   // A detached deep copy of the other connection: no owner, not subscribed.
-  void CopyFrom(const OzmCopyDataPropertyConnection_c &rOther);
-  void GetValueRange(int32_t nPart, OzmPropertyConnectionValueRange_s *pRange);
+  void CopyFrom(const OzmCopyDataConnection_tc &rOther);
 
-private:
+protected:
+  typedef std::unique_ptr<DATA, typename OPS::Deleter_s> Copy_t;
   void FreeCopies();
-  OzmGrowingList_tc<OzmPropertyData_c *> lpcCopies{"OzmCopyDataPropertyConnection_c::_lcCopies"};
-  OzmPropertyData_c *pcEmpty = nullptr;
+  Copy_t pcEmpty;
+  std::vector<Copy_t> lpcCopies; // one per part, null until made
+};
+
+// The part records of property connections: property data records of their own.
+struct OzmPropertyDataCopyOps_s
+{
+  struct Deleter_s
+  {
+    void operator()(OzmPropertyData_c *pData) const;
+  };
+  static OzmPropertyData_c *Create(const char *szDebugName);
+  static void Copy(OzmPropertyData_c *pTo, const OzmPropertyData_c *pFrom);
+  static constexpr const char *c_szEmptyName = "OzmCopyDataPropertyConnection_c::_pcEmptyOzmPropertyData";
+  static constexpr const char *c_szPartName = "OzmCopyDataPropertyConnection_c::_apcOzmPropertyData";
+};
+
+// Compiled once, in OzmPropertyConnection.cpp.
+extern template class OzmCopyDataConnection_tc<OzmPropertyConnection_c, OzmPropertyData_c,
+                                               OzmPropertyDataCopyOps_s>;
+
+class OzmCopyDataPropertyConnection_c
+    : public OzmCopyDataConnection_tc<OzmPropertyConnection_c, OzmPropertyData_c, OzmPropertyDataCopyOps_s>
+{
+public:
+  using OzmCopyDataConnection_tc::OzmCopyDataConnection_tc;
+
+  bool StorePart(const OzmPropertyData_c &rData, int32_t nPart, int32_t) override;
+
+  OzmPropertyData_c *GetPropertyData(int32_t nPart) { return GetPartData(nPart); }
+  void GetValueRange(int32_t nPart, OzmPropertyConnectionValueRange_s *pRange);
 };
 
 class OzmShapeConnection_c : public OzmPropertyBaseConnection_c
@@ -196,26 +230,34 @@ protected:
   OzmInputShapeDescriptor_c oDescriptor;
 };
 
-class OzmCopyDataShapeConnection_c : public OzmShapeConnection_c
+// The part records of shape connections: the shape data model's, through the shape connection hooks.
+struct OzmShapeDataCopyOps_s
+{
+  struct Deleter_s
+  {
+    void operator()(OzmShapeDataBinary_c *pData) const;
+  };
+  static OzmShapeDataBinary_c *Create(const char *szDebugName); // null without a shape data model
+  static void Copy(OzmShapeDataBinary_c *pTo, const OzmShapeDataBinary_c *pFrom);
+  static constexpr const char *c_szEmptyName = "OzmCopyDataShapeConnection_c::_pcEmptyShapeData";
+  static constexpr const char *c_szPartName = "OzmCopyDataShapeConnection_c::_apcShapeData";
+};
+
+extern template class OzmCopyDataConnection_tc<OzmShapeConnection_c, OzmShapeDataBinary_c,
+                                               OzmShapeDataCopyOps_s>;
+
+class OzmCopyDataShapeConnection_c
+    : public OzmCopyDataConnection_tc<OzmShapeConnection_c, OzmShapeDataBinary_c, OzmShapeDataCopyOps_s>
 {
 public:
-  OzmCopyDataShapeConnection_c(OzmObj_c *pOwner, const OzmInputShapeDescriptor_c &rDescriptor,
-                               int32_t isAutoRequest, int32_t isPostRequests, int32_t isDropStale);
-  OzmCopyDataShapeConnection_c(const OzmCopyDataShapeConnection_c &rOther);
+  using OzmCopyDataConnection_tc::OzmCopyDataConnection_tc;
+  OzmCopyDataShapeConnection_c(const OzmCopyDataShapeConnection_c &rOther) = default;
   ~OzmCopyDataShapeConnection_c() override;
 
-  void ReleasePart(int32_t nPart) override;
-  void OnPartCountChanged(int32_t nCount) override;
   bool StorePart(const OzmShapeDataBinary_c *pData, bool isCheck, int32_t nPart) override;
   void SetRequestedShapeType(int32_t nTypeCode, uint8_t isAllowConversion) override;
 
-  OzmShapeDataBinary_c *GetShapeData(int32_t nPart);
-  void CopyFrom(const OzmCopyDataShapeConnection_c &rOther);
-
-private:
-  void FreeCopies();
-  OzmGrowingList_tc<OzmShapeDataBinary_c *> lpcCopies{"OzmCopyDataShapeConnection_c::_lcCopies"};
-  OzmShapeDataBinary_c *pcEmpty = nullptr;
+  OzmShapeDataBinary_c *GetShapeData(int32_t nPart) { return GetPartData(nPart); }
 };
 
 // A data-flow object's shape input.
@@ -226,13 +268,3 @@ public:
   // The connection's current hash is not 0 and every part holds it.
   bool IsDataCurrent() const { return uCurrentHash != 0 && GetDeliveredHash() == uCurrentHash; }
 };
-
-// What a connection reads of the object it is connected to: its part count and current contents hash.
-// The property base installs the reader; without one every object reads as (0 parts, hash 0).
-struct OzmPropertyBaseConnectionState_s
-{
-  int32_t nPartCount = 0;
-  uint64_t uCurrentContentsHash = 0;
-};
-typedef bool (*OzmPropertyBaseConnectionReader_t)(OzmObj_c *pObj, OzmPropertyBaseConnectionState_s *pState);
-void OzmPropertyBaseConnection_SetReader(OzmPropertyBaseConnectionReader_t pfnReader);

@@ -716,10 +716,7 @@ OzmPropertyData_c::OzmPropertyData_c(const char *szAllocationName) : m_cData(szA
   Clear(false);
 }
 
-OzmPropertyData_c::~OzmPropertyData_c()
-{
-  delete m_pcConstProxyBLOB;
-}
+OzmPropertyData_c::~OzmPropertyData_c() = default;
 
 // ---------------------------------------------------------------------------------------------------
 // Header and sizing
@@ -993,8 +990,9 @@ void OzmPropertyData_c::EnsureDataInMemory() const
 
 Ozm::KavraLib::ProxyBLOB *OzmPropertyData_c::GetConstProxyBLOB()
 {
-  if (!m_pcConstProxyBLOB) m_pcConstProxyBLOB = new OzmBLOBConstProxyBLOBAdapter_c(&m_cData.GetBLOB());
-  return m_pcConstProxyBLOB;
+  if (!m_pcConstProxyBLOB)
+    m_pcConstProxyBLOB = std::make_unique<OzmBLOBConstProxyBLOBAdapter_c>(&m_cData.GetBLOB());
+  return m_pcConstProxyBLOB.get();
 }
 
 int64_t OzmPropertyData_c::StoredValueCount() const

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "3_Collections/OzmBLOB.h"
 #include "3_Collections/OzmGrowingListBLOB.h"
@@ -358,7 +359,7 @@ private:
   OzmString_c m_cName;
   OzmPropertyDataGrowingListBLOB_c m_cData;
   uint8_t m_auFlags[2] = {0, 0}; // meaning owned by the record's users; kept and copied
-  OzmBLOBConstProxyBLOBAdapter_c *m_pcConstProxyBLOB = nullptr;
+  std::unique_ptr<OzmBLOBConstProxyBLOBAdapter_c> m_pcConstProxyBLOB; // made on first use
 
   static std::atomic<const char *> s_szBLOBAllocationName;
 };

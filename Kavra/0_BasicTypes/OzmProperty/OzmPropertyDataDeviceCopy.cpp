@@ -1,5 +1,6 @@
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataDeviceCopy.h"
 
+#include "0_BasicTypes/KavraHooks.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyData.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmProcessing.h"
@@ -50,10 +51,10 @@ public:
   }
 
   OzmCUDAPropertyDataManager_c *pManager;
-  ManagerItem_c *pNextInChain = nullptr;
+  std::unique_ptr<ManagerItem_c> pNextInChain;
   uint64_t uKey;
-  OzmCUDAPropertyData_c *apCopies[c_nUnitSlots] = {};
-  OzmCUDAPropertyData_c::UserNode_s *apNodes[c_nUnitSlots] = {};
+  std::unique_ptr<OzmCUDAPropertyData_c> apCopies[c_nUnitSlots];
+  std::unique_ptr<OzmCUDAPropertyData_c::UserNode_s> apNodes[c_nUnitSlots];
   int32_t anCounters[c_nUnitSlots] = {};
 };
 
@@ -63,16 +64,11 @@ OzmCUDAPropertyDataManager_c::OzmCUDAPropertyDataManager_c()
 
 OzmCUDAPropertyDataManager_c::~OzmCUDAPropertyDataManager_c()
 {
-  // At exit the bulk data managers are gone: only the records go.
-  for (ManagerItem_c *&rpHead : m_apBuckets)
-    while (ManagerItem_c *p = rpHead) {
-      rpHead = p->pNextInChain;
-      for (int32_t i = 0; i < c_nUnitSlots; ++i) {
-        delete p->apNodes[i];
-        delete p->apCopies[i];
-      }
-      delete p;
-    }
+  // At exit the bulk data managers are gone: only the records go. Chains are taken apart one item at a
+  // time, so that a long one does not recurse.
+  for (std::unique_ptr<ManagerItem_c> &rpHead : m_apBuckets)
+    while (rpHead)
+      rpHead = std::move(rpHead->pNextInChain);
 }
 
 OzmCUDAPropertyDataManager_c *OzmCUDAPropertyDataManager_c::GetInstance()
@@ -86,7 +82,8 @@ void OzmCUDAPropertyDataManager_c::SetDeviceMemory(const OzmPropertyDataDeviceMe
   g_oMemory = rMemory;
 }
 
-OzmCUDAPropertyDataManager_c::ManagerItem_c **OzmCUDAPropertyDataManager_c::Bucket(uint64_t uKey)
+std::unique_ptr<OzmCUDAPropertyDataManager_c::ManagerItem_c> *
+OzmCUDAPropertyDataManager_c::Bucket(uint64_t uKey)
 {
   return &m_apBuckets[(uint64_t)(c_nBucketCount - 1) & MixKey(uKey)];
 }
@@ -101,43 +98,42 @@ OzmCUDAPropertyData_c *OzmCUDAPropertyDataManager_c::GetDeviceCopy(const OzmProp
   OZM_ASSERT(pBulk, c_szSource);
   OzmScopedLock oSlotLock(pBulk->oMutex, c_szSource, __LINE__);
   OzmScopedLock oLock(m_cOzmMutex, c_szSource, __LINE__);
-  ManagerItem_c **pp = Bucket(uKey);
+  std::unique_ptr<ManagerItem_c> *pp = Bucket(uKey);
   while (*pp && (*pp)->uKey != uKey)
     pp = &(*pp)->pNextInChain;
   if (!*pp) {
-    *pp = new ManagerItem_c(this, uKey);
+    *pp = std::make_unique<ManagerItem_c>(this, uKey);
     ++m_nItemCount;
   }
-  ManagerItem_c *pItem = *pp;
+  ManagerItem_c *pItem = pp->get();
 
   bool isNew = false;
   if (!pItem->apCopies[nUnit]) {
     const int64_t nSize = rData.GetByteSize();
     OzmPropertyDataDeviceAllocation_s oAllocation;
-    if (!g_oMemory.pfnAllocate || !g_oMemory.pfnAllocate(nUnit, nSize, &oAllocation))
+    if (!KAVRA_HOOK(g_oMemory, pfnAllocate, c_szSource)(nUnit, nSize, &oAllocation))
       OzmDebug_CheckFailed(OZM_KIND_ERROR, c_szSource, 135, "", "Could not allocate CUDA memory");
     OzmBLOBDataPinList cPins(c_szSource, __LINE__);
-    if (const void *pValues = OzmPropertyData_c::LockData(&rData, cPins);
-        pValues && g_oMemory.pfnCopyToDevice)
-      g_oMemory.pfnCopyToDevice(nUnit, oAllocation, pValues, nSize);
-    auto *pCopy = new OzmCUDAPropertyData_c;
+    if (const void *pValues = OzmPropertyData_c::LockData(&rData, cPins))
+      KAVRA_HOOK(g_oMemory, pfnCopyToDevice, c_szSource)(nUnit, oAllocation, pValues, nSize);
+    auto pCopy = std::make_unique<OzmCUDAPropertyData_c>();
     pCopy->oAllocation = oAllocation;
     pCopy->nSize = oAllocation.nSize;
-    auto *pNode = new OzmCUDAPropertyData_c::UserNode_s;
+    auto pNode = std::make_unique<OzmCUDAPropertyData_c::UserNode_s>();
     pNode->oLink.pUser = pItem;
-    pNode->pData = pCopy;
+    pNode->pData = pCopy.get();
     pNode->pItem = pItem;
     pNode->pNext = pCopy->pFirstUser;
     pNode->oLink.pNext = pCopy->pFirstUser ? &pCopy->pFirstUser->oLink : nullptr;
-    if (pCopy->pFirstUser) pCopy->pFirstUser->pPrev = pNode;
-    pCopy->pFirstUser = pNode;
-    if (!pCopy->pLastUser) pCopy->pLastUser = pNode;
+    if (pCopy->pFirstUser) pCopy->pFirstUser->pPrev = pNode.get();
+    pCopy->pFirstUser = pNode.get();
+    if (!pCopy->pLastUser) pCopy->pLastUser = pNode.get();
     pCopy->pUsers = &pNode->oLink;
-    pItem->apCopies[nUnit] = pCopy;
-    pItem->apNodes[nUnit] = pNode;
+    pItem->apCopies[nUnit] = std::move(pCopy);
+    pItem->apNodes[nUnit] = std::move(pNode);
     isNew = true;
   }
-  OzmCUDAPropertyData_c *pCopy = pItem->apCopies[nUnit];
+  OzmCUDAPropertyData_c *pCopy = pItem->apCopies[nUnit].get();
   if (isNew) pBulk->AddToList(pCopy);
   pBulk->Pin(pCopy);
   return pCopy;
@@ -153,7 +149,7 @@ void OzmCUDAPropertyDataManager_c::ReleaseDeviceCopy(OzmCUDAPropertyData_c *pCop
     OzmScopedLock oLock(m_cOzmMutex, c_szSource, __LINE__);
     if (pCopy->pFirstUser)
       for (int32_t i = 0; i < c_nUnitSlots; ++i)
-        if (static_cast<ManagerItem_c *>(pCopy->pFirstUser->pItem)->apCopies[i] == pCopy) nUnit = i;
+        if (static_cast<ManagerItem_c *>(pCopy->pFirstUser->pItem)->apCopies[i].get() == pCopy) nUnit = i;
   }
   OzmBulkDataManager_c *pBulk = OzmProcessing_c::GetBulkDataManager(nUnit);
   OZM_ASSERT(pBulk, c_szSource);
@@ -169,10 +165,10 @@ void OzmCUDAPropertyDataManager_c::OnEvicted(ManagerItem_c *pItem, OzmCUDAProper
   OzmScopedLock oLock(m_cOzmMutex, c_szSource, __LINE__);
   int32_t nUnit = -1;
   for (int32_t i = 0; i < c_nUnitSlots; ++i)
-    if (pItem->apCopies[i] == pCopy) nUnit = i;
+    if (pItem->apCopies[i].get() == pCopy) nUnit = i;
   if (nUnit < 0) return;
-  OzmCUDAPropertyData_c::UserNode_s *pNode = pItem->apNodes[nUnit];
-  if (pNode) {
+  std::unique_ptr<OzmCUDAPropertyData_c> pOwnedCopy = std::move(pItem->apCopies[nUnit]);
+  if (const std::unique_ptr<OzmCUDAPropertyData_c::UserNode_s> pNode = std::move(pItem->apNodes[nUnit])) {
     if (pNode->pPrev)
       pNode->pPrev->pNext = pNode->pNext;
     else
@@ -183,24 +179,22 @@ void OzmCUDAPropertyDataManager_c::OnEvicted(ManagerItem_c *pItem, OzmCUDAProper
       pCopy->pLastUser = pNode->pPrev;
     pCopy->pUsers = pCopy->pFirstUser ? &pCopy->pFirstUser->oLink : nullptr;
     if (pNode->pPrev) pNode->pPrev->oLink.pNext = pNode->pNext ? &pNode->pNext->oLink : nullptr;
-    delete pNode;
   }
-  pItem->apCopies[nUnit] = nullptr;
-  pItem->apNodes[nUnit] = nullptr;
-  if (!pCopy->pFirstUser) {
-    if (g_oMemory.pfnFree) g_oMemory.pfnFree(nUnit, pCopy->oAllocation);
+  if (pCopy->pFirstUser) {
+    (void)pOwnedCopy.release(); // still listed with other users: it stays theirs
+  } else {
+    KAVRA_HOOK(g_oMemory, pfnFree, c_szSource)(nUnit, pCopy->oAllocation);
     if (OzmBulkDataManager_c *pBulk = OzmProcessing_c::GetBulkDataManager(nUnit)) {
       OzmScopedLock oSlotLock(pBulk->oMutex, c_szSource, __LINE__);
       pBulk->Evict(pCopy);
     }
-    delete pCopy;
   }
+  pOwnedCopy.reset();
   if (pItem->IsEmpty()) {
-    for (ManagerItem_c **pp = Bucket(pItem->uKey); *pp; pp = &(*pp)->pNextInChain)
-      if (*pp == pItem) {
-        *pp = pItem->pNextInChain;
+    for (std::unique_ptr<ManagerItem_c> *pp = Bucket(pItem->uKey); *pp; pp = &(*pp)->pNextInChain)
+      if (pp->get() == pItem) {
+        *pp = std::move(pItem->pNextInChain); // the item goes
         --m_nItemCount;
-        delete pItem;
         break;
       }
   }

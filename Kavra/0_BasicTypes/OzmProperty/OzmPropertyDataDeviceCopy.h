@@ -10,6 +10,7 @@
 // mutex first, then the unit's.
 
 #include <cstdint>
+#include <memory>
 
 #include "2_Misc/OzmBulkDataManager.h"
 #include "2_OzmVFS/OzmMutex.h"
@@ -24,8 +25,9 @@ struct OzmPropertyDataDeviceAllocation_s
   int64_t nSize = 0;
 };
 
-// Device memory of a unit: allocate (false when the device has no memory left), upload, free. The CUDA
-// layer installs them; until then nothing can be uploaded and a request is fatal.
+// Device memory of a unit: allocate (false when the device has no memory left), upload, free. Installed by
+// the engine start (KavraModule_InstallHooks); a missing entry is fatal. Until the CUDA layer exists the
+// fallbacks allocate nothing (so a request is fatal), upload and free nothing.
 struct OzmPropertyDataDeviceMemory_s
 {
   bool (*pfnAllocate)(int32_t nUnit, int64_t nSize, OzmPropertyDataDeviceAllocation_s *pAllocation) = nullptr;
@@ -83,9 +85,9 @@ public:
 private:
   friend class ManagerItem_c;
   void OnEvicted(ManagerItem_c *pItem, OzmCUDAPropertyData_c *pCopy);
-  ManagerItem_c **Bucket(uint64_t uKey);
+  std::unique_ptr<ManagerItem_c> *Bucket(uint64_t uKey);
 
   OzmMutex m_cOzmMutex;
-  ManagerItem_c *m_apBuckets[c_nBucketCount] = {};
+  std::unique_ptr<ManagerItem_c> m_apBuckets[c_nBucketCount]; // each owns its chain
   int32_t m_nItemCount = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "2_Misc/OzmDebug.h"
 #include "2_OzmVFS/OzmMutex.h"
@@ -39,11 +41,15 @@ template <typename EC> void AddMembers(const Member_s *pMembers, int32_t nCount)
                          nullptr);
 }
 
-typedef OzmGrowingList_tc<OzmECContentsHashChanged_c *> HashChangedStack_t;
-
-HashChangedStack_t *GetHashChangedStack()
+// The thread's hash-changed events, one per nesting depth reached; the thread slot holds it.
+struct HashChangedStack_s
 {
-  return static_cast<HashChangedStack_t *>(OzmECContentsHashChanged_GetOzmTLSOzmECStack()->Get());
+  std::vector<std::unique_ptr<OzmECContentsHashChanged_c>> lpEvents;
+};
+
+HashChangedStack_s *GetHashChangedStack()
+{
+  return static_cast<HashChangedStack_s *>(OzmECContentsHashChanged_GetOzmTLSOzmECStack()->Get());
 }
 
 int32_t GetHashChangedTop()
@@ -59,29 +65,27 @@ void SetHashChangedTop(int32_t nTop)
 // Thread exit (or the teardown of the thread's object space): the thread's events go.
 void ReleaseHashChangedStack()
 {
-  HashChangedStack_t *pStack = GetHashChangedStack();
+  const std::unique_ptr<HashChangedStack_s> pStack(GetHashChangedStack());
   if (!pStack) return;
-  for (int32_t i = pStack->GetCount(); i-- > 0;)
-    delete (*pStack)[i];
-  delete pStack;
+  // From the deepest nesting level down.
+  while (!pStack->lpEvents.empty())
+    pStack->lpEvents.pop_back();
   OzmECContentsHashChanged_GetOzmTLSOzmECStack()->Set(nullptr);
   SetHashChangedTop(0);
 }
 
-// The thread's hash-calculation event and whether a calculation holds it.
+// The thread's hash-calculation event and whether a calculation holds it; the thread slot holds it.
 struct CalculateGuard_s
 {
-  OzmECCalculateContentsHash_c *pContext = nullptr;
+  std::unique_ptr<OzmECCalculateContentsHash_c> pContext;
   bool isInUse = false;
 };
 
 void ReleaseCalculateGuard()
 {
   OzmECNamedThreadSlot_c *pSlot = OzmECCalculateContentsHash_GetOzmTLSOzmEC();
-  auto *pGuard = static_cast<CalculateGuard_s *>(pSlot->Get());
+  const std::unique_ptr<CalculateGuard_s> pGuard(static_cast<CalculateGuard_s *>(pSlot->Get()));
   if (!pGuard) return;
-  delete pGuard->pContext;
-  delete pGuard;
   pSlot->Set(nullptr);
 }
 
@@ -154,16 +158,12 @@ void OzmECUpdatePropertyBasePercentageComplete_c::RegisterProperties()
 // Per-thread slots
 
 OzmECNamedThreadSlot_c::OzmECNamedThreadSlot_c(const char *szPrefix, const char *szTypeName)
-    : m_pSlot(nullptr)
 {
   snprintf(m_aName, sizeof(m_aName), "%s%s", szPrefix, szTypeName);
-  m_pSlot = new OzmTLS(m_aName);
+  m_pSlot = std::make_unique<OzmTLS>(m_aName);
 }
 
-OzmECNamedThreadSlot_c::~OzmECNamedThreadSlot_c()
-{
-  delete m_pSlot;
-}
+OzmECNamedThreadSlot_c::~OzmECNamedThreadSlot_c() = default;
 
 void *OzmECNamedThreadSlot_c::Get() const
 {
@@ -193,58 +193,58 @@ OzmECNamedThreadSlot_c *OzmECContentsHashChanged_GetOzmTLSStackTop()
   return &s_oSlot;
 }
 
-OzmECCalculateContentsHashScope::OzmECCalculateContentsHashScope() : m_pContext(nullptr), m_isNested(false)
+OzmECCalculateContentsHashScope::OzmECCalculateContentsHashScope()
 {
   OzmECNamedThreadSlot_c *pSlot = OzmECCalculateContentsHash_GetOzmTLSOzmEC();
   auto *pGuard = static_cast<CalculateGuard_s *>(pSlot->Get());
   if (!pGuard) {
-    pGuard = new CalculateGuard_s;
-    pSlot->Set(pGuard);
+    auto pNew = std::make_unique<CalculateGuard_s>();
+    pSlot->Set(pNew.get());
+    pGuard = pNew.release(); // the thread's, until ReleaseCalculateGuard
     OzmReusableECGuard_c::RegisterECTLS(&ReleaseCalculateGuard);
   }
   if (pGuard->isInUse) {
-    m_isNested = true;
-    m_pContext = new OzmECCalculateContentsHash_c();
+    m_pNested = std::make_unique<OzmECCalculateContentsHash_c>();
+    m_pContext = m_pNested.get();
     return;
   }
-  if (!pGuard->pContext) pGuard->pContext = new OzmECCalculateContentsHash_c();
+  if (!pGuard->pContext) pGuard->pContext = std::make_unique<OzmECCalculateContentsHash_c>();
   pGuard->isInUse = true;
-  m_pContext = pGuard->pContext;
+  m_pContext = pGuard->pContext.get();
 }
 
 OzmECCalculateContentsHashScope::~OzmECCalculateContentsHashScope()
 {
   m_pContext->ResetForReuse();
   OzmReusableEC_ResetBase(m_pContext);
-  if (m_isNested) {
-    delete m_pContext;
-    return;
-  }
+  if (m_pNested) return; // the nested context goes with the scope
   auto *pGuard = static_cast<CalculateGuard_s *>(OzmECCalculateContentsHash_GetOzmTLSOzmEC()->Get());
-  OZM_ASSERT(pGuard && pGuard->pContext == m_pContext, c_szSource);
+  OZM_ASSERT(pGuard && pGuard->pContext.get() == m_pContext, c_szSource);
   pGuard->isInUse = false;
 }
 
 OzmECContentsHashChangedScope::OzmECContentsHashChangedScope()
 {
-  HashChangedStack_t *pStack = GetHashChangedStack();
+  HashChangedStack_s *pStack = GetHashChangedStack();
   if (!pStack) {
-    pStack = new HashChangedStack_t("OzmECStackThreadGuard_tc GetOzmTLSOzmECStack()");
-    OzmECContentsHashChanged_GetOzmTLSOzmECStack()->Set(pStack);
+    auto pNew = std::make_unique<HashChangedStack_s>();
+    OzmECContentsHashChanged_GetOzmTLSOzmECStack()->Set(pNew.get());
+    pStack = pNew.release(); // the thread's, until ReleaseHashChangedStack
     SetHashChangedTop(0);
     OzmReusableECGuard_c::RegisterStackTLS(&ReleaseHashChangedStack);
   }
   const int32_t nTop = GetHashChangedTop();
-  if (nTop == pStack->GetCount()) pStack->Append(new OzmECContentsHashChanged_c());
-  m_pContext = (*pStack)[nTop];
+  if (nTop == (int32_t)pStack->lpEvents.size())
+    pStack->lpEvents.push_back(std::make_unique<OzmECContentsHashChanged_c>());
+  m_pContext = pStack->lpEvents[nTop].get();
   SetHashChangedTop(nTop + 1);
 }
 
 OzmECContentsHashChangedScope::~OzmECContentsHashChangedScope()
 {
   const int32_t nTop = GetHashChangedTop();
-  HashChangedStack_t *pStack = GetHashChangedStack();
-  OZM_ASSERT(pStack && nTop > 0 && (*pStack)[nTop - 1] == m_pContext, c_szSource);
+  const HashChangedStack_s *pStack = GetHashChangedStack();
+  OZM_ASSERT(pStack && nTop > 0 && pStack->lpEvents[nTop - 1].get() == m_pContext, c_szSource);
   m_pContext->ResetForReuse();
   OzmReusableEC_ResetBase(m_pContext);
   SetHashChangedTop(nTop - 1);
@@ -252,8 +252,8 @@ OzmECContentsHashChangedScope::~OzmECContentsHashChangedScope()
 
 int32_t OzmECContentsHashChanged_GetStackLength()
 {
-  const HashChangedStack_t *pStack = GetHashChangedStack();
-  return pStack ? pStack->GetCount() : 0;
+  const HashChangedStack_s *pStack = GetHashChangedStack();
+  return pStack ? (int32_t)pStack->lpEvents.size() : 0;
 }
 
 int32_t OzmECContentsHashChanged_GetStackTop()

@@ -9,6 +9,7 @@
 // computation reuses its events from.
 
 #include <cstdint>
+#include <memory>
 
 #include "0_BasicTypes/OzmInputDescriptors.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyData.h"
@@ -118,7 +119,7 @@ public:
 
 private:
   char m_aName[160];
-  OzmTLS *m_pSlot;
+  std::unique_ptr<OzmTLS> m_pSlot;
 };
 
 // The three slots: the calling thread's current hash-calculation event, and its stack of hash-changed
@@ -139,11 +140,11 @@ public:
   OzmECCalculateContentsHashScope(const OzmECCalculateContentsHashScope &) = delete;
   OzmECCalculateContentsHashScope &operator=(const OzmECCalculateContentsHashScope &) = delete;
   OzmECCalculateContentsHash_c *Get() const { return m_pContext; }
-  bool IsNested() const { return m_isNested; }
+  bool IsNested() const { return m_pNested != nullptr; }
 
 private:
-  OzmECCalculateContentsHash_c *m_pContext;
-  bool m_isNested;
+  OzmECCalculateContentsHash_c *m_pContext = nullptr;
+  std::unique_ptr<OzmECCalculateContentsHash_c> m_pNested; // the own context of a nested calculation
 };
 
 // Takes the hash-changed event for the calling thread's current nesting depth (creating and appending one

@@ -3,6 +3,8 @@
 // the producer, and the produce reply takes it over. The cache entry builds it from its accepted requests;
 // the property and shape kinds (requested property types, shape supplementary data) derive from this base.
 
+#include <memory>
+
 class OzmRequestProduceContext_c
 {
 public:
@@ -11,6 +13,9 @@ public:
   OzmRequestProduceContext_c &operator=(const OzmRequestProduceContext_c &) = delete;
   virtual ~OzmRequestProduceContext_c() = default;
 
-  // A copy of the same kind, owned by the caller.
-  virtual OzmRequestProduceContext_c *Clone() const { return new OzmRequestProduceContext_c(*this); }
+  // A copy of the same kind.
+  virtual std::unique_ptr<OzmRequestProduceContext_c> Clone() const
+  {
+    return std::make_unique<OzmRequestProduceContext_c>(*this);
+  }
 };

@@ -1,9 +1,15 @@
 #include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "0_BasicTypes/KavraModule.h"
+#include "0_BasicTypes/OzmDataFlowInputEvents.h"
+#include "0_BasicTypes/OzmDataFlowInputs.h"
+#include "0_BasicTypes/OzmEngineHeap.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
+#include "0_BasicTypes/OzmPropertyBase.h"
 #include "0_BasicTypes/OzmRequestSequenceNumber.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmMem.h"
@@ -12,37 +18,113 @@
 #include "4_ObjectModel/OzmObj.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjStoreParser.h"
+#include "4_ObjectModel/OzmReusableEC.h"
 
 static const char *const c_szSource = "0_BasicTypes\\OzmShape\\OzmShapeDataCache";
 
 namespace {
 
-OzmShapeDataCacheObjHooks_s g_oHooks;
-
 // ---------------------------------------------------------------------------------------------------
-// The object's side
+// The object's side: the entries are parts of property bases (an object of another class reads as having
+// no hash, no parts and no cache policy, and is told nothing).
 
 uint64_t ObjContentsHash(OzmObj_c *pObj)
 {
-  OZM_ASSERT_MSG(g_oHooks.pfnGetCurrentContentsHash, c_szSource,
-                 "the cache's object hooks are not installed");
-  return g_oHooks.pfnGetCurrentContentsHash(pObj);
+  const OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
+  return p ? p->uCurrentContentsHash : 0;
 }
 
 int32_t ObjPolicy(OzmObj_c *pObj)
 {
-  OZM_ASSERT_MSG(g_oHooks.pfnGetMemoryCachePolicy, c_szSource, "the cache's object hooks are not installed");
-  return g_oHooks.pfnGetMemoryCachePolicy(pObj);
+  const OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
+  return p ? p->eMemoryCachePolicy : eOzmCachePolicyNoCaching;
 }
 
 int32_t ObjPartCount(OzmObj_c *pObj)
 {
-  return g_oHooks.pfnGetPartCount ? g_oHooks.pfnGetPartCount(pObj) : 1;
+  const OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
+  return p ? p->nPartCount : 0;
 }
 
 float ObjCompleteFactor(OzmObj_c *pObj)
 {
-  return g_oHooks.pfnGetCompleteFactor ? g_oHooks.pfnGetCompleteFactor(pObj) : 0.0f;
+  const OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
+  return p ? p->rCompleteFactor : 0.0f;
+}
+
+bool ObjIsValidInMemory(OzmObj_c *pObj)
+{
+  const OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
+  return p && p->isValidInMemory;
+}
+
+void ObjSetCompleteFactor(OzmObj_c *pObj, float rFactor)
+{
+  if (OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj))
+    p->SetFloatSubObjWithNotify(p->GetOzmSubObjTypeFromPtr(&p->rCompleteFactor), &p->rCompleteFactor, rFactor,
+                                true, false);
+}
+
+void ObjUpdateCacheState(OzmObj_c *pObj, uint64_t uCachedHash, float rFactor)
+{
+  if (OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj)) p->UpdateCacheState(uCachedHash, rFactor);
+}
+
+void ObjSetContentsHashOnDisk(OzmObj_c *pObj, uint64_t uHash)
+{
+  if (OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj)) p->SetContentsHashOnDisk(uHash);
+}
+
+bool ObjIsReadyToProduce(OzmObj_c *pObj)
+{
+  OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj);
+  return p && p->IsReadyToProduce();
+}
+
+OzmDataFlowInputs_c *ObjInputs(OzmObj_c *pObj)
+{
+  OzmDataFlowObject_c *pFlow = OzmDataFlowObject_Cast(pObj);
+  return pFlow ? pFlow->GetInputConnections() : nullptr;
+}
+
+// Asks the input connections for every input whose data is not current; answers the number of inputs still
+// awaited and sets *pisOk to 0 when a required input is not defined.
+int32_t ObjRequestInputData(OzmObj_c *pObj, int32_t *pisOk)
+{
+  *pisOk = 1;
+  OzmDataFlowInputs_c *pInputs = ObjInputs(pObj);
+  return pInputs ? pInputs->RequestInputData(pisOk) : 0;
+}
+
+// Frees the copied data of all parts of all input connections.
+void ObjReleaseInputs(OzmObj_c *pObj)
+{
+  if (OzmDataFlowInputs_c *pInputs = ObjInputs(pObj)) pInputs->ReleaseAllParts();
+}
+
+// Sends the prepare and the produce events for (hash, part) to the object. A producer that produces at once
+// delivers (DeliverPropertyData, DeliverShapeData) before it returns; one that starts a job answers its id
+// (0: none).
+int64_t ObjProduce(OzmObj_c *pObj, uint64_t uHash, int32_t nPart)
+{
+  const int64_t nID = OzmObj_GetOzmObjID(pObj);
+  if (OzmECPrepareProduceAsAllInputsAvailable_c::GetEventType()) {
+    OzmReusableEC_tc<OzmECPrepareProduceAsAllInputsAvailable_c> oPrepare;
+    OzmEC_c::TriggerOnTarget(oPrepare.Get(), pObj, 0);
+  }
+  if (!OzmECRequestProduceAsAllInputsAvailable_c::GetEventType()) return 0;
+  OzmECRequestProduceAsAllInputsAvailable_c oProduce;
+  oProduce.uContentsHash = uHash;
+  oProduce.iPart = nPart;
+  // The prepare handler may have deleted the object.
+  OzmEC_c::TriggerOnObjID(&oProduce, nID, 0);
+  return (int64_t)oProduce.uJobID;
+}
+
+// Current data has arrived.
+void ObjApplyProducedData(OzmObj_c *pObj)
+{
+  if (OzmPropertyBase_c *p = OzmPropertyBase_Cast(pObj)) p->OnCacheEntryUpdated();
 }
 
 bool IsKeepUpdated(int32_t ePolicy)
@@ -81,10 +163,61 @@ struct Key_s
   }
 };
 
+typedef std::unique_ptr<RegisteredPropertyBaseData_c> Entry_t;
+typedef std::unique_ptr<OzmShapeDataCacheRequest_c> Request_t;
+
 struct QueuedRequest_s
 {
-  OzmShapeDataCacheRequest_c *pRequest;
+  Request_t pRequest;
   int32_t nPart;
+};
+
+// Constant time: the last element takes the place of the removed one.
+template <typename T> void RemoveAtUnordered(std::vector<T> &rList, int32_t nIndex)
+{
+  if (nIndex != (int32_t)rList.size() - 1) rList[nIndex] = std::move(rList.back());
+  rList.pop_back();
+}
+
+// The table's buckets, on the engine heap; each owns the chain of its entries.
+class Buckets_c
+{
+public:
+  explicit Buckets_c(int32_t nCount)
+      : m_nCount(nCount), m_pHeads((Entry_t *)OzmMem_MallocFn(sizeof(Entry_t) * (size_t)nCount))
+  {
+    std::uninitialized_value_construct_n(m_pHeads.get(), nCount);
+  }
+  Buckets_c(Buckets_c &&rOther) noexcept : m_nCount(rOther.m_nCount), m_pHeads(std::move(rOther.m_pHeads))
+  {
+    rOther.m_nCount = 0;
+  }
+  Buckets_c &operator=(Buckets_c &&rOther) noexcept
+  {
+    Destroy();
+    m_nCount = rOther.m_nCount;
+    m_pHeads = std::move(rOther.m_pHeads);
+    rOther.m_nCount = 0;
+    return *this;
+  }
+  ~Buckets_c() { Destroy(); }
+
+  int32_t GetCount() const { return m_nCount; }
+  Entry_t &operator[](int32_t nIndex) const { return m_pHeads.get()[nIndex]; }
+  // The entries go bucket by bucket, each chain from its head.
+  void Destroy()
+  {
+    for (int32_t i = 0; i < m_nCount; ++i)
+      while (Entry_t &rHead = (*this)[i])
+        rHead = std::move(rHead->pNext);
+    std::destroy_n(m_pHeads.get(), m_nCount);
+    m_pHeads.reset();
+    m_nCount = 0;
+  }
+
+private:
+  int32_t m_nCount;
+  OzmEngineHeapPtr_t<Entry_t> m_pHeads;
 };
 
 class Table_c
@@ -95,63 +228,54 @@ public:
 
   ~Table_c()
   {
-    for (int32_t i = 0; i < m_nBucketCount; ++i)
-      for (RegisteredPropertyBaseData_c *p = m_ppBuckets[i]; p;) {
-        RegisteredPropertyBaseData_c *pNext = p->pNext;
-        delete p;
-        p = pNext;
-      }
-    OzmMem_FreeFn(m_ppBuckets);
-    for (int32_t i = 0; i < lRequests.GetCount(); ++i)
-      delete lRequests[i].pRequest;
-    for (int32_t i = 0; i < lDropped.GetCount(); ++i)
-      delete lDropped[i];
+    m_oBuckets.Destroy();
+    lRequests.clear();
+    lDropped.clear();
     FreeUnregistered();
   }
 
   RegisteredPropertyBaseData_c *Find(const Key_s &k) const
   {
-    for (RegisteredPropertyBaseData_c *p = m_ppBuckets[Bucket(k, m_nBucketCount)]; p; p = p->pNext)
+    for (RegisteredPropertyBaseData_c *p = m_oBuckets[Bucket(k, m_oBuckets.GetCount())].get(); p;
+         p = p->pNext.get())
       if (p->gKey.nThreadID == k.nThreadID && p->gKey.nObjID == k.nObjID && p->nPart == k.nPart) return p;
     return nullptr;
   }
 
-  void Insert(RegisteredPropertyBaseData_c *pEntry)
+  void Insert(Entry_t pEntry)
   {
-    if (m_nCount + 1 > (int64_t)m_nBucketCount * c_nMaxLoad) Grow();
-    RegisteredPropertyBaseData_c *&rHead = m_ppBuckets[Bucket(KeyOf(pEntry), m_nBucketCount)];
-    pEntry->pNext = rHead;
-    rHead = pEntry;
+    if (m_nCount + 1 > (int64_t)m_oBuckets.GetCount() * c_nMaxLoad) Grow();
+    Entry_t &rHead = m_oBuckets[Bucket(KeyOf(pEntry.get()), m_oBuckets.GetCount())];
+    pEntry->pNext = std::move(rHead);
+    rHead = std::move(pEntry);
     ++m_nCount;
   }
 
-  // Unlinks the entry; the caller destroys it.
-  bool Remove(RegisteredPropertyBaseData_c *pEntry)
+  // Unlinks the entry and hands it to the caller; null when it is not in the table.
+  Entry_t Remove(RegisteredPropertyBaseData_c *pEntry)
   {
-    for (RegisteredPropertyBaseData_c **pp = &m_ppBuckets[Bucket(KeyOf(pEntry), m_nBucketCount)]; *pp;
-         pp = &(*pp)->pNext)
-      if (*pp == pEntry) {
-        *pp = pEntry->pNext;
-        pEntry->pNext = nullptr;
+    for (Entry_t *pp = &m_oBuckets[Bucket(KeyOf(pEntry), m_oBuckets.GetCount())]; *pp; pp = &(*pp)->pNext)
+      if (pp->get() == pEntry) {
+        Entry_t pOwned = std::move(*pp);
+        *pp = std::move(pOwned->pNext);
         --m_nCount;
-        return true;
+        return pOwned;
       }
-    return false;
+    return nullptr;
   }
 
   int32_t GetCount() const { return m_nCount; }
 
   void FreeUnregistered()
   {
-    for (int32_t i = lUnregistered.GetCount(); i-- > 0;)
-      delete lUnregistered[i];
-    lUnregistered.RemoveAll();
+    while (!lUnregistered.empty())
+      lUnregistered.pop_back();
   }
 
-  OzmGrowingList_tc<RegisteredPropertyBaseData_c *> lUnregistered{"OzmShapeDataCache_c::_lcUnregistered"};
-  OzmGrowingList_tc<RegisteredPropertyBaseData_c *> lDropped{"OzmShapeDataCache_c::_lcDropped"};
+  std::vector<Entry_t> lUnregistered; // freed when the outermost operation ends
+  std::vector<Entry_t> lDropped;      // out of the table until the object's subscriptions come back
   OzmGrowingList_tc<Key_s> lUpdates{"OzmShapeDataCache_c::_lcChangedObjKeys"};
-  OzmGrowingList_tc<QueuedRequest_s> lRequests{"OzmShapeDataCache_c::_lcRequests"};
+  std::vector<QueuedRequest_s> lRequests;
   int32_t nOperationDepth = 0;
 
 private:
@@ -168,49 +292,34 @@ private:
   }
   void Grow()
   {
-    const int32_t nNew = m_nBucketCount * 2;
-    auto **ppNew = (RegisteredPropertyBaseData_c **)OzmMem_MallocFn(sizeof(void *) * (size_t)nNew);
-    std::fill(ppNew, ppNew + nNew, nullptr);
-    for (int32_t i = 0; i < m_nBucketCount; ++i)
-      for (RegisteredPropertyBaseData_c *p = m_ppBuckets[i]; p;) {
-        RegisteredPropertyBaseData_c *pNext = p->pNext;
-        RegisteredPropertyBaseData_c *&rHead = ppNew[Bucket(KeyOf(p), nNew)];
-        p->pNext = rHead;
-        rHead = p;
-        p = pNext;
+    const int32_t nNew = m_oBuckets.GetCount() * 2;
+    Buckets_c oNew(nNew);
+    for (int32_t i = 0; i < m_oBuckets.GetCount(); ++i)
+      while (Entry_t p = std::move(m_oBuckets[i])) {
+        m_oBuckets[i] = std::move(p->pNext);
+        Entry_t &rHead = oNew[Bucket(KeyOf(p.get()), nNew)];
+        p->pNext = std::move(rHead);
+        rHead = std::move(p);
       }
-    OzmMem_FreeFn(m_ppBuckets);
-    m_ppBuckets = ppNew;
-    m_nBucketCount = nNew;
+    m_oBuckets = std::move(oNew);
   }
 
-  int32_t m_nBucketCount = c_nFirstBucketCount;
-  RegisteredPropertyBaseData_c **m_ppBuckets = [] {
-    auto **pp =
-        (RegisteredPropertyBaseData_c **)OzmMem_MallocFn(sizeof(void *) * (size_t)c_nFirstBucketCount);
-    std::fill(pp, pp + c_nFirstBucketCount, nullptr);
-    return pp;
-  }();
+  Buckets_c m_oBuckets{c_nFirstBucketCount};
   int32_t m_nCount = 0;
 };
 
 // Freed by Shutdown, or when the thread ends.
-struct TableHolder_s
-{
-  Table_c *pTable = nullptr;
-  ~TableHolder_s() { delete pTable; }
-};
-thread_local TableHolder_s t_oTable;
+thread_local std::unique_ptr<Table_c> t_pTable;
 
 Table_c *GetTable()
 {
-  return t_oTable.pTable;
+  return t_pTable.get();
 }
 
 Table_c &EnsureTable()
 {
-  if (!t_oTable.pTable) t_oTable.pTable = new Table_c;
-  return *t_oTable.pTable;
+  if (!t_pTable) t_pTable = std::make_unique<Table_c>();
+  return *t_pTable;
 }
 
 Key_s KeyOf(OzmObj_c *pObj, int32_t nPart)
@@ -245,7 +354,7 @@ public:
     // Updates that queue further updates settle within a few rounds; what is left waits for the next
     // queue step.
     for (int32_t nRound = 0; nRound < 16 && !IsDeferring(); ++nRound) {
-      if (pTable->lUpdates.GetCount() == 0 && pTable->lRequests.GetCount() == 0) break;
+      if (pTable->lUpdates.GetCount() == 0 && pTable->lRequests.empty()) break;
       ++pTable->nOperationDepth;
       DrainQueues(*pTable);
       --pTable->nOperationDepth;
@@ -265,7 +374,7 @@ uint64_t CurrentSequenceNumber()
   return (uint64_t)n;
 }
 
-// The result of a job the entry took over: delivered after the produce hook, for the hash in production.
+// The result of a job the entry took over: delivered after the produce events, for the hash in production.
 bool IsJobResult(const RegisteredPropertyBaseData_c *pEntry, uint64_t uHash)
 {
   return !pEntry->isProducing && !pEntry->isBusy && pEntry->nJobID != 0 && uHash != 0 &&
@@ -285,18 +394,15 @@ void DrainQueues(Table_c &rTable)
 {
   OzmGrowingList_tc<Key_s> lKeys("OzmShapeDataCache_c::_lcQueuedKeys");
   // Requests first: each joins its entry's pending list.
-  OzmGrowingList_tc<QueuedRequest_s> lRequests("OzmShapeDataCache_c::_lcQueuedRequests");
-  for (int32_t i = 0; i < rTable.lRequests.GetCount(); ++i)
-    lRequests.Append(rTable.lRequests[i]);
-  rTable.lRequests.RemoveAll();
-  for (int32_t i = 0; i < lRequests.GetCount(); ++i) {
-    OzmShapeDataCacheRequest_c *pRequest = lRequests[i].pRequest;
-    const Key_s k{pRequest->gTarget.nThreadID, pRequest->gTarget.nObjID, lRequests[i].nPart};
+  std::vector<QueuedRequest_s> lRequests = std::move(rTable.lRequests);
+  rTable.lRequests.clear();
+  for (QueuedRequest_s &r : lRequests) {
+    const Request_t pRequest = std::move(r.pRequest);
+    const Key_s k{pRequest->gTarget.nThreadID, pRequest->gTarget.nObjID, r.nPart};
     if (RegisteredPropertyBaseData_c *pEntry = rTable.Find(k)) {
       if (!KavraModule_c::IsShuttingDown()) pEntry->AddPendingRequest(*pRequest);
       lKeys.Append(k);
     }
-    delete pRequest;
   }
   for (int32_t i = 0; i < rTable.lUpdates.GetCount(); ++i)
     lKeys.Append(rTable.lUpdates[i]);
@@ -316,14 +422,14 @@ void DrainQueues(Table_c &rTable)
 // ---------------------------------------------------------------------------------------------------
 // Requests
 
-OzmShapeDataCacheRequest_c *OzmShapeRequest_c::Clone() const
+std::unique_ptr<OzmShapeDataCacheRequest_c> OzmShapeRequest_c::Clone() const
 {
-  return new OzmShapeRequest_c(*this);
+  return std::make_unique<OzmShapeRequest_c>(*this);
 }
 
-OzmShapeDataCacheRequest_c *OzmPropertyRequest_c::Clone() const
+std::unique_ptr<OzmShapeDataCacheRequest_c> OzmPropertyRequest_c::Clone() const
 {
-  return new OzmPropertyRequest_c(*this);
+  return std::make_unique<OzmPropertyRequest_c>(*this);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -337,10 +443,10 @@ RegisteredPropertyBaseData_c::RegisteredPropertyBaseData_c(const OzmFullObjID_g 
 RegisteredPropertyBaseData_c::~RegisteredPropertyBaseData_c()
 {
   CancelJob(nJobID);
-  for (int32_t i = m_lPending.GetCount(); i-- > 0;)
-    delete m_lPending[i];
-  for (int32_t i = m_lProcessed.GetCount(); i-- > 0;)
-    delete m_lProcessed[i];
+  while (!m_lPending.empty())
+    m_lPending.pop_back();
+  while (!m_lProcessed.empty())
+    m_lProcessed.pop_back();
 }
 
 void RegisteredPropertyBaseData_c::Update()
@@ -380,7 +486,7 @@ void RegisteredPropertyBaseData_c::TryProduce(OzmObj_c *pObj)
   OzmRequestSequenceNumberScope_s oScope;
   OzmRequestSequenceNumber_EnterWithValue(oScope, (int64_t)uSequence);
   int32_t isOk = 1;
-  const int32_t nAwaited = g_oHooks.pfnRequestInputData ? g_oHooks.pfnRequestInputData(pObj, &isOk) : 0;
+  const int32_t nAwaited = ObjRequestInputData(pObj, &isOk);
   if (nAwaited == 0 && isOk) ProduceIfReady(pObj);
   OzmRequestSequenceNumber_Leave(oScope);
 }
@@ -389,7 +495,7 @@ void RegisteredPropertyBaseData_c::ProduceIfReady(OzmObj_c *pObj)
 {
   if (uProductionHash != 0) return;
   if (HasRequestForWantedHash(nullptr)) {
-    if (g_oHooks.pfnIsReadyToProduce && !g_oHooks.pfnIsReadyToProduce(pObj)) {
+    if (!ObjIsReadyToProduce(pObj)) {
       DropStaleRequests();
       return;
     }
@@ -397,24 +503,23 @@ void RegisteredPropertyBaseData_c::ProduceIfReady(OzmObj_c *pObj)
   }
   DropStaleRequests();
   // Inputs are released once every part of the object is current.
-  if (uWantedHash == 0 || !g_oHooks.pfnReleaseInputs) return;
+  if (uWantedHash == 0) return;
   const int32_t nParts = ObjPartCount(pObj);
   for (int32_t i = 0; i < nParts; ++i) {
     const RegisteredPropertyBaseData_c *pEntry =
         i == nPart ? this : FindEntry(Key_s{gKey.nThreadID, gKey.nObjID, i});
     if (!pEntry || pEntry->uCachedHash != uWantedHash) return;
   }
-  g_oHooks.pfnReleaseInputs(pObj);
+  ObjReleaseInputs(pObj);
 }
 
 void RegisteredPropertyBaseData_c::Produce(OzmObj_c *pObj)
 {
   uProductionHash = uWantedHash;
-  if (!g_oHooks.pfnProduce) return;
   isProducing = 1;
-  const int64_t nJob = g_oHooks.pfnProduce(pObj, uProductionHash, nPart, nullptr);
+  const int64_t nJob = ObjProduce(pObj, uProductionHash, nPart);
   isProducing = 0;
-  // A production cancelled during the hook has given its hash up: its job is over.
+  // A production cancelled during the produce events has given its hash up: its job is over.
   if (!isDataArrived && nJob != 0 && uProductionHash != 0) {
     CancelJob(nJobID);
     nJobID = nJob;
@@ -434,8 +539,7 @@ void RegisteredPropertyBaseData_c::StoreHash(uint64_t uHash, bool *pisStore)
 
 void RegisteredPropertyBaseData_c::HandOn(OzmObj_c *pObj, bool isAnswerRequests)
 {
-  if (uCachedHash == uWantedHash && g_oHooks.pfnApplyProducedData)
-    g_oHooks.pfnApplyProducedData(pObj, nPart, GetCachedPropertyData());
+  if (uCachedHash == uWantedHash) ObjApplyProducedData(pObj);
   if (!AnswerProcessedRequests(pObj, isAnswerRequests)) return;
   uProductionHash = 0;
   DropStaleRequests();
@@ -466,7 +570,7 @@ void RegisteredPropertyBaseData_c::RefreshObjectCacheState(OzmObj_c *pObj)
     rFactor = 0.0f;
   else if (uCachedHash == uWantedHash)
     rFactor = 1.0f;
-  if (g_oHooks.pfnUpdateCacheState) g_oHooks.pfnUpdateCacheState(pObj, uCachedHash, rFactor);
+  ObjUpdateCacheState(pObj, uCachedHash, rFactor);
 }
 
 bool RegisteredPropertyBaseData_c::IsSameRequest(const OzmShapeDataCacheRequest_c &rExisting,
@@ -477,55 +581,53 @@ bool RegisteredPropertyBaseData_c::IsSameRequest(const OzmShapeDataCacheRequest_
 
 void RegisteredPropertyBaseData_c::AddPendingRequest(const OzmShapeDataCacheRequest_c &rRequest)
 {
-  for (int32_t i = 0; i < m_lProcessed.GetCount(); ++i)
-    if (IsSameRequest(*m_lProcessed[i], rRequest)) return;
-  for (int32_t i = 0; i < m_lPending.GetCount(); ++i)
-    if (IsSameRequest(*m_lPending[i], rRequest)) return;
-  m_lPending.Append(rRequest.Clone());
+  for (const Request_t &p : m_lProcessed)
+    if (IsSameRequest(*p, rRequest)) return;
+  for (const Request_t &p : m_lPending)
+    if (IsSameRequest(*p, rRequest)) return;
+  m_lPending.push_back(rRequest.Clone());
 }
 
 void RegisteredPropertyBaseData_c::ProcessPendingRequests(OzmObj_c *pObj)
 {
   // Handling a request may produce, and production may add requests: walk by index up to the current count.
-  for (int32_t i = 0; i < m_lPending.GetCount(); ++i) {
-    OzmShapeDataCacheRequest_c *pRequest = m_lPending[i];
+  for (int32_t i = 0; i < (int32_t)m_lPending.size(); ++i) {
+    const OzmShapeDataCacheRequest_c *pRequest = m_lPending[i].get();
     if (uCachedHash != 0 && pRequest->uHash == uCachedHash && !OzmObjStore_IsParseStringInProgress()) {
       DeliverToRequest(*pRequest);
       continue;
     }
     if (pRequest->uHash != uWantedHash) continue; // neither cached nor wanted: dropped
-    OzmShapeDataCacheRequest_c *pAccepted = pRequest->Clone();
+    Request_t pAccepted = pRequest->Clone();
     pAccepted->isLogged = 0;
-    m_lProcessed.Append(pAccepted);
+    m_lProcessed.push_back(std::move(pAccepted));
     if (uProductionHash != uWantedHash) TryProduce(pObj);
   }
-  for (int32_t i = m_lPending.GetCount(); i-- > 0;)
-    delete m_lPending[i];
-  m_lPending.RemoveAll();
+  while (!m_lPending.empty())
+    m_lPending.pop_back();
 }
 
 bool RegisteredPropertyBaseData_c::AnswerProcessedRequests(OzmObj_c *, bool)
 {
-  for (int32_t i = m_lProcessed.GetCount(); i-- > 0;) {
-    if (i >= m_lProcessed.GetCount()) continue; // a delivery handler changed the list
-    OzmShapeDataCacheRequest_c *pRequest = m_lProcessed[i];
-    if (pRequest->uHash != uCachedHash) continue;
-    m_lProcessed.RemoveAtUnordered(i);
+  for (int32_t i = (int32_t)m_lProcessed.size(); i-- > 0;) {
+    if (i >= (int32_t)m_lProcessed.size()) continue; // a delivery handler changed the list
+    if (m_lProcessed[i]->uHash != uCachedHash) continue;
+    const Request_t pRequest = std::move(m_lProcessed[i]);
+    RemoveAtUnordered(m_lProcessed, i);
     if (!pRequest->gRequester.IsNull()) DeliverToRequest(*pRequest);
-    delete pRequest;
   }
   return true;
 }
 
 void RegisteredPropertyBaseData_c::RemoveProcessed(int32_t nIndex)
 {
-  delete m_lProcessed[nIndex];
-  m_lProcessed.RemoveAtUnordered(nIndex);
+  m_lProcessed[nIndex].reset();
+  RemoveAtUnordered(m_lProcessed, nIndex);
 }
 
 void RegisteredPropertyBaseData_c::DropStaleRequests()
 {
-  for (int32_t i = m_lProcessed.GetCount(); i-- > 0;) {
+  for (int32_t i = (int32_t)m_lProcessed.size(); i-- > 0;) {
     const uint64_t uHash = m_lProcessed[i]->uHash;
     if (uHash != uWantedHash && uHash != uProductionHash) RemoveProcessed(i);
   }
@@ -533,33 +635,28 @@ void RegisteredPropertyBaseData_c::DropStaleRequests()
 
 void RegisteredPropertyBaseData_c::DropOwnRequests()
 {
-  for (int32_t i = m_lProcessed.GetCount(); i-- > 0;)
+  for (int32_t i = (int32_t)m_lProcessed.size(); i-- > 0;)
     if (m_lProcessed[i]->gRequester.IsNull()) RemoveProcessed(i);
-  for (int32_t i = m_lPending.GetCount(); i-- > 0;)
-    if (m_lPending[i]->gRequester.IsNull()) {
-      delete m_lPending[i];
-      m_lPending.RemoveAt(i);
-    }
+  for (int32_t i = (int32_t)m_lPending.size(); i-- > 0;)
+    if (m_lPending[i]->gRequester.IsNull()) m_lPending.erase(m_lPending.begin() + i);
 }
 
 void RegisteredPropertyBaseData_c::RequestDataForCacheInternal()
 {
-  OzmShapeDataCacheRequest_c *pOwn = CreateRequest();
+  const Request_t pOwn = CreateRequest();
   pOwn->gTarget = gKey;
   pOwn->uHash = uWantedHash;
   pOwn->cName.Assign("RegisteredPropertyBaseData_tc::RequestDataForCacheInternal");
   pOwn->uSequenceNumber = CurrentSequenceNumber();
   FillOwnRequest(*pOwn);
   AddPendingRequest(*pOwn);
-  delete pOwn;
 }
 
 bool RegisteredPropertyBaseData_c::HasRequestForWantedHash(uint64_t *puSequenceNumber) const
 {
   if (puSequenceNumber) *puSequenceNumber = UINT64_MAX;
   bool isAny = false;
-  for (int32_t i = 0; i < m_lProcessed.GetCount(); ++i) {
-    const OzmShapeDataCacheRequest_c *p = m_lProcessed[i];
+  for (const Request_t &p : m_lProcessed) {
     if (p->uHash == 0 || p->uHash != uWantedHash) continue;
     isAny = true;
     if (!puSequenceNumber) break;
@@ -626,11 +723,6 @@ OzmShapeDataCache_c *OzmShapeDataCache_c::GetInstance()
   return &s_oCache;
 }
 
-void OzmShapeDataCache_c::SetObjHooks(const OzmShapeDataCacheObjHooks_s &rHooks)
-{
-  g_oHooks = rHooks;
-}
-
 void OzmShapeDataCache_c::RegisterPart(OzmObj_c *pObj, int32_t nPart)
 {
   if (!pObj) return;
@@ -645,9 +737,9 @@ void OzmShapeDataCache_c::RegisterPart(OzmObj_c *pObj, int32_t nPart)
                  (long long)k.nObjID);
   const OzmFullObjID_g gKey(k.nThreadID, k.nObjID);
   if (isShape)
-    rTable.Insert(new RegisteredShapeDataBase_c(gKey, nPart));
+    rTable.Insert(std::make_unique<RegisteredShapeDataBase_c>(gKey, nPart));
   else
-    rTable.Insert(new RegisteredPropertyData_c(gKey, nPart));
+    rTable.Insert(std::make_unique<RegisteredPropertyData_c>(gKey, nPart));
 }
 
 void OzmShapeDataCache_c::UnregisterPart(OzmObj_c *pObj, int32_t nPart)
@@ -655,13 +747,10 @@ void OzmShapeDataCache_c::UnregisterPart(OzmObj_c *pObj, int32_t nPart)
   Table_c *pTable = GetTable();
   RegisteredPropertyBaseData_c *pEntry = pTable && pObj ? pTable->Find(KeyOf(pObj, nPart)) : nullptr;
   if (!pEntry) return;
-  pTable->Remove(pEntry);
+  Entry_t pOwned = pTable->Remove(pEntry);
   // A handler of the entry's own update may unregister it: the update still works on it, so it is freed
   // when the outermost cache operation ends.
-  if (pTable->nOperationDepth > 0)
-    pTable->lUnregistered.Append(pEntry);
-  else
-    delete pEntry;
+  if (pTable->nOperationDepth > 0) pTable->lUnregistered.push_back(std::move(pOwned));
 }
 
 RegisteredPropertyBaseData_c *OzmShapeDataCache_c::FindEntry(OzmObj_c *pObj, int32_t nPart) const
@@ -688,8 +777,7 @@ void OzmShapeDataCache_c::OnCachePolicyChanged(OzmObj_c *pObj, int32_t nPart, bo
     // The cache asked for the data itself only because the policy kept it updated: without dropping that
     // request the next update would start the production again.
     pEntry->DropOwnRequests();
-    const bool isValid = g_oHooks.pfnIsValidInMemory && g_oHooks.pfnIsValidInMemory(pObj);
-    if (!isValid && g_oHooks.pfnSetCompleteFactor) g_oHooks.pfnSetCompleteFactor(pObj, 0.0f);
+    if (!ObjIsValidInMemory(pObj)) ObjSetCompleteFactor(pObj, 0.0f);
   }
   (void)isImmediate; // every update runs at once here
   if (IsDeferring() || pEntry->isBusy)
@@ -733,8 +821,8 @@ void OzmShapeDataCache_c::InvalidateCachedData(OzmObj_c *pObj, int32_t nPart)
   const bool isOtherProduction =
       pEntry->uProductionHash != 0 && pEntry->uProductionHash != pEntry->uWantedHash;
   const float rFactor = pEntry->uWantedHash == 0 || isOtherProduction ? 0.0f : ObjCompleteFactor(pObj);
-  if (g_oHooks.pfnUpdateCacheState) g_oHooks.pfnUpdateCacheState(pObj, 0, rFactor);
-  if (g_oHooks.pfnSetContentsHashOnDisk) g_oHooks.pfnSetContentsHashOnDisk(pObj, 0);
+  ObjUpdateCacheState(pObj, 0, rFactor);
+  ObjSetContentsHashOnDisk(pObj, 0);
   OzmECNotifyPropertyBaseDataInvalidated_c oNotice;
   oNotice.gObject = pEntry->gKey;
   oNotice.uContentsHash = ObjContentsHash(pObj);
@@ -800,7 +888,7 @@ bool OzmShapeDataCache_c::RequestPropertyData(const OzmFullObjID_g &gTarget, int
     pEntry->Update();
     return true;
   }
-  EnsureTable().lRequests.Append(QueuedRequest_s{oRecord.Clone(), nPart});
+  EnsureTable().lRequests.push_back(QueuedRequest_s{oRecord.Clone(), nPart});
   return true;
 }
 
@@ -844,10 +932,8 @@ void OzmShapeDataCache_c::DropObjectSubscriptions(OzmObj_c *pObj)
   if (!pTable || !pObj) return;
   const int32_t nParts = ObjPartCount(pObj);
   for (int32_t i = 0; i < nParts; ++i)
-    if (RegisteredPropertyBaseData_c *pEntry = pTable->Find(KeyOf(pObj, i))) {
-      pTable->Remove(pEntry);
-      pTable->lDropped.Append(pEntry);
-    }
+    if (RegisteredPropertyBaseData_c *pEntry = pTable->Find(KeyOf(pObj, i)))
+      pTable->lDropped.push_back(pTable->Remove(pEntry));
 }
 
 void OzmShapeDataCache_c::RefreshObjectSubscriptions(OzmObj_c *pObj)
@@ -855,14 +941,13 @@ void OzmShapeDataCache_c::RefreshObjectSubscriptions(OzmObj_c *pObj)
   Table_c *pTable = GetTable();
   if (!pTable || !pObj) return;
   const int64_t nID = OzmObj_GetOzmObjID(pObj);
-  for (int32_t i = pTable->lDropped.GetCount(); i-- > 0;) {
-    RegisteredPropertyBaseData_c *pEntry = pTable->lDropped[i];
+  for (int32_t i = (int32_t)pTable->lDropped.size(); i-- > 0;) {
+    const RegisteredPropertyBaseData_c *pEntry = pTable->lDropped[i].get();
     if (pEntry->gKey.nObjID != nID || !IsCallingThread(pEntry->gKey.nThreadID)) continue;
-    pTable->lDropped.RemoveAt(i);
-    if (pTable->Find(KeyOf(pObj, pEntry->nPart)))
-      delete pEntry; // registered anew meanwhile
-    else
-      pTable->Insert(pEntry);
+    Entry_t pOwned = std::move(pTable->lDropped[i]);
+    pTable->lDropped.erase(pTable->lDropped.begin() + i);
+    // One registered anew meanwhile wins; the dropped entry goes.
+    if (!pTable->Find(KeyOf(pObj, pOwned->nPart))) pTable->Insert(std::move(pOwned));
   }
 }
 
@@ -885,8 +970,13 @@ void OzmShapeDataCache_c::QueueUpdate(const OzmFullObjID_g &gKey, int32_t nPart)
   EnsureTable().lUpdates.Append(Key_s{OzmObj_GetCurrentThreadID(), gKey.nObjID, nPart});
 }
 
+int32_t OzmShapeDataCache_c::GetQueuedCount() const
+{
+  const Table_c *pTable = GetTable();
+  return pTable ? pTable->lUpdates.GetCount() + (int32_t)pTable->lRequests.size() : 0;
+}
+
 void OzmShapeDataCache_c::Shutdown()
 {
-  delete t_oTable.pTable;
-  t_oTable.pTable = nullptr;
+  t_pTable.reset();
 }

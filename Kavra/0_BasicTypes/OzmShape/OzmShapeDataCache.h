@@ -5,10 +5,12 @@
 // the object's memory cache policy says, and answers the data requests of other objects.
 //
 // One entry per (object, part), in a table of the thread that owns the object. Data is current exactly when
-// the entry's cached hash equals the object's current contents hash; 0 means no data.
+// the entry's cached hash equals the object's current contents hash; 0 means no data. The cache reads and
+// tells the property base directly: its hash, policy, part count, completion, inputs and readiness, and
+// the produce events ("PrepareProduceAsAllInputsAvailable", "RequestProduceAsAllInputsAvailable").
 //
-// This cache works synchronously on the calling thread: an update runs at once, production calls the
-// object's produce hook on the calling thread, and the producer delivers before the hook returns. What
+// This cache works synchronously on the calling thread: an update runs at once, production sends the
+// produce events on the calling thread, and the producer delivers before they return. What
 // arrives while an entry is busy, or while object-store text is being parsed, waits in the thread's queues
 // until the outermost cache operation ends or ProcessQueued runs. Requests for, and deliveries of, objects
 // of other threads are not served (the calls answer false).
@@ -16,6 +18,8 @@
 // Everything here is thread-local; nothing takes a lock.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "0_BasicTypes/OzmProperty/OzmPropertyData.h"
 #include "3_Collections/OzmGrowingList.h"
@@ -37,35 +41,6 @@ enum OzmCachePolicy : int32_t
   eOzmCachePolicyKeepUpdatedInMemory = 4,
 };
 
-// What the cache needs of the objects whose parts it keeps; the property base installs it. The first two
-// are required; a null entry otherwise means: part count 1, factor 0, not valid in memory, no action, ready
-// to produce, no input connections, nothing produced.
-struct OzmShapeDataCacheObjHooks_s
-{
-  uint64_t (*pfnGetCurrentContentsHash)(OzmObj_c *pObj) = nullptr;
-  int32_t (*pfnGetMemoryCachePolicy)(OzmObj_c *pObj) = nullptr;
-  int32_t (*pfnGetPartCount)(OzmObj_c *pObj) = nullptr;
-  float (*pfnGetCompleteFactor)(OzmObj_c *pObj) = nullptr;
-  bool (*pfnIsValidInMemory)(OzmObj_c *pObj) = nullptr;
-  void (*pfnSetCompleteFactor)(OzmObj_c *pObj, float rFactor) = nullptr;
-  // The object's cached-data setter: the cached hash and the completion factor to show.
-  void (*pfnUpdateCacheState)(OzmObj_c *pObj, uint64_t uCachedHash, float rFactor) = nullptr;
-  void (*pfnSetContentsHashOnDisk)(OzmObj_c *pObj, uint64_t uHash) = nullptr;
-  bool (*pfnIsReadyToProduce)(OzmObj_c *pObj) = nullptr;
-  // Asks the input connections for every input whose data is not current; answers the number of inputs
-  // still awaited and sets *pisOk to 0 when a required input is not defined.
-  int32_t (*pfnRequestInputData)(OzmObj_c *pObj, int32_t *pisOk) = nullptr;
-  // Frees the copied data of all parts of all input connections.
-  void (*pfnReleaseInputs)(OzmObj_c *pObj) = nullptr;
-  // Sends the prepare and the produce events for (hash, part) to the object. A producer that produces at
-  // once delivers (DeliverPropertyData, DeliverShapeData) before it returns; one that starts a job answers
-  // its id (0: none).
-  int64_t (*pfnProduce)(OzmObj_c *pObj, uint64_t uHash, int32_t nPart,
-                        const OzmRequestProduceContext_c *pContext) = nullptr;
-  // Current data has arrived: the property data of the part (null for a shape).
-  void (*pfnApplyProducedData)(OzmObj_c *pObj, int32_t nPart, const OzmPropertyData_c *pcData) = nullptr;
-};
-
 // A data request, common part: the object whose data is wanted, who asked (null for the cache's own
 // request), the contents hash, a name for messages and the request sequence number current when it was
 // made.
@@ -73,7 +48,7 @@ class OzmShapeDataCacheRequest_c
 {
 public:
   virtual ~OzmShapeDataCacheRequest_c() = default;
-  virtual OzmShapeDataCacheRequest_c *Clone() const = 0;
+  virtual std::unique_ptr<OzmShapeDataCacheRequest_c> Clone() const = 0;
 
   OzmFullObjID_g gTarget;
   OzmFullObjID_g gRequester;
@@ -86,7 +61,7 @@ public:
 class OzmShapeRequest_c : public OzmShapeDataCacheRequest_c
 {
 public:
-  OzmShapeDataCacheRequest_c *Clone() const override;
+  std::unique_ptr<OzmShapeDataCacheRequest_c> Clone() const override;
 };
 
 // The input property description's requirement: the property class code of the input (0 none) and the
@@ -94,7 +69,7 @@ public:
 class OzmPropertyRequest_c : public OzmShapeDataCacheRequest_c
 {
 public:
-  OzmShapeDataCacheRequest_c *Clone() const override;
+  std::unique_ptr<OzmShapeDataCacheRequest_c> Clone() const override;
   int32_t ePropertyTypeRequirement = 0;
   int32_t isAllowConversion = 1;
   int32_t isExpand = 1;
@@ -134,33 +109,33 @@ public:
   void DropOwnRequests(); // the accepted and pending requests of the cache itself
   // Whether an accepted request waits for the wanted hash; with the smallest sequence number among them.
   bool HasRequestForWantedHash(uint64_t *puSequenceNumber) const;
-  virtual OzmShapeDataCacheRequest_c *CreateRequest() const = 0;
+  virtual std::unique_ptr<OzmShapeDataCacheRequest_c> CreateRequest() const = 0;
   virtual void FillOwnRequest(OzmShapeDataCacheRequest_c &) const {}
   virtual bool IsSameRequest(const OzmShapeDataCacheRequest_c &rExisting,
                              const OzmShapeDataCacheRequest_c &rNew) const;
   // Sends the cached data to the request's requester.
   virtual void DeliverToRequest(const OzmShapeDataCacheRequest_c &) {}
-  int32_t GetPendingRequestCount() const { return m_lPending.GetCount(); }
-  int32_t GetProcessedRequestCount() const { return m_lProcessed.GetCount(); }
+  int32_t GetPendingRequestCount() const { return (int32_t)m_lPending.size(); }
+  int32_t GetProcessedRequestCount() const { return (int32_t)m_lProcessed.size(); }
 
   OzmFullObjID_g gKey;
   int32_t nPart;
-  RegisteredPropertyBaseData_c *pNext = nullptr; // the bucket chain
+  std::unique_ptr<RegisteredPropertyBaseData_c> pNext; // the rest of the bucket chain
   uint64_t uCachedHash = 0;
   uint64_t uWantedHash = 0;
   uint64_t uProductionHash = 0; // asked for and not yet settled; 0: no production
   int64_t nJobID = 0;
   uint8_t isDataArrived = 0;
   uint8_t isBusy = 0;      // an update runs
-  uint8_t isProducing = 0; // the produce hook runs
+  uint8_t isProducing = 0; // the produce events run
 
 protected:
   void StoreHash(uint64_t uHash, bool *pisStore); // the common part of storing produced data
 
 private:
   void RemoveProcessed(int32_t nIndex);
-  OzmGrowingList_tc<OzmShapeDataCacheRequest_c *> m_lPending{"RegisteredPropertyBaseData_c::_lcPending"};
-  OzmGrowingList_tc<OzmShapeDataCacheRequest_c *> m_lProcessed{"RegisteredPropertyBaseData_c::_lcProcessed"};
+  std::vector<std::unique_ptr<OzmShapeDataCacheRequest_c>> m_lPending;
+  std::vector<std::unique_ptr<OzmShapeDataCacheRequest_c>> m_lProcessed; // accepted
 };
 
 // A shape part. The produced shape data itself comes with the shape data model; the entry keeps its hash.
@@ -170,7 +145,10 @@ public:
   using RegisteredPropertyBaseData_c::RegisteredPropertyBaseData_c;
   bool IsShape() const override { return true; }
   void ClearCachedData() override {}
-  OzmShapeDataCacheRequest_c *CreateRequest() const override { return new OzmShapeRequest_c; }
+  std::unique_ptr<OzmShapeDataCacheRequest_c> CreateRequest() const override
+  {
+    return std::make_unique<OzmShapeRequest_c>();
+  }
   void StoreProducedShapeData(uint64_t uHash);
 };
 
@@ -183,7 +161,10 @@ public:
   void ClearCachedData() override;
   void EnsureDataInMemory() override { m_cCachedData.EnsureDataInMemory(); }
   const OzmPropertyData_c *GetCachedPropertyData() const override { return &m_cCachedData; }
-  OzmShapeDataCacheRequest_c *CreateRequest() const override { return new OzmPropertyRequest_c; }
+  std::unique_ptr<OzmShapeDataCacheRequest_c> CreateRequest() const override
+  {
+    return std::make_unique<OzmPropertyRequest_c>();
+  }
   bool IsSameRequest(const OzmShapeDataCacheRequest_c &rExisting,
                      const OzmShapeDataCacheRequest_c &rNew) const override;
   void DeliverToRequest(const OzmShapeDataCacheRequest_c &rRequest) override;
@@ -199,7 +180,6 @@ class OzmShapeDataCache_c
 {
 public:
   static OzmShapeDataCache_c *GetInstance();
-  static void SetObjHooks(const OzmShapeDataCacheObjHooks_s &rHooks);
 
   // An entry for a kind of "OzmShape" or "OzmProperty" (nothing for other objects). Registering a part
   // twice is fatal.
@@ -236,7 +216,7 @@ public:
   // thread.
   bool RequestPropertyData(const OzmFullObjID_g &gTarget, int32_t nPart,
                            const OzmECRequestPropertyData_c &rRequest, bool isImmediate);
-  // Produced data for (object, part); stored while the entry's produce hook runs, or later for the hash in
+  // Produced data for (object, part); stored while the entry's produce events run, or later for the hash in
   // production when the producer took a job over (the entry's update then runs from the thread's queue).
   // False when it was discarded.
   bool DeliverPropertyData(const OzmFullObjID_g &gObj, int32_t nPart, uint64_t uHash,
@@ -261,6 +241,8 @@ public:
   void ProcessQueued();
   // Appends an update of the key to the calling thread's queue.
   void QueueUpdate(const OzmFullObjID_g &gKey, int32_t nPart);
+  // The updates and requests waiting in the calling thread's queues.
+  int32_t GetQueuedCount() const;
   // Frees the calling thread's table with its entries and queues.
   void Shutdown();
 };

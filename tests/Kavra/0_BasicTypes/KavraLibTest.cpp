@@ -23,10 +23,12 @@
 #include "2_OzmVFS/OzmVFSThread.h"
 #include "2_SceneObjects/OzmNamedObj.h"
 #include "4_ObjectModel/OzmECException.h"
+#include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmMessageBox.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjType.h"
+#include "4_ObjectModel/OzmProxyEventObj.h"
 #include "4_ObjectModel/OzmSubObjType.h"
 #include "4_ObjectModel/OzmSubObjTypeContext.h"
 #include "common/OzmTestSupport.h"
@@ -70,7 +72,9 @@ TEST_F(KavraLibTest, StartUpStoresTheDefaultFlagsAndCountsNestedStarts)
   EXPECT_EQ(KavraLib_DeInit(), eAPIResultOK);
   EXPECT_NE(OzmWorkspace_c::GetInstance(), nullptr);
   EXPECT_EQ(KavraLib_GetRootObjectID(), OzmObj_GetOzmObjID(OzmWorkspace_c::GetInstance()));
-  EXPECT_EQ(OzmWorkspace_GetHooks().pfnFlushQueuedEvents, &OzmQueuedEvents_Flush);
+  // The start turns the list of throttled controller events on (the frame step flushes it).
+  EXPECT_FALSE(OzmQueuedEvents_Throttle(NewNamed(), 5, OzmECException_c::Create("e", -1), 0));
+  EXPECT_EQ(OzmQueuedEvents_GetCount(), 1) << "the event was noted";
 }
 
 TEST_F(KavraLibTest, ObjectCreationFailuresComeBackAsExceptionsAndLeaveNothing)
@@ -242,14 +246,6 @@ TEST_F(KavraLibTest, SinkTableReusesFreedEntriesAndIsWalkedInOrder)
   p->RemoveEventSink(&oC);
 }
 
-std::vector<std::string> g_lSubscribed;
-int64_t RecordSubscription(const char *szEvent, const char *szType, int64_t, OzmObj_c *, int32_t,
-                           ProxyConnectionInterfaceImpl_c *)
-{
-  g_lSubscribed.push_back(std::string(szEvent) + "/" + szType);
-  return 77;
-}
-
 TEST_F(KavraLibTest, SubscriptionsDropTheContextPrefixAndReportTheNewId)
 {
   ProxyConnectionInterfaceImpl_c *p = ProxyConnectionInterfaceImpl_c::GetThreadInstance();
@@ -257,16 +253,25 @@ TEST_F(KavraLibTest, SubscriptionsDropTheContextPrefixAndReportTheNewId)
   p->SubscribeEvent("NoSuchEvent", "OzmObj", 0, nullptr, &nID, 0);
   EXPECT_EQ(nID, -1) << "an unknown event subscribes nothing";
 
-  ProxyConnectionSubscriptionHooks_s oHooks;
-  oHooks.pfnCreateProxyEventObj = &RecordSubscription;
-  ProxyConnectionInterface_SetSubscriptionHooks(oHooks);
+  // What the reported id names: "<event id>/<observed type id>" of a proxy event object, "" for none.
+  std::vector<std::string> lSubscribed;
+  auto Record = [&] {
+    auto *pObj = dynamic_cast<OzmProxyEventObj_c *>(nID >= 0 ? OzmObj_GetOzmObjByID(nID) : nullptr);
+    lSubscribed.push_back(pObj ? std::to_string(pObj->eEventType) + "/" + std::to_string(pObj->uObservedType)
+                               : "");
+  };
   p->SubscribeEvent("OzmECRun", "OzmObj", 0, nullptr, &nID, 0);
-  EXPECT_EQ(nID, 77);
+  EXPECT_NE(nID, -1);
+  Record();
   p->SubscribeEvent("Run", nullptr, 0, nullptr, &nID, 0);
+  Record();
   p->SubscribeEventW(u"OzmECRun", nullptr, 0, nullptr, &nID, 0);
+  Record();
   p->SubscribeEventW(nullptr, u"OzmScene", 0, nullptr, &nID, 0);
-  EXPECT_EQ(g_lSubscribed, (std::vector<std::string>{"Run/OzmObj", "Run/", "Run/", "/OzmScene"}));
-  ProxyConnectionInterface_SetSubscriptionHooks(ProxyConnectionSubscriptionHooks_s());
+  Record();
+  const std::string sRun = std::to_string(OzmEventType_FindIDByName("Run", 0));
+  const std::string sObj = std::to_string(OzmObjType_FindIDByName("OzmObj", 0));
+  EXPECT_EQ(lSubscribed, (std::vector<std::string>{sRun + "/" + sObj, sRun + "/0", sRun + "/0", ""}));
 }
 
 TEST_F(KavraLibTest, AttachAndDetachDoNothingOnTheMainThread)

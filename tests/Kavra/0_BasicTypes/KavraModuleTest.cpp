@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigGUI.h"
 #include "0_BasicTypes/OzmObjStoreTextSeam.h"
+#include "0_BasicTypes/OzmProxyThread.h"
 #include "0_BasicTypes/OzmRootObj.h"
+#include "0_BasicTypes/OzmWorkspace.h"
 #include "2_OzmVFS/OzmVFSCacheThread.h"
 #include "3_Collections/OzmString.h"
+#include "4_ObjectModel/OzmECException.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjType.h"
@@ -108,6 +112,66 @@ TEST(KavraModuleTest, SceneObjectsUseTheRootObjectsRunList)
   OzmObj_DeleteOzmObj(pObj, 1);
   KavraModule_c::Stop();
   EXPECT_EQ(OzmRootObj_c::GetInstance(), nullptr);
+}
+
+int64_t g_nTestMs = 0;
+int64_t TestMilliseconds()
+{
+  return g_nTestMs;
+}
+int64_t TestTicks()
+{
+  return g_nTestMs * 1000; // microseconds
+}
+int64_t TestFrequency()
+{
+  return 1000000;
+}
+
+// Each frame of the workspace advances the user-interface configuration's animation clock and flushes the
+// controller events held back until then.
+TEST(KavraModuleTest, FramesAdvanceTheAnimationClockAndFlushHeldBackEvents)
+{
+  KavraModule_c::Start(0, "user", "group");
+  OzmWorkspaceClock_s oClock;
+  oClock.pfnGetMilliseconds = &TestMilliseconds;
+  oClock.pfnGetPerformanceCounter = &TestTicks;
+  oClock.pfnGetPerformanceFrequency = &TestFrequency;
+  OzmWorkspace_SetClock(oClock);
+  OzmQueuedEvents_SetClock(&TestMilliseconds);
+  OzmQueuedEvents_Enable();
+  auto Create = [](const char *szType) {
+    return OzmObj_CreateOzmObj(nullptr, nullptr, OzmObjType_FindIDByName(szType, 0), nullptr, 1, -1, 1,
+                               nullptr, -1);
+  };
+  auto *pWorkspace = static_cast<OzmWorkspace_c *>(Create("OzmWorkspace"));
+  auto *pGUI = static_cast<OzmConfigGUI_c *>(Create("OzmConfigGUI"));
+  ASSERT_NE(pWorkspace, nullptr);
+  ASSERT_NE(pGUI, nullptr);
+  pGUI->cSettings.rAnimSpeed = 2.0f;
+  OzmObj_c *pTarget = Create("OzmNamedObject");
+  OzmEC_c *pEvent = OzmECException_c::Create("e", -1);
+
+  g_nTestMs = 1000;
+  EXPECT_FALSE(OzmQueuedEvents_Throttle(pTarget, 5, pEvent, 10));
+  EXPECT_TRUE(OzmQueuedEvents_Throttle(pTarget, 5, pEvent, 10)) << "held back";
+  g_nTestMs = 1010;
+  pWorkspace->RunFrameStep();
+  EXPECT_EQ(pWorkspace->GetFramesRun(), 1);
+  EXPECT_NEAR(pGUI->rAnimationPhase, 0.1f, 1e-5f) << "speed x 6 / 120 per frame";
+  EXPECT_EQ(OzmQueuedEvents_GetCount(), 0) << "the due copy went with the frame";
+
+  g_nTestMs = 1110;
+  pWorkspace->RunFrameStep();
+  EXPECT_EQ(pWorkspace->GetFramesRun(), 12) << "12 frames are due after 100 ms";
+  EXPECT_NEAR(pGUI->rAnimationPhase, 1.2f, 1e-4f);
+
+  OzmQueuedEvents_DisableAndClear();
+  OzmQueuedEvents_SetClock(nullptr);
+  OzmWorkspace_SetClock(OzmWorkspaceClock_s());
+  for (OzmObj_c *p : {(OzmObj_c *)pEvent, pTarget, (OzmObj_c *)pGUI, (OzmObj_c *)pWorkspace})
+    OzmObj_DeleteOzmObj(p, 1);
+  KavraModule_c::Stop();
 }
 
 } // namespace

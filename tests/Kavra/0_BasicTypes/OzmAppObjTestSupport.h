@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "0_BasicTypes/KavraModule.h"
 #include "0_BasicTypes/OzmCommand.h"
 #include "0_BasicTypes/OzmObjStoreTextSeam.h"
 #include "0_BasicTypes/OzmRootObj.h"
@@ -143,9 +144,7 @@ protected:
   {
     OzmObjStoreTextSeam_Set(OzmObjStoreTextSeam_s());
     OzmWorkspace_SetClock(OzmWorkspaceClock_s());
-    OzmWorkspace_SetHooks(OzmWorkspaceHooks_s());
-    OzmRootObj_SetHooks(OzmRootObjHooks_s());
-    OzmCommand_SetHooks(OzmCommandHooks_s());
+    KavraModule_InstallHooks(); // undoes the hooks of the test
     RunActions().clear();
     OzmObj_SetMainThreadID(-1);
     OzmLifecycleTest::TearDown();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "0_BasicTypes/OzmProxyThread.h"
 #include "3_DataStore/OzmAction.h"
 
 namespace {
@@ -96,14 +97,16 @@ TEST_F(OzmCommandTest, KeywordsAnswerAtOnce)
   EXPECT_EQ(Run("CloneOzmObj[3]"), "stale");
   EXPECT_EQ(TestObjStoreText::Texts().size(), 2u);
 
-  OzmCommandHooks_s o;
-  o.pfnSuspendNotifications = [] { Log().push_back("suspend"); };
-  o.pfnResumeNotifications = [] { Log().push_back("resume"); };
-  OzmCommand_SetHooks(o);
+  // The notification keywords suspend and resume the deferred updates: the resume updates what waits.
+  OzmObjType_SetEventHandler(uHolder, "UpdateInternalData", OZM_TEST_LOGGER("update", "deferred"));
+  OzmDeferredUpdates_Add(OzmObj_GetOzmObjID(pObj));
   TakeLog();
   Run("SuspendNotifications");
+  EXPECT_TRUE(TakeLog().empty());
+  EXPECT_EQ(OzmDeferredUpdates_GetCount(), 1);
   Run("ResumeNotifications");
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"suspend", "resume"}));
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"update:deferred"}));
+  EXPECT_EQ(OzmDeferredUpdates_GetCount(), 0);
 }
 
 TEST_F(OzmCommandTest, ActionsRunByTheirFullNameWhenEnabled)

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "0_BasicTypes/KavraModule.h"
 #include "0_BasicTypes/OzmPluginRegistry.h"
 #include "2_Misc/OzmFile.h"
 #include "OzmPluginTestSupport.h"
@@ -53,7 +55,7 @@ protected:
   void TearDown() override
   {
     OzmPluginHost_UnloadPlugins();
-    OzmPluginRegistry_c::GetInstance().SetHooks(nullptr);
+    KavraModule_InstallHooks();
     OzmPluginHost_SetInterfaceEnumerator(nullptr);
     unsetenv("KAVRA3_PLUGIN_MASK");
   }
@@ -236,4 +238,30 @@ TEST_F(OzmPluginHostTest, SameLibraryTwiceAndRelativeFolders)
   EXPECT_EQ(std::string(szDuring), sRoot);
   EXPECT_EQ(CountOf(LogText(), "Loaded plugin: TEST_GOOD display"), 1);
   EXPECT_EQ(TheObjects().mLive.begin()->second.sFileName, "first/libOzmTestGood.so");
+}
+
+// A library whose init throws after it registered its factory leaves nothing behind: no factory, no plug-in
+// object, no loading file name, and the library itself is unloaded again; the next library loads as usual.
+TEST_F(OzmPluginHostTest, AThrowingInitLeavesNothingBehind)
+{
+  const std::string sFolder = PluginFolder(OzmTest::MakeTempFolder("throws") + "/plugins", {"Throws"});
+  const std::string sLibrary = sFolder + "/libOzmTestThrows.so";
+
+  OzmPluginHost_LoadPluginsFromFolder(sFolder.c_str());
+
+  EXPECT_EQ(OzmPluginHost_GetLibraryCount(), 0);
+  EXPECT_TRUE(Registered().empty());
+  EXPECT_EQ(TheObjects().nCreated, 1) << "the factory did register before the init threw";
+  EXPECT_TRUE(TheObjects().mLive.empty());
+  char szName[OzmPluginRegistry_c::c_nMaxFileName];
+  OzmPluginRegistry_c::GetInstance().GetLoadingFileName(szName, sizeof szName);
+  EXPECT_STREQ(szName, "");
+  void *pStillMapped = dlopen(sLibrary.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_EQ(pStillMapped, nullptr) << "the library was unloaded";
+  if (pStillMapped) dlclose(pStillMapped);
+
+  PluginFolder(sFolder, {"Good"});
+  OzmPluginHost_LoadPluginsFromFolder(sFolder.c_str());
+  EXPECT_EQ(Registered(), std::vector<std::string>{"TEST_GOOD"});
+  EXPECT_EQ(OzmPluginHost_GetLibraryCount(), 1);
 }

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "0_BasicTypes/KavraModule.h"
 #include "1_AtomicTypes/OzmASCII.h"
 #include "2_Misc/OzmProcessing.h"
 #include "OzmLib/2_Misc/OzmCUDATestDouble.h"
@@ -283,6 +284,6 @@ TEST(OzmPluginRegistryCUDA, RegistrationStartsTheProcessingUnits)
   OzmProcessing_c::ReleaseCUDAPlugin();
   EXPECT_EQ(oFactory.lDestroyed, std::vector<void *>{oFactory.pInstance});
   rRegistry.UnregisterPluginFactory(&oFactory);
-  rRegistry.SetHooks(nullptr);
+  KavraModule_InstallHooks();
   OzmProcessing_c::DeInit();
 }

@@ -6,6 +6,7 @@
 #include "Kavra/2_SceneObjects/OzmSceneObjTestSupport.h"
 
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigGUI.h"
+#include "0_BasicTypes/KavraModule.h"
 #include "0_BasicTypes/OzmObjRL.h"
 #include "0_BasicTypes/OzmQBX/OzmRL.h"
 #include "0_BasicTypes/OzmRLBookmark.h"
@@ -72,7 +73,7 @@ protected:
   }
   void TearDown() override
   {
-    OzmConfigGUI_SetHooks(OzmConfigGUIHooks_s());
+    KavraModule_InstallHooks();
     OzmRLTest::UnregisterEngineTypes();
     OzmSceneObjFixture::TearDown();
   }

@@ -5,6 +5,8 @@
 
 #include "OzmAppObjTestSupport.h"
 
+#include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
+
 #include <string>
 #include <vector>
 
@@ -117,23 +119,35 @@ TEST_F(OzmRootObjTest, PassesSkipDeletedObjectsAndLowerRunLevels)
 
 TEST_F(OzmRootObjTest, PassCallsTheCacheStepsOnlyAtLevelOne)
 {
-  OzmRootObjHooks_s o;
-  o.pfnProcessPendingMessages = [] { Log().push_back("messages"); };
-  o.pfnShapeDataCacheStep = [] { Log().push_back("shapes"); };
+  // The shape data cache's step runs the thread's queued cache work: "shapes" when the queue is empty.
+  static const auto s_pfnNoteQueue = [] {
+    Log().push_back(OzmShapeDataCache_c::GetInstance()->GetQueuedCount() ? "queued" : "shapes");
+  };
+  OzmRootObjHooks_s o = OzmRootObj_GetHooks();
+  o.pfnProcessPendingMessages = [] {
+    Log().push_back("messages");
+    s_pfnNoteQueue();
+  };
   o.pfnVolumeDataCacheStep = [] { Log().push_back("volumes"); };
   OzmRootObj_SetHooks(o);
-  OzmRootObj_c::AddRunObj(CreateRunObj("obj"));
+  TestRunObj_c *pObj = CreateRunObj("obj");
+  pObj->nRunLevel = 2;
+  OzmRootObj_c::AddRunObj(pObj);
+  RunActions()[OzmObj_GetOzmObjID(pObj)] = s_pfnNoteQueue;
+  const OzmFullObjID_g gKey(OzmObj_GetCurrentThreadID(), OzmObj_GetOzmObjID(pObj));
+  OzmShapeDataCache_c::GetInstance()->QueueUpdate(gKey, 0);
   TakeLog();
-  Root()->RunObjects(1);
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"messages", "shapes", "obj", "volumes"}));
   Root()->RunObjects(2);
-  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"messages"}));
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"messages", "queued", "obj", "queued"}));
+  Root()->RunObjects(1);
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"messages", "queued", "obj", "shapes", "volumes"}));
+  OzmShapeDataCache_c::GetInstance()->Shutdown();
 }
 
 TEST_F(OzmRootObjTest, PluginSettingsAreActedOnOnceOnTheMainThread)
 {
   g_vPluginCalls.clear();
-  OzmRootObjHooks_s o;
+  OzmRootObjHooks_s o = OzmRootObj_GetHooks();
   o.pfnSetPluginMask = [](const char *sz) { g_vPluginCalls.push_back(std::string("mask:") + sz); };
   o.pfnLoadPluginsFromFolder = [](const char *sz) { g_vPluginCalls.push_back(std::string("load:") + sz); };
   OzmRootObj_SetHooks(o);

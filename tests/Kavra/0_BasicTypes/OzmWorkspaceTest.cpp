@@ -76,11 +76,10 @@ TEST_F(OzmWorkspaceTest, FrameLoopCatchesUpRebasesAndCaps)
 
 TEST_F(OzmWorkspaceTest, EachFrameSendsRunThenThePassWithTheFrameNumber)
 {
-  OzmWorkspaceHooks_s o;
-  o.pfnAdvanceAnimationClock = [] { Log().push_back("clock"); };
+  // The animation clock and the flush of held-back events (direct calls) are in KavraModuleTest.
+  OzmWorkspaceHooks_s o = OzmWorkspace_GetHooks();
   o.pfnFirstFrameCacheSteps = [] { Log().push_back("caches"); };
   o.pfnRunQueuedTests = [] { Log().push_back("tests"); };
-  o.pfnFlushQueuedEvents = [] { Log().push_back("flush"); };
   o.pfnProcessPendingMessages = [] { Log().push_back("messages"); };
   OzmWorkspace_SetHooks(o);
   OzmWorkspace_c *p = CreateWorkspace();
@@ -92,17 +91,16 @@ TEST_F(OzmWorkspaceTest, EachFrameSendsRunThenThePassWithTheFrameNumber)
   Step(p, 0);
   TakeLog();
   EXPECT_EQ(Step(p, 34), 3);
-  EXPECT_EQ(TakeLog(),
-            (std::vector<std::string>{"clock", "caches", "level1", "level2", "tests", "flush", // frame 1
-                                      "clock", "level2", "tests", "flush",                     // frame 2
-                                      "clock", "tests", "flush"}));                            // frame 3
+  EXPECT_EQ(TakeLog(), (std::vector<std::string>{"caches", "level1", "level2", "tests", // frame 1
+                                                 "level2", "tests",                     // frame 2
+                                                 "tests"}));                            // frame 3
   EXPECT_EQ(Step(p, 34), 0);
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"messages"})) << "no frame ran: the messages are pumped";
 }
 
 TEST_F(OzmWorkspaceTest, StepEnteredFromARunHandlerOnlyPumpsTheInbox)
 {
-  OzmWorkspaceHooks_s o;
+  OzmWorkspaceHooks_s o = OzmWorkspace_GetHooks();
   o.pfnHandleInbox = [] { Log().push_back("inbox"); };
   OzmWorkspace_SetHooks(o);
   OzmWorkspace_c *p = CreateWorkspace();
@@ -149,7 +147,7 @@ TEST_F(OzmWorkspaceTest, LoadFromFileAtTheNextStepThatRanAFrame)
   std::vector<std::string> vRecent;
   static std::vector<std::string> *s_pRecent;
   s_pRecent = &vRecent;
-  OzmWorkspaceHooks_s o;
+  OzmWorkspaceHooks_s o = OzmWorkspace_GetHooks();
   o.pfnAddRecentWorkspace = [](const char *sz) { s_pRecent->push_back(sz); };
   OzmWorkspace_SetHooks(o);
   OzmObjType_SetEventHandler(OzmWorkspace_c::GetObjTypeID(), "UpdateInternalDataAfterReload",
@@ -265,7 +263,7 @@ bool AddViewInstance(OzmObj_c *pObj, OzmWorkspace_c *pWorkspace)
 
 TEST_F(OzmWorkspaceTest, ViewInstanceQueryWalksTheTreeAndResets)
 {
-  OzmWorkspaceHooks_s o;
+  OzmWorkspaceHooks_s o = OzmWorkspace_GetHooks();
   o.pfnAddViewInstanceToQuery = &AddViewInstance;
   OzmWorkspace_SetHooks(o);
   OzmWorkspace_c *p = CreateWorkspace();

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <set>
 
+#include "0_BasicTypes/OzmRootObj.h"
+
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 using OzmSceneObjTest::Log;
@@ -94,12 +96,6 @@ int32_t RecordChange(OzmObj_c *, const OzmSubObjType_c *pDescriptor, const void 
 {
   Log().push_back(std::string("changed:") + pDescriptor->GetInternalName()); // without prefix
   return 1;
-}
-
-std::set<int64_t> &RunList()
-{
-  static std::set<int64_t> s_oList;
-  return s_oList;
 }
 
 class OzmSceneObjBase : public OzmSceneObjFixture
@@ -410,13 +406,17 @@ TEST_F(OzmSceneObjBase, UserVisibilityFollowsTypeFlagAndStartupFlags)
 
 TEST_F(OzmSceneObjBase, RunListMembershipSurvivesDropAndRefresh)
 {
-  OzmSceneObjRunListHooks_s oHooks;
-  oHooks.pfnIsRunObj = [](OzmObj_c *p) { return RunList().count(p->GetOzmObjID()) != 0; };
-  oHooks.pfnAddRunObj = [](OzmObj_c *p) { RunList().insert(p->GetOzmObjID()); };
-  oHooks.pfnRemoveRunObj = [](OzmObj_c *p) { RunList().erase(p->GetOzmObjID()); };
-  OzmSceneObj_SetRunListHooks(&oHooks);
+  // The run list is the thread's root object's: the root type's registration makes one.
+  OzmRootObj_RegisterTypes();
+  ASSERT_NE(OzmRootObj_c::GetInstance(), nullptr);
+  auto RunList = [] {
+    std::set<int64_t> oList;
+    for (int32_t i = 0; i < OzmRootObj_c::GetInstance()->GetRunListCount(); ++i)
+      oList.insert(OzmRootObj_c::GetInstance()->GetRunListID(i));
+    return oList;
+  };
   TestSceneItem_c *pIn = Item(), *pOut = Item();
-  RunList().insert(pIn->GetOzmObjID());
+  OzmRootObj_c::AddRunObj(pIn);
 
   pIn->DropSubscriptions();
   pOut->DropSubscriptions();
@@ -428,8 +428,9 @@ TEST_F(OzmSceneObjBase, RunListMembershipSurvivesDropAndRefresh)
   EXPECT_EQ(RunList(), (std::set<int64_t>{pIn->GetOzmObjID()}));
   EXPECT_TRUE(pIn->IsRunListMemo()) << "the memo stays";
 
-  // Without a root object's hooks nothing is in a run list.
-  OzmSceneObj_SetRunListHooks(nullptr);
+  // Without a root object nothing is in a run list.
+  OzmRootObj_UnregisterTypes();
+  ASSERT_EQ(OzmRootObj_c::GetInstance(), nullptr);
   pIn->DropSubscriptions();
   EXPECT_FALSE(pIn->IsRunListMemo());
   pIn->RefreshSubscriptions();

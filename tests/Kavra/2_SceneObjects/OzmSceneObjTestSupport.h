@@ -85,7 +85,6 @@ protected:
   {
     OzmVMType_UnregisterTypes();
     OzmSceneObjInfo_DeleteStockIcons();
-    OzmSceneObj_SetRunListHooks(nullptr);
     OzmObj_SetInterestQuery(nullptr);
     OzmObj_SetSubObjChangedRaiser(nullptr);
     OzmObjList_DestroyThreadTable();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Kavra/0_BasicTypes/OzmProperty/OzmDataFlowChainTestSupport.h"
 
 using namespace OzmChainTest;
@@ -44,7 +46,7 @@ TEST_F(OzmDataFlowInputsTest, RegistersTheFiveEventsInOrder)
 
   // The produce event owns its payload; a copy carries its own.
   OzmECRequestProduceAsAllInputsAvailable_c oEvent;
-  oEvent.SetPayload(new OzmRequestProduceContext_c);
+  oEvent.SetPayload(std::make_unique<OzmRequestProduceContext_c>());
   OzmECRequestProduceAsAllInputsAvailable_c oCopy(oEvent);
   ASSERT_NE(oCopy.pPayload, nullptr);
   EXPECT_NE(oCopy.pPayload, oEvent.pPayload);

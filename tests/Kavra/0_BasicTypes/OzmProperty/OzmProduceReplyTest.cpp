@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Kavra/0_BasicTypes/OzmProperty/OzmDataFlowChainTestSupport.h"
+#include "0_BasicTypes/KavraModule.h"
 #include "0_BasicTypes/OzmProperty/OzmProduceReply.h"
 #include "4_ObjectModel/OzmJobIDList.h"
 
@@ -42,7 +43,7 @@ protected:
   }
   void TearDown() override
   {
-    OzmProduceShapeReply_SetHooks(OzmProduceShapeReplyHooks_s());
+    KavraModule_InstallHooks();
     OzmProgressReporter_c::SetReportTimeout(500);
     OzmDataFlowChainFixture::TearDown();
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Kavra/0_BasicTypes/OzmProperty/OzmDataFlowChainTestSupport.h"
+#include "0_BasicTypes/KavraModule.h"
 
 using namespace OzmChainTest;
 
@@ -52,7 +53,7 @@ protected:
         });
     g_pConnection = nullptr;
     g_nDeliveries = 0;
-    OzmShapeConnectionHooks_s o;
+    OzmShapeConnectionHooks_s o = OzmShapeConnection_GetHooks();
     o.pfnCreate = [](const char *) { return reinterpret_cast<OzmShapeDataBinary_c *>(new TestShapeData_s); };
     o.pfnDelete = [](OzmShapeDataBinary_c *p) { delete Data(p); };
     o.pfnCopy = [](OzmShapeDataBinary_c *pTo, const OzmShapeDataBinary_c *pFrom) {
@@ -67,7 +68,7 @@ protected:
   void TearDown() override
   {
     g_pConnection = nullptr;
-    OzmShapeConnection_SetHooks(OzmShapeConnectionHooks_s());
+    KavraModule_InstallHooks();
     OzmDataFlowChainFixture::TearDown();
   }
 

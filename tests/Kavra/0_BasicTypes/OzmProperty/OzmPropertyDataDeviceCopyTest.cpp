@@ -10,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include "0_BasicTypes/KavraModule.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyData.h"
 #include "2_Misc/OzmProcessing.h"
 #include "5_ProxyInterface/OzmFatalException.h"
@@ -52,7 +53,7 @@ protected:
     for (int32_t i = 0; i < 4; ++i)
       cData.SetValueR64(nullptr, i, 1.5 * i);
   }
-  void TearDown() override { OzmCUDAPropertyDataManager_c::SetDeviceMemory(OzmPropertyDataDeviceMemory_s()); }
+  void TearDown() override { KavraModule_InstallHooks(); }
 
   static OzmCUDAPropertyDataManager_c &Manager() { return *OzmCUDAPropertyDataManager_c::GetInstance(); }
   static OzmBulkDataManager_c &Bulk(int32_t nUnit) { return *OzmProcessing_c::GetBulkDataManager(nUnit); }

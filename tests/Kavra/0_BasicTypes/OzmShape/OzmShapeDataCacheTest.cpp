@@ -7,11 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "0_BasicTypes/KavraModule.h"
+#include "0_BasicTypes/OzmDataFlowInputBlock.h"
+#include "0_BasicTypes/OzmDataFlowInputEvents.h"
+#include "0_BasicTypes/OzmProperty/OzmPropertyConnection.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
+#include "0_BasicTypes/OzmPropertyBase.h"
 #include "4_ObjectModel/OzmBaseLibraryTypes.h"
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmJobIDList.h"
@@ -22,46 +28,58 @@
 
 namespace {
 
-// What the test objects answer and what they were told.
+// What the test objects answer and what they were told. The cache reads the hash, the policy, the part
+// count and the completion of the property base itself: those members are the object's.
 struct TestState_s
 {
-  uint64_t uHash = 0;
-  int32_t ePolicy = eOzmCachePolicyKeepLastInMemoryWhileValid;
-  int32_t nParts = 1;
-  float rFactor = 0.0f;
+  explicit TestState_s(OzmPropertyBase_c &r)
+      : uHash(r.uCurrentContentsHash), ePolicy(r.eMemoryCachePolicy), nParts(r.nPartCount),
+        rFactor(r.rCompleteFactor)
+  {}
+  uint64_t &uHash;
+  int32_t &ePolicy;
+  int32_t &nParts;
+  float &rFactor;
   bool isReady = true;
-  int32_t nAwaitedInputs = 0;
   bool isDeliver = true;
   uint64_t uDeliverHashDelta = 0; // deliver another hash than the one asked for
   int64_t nJob = 0;
   std::function<void(OzmObj_c *)> fnDuringProduce;
 
   std::vector<std::pair<uint64_t, int32_t>> vProduced; // (hash, part)
-  std::vector<std::pair<uint64_t, float>> vCacheStates;
-  std::vector<double> vApplied; // the first value of the applied property data; -1 for a shape
-  std::vector<uint64_t> vHashOnDisk;
-  std::vector<float> vFactorsSet;
+  std::vector<double> vApplied; // the first value of the part 0 data handed over; -1 for a shape
   std::vector<std::string> vEvents;
-  int32_t nInputRequests = 0;
-  int32_t nReleased = 0;
 };
 
-class TestProperty_c : public OzmObj_tc<TestProperty_c>
+// The test's property bases. Their types derive from "OzmObj", so none of the property base's handlers
+// run: the cache alone tells them anything.
+template <typename SELF> class TestPart_tc : public OzmObj_tc<SELF, OzmPropertyBase_c>
 {
 public:
+  TestPart_tc() : o(*this) {}
+  bool IsReadyToProduce() override { return o.isReady; }
+  void OnCacheEntryUpdated() override
+  {
+    const OzmPropertyData_c *pData = OzmShapeDataCache_c::GetInstance()->GetCachedPropertyData(this, 0);
+    bool isUndefined = false;
+    o.vApplied.push_back(pData ? pData->GetValueAsDouble(&isUndefined, nullptr, 0) : -1.0);
+  }
+  OzmDataFlowInputBlock_c *GetInputs() override { return pInputs.get(); }
+
   TestState_s o;
+  std::unique_ptr<OzmDataFlowInputBlock_c> pInputs; // one shape input, made by ConnectInput
 };
 
-class TestShape_c : public OzmObj_tc<TestShape_c>
+class TestProperty_c : public TestPart_tc<TestProperty_c>
 {
-public:
-  TestState_s o;
+};
+
+class TestShape_c : public TestPart_tc<TestShape_c>
+{
 };
 
 class TestOther_c : public OzmObj_tc<TestOther_c>
 {
-public:
-  TestState_s o;
 };
 
 class TestConsumer_c : public OzmObj_tc<TestConsumer_c>
@@ -78,12 +96,23 @@ struct Delivered_s
   double rFirst;
 };
 std::vector<Delivered_s> g_vDelivered;
+int32_t g_nInputRequests = 0; // shape data requests of the inputs
+
+void CountInputRequest(const OzmFullObjID_g &, int32_t, const OzmInputShapeDescriptor_c &,
+                       const OzmFullObjID_g &, uint64_t, const char *, bool)
+{
+  ++g_nInputRequests;
+}
 
 TestState_s &State(OzmObj_c *p)
 {
   if (auto *q = dynamic_cast<TestProperty_c *>(p)) return q->o;
-  if (auto *q = dynamic_cast<TestShape_c *>(p)) return q->o;
-  return dynamic_cast<TestOther_c *>(p)->o;
+  return dynamic_cast<TestShape_c *>(p)->o;
+}
+
+OzmPropertyBase_c *Base(OzmObj_c *p)
+{
+  return OzmPropertyBase_Cast(p);
 }
 
 OzmShapeDataCache_c &Cache()
@@ -102,7 +131,7 @@ double ValueOf(uint64_t uHash)
   return (double)(uHash & 0xffff);
 }
 
-int64_t Produce(OzmObj_c *p, uint64_t uHash, int32_t nPart, const OzmRequestProduceContext_c *)
+int64_t Produce(OzmObj_c *p, uint64_t uHash, int32_t nPart)
 {
   TestState_s &s = State(p);
   s.vProduced.push_back({uHash, nPart});
@@ -124,38 +153,10 @@ int64_t Produce(OzmObj_c *p, uint64_t uHash, int32_t nPart, const OzmRequestProd
   return s.nJob;
 }
 
-OzmShapeDataCacheObjHooks_s TestHooks()
+void OnProduce(OzmObj_c *pObj, OzmEC_c *pContext)
 {
-  OzmShapeDataCacheObjHooks_s h;
-  h.pfnGetCurrentContentsHash = [](OzmObj_c *p) { return State(p).uHash; };
-  h.pfnGetMemoryCachePolicy = [](OzmObj_c *p) { return State(p).ePolicy; };
-  h.pfnGetPartCount = [](OzmObj_c *p) { return State(p).nParts; };
-  h.pfnGetCompleteFactor = [](OzmObj_c *p) { return State(p).rFactor; };
-  h.pfnIsValidInMemory = [](OzmObj_c *p) {
-    return !State(p).vCacheStates.empty() && State(p).vCacheStates.back().first == State(p).uHash;
-  };
-  h.pfnSetCompleteFactor = [](OzmObj_c *p, float r) {
-    State(p).rFactor = r;
-    State(p).vFactorsSet.push_back(r);
-  };
-  h.pfnUpdateCacheState = [](OzmObj_c *p, uint64_t u, float r) {
-    State(p).vCacheStates.push_back({u, r});
-    State(p).rFactor = r;
-  };
-  h.pfnSetContentsHashOnDisk = [](OzmObj_c *p, uint64_t u) { State(p).vHashOnDisk.push_back(u); };
-  h.pfnIsReadyToProduce = [](OzmObj_c *p) { return State(p).isReady; };
-  h.pfnRequestInputData = [](OzmObj_c *p, int32_t *pisOk) {
-    ++State(p).nInputRequests;
-    *pisOk = 1;
-    return State(p).nAwaitedInputs;
-  };
-  h.pfnReleaseInputs = [](OzmObj_c *p) { ++State(p).nReleased; };
-  h.pfnProduce = &Produce;
-  h.pfnApplyProducedData = [](OzmObj_c *p, int32_t, const OzmPropertyData_c *pcData) {
-    bool isUndefined = false;
-    State(p).vApplied.push_back(pcData ? pcData->GetValueAsDouble(&isUndefined, nullptr, 0) : -1.0);
-  };
-  return h;
+  auto *e = static_cast<OzmECRequestProduceAsAllInputsAvailable_c *>(pContext);
+  e->uJobID = (uint64_t)Produce(pObj, e->uContentsHash, e->iPart);
 }
 
 void OnDelivered(OzmObj_c *pObj, OzmEC_c *pContext)
@@ -187,26 +188,33 @@ protected:
     OzmObjList_CreateThreadTable(5252);
     OzmObjModel_RegisterBaseLibraryTypes();
     OzmPropertyDataEvents_RegisterTypes();
-    uProperty =
-        OzmObj_RegisterClass<TestProperty_c, OzmObj_c>("OzmProperty", "OzmObj", "P", "Ps", "", nullptr);
-    uShape = OzmObj_RegisterClass<TestShape_c, OzmObj_c>("OzmShape", "OzmObj", "S", "Ss", "", nullptr);
+    OzmDataFlowInputEvents_RegisterTypes();
+    uProperty = OzmObj_RegisterClass<TestProperty_c, OzmPropertyBase_c>("OzmProperty", "OzmObj", "P", "Ps",
+                                                                        "", nullptr);
+    uShape =
+        OzmObj_RegisterClass<TestShape_c, OzmPropertyBase_c>("OzmShape", "OzmObj", "S", "Ss", "", nullptr);
     uOther = OzmObj_RegisterClass<TestOther_c, OzmObj_c>("TestOther", "OzmObj", "O", "Os", "", nullptr);
     uConsumer =
         OzmObj_RegisterClass<TestConsumer_c, OzmObj_c>("TestConsumer", "OzmObj", "C", "Cs", "", nullptr);
     OzmObjType_SetEventHandlerByID(uConsumer, OzmECDeliverPropertyData_c::GetEventType(), &OnDelivered);
     for (uint16_t u : {uProperty, uShape}) {
+      OzmObjType_SetEventHandlerByID(u, OzmECRequestProduceAsAllInputsAvailable_c::GetEventType(),
+                                     &OnProduce);
       OzmObjType_SetEventHandlerByID(u, OzmECNotifyPropertyBaseDataInvalidated_c::GetEventType(),
                                      &OnInvalidated);
       OzmObjType_SetEventHandlerByID(u, OzmECPropertyMetaDataDeliveredToSelf_c::GetEventType(),
                                      &OnDeliveredToSelf);
     }
-    OzmShapeDataCache_c::SetObjHooks(TestHooks());
+    OzmShapeConnectionHooks_s oShapes = OzmShapeConnection_GetHooks();
+    oShapes.pfnRequestShapeData = &CountInputRequest;
+    OzmShapeConnection_SetHooks(oShapes);
     g_vDelivered.clear();
+    g_nInputRequests = 0;
   }
   void TearDown() override
   {
     Cache().Shutdown();
-    OzmShapeDataCache_c::SetObjHooks(OzmShapeDataCacheObjHooks_s());
+    KavraModule_InstallHooks();
     OzmObjList_DestroyThreadTable();
     OzmObjModelTest::TearDown();
   }
@@ -241,6 +249,26 @@ protected:
     oRequest.cText.Assign("test request");
     oRequest.oRequestedData.isUnrollActiveElementSet = isExpand;
     return Cache().RequestPropertyData(FullID(pTarget), nPart, oRequest, true);
+  }
+  // One required shape input, connected to a shape whose data has not reached it yet.
+  OzmInputShape_c *ConnectInput(OzmObj_c *p)
+  {
+    OzmObj_c *pInput = Create(uShape);
+    State(pInput).uHash = 0x7;
+    auto *pPart = dynamic_cast<TestProperty_c *>(p);
+    pPart->pInputs = std::make_unique<OzmDataFlowInputBlock_c>();
+    OzmInputShapeDescriptorList_t lShapes;
+    lShapes.AddNew()->Set("Input", "Input", "");
+    OzmDataFlowInputs_c &r = pPart->pInputs->cInputs;
+    r.Initialize(p, lShapes, OzmInputPropertyDescriptorList_t());
+    r.aoInputShape[0] = pInput->oSelf;
+    r.UpdateConnections(false);
+    return r.GetShapeConnection(0);
+  }
+  // The input's data arrives.
+  static void DeliverInput(OzmInputShape_c *pInput)
+  {
+    pInput->OnDeliverShapeData(pInput->GetCurrentHash(), FullID(pInput->GetConnectedObject()), 0, nullptr);
   }
 
   uint16_t uProperty = 0, uShape = 0, uOther = 0, uConsumer = 0;
@@ -310,8 +338,7 @@ TEST_F(OzmShapeDataCacheTest, PoliciesDecideWhatIsKeptAndWhatIsProducedOnTheirOw
     EXPECT_EQ(Cache().GetCachedHash(p, 0), c.uCachedAfterTouch);
     EXPECT_EQ(s.vApplied, std::vector<double>{ValueOf(h1)}) << "handed to the object once";
     EXPECT_EQ(s.vEvents, std::vector<std::string>{"delivered-to-self"});
-    ASSERT_FALSE(s.vCacheStates.empty());
-    EXPECT_EQ(s.vCacheStates.back().first, c.uCachedAfterTouch);
+    EXPECT_EQ(Base(p)->uCachedDataHash, c.uCachedAfterTouch) << "the object shows what the cache holds";
     EXPECT_EQ(Cache().IsValidInMemory(p, 0), c.uCachedAfterTouch == h1);
     if (c.uCachedAfterTouch) {
       bool isUndefined = false;
@@ -331,9 +358,8 @@ TEST_F(OzmShapeDataCacheTest, PoliciesDecideWhatIsKeptAndWhatIsProducedOnTheirOw
     // A contents hash of 0 clears whatever is held.
     SetHash(p, 0);
     EXPECT_EQ(Cache().GetCachedHash(p, 0), 0u);
-    if (c.uCachedAfterChange) {
-      EXPECT_EQ(s.vCacheStates.back(), std::make_pair((uint64_t)0, 0.0f));
-    }
+    EXPECT_EQ(Base(p)->uCachedDataHash, 0u);
+    EXPECT_EQ(Base(p)->isCachedInMemory, 0);
   }
 }
 
@@ -398,12 +424,16 @@ TEST_F(OzmShapeDataCacheTest, InvalidationDropsTheDataAndTellsTheObject)
   s.uHash = 0x77;
   Cache().TouchPart(p, 0);
   ASSERT_EQ(Cache().GetCachedHash(p, 0), 0x77u);
+  Base(p)->SetContentsHashOnDisk(0x77);
   s.vEvents.clear();
   Cache().InvalidateCachedData(p, 0);
   EXPECT_EQ(Cache().GetCachedHash(p, 0), 0u);
   EXPECT_EQ(Cache().GetCachedPropertyData(p, 0), nullptr);
-  EXPECT_EQ(s.vCacheStates.back(), std::make_pair((uint64_t)0, 1.0f)) << "the factor the object showed";
-  EXPECT_EQ(s.vHashOnDisk, std::vector<uint64_t>{0});
+  EXPECT_EQ(Base(p)->uCachedDataHash, 0u);
+  EXPECT_EQ(Base(p)->isValidInMemory, 0);
+  EXPECT_EQ(s.rFactor, 1.0f) << "the factor the object showed";
+  EXPECT_EQ(Base(p)->uContentsHashOnDisk, 0u);
+  EXPECT_EQ(Base(p)->isValidOnDisk, 0);
   EXPECT_EQ(s.vEvents,
             std::vector<std::string>{"invalidated:" + std::to_string(p->oSelf) + ":" + std::to_string(0x77)});
   Cache().TouchPart(p, 0);
@@ -447,21 +477,21 @@ TEST_F(OzmShapeDataCacheTest, ProductionWaitsForInputsAndReadinessAndReleasesInp
 {
   OzmObj_c *p = CreateRegistered(uProperty, eOzmCachePolicyKeepUpdatedInMemory, 2);
   TestState_s &s = State(p);
-  s.nAwaitedInputs = 1;
+  OzmInputShape_c *pInput = ConnectInput(p);
   SetHash(p, 0x99);
   EXPECT_TRUE(s.vProduced.empty());
-  EXPECT_GT(s.nInputRequests, 0) << "the inputs were asked for";
-  s.nAwaitedInputs = 0;
+  EXPECT_GT(g_nInputRequests, 0) << "the inputs were asked for";
+  DeliverInput(pInput);
   s.isReady = false;
   SetHash(p, 0x99);
   EXPECT_TRUE(s.vProduced.empty()) << "not ready";
   s.isReady = true;
   Cache().UpdateRegisteredData(p, 0);
   EXPECT_EQ(s.vProduced.size(), 1u);
-  EXPECT_EQ(s.nReleased, 0) << "part 1 is not current yet";
+  EXPECT_NE(pInput->GetDeliveredHash(), 0u) << "part 1 is not current yet: the input keeps its data";
   Cache().UpdateRegisteredData(p, 1);
   EXPECT_EQ(s.vProduced.size(), 2u);
-  EXPECT_EQ(s.nReleased, 1);
+  EXPECT_EQ(pInput->GetDeliveredHash(), 0u) << "released";
   EXPECT_EQ(Cache().GetCachedHash(p, 0), 0x99u);
   EXPECT_EQ(Cache().GetCachedHash(p, 1), 0x99u);
 }
@@ -482,13 +512,14 @@ TEST_F(OzmShapeDataCacheTest, PolicyChangeGivesUpARunningJob)
   EXPECT_EQ(pEntry->uProductionHash, 0x42u);
   Cache().UpdateRegisteredData(p, 0);
   EXPECT_EQ(s.vProduced.size(), 1u) << "no second production while one runs";
+  EXPECT_EQ(s.rFactor, 0.5f);
 
   s.ePolicy = eOzmCachePolicyKeepLastInMemory;
   Cache().ApplyCachePolicy(p, 0, true);
   EXPECT_EQ(uCancelled, 1);
   EXPECT_EQ(pEntry->nJobID, 0);
   EXPECT_EQ(pEntry->uProductionHash, 0u);
-  EXPECT_EQ(s.vFactorsSet, std::vector<float>{0.0f}) << "data not valid: the factor goes back to 0";
+  EXPECT_EQ(s.rFactor, 0.0f) << "data not valid: the factor goes back to 0";
   pJobs->SetState(s.nJob, OzmJobIDList_c::eStateGone);
 }
 
