@@ -70,7 +70,7 @@ OzmObj_c *Create(OzmObj_c *pParent, const char *szList, const char *szTypeName)
 {
   const uint16_t uType = OzmObjType_FindIDByName(szTypeName, 0);
   OzmStrongObjRefContainer_c *pContainer = pParent && szList ? FindContainer(pParent, szList) : nullptr;
-  return OzmObj_CreateOzmObj(pParent, pContainer, uType, nullptr, 1, -1, 1, nullptr, -1);
+  return OzmObj_Create(pParent, uType, {.pContainer = pContainer});
 }
 
 struct TreeStandIn_s

@@ -443,8 +443,7 @@ void OzmCommand_Dispatch(const char *szCommand, OzmString_c *pResult, OzmString_
     return;
   }
   ScriptScope oScope;
-  OzmObj_c *pContainer =
-      OzmObj_CreateOzmObj(nullptr, nullptr, OzmObjType_GetRootTypeID(), nullptr, 1, -1, 0, nullptr, -1);
+  OzmObj_c *pContainer = OzmObj_Create(nullptr, OzmObjType_GetRootTypeID(), {.isNotify = false});
   if (!pContainer) return;
   oScope.m_nContainerID = OzmObj_GetOzmObjID(pContainer);
   OzmGrowingList_tc<int64_t> loNewlyCreated("loNewlyCreated");

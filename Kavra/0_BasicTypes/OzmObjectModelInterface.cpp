@@ -164,9 +164,10 @@ IOzmObj *ObjectModelInterfaceImpl::CreateObject(const IObjectTypeDescriptor *pTy
   OzmObj_c *pParent = pList ? AsObj(pList->GetOwner()) : nullptr;
   if (!pParent) pList = nullptr;
   OzmObj_ClearErrorMessage();
-  OzmObj_c *pObj =
-      OzmObj_CreateOzmObj(pParent, pList, AsType(pType)->GetTypeID(), nullptr,
-                          (nFlags & eObjectModelCreateNoEndCreate) ? 0 : 1, nObjectID, 1, nullptr, -1);
+  OzmObj_c *pObj = OzmObj_Create(pParent, AsType(pType)->GetTypeID(),
+                                 {.pContainer = pList,
+                                  .isRunUpdate = !(nFlags & eObjectModelCreateNoEndCreate),
+                                  .nObjectID = nObjectID});
   if (OzmObj_GetErrorMessage()) {
     if (pObj) OzmObj_DeleteOzmObj(pObj, 1);
     return InvalidArgumentFromThreadError();
@@ -190,8 +191,7 @@ IOzmObj *ObjectModelInterfaceImpl::FindObjects(const IObjectTypeDescriptor *pTyp
 {
   const uint16_t uListType = OzmWeakReferenceListObj_GetTypeID();
   if (!uListType) return nullptr;
-  auto *pResult = static_cast<OzmWeakReferenceListObj_c *>(
-      OzmObj_CreateOzmObj(nullptr, nullptr, uListType, nullptr, 1, -1, 1, nullptr, -1));
+  auto *pResult = static_cast<OzmWeakReferenceListObj_c *>(OzmObj_Create(nullptr, uListType));
   if (!pResult) return nullptr;
   const FindState_s r = {pType ? AsType(pType)->GetTypeID() : OzmObjType_GetRootTypeID(), AsObj(pMask),
                          isRecursive, pResult};

@@ -61,7 +61,7 @@ void StoreCopy(OzmQueuedEvent_c &rEntry, OzmEC_c *pContext)
     pCopy = nullptr;
   }
   if (!pCopy)
-    pCopy = OzmObj_CreateOzmObj(nullptr, nullptr, pContext->GetOzmObjType(), nullptr, 0, -1, 0, nullptr, -1);
+    pCopy = OzmObj_Create(nullptr, pContext->GetOzmObjType(), {.isRunUpdate = false, .isNotify = false});
   rEntry.nPendingCopyID = OzmObj_GetOzmObjID(pCopy);
   if (!pCopy) return;
   OzmObj_CopySubObjects(pCopy, pContext, 0);

@@ -163,8 +163,7 @@ OzmRLBookmark_c *OzmRLBookmark_c::Create(const OzmRLGrowingList_t &rList)
   OzmConfigGUI_c *pGUI = OzmConfigGUI_c::GetInstance();
   const uint16_t uType = GetTypeID();
   if (!pGUI || !uType) return nullptr;
-  auto *pBookmark = dynamic_cast<OzmRLBookmark_c *>(
-      OzmObj_CreateOzmObj(pGUI, nullptr, uType, nullptr, 1, -1, 1, nullptr, -1));
+  auto *pBookmark = dynamic_cast<OzmRLBookmark_c *>(OzmObj_Create(pGUI, uType));
   if (pBookmark) pBookmark->lcOzmRL = rList;
   return pBookmark;
 }

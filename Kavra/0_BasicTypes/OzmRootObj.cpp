@@ -268,7 +268,7 @@ void OzmRootObj_RegisterTypes()
 
   g_nInitialRootID = -1;
   if (OzmObj_HasObjTable()) {
-    OzmObj_c *pRoot = OzmObj_CreateOzmObj(nullptr, nullptr, uRoot, nullptr, 1, -1, 1, nullptr, -1);
+    OzmObj_c *pRoot = OzmObj_Create(nullptr, uRoot);
     g_nInitialRootID = OzmObj_GetOzmObjID(pRoot);
   }
 }

@@ -213,8 +213,7 @@ void OnUpdateInternalData(OzmObj_c *pObj, OzmEC_c *)
     p->SaveWorkspace(false);
   }
   const uint16_t uLibrary = OzmObjType_FindIDByName("OzmProjectLibrary", 1);
-  if (uLibrary && !OzmObj_FindChildOfType(p, uLibrary, true))
-    OzmObj_CreateOzmObj(p, nullptr, uLibrary, nullptr, 1, -1, 1, nullptr, -1);
+  if (uLibrary && !OzmObj_FindChildOfType(p, uLibrary, true)) OzmObj_Create(p, uLibrary);
 }
 
 void OnUpdateInternalDataWhileEditMode(OzmObj_c *pObj, OzmEC_c *)
@@ -485,8 +484,7 @@ bool OzmWorkspace_c::LoadWorkspaceFile(const char *szPath)
   OzmECUpdateInternalData_c oUpdate;
   OzmObj_UpdateInternalData(p, &oUpdate);
   if ((p = GetInstance()) == nullptr) return false;
-  if (const uint16_t uStack = OzmObjType_FindIDByName("OzmCommandStack", 1))
-    OzmObj_CreateOzmObj(p, nullptr, uStack, nullptr, 1, -1, 1, nullptr, -1);
+  if (const uint16_t uStack = OzmObjType_FindIDByName("OzmCommandStack", 1)) OzmObj_Create(p, uStack);
   KAVRA_HOOK(g_oHooks, pfnAddRecentWorkspace, c_szSource)(szPath);
   NotifyMenuChange();
   RequestScreenRefresh();

@@ -270,7 +270,7 @@ void ProxyConnectionInterfaceImpl_c::AttachThread()
   if (IsMainThread() || OzmVFSProxyThread_Get()) return;
   OzmVFSProxyThread_Attach();
   if (!OzmRootObj_c::GetInstance() && OzmRootObj_c::GetObjTypeID())
-    OzmObj_CreateOzmObj(nullptr, nullptr, OzmRootObj_c::GetObjTypeID(), nullptr, 1, -1, 1, nullptr, -1);
+    OzmObj_Create(nullptr, OzmRootObj_c::GetObjTypeID());
 }
 
 void ProxyConnectionInterfaceImpl_c::DetachThread()

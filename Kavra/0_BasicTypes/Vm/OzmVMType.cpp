@@ -135,8 +135,8 @@ OzmVMType_c *OzmVMType_c::Create(const char *szInternalName, const char *szVisib
                                  int32_t eCategoryValue, int32_t isSystemOnlyType, int32_t eEnumValue,
                                  OzmVMTypeRangeMerge_t pMerge)
 {
-  OzmObj_c *pObj = OzmObj_CreateOzmObj(nullptr, nullptr, OzmVMType_GetTypeID(), nullptr, 1,
-                                       OzmVMType_MakeObjID(szInternalName), 1, nullptr, -1);
+  OzmObj_c *pObj =
+      OzmObj_Create(nullptr, OzmVMType_GetTypeID(), {.nObjectID = OzmVMType_MakeObjID(szInternalName)});
   auto *pType = dynamic_cast<OzmVMType_c *>(pObj);
   if (!pType) return nullptr;
   pType->cInternalName.Assign(szInternalName);

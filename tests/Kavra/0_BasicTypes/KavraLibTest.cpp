@@ -44,10 +44,7 @@ protected:
   void TearDown() override { KavraLib_DeInit(); }
 
   static ObjectModelInterfaceImpl *Model() { return ObjectModelInterfaceImpl::GetThreadInstance(); }
-  static OzmObj_c *NewNamed()
-  {
-    return OzmObj_CreateOzmObj(nullptr, nullptr, OzmNamedObj_GetTypeID(), nullptr, 1, -1, 1, nullptr, -1);
-  }
+  static OzmObj_c *NewNamed() { return OzmObj_Create(nullptr, OzmNamedObj_GetTypeID()); }
   // The cause of an exception object, or "" for anything else; the object is released.
   static std::string Cause(IOzmObj *pResult)
   {

@@ -100,8 +100,7 @@ TEST(KavraModuleTest, SceneObjectsUseTheRootObjectsRunList)
 {
   KavraModule_c::Start(0, "user", "group");
   ASSERT_NE(OzmRootObj_c::GetInstance(), nullptr);
-  OzmObj_c *pObj = OzmObj_CreateOzmObj(nullptr, nullptr, OzmObjType_FindIDByName("OzmNamedObject", 1), nullptr,
-                                       1, -1, 1, nullptr, -1);
+  OzmObj_c *pObj = OzmObj_Create(nullptr, OzmObjType_FindIDByName("OzmNamedObject", 1));
   ASSERT_NE(pObj, nullptr);
   OzmRootObj_c::AddRunObj(pObj);
   ASSERT_TRUE(OzmRootObj_c::IsRunObj(pObj));
@@ -140,10 +139,7 @@ TEST(KavraModuleTest, FramesAdvanceTheAnimationClockAndFlushHeldBackEvents)
   OzmWorkspace_SetClock(oClock);
   OzmQueuedEvents_SetClock(&TestMilliseconds);
   OzmQueuedEvents_Enable();
-  auto Create = [](const char *szType) {
-    return OzmObj_CreateOzmObj(nullptr, nullptr, OzmObjType_FindIDByName(szType, 0), nullptr, 1, -1, 1,
-                               nullptr, -1);
-  };
+  auto Create = [](const char *szType) { return OzmObj_Create(nullptr, OzmObjType_FindIDByName(szType, 0)); };
   auto *pWorkspace = static_cast<OzmWorkspace_c *>(Create("OzmWorkspace"));
   auto *pGUI = static_cast<OzmConfigGUI_c *>(Create("OzmConfigGUI"));
   ASSERT_NE(pWorkspace, nullptr);

@@ -87,7 +87,7 @@ struct TestObjStoreText
       if (!pEnd) break;
       const std::string sType(p, pEnd);
       if (const uint16_t uType = OzmObjType_FindIDByName(sType.c_str(), 1)) {
-        OzmObj_c *pObj = OzmObj_CreateOzmObj(pTarget, nullptr, uType, nullptr, 1, -1, 1, nullptr, -1);
+        OzmObj_c *pObj = OzmObj_Create(pTarget, uType);
         if (pObj && pNewlyCreated) pNewlyCreated->Append(OzmObj_GetOzmObjID(pObj));
         isAny = true;
       }

@@ -193,8 +193,8 @@ TEST_F(OzmRootObjTest, FindsPluginsByInternalNameAndRaisesLoadErrors)
   TestPlugin_c *apPlugins[2];
   const char *aszNames[] = {"SEGY", "SEP"};
   for (int i = 0; i < 2; ++i) {
-    apPlugins[i] = static_cast<TestPlugin_c *>(
-        OzmObj_CreateOzmObj(pRoot, &pRoot->lpcPlugins, uPlugin, nullptr, 1, -1, 1, nullptr, -1));
+    apPlugins[i] =
+        static_cast<TestPlugin_c *>(OzmObj_Create(pRoot, uPlugin, {.pContainer = &pRoot->lpcPlugins}));
     apPlugins[i]->cInternalName = aszNames[i];
   }
   EXPECT_EQ(pRoot->FindPluginByInternalName("SEP"), OzmObj_GetOzmObjID(apPlugins[1]));

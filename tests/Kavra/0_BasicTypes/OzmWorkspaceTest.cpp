@@ -190,8 +190,8 @@ TEST_F(OzmWorkspaceTest, SaveWritesTheTreeAsObjectStoreTextWithItsTerminator)
   const std::string sPath = OzmTest::MakeTempFolder("workspace_save") + "/saved.ovw";
   OzmWorkspace_c *p = CreateWorkspace();
   TestHolder_c *pHolder = CreateHolder(p);
-  TestHolder_c *pOther = static_cast<TestHolder_c *>(
-      OzmObj_CreateOzmObj(pHolder, &pHolder->lpcOther, uHolder, nullptr, 1, -1, 1, nullptr, -1));
+  TestHolder_c *pOther =
+      static_cast<TestHolder_c *>(OzmObj_Create(pHolder, uHolder, {.pContainer = &pHolder->lpcOther}));
   OzmObjType_SetEventHandler(OzmWorkspace_c::GetObjTypeID(), "UpdateInternalDataAfterSave",
                              OZM_TEST_LOGGER("AfterSave", "ws"));
   EXPECT_FALSE(p->SaveWorkspace(false)) << "no name and no dialog";
@@ -273,8 +273,8 @@ TEST_F(OzmWorkspaceTest, ViewInstanceQueryWalksTheTreeAndResets)
   TestHolder_c *pA = CreateHolder(pRoot);
   TestRunObj_c *pInner = CreateRunObj("inner", pRoot);
   TestHolder_c *pB = CreateHolder(pInner);
-  TestHolder_c *pC = static_cast<TestHolder_c *>(
-      OzmObj_CreateOzmObj(pRoot, &pRoot->lpcOther, uHolder, nullptr, 1, -1, 1, nullptr, -1));
+  TestHolder_c *pC =
+      static_cast<TestHolder_c *>(OzmObj_Create(pRoot, uHolder, {.pContainer = &pRoot->lpcOther}));
   TestHolder_c *pBelowA = CreateHolder(pA);
   for (TestHolder_c *q : {pA, pB, pC, pBelowA})
     q->oRef = 1;

@@ -77,7 +77,7 @@ protected:
     ASSERT_EQ(KavraLib_Init(1), eAPIResultOK);
     ASSERT_TRUE(OzmEventRelay_HasOwnTable()) << "the start-up gives the client's main thread its relay table";
     p = ProxyConnectionInterfaceImpl_c::GetThreadInstance();
-    pObj = OzmObj_CreateOzmObj(nullptr, nullptr, OzmNamedObj_GetTypeID(), nullptr, 1, -1, 1, nullptr, -1);
+    pObj = OzmObj_Create(nullptr, OzmNamedObj_GetTypeID());
     ASSERT_NE(pObj, nullptr);
     pName = static_cast<const OzmSubObjType_c *>(pObj->GetObjTypeDescriptor()->FindProperty("Name"));
     ASSERT_NE(pName, nullptr);

@@ -93,7 +93,7 @@ protected:
 
   static OzmObj_c *Create(uint16_t uType, OzmObj_c *pParent = nullptr)
   {
-    return OzmObj_CreateOzmObj(pParent, nullptr, uType, nullptr, 1, -1, 1, nullptr, -1);
+    return OzmObj_Create(pParent, uType);
   }
   template <typename CLASS> static CLASS *CreateAs(uint16_t uType, OzmObj_c *pParent = nullptr)
   {

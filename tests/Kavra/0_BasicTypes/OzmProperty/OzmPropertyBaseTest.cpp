@@ -15,7 +15,7 @@ class OzmPropertyBaseTest : public OzmDataFlowChainFixture
 protected:
   static OzmObj_c *CreateWithoutUpdate(uint16_t uType)
   {
-    return OzmObj_CreateOzmObj(nullptr, nullptr, uType, nullptr, 0, -1, 1, nullptr, -1);
+    return OzmObj_Create(nullptr, uType, {.isRunUpdate = false});
   }
   // Runs one query function of the property base on the object.
   static int32_t Query(OzmPropertyBase_c *p, int32_t OzmPropertyBaseQueryResponse_c::*pField)

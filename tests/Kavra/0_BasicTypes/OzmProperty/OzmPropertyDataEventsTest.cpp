@@ -46,8 +46,7 @@ protected:
 
   template <typename EC> static EC *Create()
   {
-    return dynamic_cast<EC *>(
-        OzmObj_CreateOzmObj(nullptr, nullptr, EC::GetStaticOzmObjType(), nullptr, 1, -1, 0, nullptr, -1));
+    return dynamic_cast<EC *>(OzmObj_Create(nullptr, EC::GetStaticOzmObjType(), {.isNotify = false}));
   }
 };
 
@@ -184,7 +183,7 @@ TEST_F(OzmPropertyDataEventsTest, RegistersContextTypesEventsAndMembersInOrder)
       EXPECT_EQ(pMember->GetCategory(), nBehavior);
     }
     // The "Alloc" handler makes an object of the class.
-    OzmObj_c *pObj = OzmObj_CreateOzmObj(nullptr, nullptr, c.uType, nullptr, 1, -1, 0, nullptr, -1);
+    OzmObj_c *pObj = OzmObj_Create(nullptr, c.uType, {.isNotify = false});
     ASSERT_NE(pObj, nullptr);
     EXPECT_EQ(pObj->GetOzmObjType(), c.uType);
     OzmObj_DeleteOzmObj(pObj, 0);
@@ -314,7 +313,7 @@ TEST_F(OzmPropertyDataEventsTest, PublishedFieldsSurviveTextAndClone)
   };
   for (const Case &c : lCases) {
     SCOPED_TRACE(c.szName);
-    OzmObj_c *pSource = OzmObj_CreateOzmObj(nullptr, nullptr, c.uType, nullptr, 1, -1, 0, nullptr, -1);
+    OzmObj_c *pSource = OzmObj_Create(nullptr, c.uType, {.isNotify = false});
     ASSERT_NE(pSource, nullptr);
     std::vector<std::string> vExpected;
     if (c.szText) {
@@ -328,8 +327,7 @@ TEST_F(OzmPropertyDataEventsTest, PublishedFieldsSurviveTextAndClone)
       e->iPart = -3;
     }
     vExpected = c.fnFields(pSource);
-    EXPECT_NE(vExpected,
-              c.fnFields(OzmObj_CreateOzmObj(nullptr, nullptr, c.uType, nullptr, 1, -1, 0, nullptr, -1)))
+    EXPECT_NE(vExpected, c.fnFields(OzmObj_Create(nullptr, c.uType, {.isNotify = false})))
         << "the text set every field";
 
     OzmObj_c *pClone = OzmObj_CloneOzmObj(nullptr, nullptr, pSource, false, 0, 0);
@@ -339,7 +337,7 @@ TEST_F(OzmPropertyDataEventsTest, PublishedFieldsSurviveTextAndClone)
     OzmString_c cText;
     OzmObjStore_WriteObjText(&cText, "", pSource, "Children", true);
     std::string sWritten(cText.GetNonNullBuffer(), (size_t)cText.GetSize());
-    OzmObj_c *pRead = OzmObj_CreateOzmObj(nullptr, nullptr, c.uType, nullptr, 1, -1, 0, nullptr, -1);
+    OzmObj_c *pRead = OzmObj_Create(nullptr, c.uType, {.isNotify = false});
     // Only the member lines of the written text go into the fresh object.
     const size_t nOpen = sWritten.find('{'), nClose = sWritten.rfind('}');
     ASSERT_NE(nOpen, std::string::npos);

@@ -219,10 +219,7 @@ protected:
     OzmObjModelTest::TearDown();
   }
 
-  OzmObj_c *Create(uint16_t uType) const
-  {
-    return OzmObj_CreateOzmObj(nullptr, nullptr, uType, nullptr, 1, -1, 0, nullptr, -1);
-  }
+  OzmObj_c *Create(uint16_t uType) const { return OzmObj_Create(nullptr, uType, {.isNotify = false}); }
   // A property (or shape) with its parts registered.
   OzmObj_c *CreateRegistered(uint16_t uType, int32_t ePolicy, int32_t nParts = 1)
   {

@@ -99,11 +99,10 @@ std::vector<std::vector<uint8_t>> MakeWorkspaceSeeds()
 {
   const Engine_c &rEngine = Engine_c::Get();
   std::vector<std::vector<uint8_t>> vSeeds;
-  auto *pWorkspace = static_cast<OzmWorkspace_c *>(
-      OzmObj_CreateOzmObj(nullptr, nullptr, OzmWorkspace_c::GetObjTypeID(), nullptr, 1, -1, 1, nullptr, -1));
+  auto *pWorkspace = static_cast<OzmWorkspace_c *>(OzmObj_Create(nullptr, OzmWorkspace_c::GetObjTypeID()));
   const uint16_t uNamed = OzmObjType_FindIDByName("OzmNamedObject", 0);
-  OzmObj_c *pNamed = OzmObj_CreateOzmObj(pWorkspace, nullptr, uNamed, nullptr, 1, -1, 1, nullptr, -1);
-  OzmObj_CreateOzmObj(pNamed, nullptr, uNamed, nullptr, 1, -1, 1, nullptr, -1);
+  OzmObj_c *pNamed = OzmObj_Create(pWorkspace, uNamed);
+  OzmObj_Create(pNamed, uNamed);
   pWorkspace->cFileName = rEngine.Path().c_str();
   if (pWorkspace->SaveWorkspace(false)) {
     const std::string s = OzmTest::ReadFile(rEngine.Path());
