@@ -367,6 +367,10 @@ bool SegyPluginState::BuildInlineSegments()
   std::sort(lSegments.begin(), lSegments.end(), [](const InlineSegment &a, const InlineSegment &b) {
     return a.nInline != b.nInline ? a.nInline < b.nInline : a.nFirst < b.nFirst;
   });
+  // An inline that comes back later in the file must not hold a crossline twice.
+  for (size_t i = 1; i < lSegments.size(); ++i)
+    if (lSegments[i].nInline == lSegments[i - 1].nInline && lSegments[i].nFirst <= lSegments[i - 1].nLast)
+      return FailScan(s_szNotSorted);
   return true;
 }
 

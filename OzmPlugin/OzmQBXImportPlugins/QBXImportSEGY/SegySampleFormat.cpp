@@ -1,5 +1,7 @@
 #include "SegySampleFormat.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 namespace OzmSegy {
@@ -111,14 +113,40 @@ float IbmToIeee(uint32_t w)
   return r;
 }
 
+// Four samples a round in SSE2 lanes. A lane's leading zeros are counted by converting its fraction to a
+// float (exact below 2^24): the float's exponent is the position of the leading one, and its mantissa is the
+// normalised fraction. Results are those of IbmToIeee, whose scalar form finishes the run.
 template <bool isLittleEndian>
 void ConvertIbmFloat(float *pDestination, const uint8_t *pTraceData, int32_t nFirst, int32_t nEnd)
 {
   if (nFirst >= nEnd) return;
   const uint8_t *p = pTraceData + 4 * (int64_t)nFirst;
   const int64_t n = (int64_t)nEnd - nFirst;
-#pragma GCC unroll 4
-  for (int64_t i = 0; i < n; ++i) {
+  const __m128i vFraction = _mm_set1_epi32(0x00FFFFFF), vMantissa = _mm_set1_epi32(0x007FFFFF);
+  const __m128i vSign = _mm_set1_epi32((int32_t)0x80000000u), vLargest = _mm_set1_epi32(0x7F7FFFFF);
+  const __m128i vExponent = _mm_set1_epi32(0x7F), vBias = _mm_set1_epi32(280);
+  const __m128i vTop = _mm_set1_epi32(254), vOne = _mm_set1_epi32(1);
+  int64_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 4 * i));
+    if (!isLittleEndian) {
+      w = _mm_or_si128(_mm_slli_epi16(w, 8), _mm_srli_epi16(w, 8));
+      w = _mm_shufflehi_epi16(_mm_shufflelo_epi16(w, 0xB1), 0xB1);
+    }
+    const __m128i vM = _mm_and_si128(w, vFraction);
+    const __m128i vNormal = _mm_castps_si128(_mm_cvtepi32_ps(vM));
+    const __m128i vE =
+        _mm_sub_epi32(_mm_add_epi32(_mm_srli_epi32(vNormal, 23),
+                                    _mm_slli_epi32(_mm_and_si128(_mm_srli_epi32(w, 24), vExponent), 2)),
+                      vBias);
+    const __m128i vS = _mm_and_si128(w, vSign);
+    __m128i vBits = _mm_or_si128(_mm_or_si128(vS, _mm_slli_epi32(vE, 23)), _mm_and_si128(vNormal, vMantissa));
+    const __m128i vOver = _mm_cmpgt_epi32(vE, vTop);
+    vBits = _mm_or_si128(_mm_andnot_si128(vOver, vBits), _mm_and_si128(vOver, _mm_or_si128(vS, vLargest)));
+    const __m128i vZero = _mm_or_si128(_mm_cmplt_epi32(vE, vOne), _mm_cmpeq_epi32(vM, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(pDestination + i), _mm_andnot_si128(vZero, vBits));
+  }
+  for (; i < n; ++i) {
     const uint32_t uBits = IbmToIeeeBits(Load32<isLittleEndian>(p + 4 * i));
     memcpy(pDestination + i, &uBits, 4);
   }

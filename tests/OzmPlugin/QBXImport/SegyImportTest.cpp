@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -359,6 +360,43 @@ TEST(OzmQBXImportSEGY, OddFilesGiveClearErrors)
       }
       EXPECT_EQ(p->Dimensionality(), sError.empty() ? 3 : 0);
     }
+  }
+}
+
+// Truncated files and files with flipped bytes in the binary header fields, the first trace headers and the
+// samples: each gives a volume or one of the importer's errors, and its bricks are produced without harm.
+TEST(OzmQBXImportSEGY, DamagedFilesGiveErrorsNotCrashes)
+{
+  const std::string sSmall = OzmTest::ReadFile(SegyPath("small.sgy"));
+  const std::set<std::string> oKnown = {"",
+                                        "Unable to read binary file header",
+                                        "Unable to read textual file header",
+                                        "Unable to determine number of samples per trace",
+                                        "No traces in file",
+                                        "File is not sorted or the specified header format is wrong",
+                                        "Unsupported data sample format"};
+  std::vector<std::pair<std::string, std::string>> lFiles;
+  for (size_t n : {0, 1, 3199, 3200, 3599, 3600, 3601, 3840, 4039, 4040, 3600 + 440 * 12 + 17, 14599})
+    lFiles.emplace_back("truncated at " + std::to_string(n), sSmall.substr(0, n));
+  const size_t anPosition[] = {3216, 3217, 3220, 3221, 3224, 3225, 3500, 3600 + 70, 3600 + 114, 3600 + 188,
+                               3600 + 191, 3600 + 192, 3600 + 195, 3600 + 440 * 7 + 195, 3600 + 440 * 24 + 188,
+                               3600 + 440 * 3 + 240, 14599};
+  for (size_t n : anPosition)
+    for (uint8_t uFlip : {0xFF, 0x80, 0x01}) {
+      std::string s = sSmall;
+      s[n] = (char)(s[n] ^ uFlip);
+      lFiles.emplace_back("byte " + std::to_string(n) + " ^ " + std::to_string(uFlip), s);
+    }
+  for (const auto &[sName, sBytes] : lFiles) {
+    SCOPED_TRACE(sName);
+    auto p = Open(WriteTemp("damaged.sgy", sBytes));
+    const std::string sError = p->oParameters.Text("ErrorString");
+    EXPECT_TRUE(oKnown.count(sError) || sError.rfind("Unable to read trace ", 0) == 0) << sError;
+    if (p->Dimensionality() == 0) continue;
+    EXPECT_EQ(sError, "");
+    Context_c oContext;
+    ProduceAll(*p, oContext, p->Unit());
+    EXPECT_TRUE(oContext.Error().empty() || oContext.Error() == "Read error") << oContext.Error();
   }
 }
 

@@ -144,6 +144,13 @@ TEST(OzmQBXImportSEGYScan, FindsTheRunsOfEveryFile)
         {"crosslines going down", l, "File is not sorted or the specified header format is wrong", 0});
   }
   {
+    // An inline that comes back later may not repeat a crossline: which trace would the grid show?
+    std::vector<SegyTrace_s> l = Inlines({6, 6});
+    const std::vector<SegyTrace_s> lAgain = Inlines({4});
+    l.insert(l.end(), lAgain.begin(), lAgain.end());
+    lCases.push_back({"an inline twice", l, "File is not sorted or the specified header format is wrong", 0});
+  }
+  {
     // Two runs of different step within one inline, and inlines in falling order.
     std::vector<SegyTrace_s> l = Inlines({9});
     for (int32_t j = 0; j < 6; ++j) {
@@ -241,6 +248,25 @@ TEST(OzmQBXImportSEGYSamples, IbmFloatsConvertExactly)
     const float a = IbmToIeee(w), b = IbmToIeeeByShifts(w);
     ASSERT_EQ(memcmp(&a, &b, 4), 0) << std::hex << w;
   }
+  // The run conversion (four lanes at a time, then one by one) gives the same, in either byte order.
+  std::vector<uint32_t> vWords(1 << 16);
+  for (size_t i = 0; i < vWords.size(); ++i)
+    vWords[i] = ((uint32_t)oRandom() & 0xFF000000u) | ((uint32_t)oRandom() & 0x00FFFFFFu) >> (i % 25);
+  vWords[3] = 0x7FFFFFFF, vWords[4] = 0xFF000001, vWords[5] = 0x80000000, vWords[6] = 0;
+  std::vector<uint32_t> vBigEndian(vWords.size());
+  for (size_t i = 0; i < vWords.size(); ++i)
+    vBigEndian[i] = __builtin_bswap32(vWords[i]);
+  std::vector<float> vLittle(vWords.size() + 1, 7.0f), vBig(vWords.size() + 1, 7.0f);
+  ConvertIbmFloat<true>(vLittle.data(), reinterpret_cast<const uint8_t *>(vWords.data()), 3,
+                        (int32_t)vWords.size());
+  ConvertIbmFloat<false>(vBig.data(), reinterpret_cast<const uint8_t *>(vBigEndian.data()), 3,
+                         (int32_t)vWords.size());
+  for (size_t i = 3; i < vWords.size(); ++i) {
+    const float r = IbmToIeeeByShifts(vWords[i]);
+    ASSERT_EQ(memcmp(&vLittle[i - 3], &r, 4), 0) << i;
+    ASSERT_EQ(memcmp(&vBig[i - 3], &r, 4), 0) << i;
+  }
+  EXPECT_EQ(vLittle[vWords.size() - 3], 7.0f) << "nothing written past the run";
 }
 
 // Every code and byte order converts the samples first to end - 1 of a trace into consecutive elements.
