@@ -173,7 +173,6 @@ TEST(OzmQBXImportFrame, EachLibraryRegistersOneFactoryRecord)
     Library_s &r = Library(c.szLibrary);
     ASSERT_NE(r.pfnDeInit, nullptr);
     ASSERT_NE(r.pFactory, nullptr);
-    EXPECT_EQ(r.oEnumerator.lAsked, c.lAsked);
     const PluginFactory &f = *r.pFactory;
     // The tag is a number with "O" most significant: in memory its first byte is the last character.
     const uint8_t *pRecord = reinterpret_cast<const uint8_t *>(&f);
@@ -185,10 +184,13 @@ TEST(OzmQBXImportFrame, EachLibraryRegistersOneFactoryRecord)
     EXPECT_STREQ(f.szDisplayName, c.szDisplayName);
     EXPECT_STREQ(f.szDescription, c.szDescription);
 
-    // De-initialising unregisters the same record; initialising again registers it again.
+    // De-initialising unregisters the same record; initialising again asks for the library's interfaces and
+    // registers it again.
     r.pfnDeInit(&r.oEnumerator);
     EXPECT_TRUE(r.oEnumerator.lFactories.empty());
+    r.oEnumerator.lAsked.clear();
     r.pfnInit(&r.oEnumerator);
+    EXPECT_EQ(r.oEnumerator.lAsked, c.lAsked);
     ASSERT_EQ(r.oEnumerator.lFactories.size(), 1u);
     EXPECT_EQ(r.oEnumerator.lFactories[0], r.pFactory);
   }

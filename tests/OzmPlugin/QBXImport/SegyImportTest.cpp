@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace OzmQBXTest;
@@ -168,45 +169,49 @@ TEST(OzmQBXImportSEGY, ReadsEverySampleFormatInBothByteOrders)
       {"Format16", 256, DataBlock::FORMAT_U8, [&](size_t i) { return (double)(uint8_t)vF3Low[i]; }, 0.0f,
        255.0f},
   };
-  for (const Case &c : aCases) {
+  // Format 3 big-endian is f3.sgy itself; f3-lsb.sgy is a second little-endian copy with another revision.
+  std::vector<std::tuple<const Case *, int32_t, std::string>> lFiles;
+  for (const Case &c : aCases)
     for (int32_t nEndianness : {0, 1}) {
       const std::string sFile = std::string(c.szFile) + (nEndianness ? "lsb.sgy" : "msb.sgy");
-      SCOPED_TRACE(sFile);
-      const std::string sPath =
-          sFile == "Format3msb.sgy" ? SegyPath("f3.sgy") : SegyPath("multiformats/" + sFile);
-      auto p = Open(sPath, nEndianness);
-      if (c.nOverride) {
-        EXPECT_EQ(p->oParameters.Text("ErrorString"), "Unsupported data sample format");
-        EXPECT_EQ(p->oParameters.Int("DataSampleFormatCode"), 0);
-        EXPECT_EQ(p->Dimensionality(), 0);
-        p->oParameters.Set("FormatCodeOverride", c.nOverride);
-        p->Update();
-      }
-      EXPECT_EQ(p->oParameters.Text("ErrorString"), "");
-      ASSERT_EQ(p->Dimensionality(), 3);
-      EXPECT_EQ(p->Axis(1).nSampleCount, 18);
-      EXPECT_EQ(p->Axis(2).nSampleCount, 23);
-      const ChannelDescriptor oChannel = p->Channel();
-      EXPECT_EQ(oChannel.eFormat, c.eFormat);
-      if (std::isnan(c.rRangeMin)) {
-        double rMin = INFINITY, rMax = -INFINITY;
-        for (size_t i = 11 * 18 * 75; i < 12 * 18 * 75; ++i) {
-          rMin = std::min(rMin, c.fnExpected(i));
-          rMax = std::max(rMax, c.fnExpected(i));
-        }
-        EXPECT_EQ(oChannel.rValueRangeMin, (float)rMin);
-        EXPECT_EQ(oChannel.rValueRangeMax, (float)rMax);
-      } else {
-        EXPECT_EQ(oChannel.rValueRangeMin, c.rRangeMin);
-        EXPECT_EQ(oChannel.rValueRangeMax, c.rRangeMax);
-      }
-      Context_c oContext;
-      const Cube_s oCube = ProduceAll(*p, oContext);
-      EXPECT_TRUE(oContext.lStatus.empty());
-      ASSERT_EQ(oCube.v.size(), vF3.size());
-      for (size_t i = 0; i < vF3.size(); ++i)
-        ASSERT_EQ(oCube.v[i], c.fnExpected(i)) << "sample " << i;
+      lFiles.emplace_back(&c, nEndianness, sFile == "Format3msb.sgy" ? "f3.sgy" : "multiformats/" + sFile);
+      if (sFile == "Format3lsb.sgy") lFiles.emplace_back(&c, nEndianness, "f3-lsb.sgy");
     }
+  for (const auto &[pCase, nEndianness, sFile] : lFiles) {
+    const Case &c = *pCase;
+    SCOPED_TRACE(sFile);
+    auto p = Open(SegyPath(sFile), nEndianness);
+    if (c.nOverride) {
+      EXPECT_EQ(p->oParameters.Text("ErrorString"), "Unsupported data sample format");
+      EXPECT_EQ(p->oParameters.Int("DataSampleFormatCode"), 0);
+      EXPECT_EQ(p->Dimensionality(), 0);
+      p->oParameters.Set("FormatCodeOverride", c.nOverride);
+      p->Update();
+    }
+    EXPECT_EQ(p->oParameters.Text("ErrorString"), "");
+    ASSERT_EQ(p->Dimensionality(), 3);
+    EXPECT_EQ(p->Axis(1).nSampleCount, 18);
+    EXPECT_EQ(p->Axis(2).nSampleCount, 23);
+    const ChannelDescriptor oChannel = p->Channel();
+    EXPECT_EQ(oChannel.eFormat, c.eFormat);
+    if (std::isnan(c.rRangeMin)) {
+      double rMin = INFINITY, rMax = -INFINITY;
+      for (size_t i = 11 * 18 * 75; i < 12 * 18 * 75; ++i) {
+        rMin = std::min(rMin, c.fnExpected(i));
+        rMax = std::max(rMax, c.fnExpected(i));
+      }
+      EXPECT_EQ(oChannel.rValueRangeMin, (float)rMin);
+      EXPECT_EQ(oChannel.rValueRangeMax, (float)rMax);
+    } else {
+      EXPECT_EQ(oChannel.rValueRangeMin, c.rRangeMin);
+      EXPECT_EQ(oChannel.rValueRangeMax, c.rRangeMax);
+    }
+    Context_c oContext;
+    const Cube_s oCube = ProduceAll(*p, oContext);
+    EXPECT_TRUE(oContext.lStatus.empty());
+    ASSERT_EQ(oCube.v.size(), vF3.size());
+    for (size_t i = 0; i < vF3.size(); ++i)
+      ASSERT_EQ(oCube.v[i], c.fnExpected(i)) << "sample " << i;
   }
 }
 
@@ -378,9 +383,23 @@ TEST(OzmQBXImportSEGY, DamagedFilesGiveErrorsNotCrashes)
   std::vector<std::pair<std::string, std::string>> lFiles;
   for (size_t n : {0, 1, 3199, 3200, 3599, 3600, 3601, 3840, 4039, 4040, 3600 + 440 * 12 + 17, 14599})
     lFiles.emplace_back("truncated at " + std::to_string(n), sSmall.substr(0, n));
-  const size_t anPosition[] = {3216, 3217, 3220, 3221, 3224, 3225, 3500, 3600 + 70, 3600 + 114, 3600 + 188,
-                               3600 + 191, 3600 + 192, 3600 + 195, 3600 + 440 * 7 + 195, 3600 + 440 * 24 + 188,
-                               3600 + 440 * 3 + 240, 14599};
+  const size_t anPosition[] = {3216,
+                               3217,
+                               3220,
+                               3221,
+                               3224,
+                               3225,
+                               3500,
+                               3600 + 70,
+                               3600 + 114,
+                               3600 + 188,
+                               3600 + 191,
+                               3600 + 192,
+                               3600 + 195,
+                               3600 + 440 * 7 + 195,
+                               3600 + 440 * 24 + 188,
+                               3600 + 440 * 3 + 240,
+                               14599};
   for (size_t n : anPosition)
     for (uint8_t uFlip : {0xFF, 0x80, 0x01}) {
       std::string s = sSmall;

@@ -2,7 +2,11 @@
 // scan, the grid, the geometry, the value range and a region of samples never reach a sanitizer report, and
 // every refusal comes with its message. A stored scan damaged by the input is either refused by the check
 // of restored scans or read without harm.
+#include "../OzmSegyTestFile.h"
 #include "QBXImportSEGY/SegyPluginState.h"
+#include "QBXImportSEGY/SegySampleFormat.h"
+#include "common/OzmFuzz.h"
+#include "common/OzmTestSupport.h"
 
 #include <unistd.h>
 
@@ -10,11 +14,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "../OzmSegyTestFile.h"
-#include "QBXImportSEGY/SegySampleFormat.h"
-#include "common/OzmFuzz.h"
-#include "common/OzmTestSupport.h"
 
 namespace {
 
@@ -68,7 +67,8 @@ bool IsKnownMessage(const std::string &s)
 void ReadCorner(SegyPluginState &r)
 {
   const int32_t anMin[3] = {0, 0, 0};
-  const int32_t anEnd[3] = {(int32_t)std::min<int64_t>(r.GridSize(0), 64), (int32_t)std::min<int64_t>(r.GridSize(1), 8),
+  const int32_t anEnd[3] = {(int32_t)std::min<int64_t>(r.GridSize(0), 64),
+                            (int32_t)std::min<int64_t>(r.GridSize(1), 8),
                             (int32_t)std::min<int64_t>(r.GridSize(2), 8)};
   if (anEnd[0] < 1 || anEnd[1] < 1 || anEnd[2] < 1) return;
   const int64_t nElements = (int64_t)anEnd[0] * anEnd[1] * anEnd[2], nBytes = nElements * 4;
@@ -90,7 +90,8 @@ OZM_FUZZ_TARGET(SegyFile, MakeSegySeeds)
     SegyPluginState o;
     o.sFileName = sPath;
     o.oLayout.nEndianness = nOrder;
-    if (!o.OpenFile() || !o.ReadTextualHeader() || !o.ReadBinaryFileHeader(nOrder) || !o.ComputeTraceCount()) {
+    if (!o.OpenFile() || !o.ReadTextualHeader() || !o.ReadBinaryFileHeader(nOrder) ||
+        !o.ComputeTraceCount()) {
       OZM_FUZZ_CHECK(IsKnownMessage(o.sError));
       continue;
     }

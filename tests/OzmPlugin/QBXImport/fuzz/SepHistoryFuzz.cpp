@@ -3,14 +3,14 @@
 // sizes, formats and byte orders) never reaches a sanitizer report.
 #include "QBXImportSEP/SepHistory.h"
 
+#include "QBXImportSEP/ImportSEPPlugin.h"
+#include "common/OzmFuzz.h"
+#include "common/OzmTestSupport.h"
+
 #include <unistd.h>
 
 #include <string>
 #include <vector>
-
-#include "QBXImportSEP/ImportSEPPlugin.h"
-#include "common/OzmFuzz.h"
-#include "common/OzmTestSupport.h"
 
 namespace {
 
@@ -29,12 +29,14 @@ std::vector<uint8_t> Text(const std::string &s)
 std::vector<std::vector<uint8_t>> MakeHistorySeeds()
 {
   std::vector<std::vector<uint8_t>> v;
-  v.push_back(Text("Spike:   bob@host   Sat Feb  6 13:40:15 2021\n\t\tsets next: in=\"./vel.H@\"\n\t\tn1=4\n\t\t"
-                   "n2=3\n\t\to1=0 d1=0.004 label1=\"sec\"\n\t\tesize=4\n\t\tdata_format=\"xdr_float\"\n"));
+  v.push_back(
+      Text("Spike:   bob@host   Sat Feb  6 13:40:15 2021\n\t\tsets next: in=\"./vel.H@\"\n\t\tn1=4\n\t\t"
+           "n2=3\n\t\to1=0 d1=0.004 label1=\"sec\"\n\t\tesize=4\n\t\tdata_format=\"xdr_float\"\n"));
   v.push_back(Text("\tdata_format=\"native_float\"\n\tesize=4\n\tin=\"x\"\n    n1=8\n    d1=0.5\n    o1=-1\n"
                    "    label1=\"Depth\"\n    n2=2 n3=2 n4=1\n"));
-  v.push_back(Text("prog: a\nn1=2 n2=2 in=first data_format=xdr_byte esize=2\nprog2: b\n\t\tFrom history: n1=3\n"
-                   "# comment n9=1\n\x0C\x0C\x04@,\xCC\xCD n1=99"));
+  v.push_back(
+      Text("prog: a\nn1=2 n2=2 in=first data_format=xdr_byte esize=2\nprog2: b\n\t\tFrom history: n1=3\n"
+           "# comment n9=1\n\x0C\x0C\x04@,\xCC\xCD n1=99"));
   return v;
 }
 
