@@ -1,6 +1,7 @@
 // The plug-in contract of the import libraries: the shared interfaces keep their slots and record layouts,
 // each library exports only its two entry points, registers one factory record with the fields the registry
 // reads, hands out its parameter table, and loads through the engine's own plug-in scan.
+#include "0_BasicTypes/KavraModule.h"
 #include "0_BasicTypes/OzmComponentInterfaces.h"
 #include "0_BasicTypes/OzmInputDescriptors.h"
 #include "0_BasicTypes/OzmPluginHost.h"
@@ -384,6 +385,7 @@ TEST(OzmQBXImportFrame, LibrariesExportOnlyTheirEntryPoints)
 TEST(OzmQBXImportFrame, TheEnginesScanLoadsBothLibraries)
 {
   unsetenv("KAVRA3_PLUGIN_MASK");
+  KavraModule_InstallHooks(); // registering a factory makes its plug-in objects through the engine's hooks
   OzmPluginHost_SetInterfaceEnumerator(&OzmInterfaceEnumeratorImpl_c::GetInstance());
   OzmPluginHost_ScanPluginFolder();
   OzmPluginRegistry_c &r = OzmPluginRegistry_c::GetInstance();
