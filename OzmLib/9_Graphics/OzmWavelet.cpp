@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr float c_rSqrt2 = 1.4142135f;        // 0x3FB504F3
-constexpr float c_rInverseSqrt2 = 0.70710677f; // 0x3F3504F3
+constexpr float c_rSqrt2 = 1.4142135f;                  // 0x3FB504F3
+constexpr float c_rInverseSqrt2 = 0.70710677f;          // 0x3F3504F3
 constexpr float c_rMaxRelativeStep = 1.0f / 8388608.0f; // 2^-23: at most 24 planes
 constexpr float c_rRangeLimit = 1e30f;
 // Samples beyond this bound (and NaN, Inf) are clamped before the transform, so that every coefficient
@@ -135,7 +135,10 @@ inline uint32_t LoadWord(const uint8_t *p)
   memcpy(&u, p, 4);
   return u;
 }
-inline void StoreWord(uint8_t *p, uint32_t u) { memcpy(p, &u, 4); }
+inline void StoreWord(uint8_t *p, uint32_t u)
+{
+  memcpy(p, &u, 4);
+}
 inline float WordAsFloat(uint32_t u)
 {
   float r;
@@ -658,9 +661,8 @@ float ComputeMaxMagnitude(const TreeContext_s &c, float *pE, float *pK)
   std::fill(pE, pE + nS1, 0.0f);
   std::fill(pK, pK + nS1, 0.0f);
   for (int t = 1; t < L.nLevels; ++t) {
-    const int nThreads = RegionThreads(L.aanSize[t][0] * (int64_t)L.aanSize[t][1] * L.aanSize[t][2] >= 32768
-                                           ? 7
-                                           : 1);
+    const int nThreads =
+        RegionThreads(L.aanSize[t][0] * (int64_t)L.aanSize[t][1] * L.aanSize[t][2] >= 32768 ? 7 : 1);
 #pragma omp parallel for num_threads(nThreads) schedule(static) if (nThreads > 1)
     for (int b = 1; b < 8; ++b) {
       if (!c.pTables->aaBands[t][b].isUsed) continue;
@@ -698,7 +700,10 @@ float ComputeMaxMagnitude(const TreeContext_s &c, float *pE, float *pK)
   return m;
 }
 
-inline float ThresholdOf(const TreeContext_s &c, int nPlanes) { return ldexpf(c.rTop, nPlanes - c.P); }
+inline float ThresholdOf(const TreeContext_s &c, int nPlanes)
+{
+  return ldexpf(c.rTop, nPlanes - c.P);
+}
 
 inline void Push(Buffer_tc<Node_s> &rStack, int64_t &nTop, const Node_s &rNode)
 {
@@ -712,8 +717,12 @@ void EncodeTree(const TreeContext_s &c, const Root_s &rRoot, BitWriter_c &w, Scr
   PutCoefficient(w, g.pSamples[Index(g, rRoot.anPos)], c.P, c.rTop);
   int64_t nTop = 0;
   Buffer_tc<Node_s> &rStack = s.aoStack[k];
-  Push(rStack, nTop, Node_s{{(int16_t)rRoot.anPos[0], (int16_t)rRoot.anPos[1], (int16_t)rRoot.anPos[2]},
-                                 (uint8_t)rRoot.nLevel, (uint8_t)c.P, (uint8_t)rRoot.nBand, 0});
+  Push(rStack, nTop,
+       Node_s{{(int16_t)rRoot.anPos[0], (int16_t)rRoot.anPos[1], (int16_t)rRoot.anPos[2]},
+              (uint8_t)rRoot.nLevel,
+              (uint8_t)c.P,
+              (uint8_t)rRoot.nBand,
+              0});
   Child_s aChildren[c_nMaxChildren];
   while (nTop > 0) {
     const Node_s node = rStack.Get()[--nTop];
@@ -747,7 +756,10 @@ void EncodeTree(const TreeContext_s &c, const Root_s &rRoot, BitWriter_c &w, Scr
           Push(rStack, nTop,
                Node_s{{(int16_t)aChildren[i].anPos[0], (int16_t)aChildren[i].anPos[1],
                        (int16_t)aChildren[i].anPos[2]},
-                      (uint8_t)(t - 1), (uint8_t)nPlanes, (uint8_t)aChildren[i].nBand, 0});
+                      (uint8_t)(t - 1),
+                      (uint8_t)nPlanes,
+                      (uint8_t)aChildren[i].nBand,
+                      0});
         break;
       }
       w.Put(0, 1);
@@ -766,7 +778,10 @@ bool DecodeTree(const TreeContext_s &c, const Root_s &rRoot, BitReader_c &r, Buf
   int64_t nTop = 0;
   auto push = [&](const Node_s &n) { Push(rStack, nTop, n); };
   push(Node_s{{(int16_t)rRoot.anPos[0], (int16_t)rRoot.anPos[1], (int16_t)rRoot.anPos[2]},
-              (uint8_t)rRoot.nLevel, (uint8_t)c.P, (uint8_t)rRoot.nBand, 0});
+              (uint8_t)rRoot.nLevel,
+              (uint8_t)c.P,
+              (uint8_t)rRoot.nBand,
+              0});
   Child_s aChildren[c_nMaxChildren];
   while (nTop > 0 && !r.IsBad()) {
     const Node_s node = rStack.Get()[--nTop];
@@ -791,7 +806,10 @@ bool DecodeTree(const TreeContext_s &c, const Root_s &rRoot, BitReader_c &r, Buf
         for (int i = 0; i < n; ++i)
           push(Node_s{{(int16_t)aChildren[i].anPos[0], (int16_t)aChildren[i].anPos[1],
                        (int16_t)aChildren[i].anPos[2]},
-                      (uint8_t)(t - 1), (uint8_t)nPlanes, (uint8_t)aChildren[i].nBand, 0});
+                      (uint8_t)(t - 1),
+                      (uint8_t)nPlanes,
+                      (uint8_t)aChildren[i].nBand,
+                      0});
         break;
       }
       --nPlanes;
@@ -803,7 +821,10 @@ bool DecodeTree(const TreeContext_s &c, const Root_s &rRoot, BitReader_c &r, Buf
 // ---------------------------------------------------------------------------------------------------------
 // No-value mask: rows of ceil(x / 32) words, row index z size y + y.
 
-int64_t MaskWords(const int32_t anSize[3]) { return (int64_t)((anSize[0] + 31) / 32) * anSize[1] * anSize[2]; }
+int64_t MaskWords(const int32_t anSize[3])
+{
+  return (int64_t)((anSize[0] + 31) / 32) * anSize[1] * anSize[2];
+}
 
 bool BuildNoValueMask(const OzmWaveletBrick_s &b, float rNoValue, uint32_t *pMask)
 {
@@ -1092,8 +1113,14 @@ int64_t OzmWavelet_EncodeBypass(void *pOutput, int64_t nCapacity, int32_t nX, in
                                 int32_t nDimensionality)
 {
   if (nCapacity < c_uOzmWaveletBypassSize) return -1;
-  const uint32_t au[8] = {c_uOzmWaveletVersion, c_uOzmWaveletBypassSize, (uint32_t)nX, (uint32_t)nY,
-                          (uint32_t)nZ, (uint32_t)nDimensionality, 0, 0};
+  const uint32_t au[8] = {c_uOzmWaveletVersion,
+                          c_uOzmWaveletBypassSize,
+                          (uint32_t)nX,
+                          (uint32_t)nY,
+                          (uint32_t)nZ,
+                          (uint32_t)nDimensionality,
+                          0,
+                          0};
   for (int i = 0; i < 8; ++i)
     StoreWord((uint8_t *)pOutput + 4 * i, au[i]);
   return c_uOzmWaveletBypassSize;
@@ -1105,10 +1132,12 @@ int64_t OzmWavelet_EncodeFloats(void *pOutput, int64_t nCapacity, const OzmWavel
   if (!IsValidBrick(rBrick) || !pOutput || nCapacity < 0) return -1;
   Scratch_s &s = CurrentScratch();
   OzmWaveletLevels_s L;
-  OzmWavelet_PlanTransformLevels(L, rBrick.anSize[0], rBrick.anSize[1], rBrick.anSize[2], c_uOzmWaveletVersion);
+  OzmWavelet_PlanTransformLevels(L, rBrick.anSize[0], rBrick.anSize[1], rBrick.anSize[2],
+                                 c_uOzmWaveletVersion);
   const Geometry_s g = GeometryOf(rBrick);
   StreamWriter_c out(pOutput, nCapacity);
-  const uint32_t auHeader[6] = {c_uOzmWaveletVersion,       0, (uint32_t)rBrick.anSize[0], (uint32_t)rBrick.anSize[1],
+  const uint32_t auHeader[6] = {c_uOzmWaveletVersion,       0,
+                                (uint32_t)rBrick.anSize[0], (uint32_t)rBrick.anSize[1],
                                 (uint32_t)rBrick.anSize[2], (uint32_t)rBrick.nDimensionality};
   for (uint32_t u : auHeader)
     if (!out.Word(u)) return -1;
@@ -1125,8 +1154,8 @@ int64_t OzmWavelet_EncodeFloats(void *pOutput, int64_t nCapacity, const OzmWavel
     if (isMask) {
       const int64_t nRunBytes = OzmWavelet_EncodeMaskRuns(pMask, nWords, nullptr);
       const int64_t nStart = out.Used();
-      if (nRunBytes > 0x7fffffff || !out.Word((uint32_t)nRunBytes) || !out.Word(FloatAsWord(rOptions.rNoValue)) ||
-          nStart + 8 + (nRunBytes + 3) / 4 * 4 > nCapacity)
+      if (nRunBytes > 0x7fffffff || !out.Word((uint32_t)nRunBytes) ||
+          !out.Word(FloatAsWord(rOptions.rNoValue)) || nStart + 8 + (nRunBytes + 3) / 4 * 4 > nCapacity)
         return -1;
       uint8_t *pRuns = out.At(nStart + 8);
       OzmWavelet_EncodeMaskRuns(pMask, nWords, pRuns);

@@ -27,7 +27,10 @@ struct HeapFree_s
 };
 using HeapBuffer_t = std::unique_ptr<uint8_t, HeapFree_s>;
 
-HeapBuffer_t Allocate(int64_t nSize) { return HeapBuffer_t((uint8_t *)OzmMem_MallocFn((uint64_t)std::max<int64_t>(nSize, 1))); }
+HeapBuffer_t Allocate(int64_t nSize)
+{
+  return HeapBuffer_t((uint8_t *)OzmMem_MallocFn((uint64_t)std::max<int64_t>(nSize, 1)));
+}
 
 // Replaces the BLOB by nSize bytes from pData.
 void Store(OzmBLOB_c &rOutput, const void *pData, int64_t nSize, const char *szName)
@@ -102,7 +105,8 @@ void OzmChunkSerializer_c::PackDataBlock(OzmDataBlock_c *pBlock, void *pDestinat
   uint8_t *pOut = (uint8_t *)pDestination;
   for (int64_t z = 0; z < r.nZ; ++z)
     for (int64_t y = 0; y < r.nY; ++y)
-      memcpy(pOut + (z * r.nY + y) * r.nRowBytes, pSource + z * r.nPitchZ + y * r.nPitchY, (size_t)r.nRowBytes);
+      memcpy(pOut + (z * r.nY + y) * r.nRowBytes, pSource + z * r.nPitchZ + y * r.nPitchY,
+             (size_t)r.nRowBytes);
 }
 
 void OzmChunkSerializer_c::UnpackDataBlock(const void *pSource, OzmDataBlock_c *pBlock)
@@ -125,9 +129,9 @@ int64_t OzmChunkSerializer_c::Serialize(OzmDataBlock_c *pBlock, OzmBLOB_c &rOutp
     if (!OzmWavelet_IsCodable(pBlock)) return -1;
     const int64_t nCapacity = 2 * std::max<int64_t>(pBlock->GetAllocatedByteSize() + 24, 4194304);
     HeapBuffer_t pScratch = Allocate(nCapacity);
-    const int64_t nSize =
-        OzmWavelet_CompressBlock(pScratch.get(), nCapacity, pBlock, rSettings.rTolerance, rSettings.arValueRange,
-                                 rSettings.isUseNoValue, rSettings.rNoValue, rSettings.eBypassMode);
+    const int64_t nSize = OzmWavelet_CompressBlock(pScratch.get(), nCapacity, pBlock, rSettings.rTolerance,
+                                                   rSettings.arValueRange, rSettings.isUseNoValue,
+                                                   rSettings.rNoValue, rSettings.eBypassMode);
     if (nSize < 0 || nSize > nCapacity) OZM_ERROR(OZMVOLUMEDATASTORE_SRC, "should NOT happen!");
     Store(rOutput, pScratch.get(), nSize, "");
     return 0;
@@ -186,7 +190,8 @@ std::unique_ptr<OzmDataBlock_c> OzmChunkSerializer_c::DeSerialize(const OzmBLOB_
     if (eFormat == DataBlock::FORMAT_1BIT || !pBytes) return nullptr;
     pBlock = OzmWavelet_DecompressBlock(pBytes, nSize, (DataBlock::Format)eFormat, rSettings.arValueRange,
                                         &isNoValue, &rNoValue, rSettings.eBypassMode);
-  } else if (eMethod == eOzmCompressionNone || eMethod == eOzmCompressionRLE || eMethod == eOzmCompressionZip) {
+  } else if (eMethod == eOzmCompressionNone || eMethod == eOzmCompressionRLE ||
+             eMethod == eOzmCompressionZip) {
     OzmSerializedDataBlockHeader_c oHeader;
     if (!pBytes || nSize < c_nHeaderSize) return nullptr;
     memcpy(&oHeader, pBytes, c_nHeaderSize);
@@ -210,8 +215,8 @@ std::unique_ptr<OzmDataBlock_c> OzmChunkSerializer_c::DeSerialize(const OzmBLOB_
       uLongf nDecoded = (uLongf)n;
       const int nStatus = uncompress(pScratch.get(), &nDecoded, pPayload, (uLong)nPayload);
       if (nStatus != Z_OK) {
-        OzmLog_c::Message(4, "Kavra", "zlib uncompress failed (status %d) in OzmVolumeDataStore_c::DeSerialize\n",
-                          nStatus);
+        OzmLog_c::Message(
+            4, "Kavra", "zlib uncompress failed (status %d) in OzmVolumeDataStore_c::DeSerialize\n", nStatus);
         return nullptr;
       }
       if ((int64_t)nDecoded != n) return nullptr;
@@ -223,8 +228,9 @@ std::unique_ptr<OzmDataBlock_c> OzmChunkSerializer_c::DeSerialize(const OzmBLOB_
   if (pBlock && pBlock->GetFormat() != eFormat) {
     // 1-bit rows have no value conversion.
     if (eFormat == DataBlock::FORMAT_1BIT || pBlock->GetFormat() == DataBlock::FORMAT_1BIT) return nullptr;
-    pBlock = OzmDataBlock_c::CreateForRequest(pBlock.get(), (DataBlock::Format)eFormat, rSettings.arValueRange,
-                                              rSettings.isUseNoValue, rSettings.rNoValue, rSettings.rNoValue);
+    pBlock =
+        OzmDataBlock_c::CreateForRequest(pBlock.get(), (DataBlock::Format)eFormat, rSettings.arValueRange,
+                                         rSettings.isUseNoValue, rSettings.rNoValue, rSettings.rNoValue);
   }
   return pBlock;
 }

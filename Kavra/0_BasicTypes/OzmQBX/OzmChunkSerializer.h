@@ -9,10 +9,10 @@
 // give null. Nothing is shared: calls on different threads run side by side (the wavelet codec's working
 // memory is per processing unit, see OzmWaveletBlock.h).
 
+#include "0_BasicTypes/OzmDataBlock/OzmDataBlock.h"
+
 #include <cstdint>
 #include <memory>
-
-#include "0_BasicTypes/OzmDataBlock/OzmDataBlock.h"
 
 class OzmBLOB_c;
 
@@ -43,11 +43,11 @@ static_assert(sizeof(OzmSerializedDataBlockHeader_c) == 24);
 // What the wavelet method and the final format conversion need of the channel.
 struct OzmChunkCodingSettings_s
 {
-  float rTolerance = 1.0f;         // wavelet: 1/255 of the value range per unit
-  float arValueRange[2] = {0, 1};  // minimum, maximum
+  float rTolerance = 1.0f;        // wavelet: 1/255 of the value range per unit
+  float arValueRange[2] = {0, 1}; // minimum, maximum
   bool isUseNoValue = false;
   float rNoValue = 0.0f;
-  int32_t eBypassMode = 0;         // bit 0 bypasses wavelet compression, bit 1 decompression
+  int32_t eBypassMode = 0; // bit 0 bypasses wavelet compression, bit 1 decompression
 };
 
 class OzmChunkSerializer_c
@@ -59,8 +59,9 @@ public:
   static int64_t Serialize(OzmDataBlock_c *pBlock, OzmBLOB_c &rOutput, int32_t eMethod,
                            const OzmChunkCodingSettings_s &rSettings);
   // A new block in eFormat (converted over the value range when stored in another format), or null.
-  static std::unique_ptr<OzmDataBlock_c> DeSerialize(const OzmBLOB_c &rInput, int32_t eFormat, int32_t eMethod,
-                                                     bool isPadded, const OzmChunkCodingSettings_s &rSettings);
+  static std::unique_ptr<OzmDataBlock_c> DeSerialize(const OzmBLOB_c &rInput, int32_t eFormat,
+                                                     int32_t eMethod, bool isPadded,
+                                                     const OzmChunkCodingSettings_s &rSettings);
   // The block's valid samples without its allocation's padding, rows along x, then y, z outermost.
   static void PackDataBlock(OzmDataBlock_c *pBlock, void *pDestination);
   static void UnpackDataBlock(const void *pSource, OzmDataBlock_c *pBlock);

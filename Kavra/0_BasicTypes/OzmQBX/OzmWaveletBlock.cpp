@@ -25,7 +25,8 @@ OzmWaveletBrick_s BrickOf(OzmDataBlock_c *pBlock, float *pSamples)
 }
 
 // Whether any valid sample lies outside [-L, L] (NaN counts), no-values aside.
-bool HasOutside(OzmDataBlock_c *pBlock, const float *pSamples, float rBound, bool isUseNoValue, float rNoValue)
+bool HasOutside(OzmDataBlock_c *pBlock, const float *pSamples, float rBound, bool isUseNoValue,
+                float rNoValue)
 {
   const int64_t nPitchY = pBlock->GetPitch64(1), nPitchZ = pBlock->GetPitch64(2);
   for (int64_t z = 0; z < pBlock->GetSize64(2); ++z)
@@ -55,27 +56,31 @@ int64_t OzmWavelet_CompressBlock(void *pOutput, int64_t nCapacity, OzmDataBlock_
   if (!OzmWavelet_IsCodable(pBlock) || !pOutput) return -1;
   float arRange[2] = {pValueRange[0], pValueRange[1]};
   if (OzmWavelet_MakeRangeFinite(arRange[0], arRange[1]))
-    OzmLog_c::MessageText(4, "Kavra",
-                          "The value range in the wavelet compression was NaN or close to Inf. Clamping value "
-                          "range to +-10^30.");
+    OzmLog_c::MessageText(
+        4, "Kavra",
+        "The value range in the wavelet compression was NaN or close to Inf. Clamping value "
+        "range to +-10^30.");
   const float rStep = OzmWavelet_StepOf(rTolerance, arRange[0], arRange[1]);
   if (eBypassMode & c_nOzmWaveletBypassCompression)
-    return OzmWavelet_EncodeBypass(pOutput, nCapacity, (int32_t)pBlock->GetSize64(0), (int32_t)pBlock->GetSize64(1),
-                                   (int32_t)pBlock->GetSize64(2), pBlock->GetDimensionality());
+    return OzmWavelet_EncodeBypass(pOutput, nCapacity, (int32_t)pBlock->GetSize64(0),
+                                   (int32_t)pBlock->GetSize64(1), (int32_t)pBlock->GetSize64(2),
+                                   pBlock->GetDimensionality());
 
   const float rBound = OzmWavelet_LegalBound(arRange[0], arRange[1]);
   if (pBlock->GetFormat() == DataBlock::FORMAT_R32 &&
       HasOutside(pBlock, pBlock->GetReadBufferR32(), rBound, isUseNoValue, rNoValue)) {
     OzmWavelet_ClampBrick(BrickOf(pBlock, pBlock->GetWriteBufferR32()), rBound, isUseNoValue, rNoValue);
-    OzmLog_c::MessageText(4, "Kavra",
-                          "Input values were out of range in the wavelet compression. The values were clamped "
-                          "to legal range.\n");
+    OzmLog_c::MessageText(
+        4, "Kavra",
+        "Input values were out of range in the wavelet compression. The values were clamped "
+        "to legal range.\n");
   }
   std::unique_ptr<OzmDataBlock_c> pWork = OzmDataBlock_c::CreateForRequest(
       DataBlock::MEMORY_CPU, pBlock, DataBlock::FORMAT_R32, arRange, isUseNoValue, rNoValue, rNoValue);
   const OzmWaveletBrick_s oBrick = BrickOf(pWork.get(), (float *)pWork->AccessCPU(false, true));
   // Double and integer samples may lie beyond the legal range too: the working copy is clamped alike.
-  if (pBlock->GetFormat() != DataBlock::FORMAT_R32) OzmWavelet_ClampBrick(oBrick, rBound, isUseNoValue, rNoValue);
+  if (pBlock->GetFormat() != DataBlock::FORMAT_R32)
+    OzmWavelet_ClampBrick(oBrick, rBound, isUseNoValue, rNoValue);
   OzmWaveletEncodeOptions_s oOptions;
   oOptions.rStep = rStep;
   oOptions.isUseNoValue = isUseNoValue;
@@ -84,9 +89,9 @@ int64_t OzmWavelet_CompressBlock(void *pOutput, int64_t nCapacity, OzmDataBlock_
 }
 
 std::unique_ptr<OzmDataBlock_c> OzmWavelet_DecompressBlock(const void *pStream, int64_t nLength,
-                                                           DataBlock::Format eFormat, const float *pValueRange,
-                                                           bool *pIsUseNoValue, float *pNoValue,
-                                                           int32_t eBypassMode)
+                                                           DataBlock::Format eFormat,
+                                                           const float *pValueRange, bool *pIsUseNoValue,
+                                                           float *pNoValue, int32_t eBypassMode)
 {
   if (pIsUseNoValue) *pIsUseNoValue = false;
   if (pNoValue) *pNoValue = 0.0f;

@@ -7,10 +7,10 @@
 // The codec's working memory belongs to the calling thread's processing unit: at most one call per unit at a
 // time (cache threads own one unit each; threads without a unit have their own slot each).
 
+#include "0_BasicTypes/OzmDataBlock/OzmDataBlock.h"
+
 #include <cstdint>
 #include <memory>
-
-#include "0_BasicTypes/OzmDataBlock/OzmDataBlock.h"
 
 // Bits of the compression bypass mode (the memory-management configuration's eCompressionBypassMode).
 constexpr int32_t c_nOzmWaveletBypassCompression = 1;
