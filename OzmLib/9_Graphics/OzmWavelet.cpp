@@ -587,20 +587,20 @@ private:
   bool m_isBad = false;
 };
 
-// A coefficient with c planes from threshold w: sign (1 when > 0), then c magnitude bits.
-inline void PutCoefficient(BitWriter_c &w, float rValue, int c, float rThreshold)
+// A coefficient with c planes from threshold w: sign (1 when > 0), then c magnitude bits, bit i set when the
+// plane w / 2^i is below what remains (which then loses it). The planes end at q whatever c is, and every
+// subtraction is exact (the remainder lies within twice the plane), so the bits are the largest m with
+// m q < |value|: ceil(|value| / q) - 1, exact in double precision for float operands.
+inline void PutCoefficient(BitWriter_c &w, float rValue, int c, float q)
 {
-  uint32_t uBits = rValue > 0.0f ? 1u : 0u;
-  float r = fabsf(rValue), v = rThreshold;
-  for (int i = 0; i < c; ++i) {
-    uBits <<= 1;
-    if (v < r) {
-      uBits |= 1;
-      r -= v;
-    }
-    v *= 0.5f;
+  const float r = fabsf(rValue);
+  uint32_t m = 0;
+  if (r > 0.0f) {
+    const double t = std::ceil((double)r / (double)q) - 1.0;
+    const uint32_t uTop = (1u << c) - 1;
+    m = t >= (double)uTop ? uTop : (uint32_t)t;
   }
-  w.Put(uBits, c + 1);
+  w.Put((rValue > 0.0f ? 1u << c : 0u) | m, c + 1);
 }
 
 inline float GetCoefficient(BitReader_c &r, int c, float q)
@@ -658,35 +658,47 @@ float ComputeMaxMagnitude(const TreeContext_s &c, float *pE, float *pK)
     return m;
   }
   const int64_t nS1 = (int64_t)c.anS1[0] * c.anS1[1] * c.anS1[2];
-  std::fill(pE, pE + nS1, 0.0f);
-  std::fill(pK, pK + nS1, 0.0f);
+  memset(pE, 0, (size_t)nS1 * sizeof(float));
+  memset(pK, 0, (size_t)nS1 * sizeof(float));
+  // Work items are z slices of bands: the nodes of different bands and slices are disjoint.
   for (int t = 1; t < L.nLevels; ++t) {
-    const int nThreads =
-        RegionThreads(L.aanSize[t][0] * (int64_t)L.aanSize[t][1] * L.aanSize[t][2] >= 32768 ? 7 : 1);
-#pragma omp parallel for num_threads(nThreads) schedule(static) if (nThreads > 1)
+    int anFirst[9] = {}, nItems = 0;
     for (int b = 1; b < 8; ++b) {
+      anFirst[b] = nItems;
       if (!c.pTables->aaBands[t][b].isUsed) continue;
+      int32_t lo[3], hi[3];
+      BandBox(L, t, b, lo, hi);
+      nItems += hi[2] - lo[2];
+    }
+    anFirst[8] = nItems;
+    const int nThreads =
+        RegionThreads(L.aanSize[t][0] * (int64_t)L.aanSize[t][1] * L.aanSize[t][2] >= 32768 ? nItems : 1);
+#pragma omp parallel for num_threads(nThreads) schedule(dynamic, 1) if (nThreads > 1)
+    for (int iItem = 0; iItem < nItems; ++iItem) {
+      int b = 1;
+      while (iItem >= anFirst[b + 1])
+        ++b;
       Child_s aChildren[c_nMaxChildren];
       int32_t lo[3], hi[3], p[3];
       BandBox(L, t, b, lo, hi);
-      for (p[2] = lo[2]; p[2] < hi[2]; ++p[2])
-        for (p[1] = lo[1]; p[1] < hi[1]; ++p[1])
-          for (p[0] = lo[0]; p[0] < hi[0]; ++p[0]) {
-            const int n = ListChildren(*c.pTables, t, b, p, aChildren);
-            float e = 0.0f, k = 0.0f;
-            for (int i = 0; i < n; ++i) {
-              const float a = fabsf(g.pSamples[Index(g, aChildren[i].anPos)]);
-              e = std::max(e, a);
-              if (t > 1) {
-                const float ec = pE[MaxIndex(c, aChildren[i].anPos)];
-                e = std::max(e, ec);
-                k = std::max(k, ec);
-              }
+      p[2] = lo[2] + iItem - anFirst[b];
+      for (p[1] = lo[1]; p[1] < hi[1]; ++p[1])
+        for (p[0] = lo[0]; p[0] < hi[0]; ++p[0]) {
+          const int n = ListChildren(*c.pTables, t, b, p, aChildren);
+          float e = 0.0f, k = 0.0f;
+          for (int i = 0; i < n; ++i) {
+            const float a = fabsf(g.pSamples[Index(g, aChildren[i].anPos)]);
+            e = std::max(e, a);
+            if (t > 1) {
+              const float ec = pE[MaxIndex(c, aChildren[i].anPos)];
+              e = std::max(e, ec);
+              k = std::max(k, ec);
             }
-            const int64_t iNode = MaxIndex(c, p);
-            pE[iNode] = std::max(pE[iNode], e);
-            pK[iNode] = std::max(pK[iNode], k);
           }
+          const int64_t iNode = MaxIndex(c, p);
+          pE[iNode] = std::max(pE[iNode], e);
+          pK[iNode] = std::max(pK[iNode], k);
+        }
     }
   }
   float m = 0.0f;
@@ -714,7 +726,7 @@ inline void Push(Buffer_tc<Node_s> &rStack, int64_t &nTop, const Node_s &rNode)
 void EncodeTree(const TreeContext_s &c, const Root_s &rRoot, BitWriter_c &w, Scratch_s &s, int k)
 {
   const Geometry_s &g = c.g;
-  PutCoefficient(w, g.pSamples[Index(g, rRoot.anPos)], c.P, c.rTop);
+  PutCoefficient(w, g.pSamples[Index(g, rRoot.anPos)], c.P, c.rStep);
   int64_t nTop = 0;
   Buffer_tc<Node_s> &rStack = s.aoStack[k];
   Push(rStack, nTop,
@@ -746,7 +758,7 @@ void EncodeTree(const TreeContext_s &c, const Root_s &rRoot, BitWriter_c &w, Scr
     if (!isSignificant) continue;
     const int n = ListChildren(*c.pTables, t, node.uBand, p, aChildren);
     for (int i = 0; i < n; ++i)
-      PutCoefficient(w, g.pSamples[Index(g, aChildren[i].anPos)], nPlanes, rW);
+      PutCoefficient(w, g.pSamples[Index(g, aChildren[i].anPos)], nPlanes, c.rStep);
     if (t <= 1) continue;
     const float kMax = c.pMaxBelow[iNode];
     while (nPlanes > 0) {
@@ -1010,19 +1022,26 @@ float OzmWavelet_LegalBound(float rMinimum, float rMaximum)
 bool OzmWavelet_ClampBrick(const OzmWaveletBrick_s &b, float rBound, bool isUseNoValue, float rNoValue)
 {
   const int64_t nPitchY = b.anAllocated[0], nPitchZ = (int64_t)b.anAllocated[0] * b.anAllocated[1];
-  bool isChanged = false;
+  int nChanged = 0;
+  const int nThreads =
+      RegionThreads((int64_t)b.anSize[0] * b.anSize[1] * b.anSize[2] >= 65536 ? b.anSize[2] : 1);
+#pragma omp parallel for num_threads(nThreads) schedule(static) reduction(| : nChanged) if (nThreads > 1)
   for (int z = 0; z < b.anSize[2]; ++z)
     for (int y = 0; y < b.anSize[1]; ++y) {
       float *pRow = b.pSamples + y * nPitchY + z * nPitchZ;
+      int nOutside = 0;
+      for (int x = 0; x < b.anSize[0]; ++x)
+        nOutside |= !(pRow[x] >= -rBound && pRow[x] <= rBound);
+      if (!nOutside) continue;
       for (int x = 0; x < b.anSize[0]; ++x) {
         const float v = pRow[x];
         if (v >= -rBound && v <= rBound) continue;
         if (isUseNoValue && v == rNoValue) continue;
         pRow[x] = v < -rBound ? -rBound : rBound;
-        isChanged = true;
+        nChanged = 1;
       }
     }
-  return isChanged;
+  return nChanged != 0;
 }
 
 int64_t OzmWavelet_EncodeMaskRuns(const uint32_t *pMask, int64_t nWords, uint8_t *pOutput)
@@ -1234,7 +1253,7 @@ int64_t OzmWavelet_EncodeFloats(void *pOutput, int64_t nCapacity, const OzmWavel
     const int32_t *pCoarse = s.oCoarse.Get();
     for (int64_t i = 0; i < nCoarse; ++i) {
       const int32_t p[3] = {pCoarse[3 * i], pCoarse[3 * i + 1], pCoarse[3 * i + 2]};
-      PutCoefficient(w, g.pSamples[Index(g, p)], c.P, T);
+      PutCoefficient(w, g.pSamples[Index(g, p)], c.P, q);
     }
     w.Flush();
   }

@@ -101,6 +101,7 @@ int32_t OzmChunkSerializer_c::RunLengthUnit(DataBlock::Format eFormat, int32_t n
 void OzmChunkSerializer_c::PackDataBlock(OzmDataBlock_c *pBlock, void *pDestination)
 {
   const Rows_s r = RowsOf(pBlock);
+  if (r.nRowBytes * r.nY * r.nZ == 0) return; // a block of no samples has no buffer
   const uint8_t *pSource = (const uint8_t *)pBlock->GetReadBuffer(pBlock->GetFormat());
   uint8_t *pOut = (uint8_t *)pDestination;
   for (int64_t z = 0; z < r.nZ; ++z)
@@ -112,6 +113,7 @@ void OzmChunkSerializer_c::PackDataBlock(OzmDataBlock_c *pBlock, void *pDestinat
 void OzmChunkSerializer_c::UnpackDataBlock(const void *pSource, OzmDataBlock_c *pBlock)
 {
   const Rows_s r = RowsOf(pBlock);
+  if (r.nRowBytes * r.nY * r.nZ == 0) return;
   uint8_t *pOut = (uint8_t *)pBlock->GetWriteBuffer(pBlock->GetFormat());
   const uint8_t *pIn = (const uint8_t *)pSource;
   for (int64_t z = 0; z < r.nZ; ++z)
