@@ -9,6 +9,10 @@
 // run-length-coded mask padded to a word); then the step q, the top threshold T = q 2^k (k <= 23) and the
 // coded trees. A total size of 24 means every coefficient is zero, 32 a bypassed compression.
 //
+// Loss: every coded coefficient comes back within q/2 and an uncoded one (at most q) as 0; after the inverse
+// transform a sample stays within 1.5 q of its input (q = tolerance x range / 255, unless 24 planes could
+// not reach down to it: the stream's q is then larger).
+//
 // Decoding never trusts the stream: it gets the stream's length, and every table entry, run and code is
 // checked against it and against the brick; a damaged stream is refused, never read past its end.
 //
