@@ -717,6 +717,23 @@ inline float ThresholdOf(const TreeContext_s &c, int nPlanes)
   return ldexpf(c.rTop, nPlanes - c.P);
 }
 
+// The coefficients of a pending node's first children lie two rows and two slices apart: asking for them
+// when the node is pushed hides part of the wait when it is taken (trees are walked depth first).
+inline void PrefetchChildren(const TreeContext_s &c, int t, int b, const int32_t p[3], bool isWrite)
+{
+  const Band_s &B = c.pTables->aaBands[t][b];
+  const Entry_s &E = B.aEntries[0];
+  int32_t c0[3];
+  for (int a = 0; a < 3; ++a)
+    c0[a] = E.anJ[a] + (p[a] - B.anO[a]) * B.anM[a];
+  const float *pFirst = c.g.pSamples + Index(c.g, c0);
+  __builtin_prefetch(pFirst, isWrite);
+  __builtin_prefetch(pFirst + c.g.nPitchY, isWrite);
+  __builtin_prefetch(pFirst + c.g.nPitchZ, isWrite);
+  __builtin_prefetch(pFirst + c.g.nPitchY + c.g.nPitchZ, isWrite);
+  if (!isWrite) __builtin_prefetch(c.pMaxAll + MaxIndex(c, p));
+}
+
 inline void Push(Buffer_tc<Node_s> &rStack, int64_t &nTop, const Node_s &rNode)
 {
   if (nTop >= rStack.Capacity()) rStack.Grow(nTop + 64);
@@ -764,7 +781,8 @@ void EncodeTree(const TreeContext_s &c, const Root_s &rRoot, BitWriter_c &w, Scr
     while (nPlanes > 0) {
       if (kMax > rW) {
         w.Put(1, 1);
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
+          PrefetchChildren(c, t - 1, aChildren[i].nBand, aChildren[i].anPos, false);
           Push(rStack, nTop,
                Node_s{{(int16_t)aChildren[i].anPos[0], (int16_t)aChildren[i].anPos[1],
                        (int16_t)aChildren[i].anPos[2]},
@@ -772,6 +790,7 @@ void EncodeTree(const TreeContext_s &c, const Root_s &rRoot, BitWriter_c &w, Scr
                       (uint8_t)nPlanes,
                       (uint8_t)aChildren[i].nBand,
                       0});
+        }
         break;
       }
       w.Put(0, 1);
@@ -815,13 +834,15 @@ bool DecodeTree(const TreeContext_s &c, const Root_s &rRoot, BitReader_c &r, Buf
     if (t <= 1) continue;
     while (nPlanes > 0) {
       if (r.Get(1)) {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
+          PrefetchChildren(c, t - 1, aChildren[i].nBand, aChildren[i].anPos, true);
           push(Node_s{{(int16_t)aChildren[i].anPos[0], (int16_t)aChildren[i].anPos[1],
                        (int16_t)aChildren[i].anPos[2]},
                       (uint8_t)(t - 1),
                       (uint8_t)nPlanes,
                       (uint8_t)aChildren[i].nBand,
                       0});
+        }
         break;
       }
       --nPlanes;
