@@ -87,8 +87,9 @@ struct Node_s
   uint8_t uLevel, uPlanes, uBand, uPad;
 };
 
-// Words of one coding thread, grown on demand.
-struct WordArea_s
+// Words of one coding thread, grown on demand. Each on its own cache line: the four threads write their
+// counts all the time.
+struct alignas(64) WordArea_s
 {
   Buffer_tc<uint32_t> oWords;
   int64_t nUsed = 0;
@@ -102,7 +103,10 @@ struct Scratch_s
   Buffer_tc<Root_s> oRoots;
   Buffer_tc<int32_t> oCoarse; // x, y, z triples
   WordArea_s aoArea[4];
-  Buffer_tc<Node_s> aoStack[4]; // pending nodes of each coding thread
+  struct alignas(64) Stack_s
+  {
+    Buffer_tc<Node_s> o;
+  } aoStack[4]; // pending nodes of each coding thread
   void FreeAll()
   {
     oMaxAll.Free();
@@ -114,7 +118,7 @@ struct Scratch_s
     for (int i = 0; i < 4; ++i) {
       aoArea[i].oWords.Free();
       aoArea[i].nUsed = 0;
-      aoStack[i].Free();
+      aoStack[i].o.Free();
     }
   }
 };
@@ -745,7 +749,7 @@ void EncodeTree(const TreeContext_s &c, const Root_s &rRoot, BitWriter_c &w, Scr
   const Geometry_s &g = c.g;
   PutCoefficient(w, g.pSamples[Index(g, rRoot.anPos)], c.P, c.rStep);
   int64_t nTop = 0;
-  Buffer_tc<Node_s> &rStack = s.aoStack[k];
+  Buffer_tc<Node_s> &rStack = s.aoStack[k].o;
   Push(rStack, nTop,
        Node_s{{(int16_t)rRoot.anPos[0], (int16_t)rRoot.anPos[1], (int16_t)rRoot.anPos[2]},
               (uint8_t)rRoot.nLevel,
@@ -1529,7 +1533,7 @@ bool OzmWavelet_DecodeFloats(const void *pStream, int64_t nLength, const OzmWave
     const int nThreads = RegionThreads(R >= 64 ? 4 : 1);
 #pragma omp parallel num_threads(nThreads) if (nThreads > 1)
     {
-      Buffer_tc<Node_s> &rStack = s.aoStack[omp_get_thread_num() & 3];
+      Buffer_tc<Node_s> &rStack = s.aoStack[omp_get_thread_num() & 3].o;
 #pragma omp for schedule(dynamic, 1)
       for (int64_t j = 0; j < R; ++j) {
         if (isBad.load(std::memory_order_relaxed)) continue;
