@@ -1534,7 +1534,8 @@ bool OzmWavelet_DecodeFloats(const void *pStream, int64_t nLength, const OzmWave
 #pragma omp parallel num_threads(nThreads) if (nThreads > 1)
     {
       Buffer_tc<Node_s> &rStack = s.aoStack[omp_get_thread_num() & 3].o;
-#pragma omp for schedule(dynamic, 1)
+      // Runs of neighbouring roots per thread: their trees write neighbouring coefficients.
+#pragma omp for schedule(dynamic, 4)
       for (int64_t j = 0; j < R; ++j) {
         if (isBad.load(std::memory_order_relaxed)) continue;
         const uint32_t uOffset = LoadWord(p + 4 * j);
