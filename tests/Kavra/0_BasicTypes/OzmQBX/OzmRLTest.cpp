@@ -5,14 +5,14 @@
 
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
+#include <string>
+
 #include "1_AtomicTypes/OzmASCII.h"
 #include "4_ObjectModel/OzmECException.h"
 #include "4_ObjectModel/OzmEnumValue.h"
 #include "4_ObjectModel/OzmGrowingListSubObj.h"
 #include "4_ObjectModel/OzmObjStore.h"
 #include "4_ObjectModel/OzmObjStoreParser.h"
-
-#include <string>
 
 using OzmRLTest::MakeRL;
 using OzmRLTest::Marked;
