@@ -36,6 +36,13 @@ int RegionThreads(int64_t nWork)
   return (int)std::min<int64_t>(g_nThreadCap.load(std::memory_order_relaxed), nWork);
 }
 
+// Threads of tree coding and decoding: four once there are roots to share and the brick is large enough
+// for a team to pay off (a small brick's trees take microseconds; waking a team can take far longer).
+int TreeThreads(int64_t nRoots, const int32_t anSize[3])
+{
+  return RegionThreads(nRoots >= 64 && (int64_t)anSize[0] * anSize[1] * anSize[2] >= 32768 ? 4 : 1);
+}
+
 // A growable engine-heap buffer; contents are kept only by Grow.
 template <typename T> class Buffer_tc
 {
@@ -1263,7 +1270,7 @@ int64_t OzmWavelet_EncodeFloats(void *pOutput, int64_t nCapacity, const OzmWavel
   for (int k = 0; k < 4; ++k)
     s.aoArea[k].nUsed = 0;
   const Root_s *pRoots = s.oRoots.Get();
-  const int nThreads = RegionThreads(R >= 64 ? 4 : 1);
+  const int nThreads = TreeThreads(R, L.aanSize[0]);
 #pragma omp parallel for num_threads(nThreads) schedule(static, 1) if (nThreads > 1)
   for (int k = 0; k < 4; ++k) {
     BitWriter_c w(s.aoArea[k]);
@@ -1434,7 +1441,7 @@ bool DecodeLegacy(const uint8_t *pTable, const uint8_t *pEnd, const OzmWaveletBr
     return !r.IsBad();
   };
 
-  const int nThreads = RegionThreads(R >= 64 ? 4 : 1);
+  const int nThreads = TreeThreads(R, anEffective);
 #pragma omp parallel for num_threads(nThreads) schedule(static) if (nThreads > 1)
   for (int64_t j = 0; j < R; ++j) {
     if (isBad.load(std::memory_order_relaxed)) continue;
@@ -1530,7 +1537,7 @@ bool OzmWavelet_DecodeFloats(const void *pStream, int64_t nLength, const OzmWave
     if (nWords < R + 1) return false;
     std::atomic<bool> isBad{false};
     const Root_s *pRoots = s.oRoots.Get();
-    const int nThreads = RegionThreads(R >= 64 ? 4 : 1);
+    const int nThreads = TreeThreads(R, L.aanSize[0]);
 #pragma omp parallel num_threads(nThreads) if (nThreads > 1)
     {
       Buffer_tc<Node_s> &rStack = s.aoStack[omp_get_thread_num() & 3].o;

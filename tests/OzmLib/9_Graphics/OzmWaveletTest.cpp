@@ -470,6 +470,40 @@ TEST(OzmWavelet, HeaderRefusalsAndDamagedStreams)
   EXPECT_FALSE(OzmWavelet_DecodeFloats(v.data(), (int64_t)v.size(), other.oBrick, isNoValue, rNoValue));
 }
 
+TEST(OzmWavelet, EveryPrefixAndByteFlipStaysInsideStreamAndBrick)
+{
+  // A stream with a no-value section and trees; each prefix gets a size field that matches it, so the
+  // decoder reaches the cut behind the header. The brick sits between guards that must stay untouched.
+  TestBrick b(20, 17, 9, 3);
+  b.Fill([](int x, int y, int z) { return (x * 7 + y) % 13 == 0 ? -1.0f : sinf(x * 0.4f) * (y - z); });
+  const std::vector<uint8_t> v = Encode(b, 0.02f, true, -1.0f);
+  std::vector<float> vGuarded(20 * 17 * 9 + 64, 7.0f);
+  TestBrick out(20, 17, 9, 3);
+  out.oBrick.pSamples = vGuarded.data() + 32;
+  auto Decode = [&](const std::vector<uint8_t> &w) {
+    bool isNoValue;
+    float rNoValue;
+    const bool isDecoded =
+        OzmWavelet_DecodeFloats(w.data(), (int64_t)w.size(), out.oBrick, isNoValue, rNoValue);
+    for (int i = 0; i < 32; ++i)
+      EXPECT_TRUE(vGuarded[i] == 7.0f && vGuarded[vGuarded.size() - 1 - i] == 7.0f);
+    return isDecoded;
+  };
+  ASSERT_TRUE(Decode(v));
+  for (size_t n = 24; n < v.size(); ++n) {
+    std::vector<uint8_t> w(v.begin(), v.begin() + (ptrdiff_t)n);
+    SetTotal(w);
+    Decode(w);
+  }
+  std::mt19937 oRandom(11);
+  for (int i = 0; i < 2000; ++i) {
+    std::vector<uint8_t> w = v;
+    const size_t nAt = 8 + oRandom() % (w.size() - 8); // keep the version and the size field
+    w[nAt] ^= (uint8_t)(1 + oRandom() % 255);
+    Decode(w);
+  }
+}
+
 TEST(OzmWavelet, OlderVersionsDecode)
 {
   // Version 668 is 669 without the no-value section.
