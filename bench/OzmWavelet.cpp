@@ -3,7 +3,8 @@
 // range), with zfp in fixed-accuracy mode (the same absolute tolerance) and fixed-rate mode (the rate of our
 // stream) measured in the same run as the reference. Goals: compression at least 100 MB/s of float input per
 // core, decompression at least 150 MB/s per core, 4 threads at least 2.5 times one thread. Counters: ratio
-// (float bytes per stream byte) and PSNR (dB over the brick's range).
+// (float bytes per stream byte) and PSNR (dB over the brick's range). Run with OMP_WAIT_POLICY=passive (as
+// the tests run): spinning team threads of one call take the cores the others need.
 #include "9_Graphics/OzmWavelet.h"
 
 #include <benchmark/benchmark.h>
