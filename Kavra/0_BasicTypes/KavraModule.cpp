@@ -50,6 +50,7 @@
 #include "4_ObjectModel/OzmQueryResponse.h"
 #include "9_Graphics/OzmBmp.h"
 #include "9_Graphics/OzmBmpStock.h"
+#include "9_Graphics/OzmWavelet.h"
 #include "OzmFoundation.h"
 
 namespace {
@@ -571,6 +572,7 @@ void KavraModule_c::Stop()
   // The stock icons are cut from the bitmap set: it goes after the types that hold them.
   delete g_pIconBitmaps;
   g_pIconBitmaps = nullptr;
+  OzmWavelet_FreeScratch();
   OzmVFS_DeInit();
 }
 
