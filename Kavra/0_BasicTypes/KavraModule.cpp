@@ -24,6 +24,7 @@
 #include "0_BasicTypes/OzmWeakReferenceListObj.h"
 #include "0_BasicTypes/OzmWorkspace.h"
 #include "0_BasicTypes/Vm/OzmVMType.h"
+#include "1_CubeData/OzmVC.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_OzmVFS/OzmMutex.h"
 #include "2_OzmVFS/OzmVFSCacheThread.h"
@@ -77,7 +78,8 @@ void RegisterRLBookmark()
 }
 
 const EngineStep_s c_aEngineSteps[] = {
-    {331, 348, nullptr, nullptr},
+    {331, 345, &OzmVC_RegisterTypes, &OzmVC_UnregisterTypes},
+    {346, 348, nullptr, nullptr},
     {349, 349, &OzmWeakReferenceListObj_RegisterType, &OzmWeakReferenceListObj_UnregisterType},
     {350, 351, &RegisterSceneObj, &OzmSceneObj_UnregisterType},
     {352, 352, &OzmNamedObj_RegisterType, &OzmNamedObj_UnregisterType},
