@@ -17,6 +17,7 @@
 #include "0_BasicTypes/OzmPropertyBase.h"
 #include "0_BasicTypes/OzmPropertyBaseQueryResponse.h"
 #include "0_BasicTypes/OzmQBX/OzmRL.h"
+#include "0_BasicTypes/OzmQBX/OzmVCL.h"
 #include "0_BasicTypes/OzmRLBookmark.h"
 #include "0_BasicTypes/OzmRLSelectionState.h"
 #include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
@@ -79,7 +80,7 @@ void RegisterRLBookmark()
 
 const EngineStep_s c_aEngineSteps[] = {
     {331, 345, &OzmVC_RegisterTypes, &OzmVC_UnregisterTypes},
-    {346, 348, nullptr, nullptr},
+    {346, 348, &OzmDimension::RegisterType, &OzmDimension::UnregisterTypes},
     {349, 349, &OzmWeakReferenceListObj_RegisterType, &OzmWeakReferenceListObj_UnregisterType},
     {350, 351, &RegisterSceneObj, &OzmSceneObj_UnregisterType},
     {352, 352, &OzmNamedObj_RegisterType, &OzmNamedObj_UnregisterType},
