@@ -18,6 +18,8 @@
 #include "0_BasicTypes/OzmPropertyBaseQueryResponse.h"
 #include "0_BasicTypes/OzmQBX/OzmRL.h"
 #include "0_BasicTypes/OzmQBX/OzmVCL.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataLayout.h"
+#include "0_BasicTypes/OzmQBXMetadata.h"
 #include "0_BasicTypes/OzmRLBookmark.h"
 #include "0_BasicTypes/OzmRLSelectionState.h"
 #include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
@@ -112,7 +114,9 @@ const LaterStep_s c_aLaterSteps[] = {
     {&OzmProperty_RegisterTypes, &OzmProperty_UnregisterTypes},
     {&OzmDataFlowInputEvents_RegisterTypes, &OzmDataFlowInputEvents_UnregisterTypes},
     {&OzmECQueryResponse_RegisterClass, &OzmECQueryResponse_UnregisterClass},
+    {&OzmQBXMetadata_c::RegisterType, &OzmQBXMetadata_c::UnregisterType},
     {&OzmRootObj_RegisterTypes, &OzmRootObj_UnregisterTypes},
+    {&OzmVolumeDataLayout_c::RegisterType, &OzmVolumeDataLayout_c::UnregisterType},
     {&OzmDataFlowObjectQueryResponse_RegisterType, &OzmDataFlowObjectQueryResponse_UnregisterType},
     {&RegisterRLBookmark, &OzmRLBookmark_c::UnregisterType},
     {&OzmProperty_RegisterQueryHandler, &OzmPropertyQueryResponse_UnregisterType},
