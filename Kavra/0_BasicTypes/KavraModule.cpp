@@ -16,6 +16,7 @@
 #include "0_BasicTypes/OzmProperty/OzmPropertyValueQuery.h"
 #include "0_BasicTypes/OzmPropertyBase.h"
 #include "0_BasicTypes/OzmPropertyBaseQueryResponse.h"
+#include "0_BasicTypes/OzmQBX/OzmQBX.h"
 #include "0_BasicTypes/OzmQBX/OzmRL.h"
 #include "0_BasicTypes/OzmQBX/OzmVCL.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayout.h"
@@ -117,6 +118,7 @@ const LaterStep_s c_aLaterSteps[] = {
     {&OzmQBXMetadata_c::RegisterType, &OzmQBXMetadata_c::UnregisterType},
     {&OzmRootObj_RegisterTypes, &OzmRootObj_UnregisterTypes},
     {&OzmVolumeDataLayout_c::RegisterType, &OzmVolumeDataLayout_c::UnregisterType},
+    {&OzmQBX_c::RegisterTypes, &OzmQBX_c::UnregisterTypes},
     {&OzmDataFlowObjectQueryResponse_RegisterType, &OzmDataFlowObjectQueryResponse_UnregisterType},
     {&RegisterRLBookmark, &OzmRLBookmark_c::UnregisterType},
     {&OzmProperty_RegisterQueryHandler, &OzmPropertyQueryResponse_UnregisterType},

@@ -27,6 +27,34 @@ public:
   virtual ~OzmVolumeDataRequestFactory_c() = default;
 };
 
+// A request the cache hands to a processing unit, and the assignment of chunks to units.
+class OzmVolumeDataRequest_c
+{
+public:
+  virtual ~OzmVolumeDataRequest_c() = default;
+};
+
+// The request that fills chunks with one value (its processing comes with the requests).
+class OzmQBXSetConstantRequest_c : public OzmVolumeDataRequest_c
+{
+public:
+  explicit OzmQBXSetConstantRequest_c(float rFillValue) : rValue(rFillValue) {}
+  float rValue;
+};
+
+class OzmProcessorAssignment_c
+{
+public:
+  virtual ~OzmProcessorAssignment_c() = default;
+};
+
+class OzmDefaultProcessorAssignment_c : public OzmProcessorAssignment_c
+{
+public:
+  explicit OzmDefaultProcessorAssignment_c(uint64_t uMask) : uUnitMask(uMask) {}
+  uint64_t uUnitMask; // bit i: processing unit i takes chunks
+};
+
 // The store object of a cache file, as the layers see it.
 class OzmVolumeDataStore_c
 {
