@@ -12,6 +12,7 @@
 #include "4_ObjectModel/OzmSubObjType.h"
 
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -117,6 +118,12 @@ void SetText(OzmNamedObj_c *pOwner, OzmString_c *pMember, const char *szNew)
     pOwner->SetStringSubObjWithNotify(DescriptorOf(pOwner, pMember), pMember, szNew, false, false);
   else
     pMember->Assign(szNew ? szNew : "");
+}
+
+// Margins are client values: sums of them are taken in 64 bits and brought back within int32.
+int32_t ClampToInt32(int64_t n)
+{
+  return n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : (int32_t)n;
 }
 
 bool IsDiscreteFormat(int32_t eFormat)
@@ -411,7 +418,7 @@ int32_t OzmVCL_c::GetFullChunkSize() const
 
 int32_t OzmVCL_c::GetBrickSize() const
 {
-  return (int32_t)((int64_t)GetFullChunkSize() - nNegativeMargin - nPositiveMargin);
+  return ClampToInt32((int64_t)GetFullChunkSize() - nNegativeMargin - nPositiveMargin);
 }
 
 void OzmVCL_c::UpdateCubeCounts()
@@ -441,12 +448,12 @@ int64_t OzmVCL_c::GetTotalCubeCount() const
 
 int32_t OzmVCL_c::GetCubeFirstVoxel(int32_t i) const
 {
-  return i * GetBrickSize() - nNegativeMargin;
+  return ClampToInt32((int64_t)i * GetBrickSize() - nNegativeMargin);
 }
 
 int32_t OzmVCL_c::GetCubeEndVoxel(int32_t i) const
 {
-  return i * GetBrickSize() + GetFullChunkSize() - nNegativeMargin;
+  return ClampToInt32((int64_t)i * GetBrickSize() + GetFullChunkSize() - nNegativeMargin);
 }
 
 bool OzmVCL_c::HasInvalidDimension() const
@@ -793,6 +800,6 @@ int32_t OzmVCL_GetCubeCount(int32_t nSize, OzmVCSize_e eSize, int32_t nNegativeM
                             int32_t nPositiveMargin)
 {
   const int32_t nFull = (int32_t)eSize >= 0 && (int32_t)eSize < 31 ? 1 << (int32_t)eSize : 0;
-  return CubeCount(nSize, (int32_t)((int64_t)nFull - nNegativeMargin - nPositiveMargin), nNegativeMargin,
+  return CubeCount(nSize, ClampToInt32((int64_t)nFull - nNegativeMargin - nPositiveMargin), nNegativeMargin,
                    nPositiveMargin);
 }

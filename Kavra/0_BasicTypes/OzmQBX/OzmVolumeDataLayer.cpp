@@ -169,13 +169,15 @@ int64_t OzmVolumeDataLayer_c::GetChunkIndexAtPosition(const float arPosition[6])
 void OzmVolumeDataLayer_c::GetChunkMinMax(int64_t nIndex, bool isWithMargins, int32_t anMin[6],
                                           int32_t anMax[6]) const
 {
-  for (int32_t d = 5; d >= 0; --d) {
-    const int64_t c = nIndex / anChunkStride[d];
-    nIndex -= c * anChunkStride[d];
+  int32_t anPosition[6];
+  ChunkIndexToPosition(nIndex, anPosition);
+  const uint32_t uGroup = OzmDimensionGroup_GetMask(eDimensionGroup);
+  for (int32_t d = 0; d < 6; ++d) {
+    const int64_t c = anPosition[d];
     const bool isLast = c + 1 >= anChunkCount[d];
     const int64_t S = anDimensionSize[d];
     int64_t nMin, nMax;
-    if (IsInGroup(eDimensionGroup, d)) {
+    if ((uGroup >> d) & 1) {
       const int64_t b = anBrickSize[d], N = nNegativeMargin, P = nPositiveMargin;
       if (isWithMargins) {
         nMin = c * b;
@@ -192,7 +194,7 @@ void OzmVolumeDataLayer_c::GetChunkMinMax(int64_t nIndex, bool isWithMargins, in
     if (isWithMargins) {
       if (c > 0) {
         nMin -= anExtraMarginBefore[d];
-        if (nMin < -anBorderBefore[d]) nMin = -anBorderBefore[d];
+        if (nMin < -(int64_t)anBorderBefore[d]) nMin = -(int64_t)anBorderBefore[d];
       } else
         nMin -= anBorderBefore[d];
       if (isLast)
@@ -239,8 +241,9 @@ void OzmVolumeDataLayer_c::GetChildChunkIndices(int64_t nIndex, const OzmVolumeD
   // Eight children at most: three listed dimensions (more would not fit the output).
   const int32_t nCombinations = k >= 3 ? 8 : 1 << k;
   for (int32_t j = 0; j < nCombinations; ++j) {
-    int32_t aChild[6];
-    memcpy(aChild, c, sizeof aChild);
+    int64_t aChild[6];
+    for (int32_t d = 0; d < 6; ++d)
+      aChild[d] = c[d];
     bool isSkipped = false;
     for (int32_t m = 0; m < k && m < 3 && !isSkipped; ++m) {
       const int32_t d = anListed[m];
@@ -249,10 +252,14 @@ void OzmVolumeDataLayer_c::GetChildChunkIndices(int64_t nIndex, const OzmVolumeD
         if (nBit) isSkipped = true;
         continue;
       }
-      aChild[d] = 2 * c[d] + nBit;
+      aChild[d] = 2 * (int64_t)c[d] + nBit;
       if (aChild[d] >= pFiner->anChunkCount[d]) isSkipped = true;
     }
-    if (!isSkipped) anChild[j] = pFiner->ChunkPositionToIndex(aChild);
+    if (isSkipped) continue;
+    int64_t nChild = 0;
+    for (int32_t d = 0; d < 6; ++d)
+      nChild += aChild[d] * pFiner->anChunkStride[d];
+    anChild[j] = nChild;
   }
 }
 
@@ -262,7 +269,7 @@ int64_t OzmVolumeDataLayer_c::GetVoxelCount(bool isWithMargins) const
   for (int32_t d = 0; d < 6; ++d) {
     int64_t s = anDimensionSize[d];
     if (IsInGroup(eDimensionGroup, d)) {
-      if (isWithMargins) s += (int64_t)(anChunkCount[d] - 1) * (nNegativeMargin + nPositiveMargin);
+      if (isWithMargins) s += (int64_t)(anChunkCount[d] - 1) * ((int64_t)nNegativeMargin + nPositiveMargin);
       if (d != iFullResolutionDimension && nLOD > 0 && nLOD < 62) s = (s + (1ll << nLOD) - 1) >> nLOD;
     }
     if (__builtin_mul_overflow(nTotal, s, &nTotal)) return INT64_MAX;

@@ -110,10 +110,12 @@ std::vector<OzmVolumeDataLayoutUser_c *> UsersOf(const OzmFullObjID_g &rKey)
 
 OzmSubObjTypeContextObjRef_c g_oLayoutListContext(0, 1);
 
-int32_t ScaledBrick(int32_t nBrick, int32_t nShift)
+// n << nShift kept within int32 (a brick or margin of a coarse level of detail).
+int32_t ScaledBrick(int32_t n, int32_t nShift)
 {
-  const int64_t n = nShift >= 31 ? INT64_MAX : (int64_t)nBrick << nShift;
-  return n > INT32_MAX ? INT32_MAX : (int32_t)n;
+  if (n <= 0) return n;
+  const int64_t nScaled = nShift >= 31 ? INT64_MAX : (int64_t)n << nShift;
+  return nScaled > INT32_MAX ? INT32_MAX : (int32_t)nScaled;
 }
 
 // More than one chunk along a dimension of the chunk group other than the full-resolution dimension.
@@ -335,6 +337,7 @@ bool OzmVolumeDataLayout_c::BuildLODLayers(OzmDimensionGroup_e eGroup, int32_t n
     bool isMore = true;
     for (int32_t nLOD = 0; isMore; ++nLOD) {
       isMore = nLOD < nLODCount - 1;
+      const int32_t nLayersBefore = nLayers;
       OzmVolumeDataLayerDescriptor oTemplate;
       oTemplate.eDimensionGroup = eGroup;
       oTemplate.nLOD = nLOD;
@@ -366,6 +369,10 @@ bool OzmVolumeDataLayout_c::BuildLODLayers(OzmDimensionGroup_e eGroup, int32_t n
         if (!pPrimary) pPrimary = pLayer;
         vFiner[k] = pLayer;
       }
+      if (nLayers == nLayersBefore) break; // no channel has layers at this level or beyond
+      // The pass that counts stops where the table would overflow: an arrangement whose chunk count never
+      // falls to one (margins as large as the volume) would otherwise ask for levels without end.
+      if (nPass == 0 && m_nLayerCount + nLayers > c_nMaxLayers) return false;
       if (nPass == 0) continue;
       if (pPrimary) {
         m_apTail[nGroup] = pPrimary;
@@ -373,7 +380,6 @@ bool OzmVolumeDataLayout_c::BuildLODLayers(OzmDimensionGroup_e eGroup, int32_t n
         if (nLOD < nLODCount) pPrimary->SetProduceStatus(eOzmQBXProduceStatusNormal, 0);
       }
     }
-    if (nPass == 0 && m_nLayerCount + nLayers > c_nMaxLayers) return false;
   }
   return true;
 }
@@ -397,10 +403,10 @@ bool OzmVolumeDataLayout_c::FindOrCreateLODChain(OzmDimensionGroup_e eGroup, con
     for (int32_t d = 0; d < 6; ++d) {
       oTemplate.anDimensionSize[d] = m_anDimensionSize[d];
       if (!OzmDimensionGroup_ContainsDimension(eGroup, d)) continue;
-      const int32_t f = d == m_iFullResolutionDimension ? 1 : ScaledBrick(1, nLOD);
-      oTemplate.anBrickSize[d] = ScaledBrick(pBricks[i++], 0) * f;
-      oTemplate.anExtraMarginBefore[d] = oTemplate.anBorderBefore[d] = f * nExtraBefore;
-      oTemplate.anExtraMarginAfter[d] = oTemplate.anBorderAfter[d] = f * nExtraAfter;
+      const int32_t nShift = d == m_iFullResolutionDimension ? 0 : nLOD;
+      oTemplate.anBrickSize[d] = ScaledBrick(pBricks[i++], nShift);
+      oTemplate.anExtraMarginBefore[d] = oTemplate.anBorderBefore[d] = ScaledBrick(nExtraBefore, nShift);
+      oTemplate.anExtraMarginAfter[d] = oTemplate.anBorderAfter[d] = ScaledBrick(nExtraAfter, nShift);
     }
     if (!oTemplate.ComputeDerived()) {
       isDone = false;

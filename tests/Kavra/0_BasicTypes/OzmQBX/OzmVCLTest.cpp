@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -65,6 +66,20 @@ TEST(OzmVCL, ABrickBelowOneMakesNoCubes)
   o.UpdateCubeCounts();
   EXPECT_EQ(o.acDimension[1].nCubeCount, 0);
   EXPECT_EQ(OzmVCL_GetCubeCount(100, OZMVCSIZE_32, 20, 20), 0);
+}
+
+// Margins are client values: the brick and the cube bounds are worked out in 64 bits and kept within int32
+// (margins of -2^31 once wrapped the brick back to 128).
+TEST(OzmVCL, ExtremeMarginsSaturateInsteadOfWrapping)
+{
+  OzmVCL_c o;
+  o.SetDefaults(nullptr);
+  o.nNegativeMargin = o.nPositiveMargin = INT32_MIN;
+  EXPECT_EQ(o.GetBrickSize(), INT32_MAX);
+  EXPECT_EQ(o.GetCubeFirstVoxel(1), INT32_MAX);
+  EXPECT_EQ(o.GetCubeEndVoxel(2), INT32_MAX);
+  EXPECT_EQ(o.GetCubeCount(0), 3) << "(100 + 2^32 - 1) / (2^31 - 1) + 1";
+  EXPECT_EQ(OzmVCL_GetCubeCount(100, OZMVCSIZE_128, INT32_MIN, INT32_MIN), 3);
 }
 
 TEST(OzmVCL, ValidateRepairsSizesAndRanges)

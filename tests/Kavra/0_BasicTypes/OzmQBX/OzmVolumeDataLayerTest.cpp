@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <initializer_list>
 #include <vector>
 
@@ -464,6 +465,55 @@ TEST_F(OzmVolumeDataLayerTest, TheLayerTableRefusesLayersBeyondItsEnd)
   OzmVolumeDataLayer_c *apOut[1] = {};
   EXPECT_FALSE(pLayout->FindOrCreateLODChain(G::Dimensions_012, anBricks, 0, 0, 1, apOut, 0));
   EXPECT_EQ(pLayout->GetLayer(OzmVolumeDataLayout_c::c_nMaxLayers), nullptr);
+}
+
+// A pyramid goes on while a decimated dimension has more than one chunk: margins that keep the chunk count
+// above one at every level are refused when the table would overflow instead of building levels without end,
+// and levels where no channel has layers end the pyramid.
+TEST_F(OzmVolumeDataLayerTest, APyramidThatNeverReachesOneChunkIsRefused)
+{
+  OzmVolumeDataLayout_c *pLayout = Layout({5000, 100, 100}, {Channel(OZMVOXELFORMAT_U8, "A")}, INT32_MIN);
+  EXPECT_FALSE(pLayout->BuildLODLayers(G::Dimensions_012, 3, 1));
+  EXPECT_EQ(pLayout->GetLayerCount(), 0);
+
+  OzmVolumeDataLayout_c *pHidden = Layout({5000, 100, 100}, {Channel(OZMVOXELFORMAT_U8, "A", 0)});
+  EXPECT_TRUE(pHidden->BuildLODLayers(G::Dimensions_012, 120, INT32_MAX));
+  EXPECT_EQ(pHidden->GetLayerCount(), 1);
+}
+
+// Client-sized arrangements at the ends of the 32-bit range: child coordinates, scaled margins of coarse
+// levels and voxel ranges are worked out in 64 bits and kept within int32, never wrapped.
+TEST_F(OzmVolumeDataLayerTest, ArrangementsAtTheEndsOfTheRangeDoNotWrap)
+{
+  OzmVolumeDataLayout_c *pLayout = Layout({100, 100, 100}, {Channel(OZMVOXELFORMAT_U8, "A")});
+  OzmVolumeDataLayout_c::CustomLayer_s o;
+  o.eGroup = G::Dimensions_0;
+  o.anSize[0] = INT32_MAX;
+  const OzmVolumeDataLayer_c *pLong = pLayout->FindOrCreateLayer(o);
+  ASSERT_NE(pLong, nullptr);
+  ASSERT_EQ(pLong->anChunkCount[0], INT32_MAX);
+  int64_t anChild[8];
+  pLong->GetChildChunkIndices(pLong->nTotalChunkCount - 1, pLong, anChild);
+  for (int64_t n : anChild)
+    EXPECT_EQ(n, -1) << "the children lie beyond the layer";
+
+  o.anSize[0] = 100;
+  o.anBrick[0] = 10;
+  o.isBorder = 1;
+  o.anBorderBefore[0] = INT32_MIN;
+  o.anExtraBefore[0] = INT32_MAX;
+  const OzmVolumeDataLayer_c *pBorder = pLayout->FindOrCreateLayer(o);
+  ASSERT_NE(pBorder, nullptr);
+  int32_t anMin[6], anMax[6];
+  pBorder->GetChunkMinMax(1, true, anMin, anMax);
+  EXPECT_EQ(anMin[0], INT32_MAX) << "min(10 - extra, -border) = 2^31, kept within int32";
+
+  const int32_t anBricks[3] = {32, 32, 32};
+  OzmVolumeDataLayer_c *apOut[3] = {};
+  ASSERT_TRUE(pLayout->FindOrCreateLODChain(G::Dimensions_012, anBricks, 1 << 30, 1 << 30, 3, apOut, 0));
+  EXPECT_EQ(apOut[1]->anExtraMarginBefore[1], INT32_MAX);
+  EXPECT_EQ(apOut[2]->anExtraMarginAfter[2], INT32_MAX);
+  EXPECT_EQ(apOut[2]->anBrickSize[0], 128);
 }
 
 } // namespace
