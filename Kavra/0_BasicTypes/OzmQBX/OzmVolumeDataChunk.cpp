@@ -103,9 +103,10 @@ OzmVolumeDataChunk_c::OzmVolumeDataChunk_c(const OzmVolumeDataLayer_c *pChunkLay
   }
 }
 
-OzmVolumeDataLayout_c *OzmVolumeDataChunk_c::GetLayout() const
+Ozm::KavraLib::VolumeDataLayout *OzmVolumeDataChunk_c::GetLayout() const
 {
-  return pLayer ? pLayer->GetLayout() : nullptr;
+  const OzmVolumeDataLayout_c *pLayout = GetLayoutObject();
+  return pLayout ? pLayout->GetAccess() : nullptr;
 }
 
 int32_t OzmVolumeDataChunk_c::GetChannel() const
@@ -140,7 +141,7 @@ int32_t OzmVolumeDataChunk_c::GetLOD() const
 
 OzmVolumeDataLayout_c *OzmVolumeDataChunk_c::GetLayoutObject() const
 {
-  return GetLayout();
+  return pLayer ? pLayer->GetLayout() : nullptr;
 }
 
 // --- Chunk ranges ----------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayer.h"
 #include "4_ObjectModel/OzmFullObjID.h"
+#include "5_ProxyInterface/OzmVolumeDataInterfaces.h"
 
 #include <cstdint>
 
@@ -74,24 +75,25 @@ public:
   int64_t GetIdentifier() const override { return c_nIdentifier; }
 };
 
-// One chunk of one layer. The operations keep the order of the chunk interface handed to plug-ins.
-class OzmVolumeDataChunk_c
+// One chunk of one layer, handed to plug-ins as the chunk interface; two operations of the engine's own
+// follow the interface's.
+class OzmVolumeDataChunk_c : public Ozm::KavraLib::VolumeDataChunk
 {
 public:
   OzmVolumeDataChunk_c() = default;
   OzmVolumeDataChunk_c(const OzmVolumeDataLayer_c *pLayer, int64_t nChunkIndex);
   OzmVolumeDataChunk_c(const OzmVolumeDataChunk_c &) = default;
   OzmVolumeDataChunk_c &operator=(const OzmVolumeDataChunk_c &) = default;
-  virtual ~OzmVolumeDataChunk_c() = default;
+  ~OzmVolumeDataChunk_c() override = default;
 
-  virtual OzmVolumeDataLayout_c *GetLayout() const; // null without a layer
-  virtual int32_t GetChannel() const;
-  virtual int32_t GetDimensionality() const; // members of the layer's chunk dimension group
-  virtual int32_t GetDimension(int32_t i) const;
-  virtual void GetMinMax(int32_t anMin[6], int32_t anMax[6]) const; // with margins
-  virtual void GetMinMaxExcludingMargin(int32_t anMin[6], int32_t anMax[6]) const;
-  virtual int32_t GetLOD() const;
-  virtual OzmVolumeDataLayout_c *GetLayoutObject() const;
+  Ozm::KavraLib::VolumeDataLayout *GetLayout() const override; // the layout's read access; null without
+  int32_t GetChannel() const override;
+  int32_t GetDimensionality() const override; // members of the layer's chunk dimension group
+  int32_t GetDimension(int32_t i) const override;
+  void GetMinMax(int32_t anMin[6], int32_t anMax[6]) const override; // with margins
+  void GetMinMaxExcludingMargin(int32_t anMin[6], int32_t anMax[6]) const override;
+  int32_t GetLOD() const override;
+  virtual OzmVolumeDataLayout_c *GetLayoutObject() const; // null without a layer
   virtual const OzmVolumeDataLayer_c *GetLayer() const { return pLayer; }
 
   const OzmVolumeDataLayer_c *pLayer = nullptr;

@@ -930,3 +930,157 @@ uint64_t OzmVolumeDataLayout_GetUniqueHash()
   const uint64_t uHigh = s_oHigh.NextUInt32();
   return uHigh << 32 | s_oLow.NextUInt32();
 }
+
+// --- The read access handed out ------------------------------------------------------------------------
+// Channel and dimension indices come from plug-ins: one outside the layout reads as nothing (0, "", false)
+// instead of reaching past the lists.
+
+namespace {
+
+const char *const c_szNothing = "";
+
+} // namespace
+
+#define OZM_LAYOUT_ACCESS_AVAILABLE(Kind)                                                                    \
+  bool OzmVolumeDataLayoutAccess_c::IsMetadata##Kind##Available(const char *szCategory, const char *szName)  \
+      const                                                                                                  \
+  {                                                                                                          \
+    return m_pLayout->IsMetadataAvailable(eOzmQBXMetadataType_##Kind, szCategory, szName);                   \
+  }
+OZM_LAYOUT_ACCESS_AVAILABLE(Int)
+OZM_LAYOUT_ACCESS_AVAILABLE(IntVector2)
+OZM_LAYOUT_ACCESS_AVAILABLE(IntVector3)
+OZM_LAYOUT_ACCESS_AVAILABLE(IntVector4)
+OZM_LAYOUT_ACCESS_AVAILABLE(Float)
+OZM_LAYOUT_ACCESS_AVAILABLE(FloatVector2)
+OZM_LAYOUT_ACCESS_AVAILABLE(FloatVector3)
+OZM_LAYOUT_ACCESS_AVAILABLE(FloatVector4)
+OZM_LAYOUT_ACCESS_AVAILABLE(Double)
+OZM_LAYOUT_ACCESS_AVAILABLE(DoubleVector2)
+OZM_LAYOUT_ACCESS_AVAILABLE(DoubleVector3)
+OZM_LAYOUT_ACCESS_AVAILABLE(DoubleVector4)
+OZM_LAYOUT_ACCESS_AVAILABLE(String)
+OZM_LAYOUT_ACCESS_AVAILABLE(BLOB)
+#undef OZM_LAYOUT_ACCESS_AVAILABLE
+
+template <typename VECTOR>
+VECTOR OzmVolumeDataLayoutAccess_c::GetVector(int32_t eType, const char *szCategory, const char *szName) const
+{
+  VECTOR v{};
+  m_pLayout->GetMetadataVector(eType, szCategory, szName, v.a);
+  return v;
+}
+
+#define OZM_LAYOUT_ACCESS_VECTOR(Kind)                                                                       \
+  Ozm::KavraLib::Kind OzmVolumeDataLayoutAccess_c::GetMetadata##Kind(const char *szCategory,                 \
+                                                                     const char *szName) const               \
+  {                                                                                                          \
+    return GetVector<Ozm::KavraLib::Kind>(eOzmQBXMetadataType_##Kind, szCategory, szName);                   \
+  }
+OZM_LAYOUT_ACCESS_VECTOR(IntVector2)
+OZM_LAYOUT_ACCESS_VECTOR(IntVector3)
+OZM_LAYOUT_ACCESS_VECTOR(IntVector4)
+OZM_LAYOUT_ACCESS_VECTOR(FloatVector2)
+OZM_LAYOUT_ACCESS_VECTOR(FloatVector3)
+OZM_LAYOUT_ACCESS_VECTOR(FloatVector4)
+OZM_LAYOUT_ACCESS_VECTOR(DoubleVector2)
+OZM_LAYOUT_ACCESS_VECTOR(DoubleVector3)
+OZM_LAYOUT_ACCESS_VECTOR(DoubleVector4)
+#undef OZM_LAYOUT_ACCESS_VECTOR
+
+int32_t OzmVolumeDataLayoutAccess_c::GetMetadataInt(const char *szCategory, const char *szName) const
+{
+  return m_pLayout->GetMetadataInt(szCategory, szName);
+}
+
+float OzmVolumeDataLayoutAccess_c::GetMetadataFloat(const char *szCategory, const char *szName) const
+{
+  return m_pLayout->GetMetadataFloat(szCategory, szName);
+}
+
+double OzmVolumeDataLayoutAccess_c::GetMetadataDouble(const char *szCategory, const char *szName) const
+{
+  return m_pLayout->GetMetadataDouble(szCategory, szName);
+}
+
+const char *OzmVolumeDataLayoutAccess_c::GetMetadataString(const char *szCategory, const char *szName) const
+{
+  return m_pLayout->GetMetadataString(szCategory, szName);
+}
+
+const OzmBLOB_c *OzmVolumeDataLayoutAccess_c::GetMetadataBLOB(const char *szCategory,
+                                                              const char *szName) const
+{
+  return m_pLayout->GetMetadataBLOB(szCategory, szName);
+}
+
+int32_t OzmVolumeDataLayoutAccess_c::GetDimensionality() const
+{
+  return m_pLayout->GetDimensionality();
+}
+
+int32_t OzmVolumeDataLayoutAccess_c::GetChannelCount() const
+{
+  return m_pLayout->GetChannelCount();
+}
+
+bool OzmVolumeDataLayoutAccess_c::IsChannelAvailable(const char *szName) const
+{
+  return m_pLayout->IsChannelAvailable(szName);
+}
+
+int32_t OzmVolumeDataLayoutAccess_c::GetChannelIndex(const char *szName) const
+{
+  return m_pLayout->GetChannelIndex(szName);
+}
+
+#define OZM_LAYOUT_ACCESS_CHANNEL(Type, Operation, Nothing)                                                  \
+  Type OzmVolumeDataLayoutAccess_c::Operation(int32_t nChannel) const                                        \
+  {                                                                                                          \
+    return IsValidIndex(nChannel, m_pLayout->GetChannelCount()) ? (Type)m_pLayout->Operation(nChannel)       \
+                                                                : Nothing;                                   \
+  }
+OZM_LAYOUT_ACCESS_CHANNEL(Ozm::KavraLib::ChannelDescriptor, GetChannelDescriptor,
+                          (Ozm::KavraLib::ChannelDescriptor{0, 0, c_szNothing, c_szNothing, 0, 0, 0, 0, 0, 0,
+                                                            0}))
+OZM_LAYOUT_ACCESS_CHANNEL(int32_t, GetChannelFormat, 0)
+OZM_LAYOUT_ACCESS_CHANNEL(int32_t, GetChannelComponentCount, 0)
+OZM_LAYOUT_ACCESS_CHANNEL(const char *, GetChannelName, c_szNothing)
+OZM_LAYOUT_ACCESS_CHANNEL(const char *, GetChannelUnit, c_szNothing)
+OZM_LAYOUT_ACCESS_CHANNEL(float, GetChannelValueRangeMin, 0.0f)
+OZM_LAYOUT_ACCESS_CHANNEL(float, GetChannelValueRangeMax, 0.0f)
+OZM_LAYOUT_ACCESS_CHANNEL(bool, IsChannelDiscrete, false)
+OZM_LAYOUT_ACCESS_CHANNEL(bool, IsChannelRenderable, false)
+OZM_LAYOUT_ACCESS_CHANNEL(bool, IsChannelAllowingLossyCompression, false)
+OZM_LAYOUT_ACCESS_CHANNEL(bool, IsChannelUseNoValue, false)
+OZM_LAYOUT_ACCESS_CHANNEL(float, GetChannelNoValue, 0.0f)
+#undef OZM_LAYOUT_ACCESS_CHANNEL
+
+int32_t OzmVolumeDataLayoutAccess_c::GetChannelMapping(int32_t nChannel) const
+{
+  return IsValidIndex(nChannel, m_pLayout->GetChannelCount()) ? m_pLayout->GetChannelMappingKind(nChannel)
+                                                              : 0;
+}
+
+#define OZM_LAYOUT_ACCESS_DIMENSION(Type, Operation, Nothing)                                                \
+  Type OzmVolumeDataLayoutAccess_c::Operation(int32_t nDimension) const                                      \
+  {                                                                                                          \
+    return IsValidIndex(nDimension, 6) ? m_pLayout->Operation(nDimension) : Nothing;                         \
+  }
+OZM_LAYOUT_ACCESS_DIMENSION(Ozm::KavraLib::AxisDescriptor, GetAxisDescriptor,
+                            (Ozm::KavraLib::AxisDescriptor{0, c_szNothing, c_szNothing, 0, 0}))
+OZM_LAYOUT_ACCESS_DIMENSION(int32_t, GetDimensionNumSamples, 0)
+OZM_LAYOUT_ACCESS_DIMENSION(const char *, GetDimensionName, c_szNothing)
+OZM_LAYOUT_ACCESS_DIMENSION(const char *, GetDimensionUnit, c_szNothing)
+OZM_LAYOUT_ACCESS_DIMENSION(float, GetDimensionMin, 0.0f)
+OZM_LAYOUT_ACCESS_DIMENSION(float, GetDimensionMax, 0.0f)
+#undef OZM_LAYOUT_ACCESS_DIMENSION
+
+Ozm::Util::IJKGridDefinition OzmVolumeDataLayoutAccess_c::GetIJKGridDefinition() const
+{
+  const OzmIJKGridDefinition o = m_pLayout->GetIJKGridDefinition();
+  Ozm::Util::IJKGridDefinition r;
+  static_assert(sizeof r == sizeof o);
+  memcpy(&r, &o, sizeof r);
+  return r;
+}

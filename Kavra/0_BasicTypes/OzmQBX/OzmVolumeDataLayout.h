@@ -32,6 +32,7 @@
 #include "4_ObjectModel/OzmFullObjID.h"
 #include "4_ObjectModel/OzmObj.h"
 #include "4_ObjectModel/OzmStrongObjRef.h"
+#include "5_ProxyInterface/OzmVolumeDataInterfaces.h"
 
 #include <cstdint>
 #include <memory>
@@ -59,28 +60,83 @@ public:
 };
 
 // The channel and axis records of the layout's read access.
-struct OzmVolumeDataLayoutChannelDescriptor_s
-{
-  int32_t eFormat;
-  int32_t nComponents;
-  const char *szName;
-  const char *szUnit;
-  float rValueRangeMin;
-  float rValueRangeMax;
-  int32_t eMapping; // 0 unmapped, 1 trace mapping
-  int32_t nMappedValueCount;
-  int32_t uFlags; // 1 discrete, 2 lossy compression not allowed, 4 not renderable
-  uint8_t isUseNoValue;
-  float rNoValue; // 0 unless use-no-value is set
-};
+using OzmVolumeDataLayoutChannelDescriptor_s = Ozm::KavraLib::ChannelDescriptor;
+using OzmVolumeDataLayoutAxisDescriptor_s = Ozm::KavraLib::AxisDescriptor;
 
-struct OzmVolumeDataLayoutAxisDescriptor_s
+// The layout's read access as plug-ins and engine components get it: every operation forwards to the
+// layout's own operation of the same name.
+class OzmVolumeDataLayoutAccess_c final : public Ozm::KavraLib::VolumeDataLayout
 {
-  int32_t nSampleCount;
-  const char *szName;
-  const char *szUnit;
-  float rCoordinateMin;
-  float rCoordinateMax;
+public:
+  explicit OzmVolumeDataLayoutAccess_c(const OzmVolumeDataLayout_c *pLayout) : m_pLayout(pLayout) {}
+  OzmVolumeDataLayoutAccess_c(const OzmVolumeDataLayoutAccess_c &) = delete;
+  OzmVolumeDataLayoutAccess_c &operator=(const OzmVolumeDataLayoutAccess_c &) = delete;
+
+  bool IsMetadataIntAvailable(const char *szCategory, const char *szName) const override;
+  bool IsMetadataIntVector2Available(const char *szCategory, const char *szName) const override;
+  bool IsMetadataIntVector3Available(const char *szCategory, const char *szName) const override;
+  bool IsMetadataIntVector4Available(const char *szCategory, const char *szName) const override;
+  bool IsMetadataFloatAvailable(const char *szCategory, const char *szName) const override;
+  bool IsMetadataFloatVector2Available(const char *szCategory, const char *szName) const override;
+  bool IsMetadataFloatVector3Available(const char *szCategory, const char *szName) const override;
+  bool IsMetadataFloatVector4Available(const char *szCategory, const char *szName) const override;
+  bool IsMetadataDoubleAvailable(const char *szCategory, const char *szName) const override;
+  bool IsMetadataDoubleVector2Available(const char *szCategory, const char *szName) const override;
+  bool IsMetadataDoubleVector3Available(const char *szCategory, const char *szName) const override;
+  bool IsMetadataDoubleVector4Available(const char *szCategory, const char *szName) const override;
+  bool IsMetadataStringAvailable(const char *szCategory, const char *szName) const override;
+  bool IsMetadataBLOBAvailable(const char *szCategory, const char *szName) const override;
+  int32_t GetMetadataInt(const char *szCategory, const char *szName) const override;
+  Ozm::KavraLib::IntVector2 GetMetadataIntVector2(const char *szCategory, const char *szName) const override;
+  Ozm::KavraLib::IntVector3 GetMetadataIntVector3(const char *szCategory, const char *szName) const override;
+  Ozm::KavraLib::IntVector4 GetMetadataIntVector4(const char *szCategory, const char *szName) const override;
+  float GetMetadataFloat(const char *szCategory, const char *szName) const override;
+  Ozm::KavraLib::FloatVector2 GetMetadataFloatVector2(const char *szCategory,
+                                                      const char *szName) const override;
+  Ozm::KavraLib::FloatVector3 GetMetadataFloatVector3(const char *szCategory,
+                                                      const char *szName) const override;
+  Ozm::KavraLib::FloatVector4 GetMetadataFloatVector4(const char *szCategory,
+                                                      const char *szName) const override;
+  double GetMetadataDouble(const char *szCategory, const char *szName) const override;
+  Ozm::KavraLib::DoubleVector2 GetMetadataDoubleVector2(const char *szCategory,
+                                                        const char *szName) const override;
+  Ozm::KavraLib::DoubleVector3 GetMetadataDoubleVector3(const char *szCategory,
+                                                        const char *szName) const override;
+  Ozm::KavraLib::DoubleVector4 GetMetadataDoubleVector4(const char *szCategory,
+                                                        const char *szName) const override;
+  const char *GetMetadataString(const char *szCategory, const char *szName) const override;
+  const OzmBLOB_c *GetMetadataBLOB(const char *szCategory, const char *szName) const override;
+
+  int32_t GetDimensionality() const override;
+  int32_t GetChannelCount() const override;
+  bool IsChannelAvailable(const char *szName) const override;
+  int32_t GetChannelIndex(const char *szName) const override;
+  Ozm::KavraLib::ChannelDescriptor GetChannelDescriptor(int32_t nChannel) const override;
+  Ozm::KavraLib::AxisDescriptor GetAxisDescriptor(int32_t nDimension) const override;
+  int32_t GetChannelFormat(int32_t nChannel) const override;
+  int32_t GetChannelComponentCount(int32_t nChannel) const override;
+  const char *GetChannelName(int32_t nChannel) const override;
+  const char *GetChannelUnit(int32_t nChannel) const override;
+  float GetChannelValueRangeMin(int32_t nChannel) const override;
+  float GetChannelValueRangeMax(int32_t nChannel) const override;
+  bool IsChannelDiscrete(int32_t nChannel) const override;
+  bool IsChannelRenderable(int32_t nChannel) const override;
+  bool IsChannelAllowingLossyCompression(int32_t nChannel) const override;
+  int32_t GetChannelMapping(int32_t nChannel) const override;
+  int32_t GetDimensionNumSamples(int32_t nDimension) const override;
+  const char *GetDimensionName(int32_t nDimension) const override;
+  const char *GetDimensionUnit(int32_t nDimension) const override;
+  float GetDimensionMin(int32_t nDimension) const override;
+  float GetDimensionMax(int32_t nDimension) const override;
+  Ozm::Util::IJKGridDefinition GetIJKGridDefinition() const override;
+  bool IsChannelUseNoValue(int32_t nChannel) const override;
+  float GetChannelNoValue(int32_t nChannel) const override;
+
+private:
+  template <typename VECTOR>
+  VECTOR GetVector(int32_t eType, const char *szCategory, const char *szName) const;
+
+  const OzmVolumeDataLayout_c *m_pLayout;
 };
 
 class OzmVolumeDataLayout_c : public OzmObj_tc<OzmVolumeDataLayout_c>
@@ -191,6 +247,8 @@ public:
   OzmVolumeDataPostProcessor_c *GetHistogramPostProcessor() const { return m_pHistogram.get(); }
 
   // --- The read access of plug-ins and engine components (in the order of that interface) -------------
+  // The interface itself, valid as long as the layout.
+  Ozm::KavraLib::VolumeDataLayout *GetAccess() const { return &m_oAccess; }
   bool IsMetadataAvailable(int32_t eType, const char *szCategory, const char *szName) const; // types 0-13
   int32_t GetMetadataInt(const char *szCategory, const char *szName) const;
   float GetMetadataFloat(const char *szCategory, const char *szName) const;
@@ -313,6 +371,7 @@ private:
   OzmStrongObjRefList_c m_lpcMetadata;
   int32_t m_iFullResolutionDimension = -1;
   int32_t m_nCacheKeepTime = 3000;
+  mutable OzmVolumeDataLayoutAccess_c m_oAccess{this};
 };
 
 // A new 64-bit identity for a volume's data: two Mersenne-twister generators (high and low half) under the

@@ -4,16 +4,19 @@
 
 #include "0_BasicTypes/KavraModule.h"
 #include "0_BasicTypes/OzmMersenneTwister.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
 #include "0_BasicTypes/OzmQBXMetadata.h"
 #include "0_BasicTypes/OzmRootObj.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "5_ProxyInterface/OzmFatalException.h"
+#include "common/OzmVTableSlot.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <set>
 #include <string>
 #include <thread>
@@ -225,6 +228,121 @@ TEST_F(OzmVolumeDataLayoutTest, ReadAccessOfChannelsAxesAndMetadata)
   EXPECT_EQ(p->GetMetadataInt("Survey", "Name"), 0);
   lcStore.ReleaseAll();
   OzmObj_DeleteOzmObj(pHolder, 1);
+  OzmObj_DeleteOzmObj(p, 1);
+}
+
+// Plug-ins call the layout and chunk interfaces by position: every operation keeps its slot (the metadata
+// reads first, then the destructor, which takes two entries), and the answers are the layout's own; indices
+// from outside the layout read as nothing.
+TEST_F(OzmVolumeDataLayoutTest, TheInterfacesKeepTheirSlotsAndAnswerForTheLayout)
+{
+  using namespace Ozm::KavraLib;
+  using OzmTest::SlotOf;
+  const int anMetadata[] = {
+      SlotOf(&VolumeDataLayout::IsMetadataIntAvailable),
+      SlotOf(&VolumeDataLayout::IsMetadataIntVector2Available),
+      SlotOf(&VolumeDataLayout::IsMetadataIntVector3Available),
+      SlotOf(&VolumeDataLayout::IsMetadataIntVector4Available),
+      SlotOf(&VolumeDataLayout::IsMetadataFloatAvailable),
+      SlotOf(&VolumeDataLayout::IsMetadataFloatVector2Available),
+      SlotOf(&VolumeDataLayout::IsMetadataFloatVector3Available),
+      SlotOf(&VolumeDataLayout::IsMetadataFloatVector4Available),
+      SlotOf(&VolumeDataLayout::IsMetadataDoubleAvailable),
+      SlotOf(&VolumeDataLayout::IsMetadataDoubleVector2Available),
+      SlotOf(&VolumeDataLayout::IsMetadataDoubleVector3Available),
+      SlotOf(&VolumeDataLayout::IsMetadataDoubleVector4Available),
+      SlotOf(&VolumeDataLayout::IsMetadataStringAvailable),
+      SlotOf(&VolumeDataLayout::IsMetadataBLOBAvailable),
+      SlotOf(&VolumeDataLayout::GetMetadataInt),
+      SlotOf(&VolumeDataLayout::GetMetadataIntVector2),
+      SlotOf(&VolumeDataLayout::GetMetadataIntVector3),
+      SlotOf(&VolumeDataLayout::GetMetadataIntVector4),
+      SlotOf(&VolumeDataLayout::GetMetadataFloat),
+      SlotOf(&VolumeDataLayout::GetMetadataFloatVector2),
+      SlotOf(&VolumeDataLayout::GetMetadataFloatVector3),
+      SlotOf(&VolumeDataLayout::GetMetadataFloatVector4),
+      SlotOf(&VolumeDataLayout::GetMetadataDouble),
+      SlotOf(&VolumeDataLayout::GetMetadataDoubleVector2),
+      SlotOf(&VolumeDataLayout::GetMetadataDoubleVector3),
+      SlotOf(&VolumeDataLayout::GetMetadataDoubleVector4),
+      SlotOf(&VolumeDataLayout::GetMetadataString),
+      SlotOf(&VolumeDataLayout::GetMetadataBLOB),
+  };
+  for (int i = 0; i < 28; ++i)
+    EXPECT_EQ(anMetadata[i], i) << "metadata operation " << i;
+  // Operations 29 to 52 follow the destructor's two entries (28 and 29).
+  const int anLayout[] = {
+      SlotOf(&VolumeDataLayout::GetDimensionality),
+      SlotOf(&VolumeDataLayout::GetChannelCount),
+      SlotOf(&VolumeDataLayout::IsChannelAvailable),
+      SlotOf(&VolumeDataLayout::GetChannelIndex),
+      SlotOf(&VolumeDataLayout::GetChannelDescriptor),
+      SlotOf(&VolumeDataLayout::GetAxisDescriptor),
+      SlotOf(&VolumeDataLayout::GetChannelFormat),
+      SlotOf(&VolumeDataLayout::GetChannelComponentCount),
+      SlotOf(&VolumeDataLayout::GetChannelName),
+      SlotOf(&VolumeDataLayout::GetChannelUnit),
+      SlotOf(&VolumeDataLayout::GetChannelValueRangeMin),
+      SlotOf(&VolumeDataLayout::GetChannelValueRangeMax),
+      SlotOf(&VolumeDataLayout::IsChannelDiscrete),
+      SlotOf(&VolumeDataLayout::IsChannelRenderable),
+      SlotOf(&VolumeDataLayout::IsChannelAllowingLossyCompression),
+      SlotOf(&VolumeDataLayout::GetChannelMapping),
+      SlotOf(&VolumeDataLayout::GetDimensionNumSamples),
+      SlotOf(&VolumeDataLayout::GetDimensionName),
+      SlotOf(&VolumeDataLayout::GetDimensionUnit),
+      SlotOf(&VolumeDataLayout::GetDimensionMin),
+      SlotOf(&VolumeDataLayout::GetDimensionMax),
+      SlotOf(&VolumeDataLayout::GetIJKGridDefinition),
+      SlotOf(&VolumeDataLayout::IsChannelUseNoValue),
+      SlotOf(&VolumeDataLayout::GetChannelNoValue),
+  };
+  for (int i = 0; i < 24; ++i)
+    EXPECT_EQ(anLayout[i], 30 + i) << "operation " << 29 + i;
+  // The chunk: destructor (0, 1), then its seven operations, then the engine's two.
+  const int anChunk[] = {
+      SlotOf(&OzmVolumeDataChunk_c::GetLayout),
+      SlotOf(&OzmVolumeDataChunk_c::GetChannel),
+      SlotOf(&OzmVolumeDataChunk_c::GetDimensionality),
+      SlotOf(&OzmVolumeDataChunk_c::GetDimension),
+      SlotOf(&OzmVolumeDataChunk_c::GetMinMax),
+      SlotOf(&OzmVolumeDataChunk_c::GetMinMaxExcludingMargin),
+      SlotOf(&OzmVolumeDataChunk_c::GetLOD),
+      SlotOf(&OzmVolumeDataChunk_c::GetLayoutObject),
+      SlotOf(&OzmVolumeDataChunk_c::GetLayer),
+  };
+  for (int i = 0; i < 9; ++i)
+    EXPECT_EQ(anChunk[i], 2 + i) << "chunk operation " << 1 + i;
+
+  OzmVolumeDataLayout_c *p = Layout(81020, {"Amplitude", "Phase"});
+  p->SetDimensionName(1, "Crossline");
+  ASSERT_TRUE(p->BuildLODLayers(G::Dimensions_012, 120, 1));
+  const OzmVolumeDataChunk_c oChunk(p->FindLayer(G::Dimensions_012, 1), 3);
+  const VolumeDataChunk &rChunk = oChunk;
+  VolumeDataLayout *pAccess = rChunk.GetLayout();
+  ASSERT_EQ(pAccess, p->GetAccess());
+  EXPECT_EQ(oChunk.GetLayoutObject(), p);
+  EXPECT_EQ(rChunk.GetChannel(), 1);
+  EXPECT_EQ(pAccess->GetDimensionality(), 3);
+  EXPECT_EQ(pAccess->GetChannelIndex("Phase"), 1);
+  EXPECT_STREQ(pAccess->GetChannelName(1), "Phase");
+  EXPECT_EQ(pAccess->GetChannelFormat(0), OZMVOXELFORMAT_R32);
+  EXPECT_EQ(pAccess->GetChannelValueRangeMin(1), -2);
+  EXPECT_EQ(pAccess->GetChannelDescriptor(1).nComponents, 1);
+  EXPECT_STREQ(pAccess->GetDimensionName(1), "Crossline");
+  EXPECT_EQ(pAccess->GetAxisDescriptor(2).nSampleCount, 1000);
+  EXPECT_EQ(pAccess->GetDimensionNumSamples(3), 1);
+  EXPECT_EQ(pAccess->GetIJKGridDefinition().cKUnitStep[2], 1);
+  EXPECT_FALSE(pAccess->IsMetadataIntAvailable("Survey", "Missing"));
+  EXPECT_EQ(pAccess->GetMetadataDoubleVector3("Survey", "Missing").a[2], 0);
+  for (int32_t n : {-1, 2, INT32_MAX}) {
+    EXPECT_STREQ(pAccess->GetChannelName(n), "") << n;
+    EXPECT_EQ(pAccess->GetChannelMapping(n), 0) << n;
+    EXPECT_STREQ(pAccess->GetChannelDescriptor(n).szUnit, "") << n;
+  }
+  EXPECT_STREQ(pAccess->GetDimensionName(6), "");
+  EXPECT_EQ(pAccess->GetAxisDescriptor(-1).nSampleCount, 0);
+  EXPECT_EQ(OzmVolumeDataChunk_c().GetLayout(), nullptr);
   OzmObj_DeleteOzmObj(p, 1);
 }
 
