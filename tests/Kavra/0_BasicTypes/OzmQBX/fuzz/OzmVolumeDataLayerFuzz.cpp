@@ -7,6 +7,7 @@
 #include "common/OzmFuzz.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -125,22 +126,47 @@ void ExerciseLayer(const OzmVolumeDataLayer_c *p, const OzmVolumeDataLayer_c *pO
 
 namespace {
 
-// The object model for one run when none is running (object ids come from it), given back at the end.
-class ObjectModelScope_c
+// The object model (object ids come from it) when none is running: started on first use and given back
+// when the test that used it ends, so that the inputs of one run share it (under libFuzzer it stays to
+// the end of the process).
+class ObjectModel_c
 {
 public:
-  ObjectModelScope_c() : m_isOwn(OzmObjModel_GetRegistry() == nullptr)
+  static void Use()
   {
-    if (m_isOwn) OzmObjTypeTable_Init();
+    std::unique_ptr<ObjectModel_c> &rp = Instance();
+    if (rp) return;
+#ifndef KAVRA3_LIBFUZZER
+    static bool s_isListening = false;
+    if (!s_isListening) {
+      s_isListening = true;
+      struct StopAtTestEnd_c : testing::EmptyTestEventListener
+      {
+        void OnTestEnd(const testing::TestInfo &) override { Instance().reset(); }
+      };
+      testing::UnitTest::GetInstance()->listeners().Append(new StopAtTestEnd_c);
+    }
+#endif
+    rp.reset(new ObjectModel_c);
   }
-  ~ObjectModelScope_c()
+  ~ObjectModel_c()
   {
     if (m_isOwn) OzmObjTypeTable_DeInit();
   }
-  ObjectModelScope_c(const ObjectModelScope_c &) = delete;
-  ObjectModelScope_c &operator=(const ObjectModelScope_c &) = delete;
+  ObjectModel_c(const ObjectModel_c &) = delete;
+  ObjectModel_c &operator=(const ObjectModel_c &) = delete;
 
 private:
+  ObjectModel_c() : m_isOwn(OzmObjModel_GetRegistry() == nullptr)
+  {
+    if (m_isOwn) OzmObjTypeTable_Init();
+  }
+  static std::unique_ptr<ObjectModel_c> &Instance()
+  {
+    static std::unique_ptr<ObjectModel_c> s_p;
+    return s_p;
+  }
+
   bool m_isOwn;
 };
 
@@ -148,7 +174,7 @@ private:
 
 OZM_FUZZ_TARGET(VolumeDataLayer, MakeLayerSeeds)
 {
-  const ObjectModelScope_c oObjectModel;
+  ObjectModel_c::Use();
   Reader_c r(pData, nSize);
   OzmVolumeDataLayout_c::Setup_s oSetup;
   oSetup.gStoreID = OzmFullObjID_g(1, 1);
