@@ -253,8 +253,10 @@ int32_t OzmShapeDataBase_c::GetTetrahedronCount()
 int32_t OzmShapeDataBase_c::GetPolyhedronCount()
 {
   if (eImplicitTopology == eOzmImplicitTopologyCubeGrid) {
-    // The product is taken in 64 bits: a grid whose cell count does not fit has no cells.
-    const int64_t n = std::llabs((int64_t)cCubeGridSize[0] * cCubeGridSize[1] * (int64_t)cCubeGridSize[2]);
+    // A grid whose cell count does not fit 32 bits has no cells.
+    int64_t n = std::llabs((int64_t)cCubeGridSize[0] * cCubeGridSize[1]);
+    if (n > INT32_MAX) return 0;
+    n = std::llabs(n * cCubeGridSize[2]);
     return n <= INT32_MAX ? (int32_t)n : 0;
   }
   return eImplicitTopology == eOzmImplicitTopologyNone ? CountOf("PolyhedronIndexAndCount") : 0;
@@ -437,7 +439,8 @@ bool OzmShapeDataBase_c::ApplyHeader(const uint8_t *p)
   if ((int64_t)I * J > INT32_MAX) return false;
   for (int n = 0; n < 3; ++n)
     if (anCube[n] < 0) return false;
-  if (6 * (int64_t)anCube[0] * anCube[1] * (int64_t)anCube[2] > INT32_MAX) return false;
+  const int64_t nCells = (int64_t)anCube[0] * anCube[1];
+  if (nCells > INT32_MAX || 6 * nCells * anCube[2] > INT32_MAX) return false;
   eImplicitTopology = eTopology;
   cHeightmapSize[0] = I;
   cHeightmapSize[1] = J;

@@ -325,7 +325,7 @@ bool OzmPropertyDataSetBase_c::ReadSerializedRecords(OzmSerializedSource_c &rSou
       continue;
     }
     char acTag[17] = {};
-    if (nSize - nOffset < 16 || !rSource.ReadAt(nOffset, acTag, 16)) return true;
+    if (nSize - nOffset <= 16 || !rSource.ReadAt(nOffset, acTag, 16)) return true;
     // A tag is exactly 16 characters.
     if (strlen(acTag) != 16) return false;
     const char *szName = OzmKnownShapePropertyDataRoles_c::GetRoleNameByTag(acTag);
