@@ -520,3 +520,33 @@ OzmShapeDataBinary_c::~OzmShapeDataBinary_c()
   ClearPrimitiveDataPointers();
   lcLocks.UnpinAll();
 }
+
+OzmShapeDataDirectProperties_c::~OzmShapeDataDirectProperties_c()
+{
+  // The records belong to the shape's child objects: they stay with them.
+  ClearPrimitiveDataPointers();
+  lcLocks.UnpinAll();
+}
+
+void OzmShapeDataDirectProperties_c::GetDefaultPropertyDataFormat(int32_t *peType, int32_t *pnComponents,
+                                                                  const char *szName)
+{
+  if (m_pFormats)
+    for (const FormatDescriptor_s &r : *m_pFormats)
+      if (szName && strcmp(r.szName, szName) == 0) {
+        *peType = r.eType;
+        *pnComponents = r.nComponents;
+        return;
+      }
+  OzmShapeDataBase_c::GetDefaultPropertyDataFormat(peType, pnComponents, szName);
+}
+
+OzmProperty_c *OzmShapeDataDirectProperties_c::FindOzmPropertyByRole(int32_t nRole)
+{
+  return FindOzmProperty(OzmKnownShapePropertyDataRoles_c::GetRoleName(nRole));
+}
+
+OzmProperty_c *OzmShapeDataDirectProperties_c::GetOrCreateOzmPropertyByRole(int32_t nRole, int32_t nFlags)
+{
+  return GetOrCreateOzmProperty(OzmKnownShapePropertyDataRoles_c::GetRoleName(nRole), nFlags);
+}

@@ -200,3 +200,42 @@ public:
 private:
   OzmPropertyDataSetListStorageStrategy_c m_oStorage;
 };
+
+// A shape's own data: its records are the data of the shape's child direct properties. A new record's
+// format comes from the format descriptors when one names it, else from the known roles.
+class OzmShapeDataDirectProperties_c : public OzmShapeDataBase_c
+{
+public:
+  struct FormatDescriptor_s
+  {
+    const char *szName;
+    int32_t eType;
+    int32_t nComponents;
+  };
+
+  OzmShapeDataDirectProperties_c() : m_oStorage(this) {}
+  ~OzmShapeDataDirectProperties_c() override;
+  OzmPropertyDataSetStorageStrategy_c *GetStorageStrategy(const char *) override { return &m_oStorage; }
+  void GetDefaultPropertyDataFormat(int32_t *peType, int32_t *pnComponents, const char *szName) override;
+
+  // The shape attaches its own data to itself and its direct-property list, and detaches it when deleted.
+  void Attach(OzmObj_c *pShape, OzmStrongObjRefList_c *pList) { m_oStorage.Attach(pShape, pList); }
+  void Detach() { m_oStorage.Detach(); }
+  void SetFormatDescriptors(const std::vector<FormatDescriptor_s> *pDescriptors)
+  {
+    m_pFormats = pDescriptors;
+  }
+
+  OzmProperty_c *GetOzmProperty(int32_t nIndex) { return m_oStorage.GetOzmProperty(nIndex); }
+  OzmProperty_c *FindOzmProperty(const char *szName) { return m_oStorage.FindOzmProperty(szName); }
+  OzmProperty_c *FindOzmPropertyByRole(int32_t nRole);
+  OzmProperty_c *GetOrCreateOzmProperty(const char *szName, int32_t nFlags)
+  {
+    return m_oStorage.GetOrCreateOzmProperty(szName, nFlags);
+  }
+  OzmProperty_c *GetOrCreateOzmPropertyByRole(int32_t nRole, int32_t nFlags);
+
+private:
+  OzmPropertyDataSetDirectPropertiesStorageStrategy_c m_oStorage;
+  const std::vector<FormatDescriptor_s> *m_pFormats = nullptr;
+};

@@ -1,10 +1,16 @@
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataSet.h"
 
 #include "0_BasicTypes/OzmProperty/OzmKnownShapePropertyDataRoles.h"
+#include "0_BasicTypes/OzmProperty/OzmProperty.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataSerialization.h"
+#include "1_AtomicTypes/OzmASCII.h"
 #include "2_Misc/OzmFile.h"
 #include "3_Collections/OzmBLOB.h"
 #include "3_Collections/OzmString.h"
+#include "4_ObjectModel/OzmObj.h"
+#include "4_ObjectModel/OzmObjFactory.h"
+#include "4_ObjectModel/OzmObjList.h"
+#include "4_ObjectModel/OzmStrongObjRef.h"
 
 #include <cstring>
 #include <string>
@@ -97,6 +103,144 @@ bool OzmPropertyDataSetListStorageStrategy_c::RemoveOzmPropertyData(OzmPropertyD
       RemoveAt(i);
       return true;
     }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Direct-properties storage
+
+namespace {
+OzmDirectPropertyCreate_t g_pfnCreateDirectProperty = nullptr; // set during start-up, read afterwards
+} // namespace
+
+void OzmDirectProperty_SetCreator(OzmDirectPropertyCreate_t pfnCreate)
+{
+  g_pfnCreateDirectProperty = pfnCreate;
+}
+
+OzmObj_c *OzmDirectProperty_Create(OzmObj_c *pParent, OzmStrongObjRefList_c *pList, int64_t nObjID,
+                                   int32_t eType, int32_t nComponents, int32_t nFlags)
+{
+  return g_pfnCreateDirectProperty
+             ? g_pfnCreateDirectProperty(pParent, pList, nObjID, eType, nComponents, nFlags)
+             : nullptr;
+}
+
+void OzmPropertyDataSetDirectPropertiesStorageStrategy_c::Attach(OzmObj_c *pParent,
+                                                                 OzmStrongObjRefList_c *pList)
+{
+  m_pParent = pParent;
+  m_pList = pList;
+  m_nIDSeed = OzmObj_GenerateObjID(OzmObj_GetOzmObjID(pParent), 0, false);
+}
+
+void OzmPropertyDataSetDirectPropertiesStorageStrategy_c::Detach()
+{
+  m_pParent = nullptr;
+  m_pList = nullptr;
+}
+
+OzmProperty_c *OzmPropertyDataSetDirectPropertiesStorageStrategy_c::GetOzmProperty(int32_t nIndex)
+{
+  if (!m_pList || nIndex < 0 || nIndex >= m_pList->GetNumObjs()) return nullptr;
+  OzmProperty_c *p = OzmProperty_Cast(m_pList->GetObjAt(nIndex));
+  if (p) p->GetPropertyData().UpdateListLayout(false);
+  return p;
+}
+
+OzmProperty_c *OzmPropertyDataSetDirectPropertiesStorageStrategy_c::FindOzmProperty(const char *szName)
+{
+  if (!m_pList) return nullptr;
+  for (int32_t i = 0; i < m_pList->GetNumObjs(); ++i)
+    if (OzmProperty_c *p = OzmProperty_Cast(m_pList->GetObjAt(i)))
+      if (IsNamed(p->GetPropertyData(), szName)) {
+        p->GetPropertyData().UpdateListLayout(false);
+        return p;
+      }
+  return nullptr;
+}
+
+OzmProperty_c *OzmPropertyDataSetDirectPropertiesStorageStrategy_c::GetOrCreateOzmProperty(const char *szName,
+                                                                                           int32_t nFlags)
+{
+  OzmProperty_c *p = FindOzmProperty(szName);
+  if (!p && m_pList) {
+    m_pOwner->AccessHook();
+    // The same name under the same seed is always the same id: an object that has it is taken over.
+    const int64_t nID = OzmObj_GenerateObjID(m_nIDSeed, (int64_t)OzmASCII_Hash64(szName), false);
+    p = OzmProperty_Cast(OzmObj_GetOzmObjByID(nID));
+    if (!p) {
+      int32_t eType = eOzmPropertyTypeFloat, nComponents = 1;
+      m_pOwner->GetDefaultPropertyDataFormat(&eType, &nComponents, szName);
+      p = OzmProperty_Cast(OzmDirectProperty_Create(m_pParent, m_pList, nID, eType, nComponents, nFlags));
+      if (p) p->isMaintainActualValueRange = 0;
+    }
+    if (!p) return nullptr;
+    p->SetName(szName);
+    p->GetPropertyData().SetName(szName);
+    ++m_pOwner->nChangeCounter;
+  }
+  if (p) m_pOwner->AccessHook();
+  return p;
+}
+
+OzmPropertyData_c *
+OzmPropertyDataSetDirectPropertiesStorageStrategy_c::GetOrCreateOzmPropertyData(const char *szName,
+                                                                                int32_t nFlags)
+{
+  OzmProperty_c *p = GetOrCreateOzmProperty(szName, nFlags);
+  return p ? &p->GetPropertyData() : nullptr;
+}
+
+OzmPropertyData_c *
+OzmPropertyDataSetDirectPropertiesStorageStrategy_c::FindOzmPropertyData(const char *szName)
+{
+  OzmProperty_c *p = FindOzmProperty(szName);
+  return p ? &p->GetPropertyData() : nullptr;
+}
+
+OzmPropertyData_c *OzmPropertyDataSetDirectPropertiesStorageStrategy_c::GetOzmPropertyData(int32_t nIndex)
+{
+  OzmProperty_c *p = GetOzmProperty(nIndex);
+  return p ? &p->GetPropertyData() : nullptr;
+}
+
+int32_t OzmPropertyDataSetDirectPropertiesStorageStrategy_c::GetOzmPropertyDataCount()
+{
+  return m_pList ? m_pList->GetNumObjs() : 0;
+}
+
+bool OzmPropertyDataSetDirectPropertiesStorageStrategy_c::RemoveEmptyOzmPropertyData()
+{
+  bool isAny = false;
+  for (int32_t i = GetOzmPropertyDataCount(); i-- > 0;) {
+    OzmProperty_c *p = OzmProperty_Cast(m_pList->GetObjAt(i));
+    if (!p || p->GetPropertyData().GetCount() != 0) continue;
+    p->GetPropertyData().Clear(false);
+    OzmObj_DeleteOzmObj(p, 0);
+    isAny = true;
+  }
+  return isAny;
+}
+
+void OzmPropertyDataSetDirectPropertiesStorageStrategy_c::RemoveAllOzmPropertyData()
+{
+  while (GetOzmPropertyDataCount() > 0) {
+    const int32_t nBefore = GetOzmPropertyDataCount();
+    OzmObj_DeleteOzmObj(m_pList->GetObjAt(0), 0);
+    if (GetOzmPropertyDataCount() >= nBefore) return; // a system object that stays
+  }
+}
+
+bool OzmPropertyDataSetDirectPropertiesStorageStrategy_c::RemoveOzmPropertyData(OzmPropertyData_c *pcRecord)
+{
+  for (int32_t i = 0; i < GetOzmPropertyDataCount(); ++i) {
+    OzmProperty_c *p = OzmProperty_Cast(m_pList->GetObjAt(i));
+    if (!p || &p->GetPropertyData() != pcRecord) continue;
+    pcRecord->Clear(false);
+    OzmObj_DeleteOzmObj(p, 0);
+    return true;
+  }
   return false;
 }
 

@@ -19,6 +19,9 @@
 
 class OzmBLOB_c;
 class OzmFile_c;
+class OzmObj_c;
+class OzmProperty_c;
+class OzmStrongObjRefList_c;
 class OzmPropertyDataSetBase_c;
 class OzmSerializedSource_c;
 class OzmString_c;
@@ -56,6 +59,50 @@ private:
 
   OzmPropertyDataSetBase_c *m_pOwner;
   std::vector<std::unique_ptr<OzmPropertyData_c>> m_lpcRecords;
+};
+
+// Making a direct property object of a format as a child of a parent in one of its lists with a given id:
+// the typed direct property classes install it; without them no direct property is made (null).
+typedef OzmObj_c *(*OzmDirectPropertyCreate_t)(OzmObj_c *pParent, OzmStrongObjRefList_c *pList,
+                                               int64_t nObjID, int32_t eType, int32_t nComponents,
+                                               int32_t nFlags);
+void OzmDirectProperty_SetCreator(OzmDirectPropertyCreate_t pfnCreate);
+OzmObj_c *OzmDirectProperty_Create(OzmObj_c *pParent, OzmStrongObjRefList_c *pList, int64_t nObjID,
+                                   int32_t eType, int32_t nComponents, int32_t nFlags);
+
+// Records as the data of child direct property objects of a parent (a shape): each child's object name is
+// its record's name, and a name always maps to the same child id (derived from the parent's id seed and
+// the name's hash), so a child that exists with that id is taken over. Used on the parent's thread, and
+// only while attached.
+class OzmPropertyDataSetDirectPropertiesStorageStrategy_c : public OzmPropertyDataSetStorageStrategy_c
+{
+public:
+  explicit OzmPropertyDataSetDirectPropertiesStorageStrategy_c(OzmPropertyDataSetBase_c *pOwner)
+      : m_pOwner(pOwner)
+  {}
+  // The id seed comes from the parent's object id; Detach forgets parent and list.
+  void Attach(OzmObj_c *pParent, OzmStrongObjRefList_c *pList);
+  void Detach();
+  bool IsAttached() const { return m_pList != nullptr; }
+
+  OzmPropertyData_c *GetOrCreateOzmPropertyData(const char *szName, int32_t nFlags) override;
+  OzmPropertyData_c *FindOzmPropertyData(const char *szName) override;
+  OzmPropertyData_c *GetOzmPropertyData(int32_t nIndex) override;
+  int32_t GetOzmPropertyDataCount() override;
+  bool RemoveEmptyOzmPropertyData() override;
+  void RemoveAllOzmPropertyData() override;
+  bool RemoveOzmPropertyData(OzmPropertyData_c *pcRecord) override;
+
+  OzmProperty_c *FindOzmProperty(const char *szName);
+  OzmProperty_c *GetOzmProperty(int32_t nIndex);
+  OzmProperty_c *GetOrCreateOzmProperty(const char *szName, int32_t nFlags);
+  int64_t GetIDSeed() const { return m_nIDSeed; }
+
+private:
+  OzmPropertyDataSetBase_c *m_pOwner;
+  OzmObj_c *m_pParent = nullptr;
+  OzmStrongObjRefList_c *m_pList = nullptr;
+  int64_t m_nIDSeed = -1;
 };
 
 class OzmPropertyDataSetBase_c
