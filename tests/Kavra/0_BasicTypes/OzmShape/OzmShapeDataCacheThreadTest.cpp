@@ -270,3 +270,37 @@ TEST_F(OzmShapeDataCacheThreadTest, RequestsForAnotherElementTypeGetConvertedCop
   Cache().ProduceSupplementaryDataInCache(pTarget, 0, 1u << eOzmPropertyTypeUInt8);
   EXPECT_NE(pEntry->GetConvertedCopies().FindPropertyData("U8"), nullptr);
 }
+
+TEST_F(OzmShapeDataCacheThreadTest, PostedObjectsTakeTheirEntriesAlongAndSuspensionQueuesWork)
+{
+  TestProperty_c *pTarget = Target(0x66);
+  Cache().TouchPart(pTarget, 0);
+  ASSERT_EQ(Cache().GetCachedHash(pTarget, 0), 0x66u);
+  const int64_t nPostedID = 424242;
+  Cache().DetachForPost(pTarget, nPostedID);
+  EXPECT_EQ(Cache().GetEntryCount(), 0) << "in transit";
+  uint64_t uCachedThere = 0;
+  int32_t nEntriesThere = 0;
+  std::thread oOther([&] {
+    OzmObjList_CreateThreadTable(c_nOtherThread);
+    auto *pArrived = static_cast<TestProperty_c *>(OzmObj_Create(nullptr, uProperty, {.isNotify = false}));
+    pArrived->uCurrentContentsHash = 0x66;
+    Cache().AttachAfterPost(pArrived, c_nMainThread, nPostedID);
+    nEntriesThere = Cache().GetEntryCount();
+    uCachedThere = Cache().GetCachedHash(pArrived, 0);
+    Cache().Shutdown();
+    OzmObjList_DestroyThreadTable();
+  });
+  oOther.join();
+  EXPECT_EQ(nEntriesThere, 1);
+  EXPECT_EQ(uCachedThere, 0x66u) << "the data came along, under the new id";
+
+  TestProperty_c *p = Target(0x70, eOzmCachePolicyKeepUpdatedInMemory);
+  Cache().Suspend();
+  Cache().UpdateRegisteredData(p, 0);
+  EXPECT_EQ(p->nProduced, 0) << "queued while suspended";
+  EXPECT_EQ(Cache().GetQueuedCount(), 1);
+  Cache().Resume();
+  EXPECT_EQ(p->nProduced, 1);
+  EXPECT_EQ(Cache().GetCachedHash(p, 0), 0x70u);
+}
