@@ -9,6 +9,7 @@
 #include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapePolygon.h"
 #include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapePolyhedron.h"
 #include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapePolyline.h"
+#include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapeSpline.h"
 #include "2_Misc/OzmFile.h"
 #include "3_Collections/OzmBLOB.h"
 #include "3_Collections/OzmBLOBData.h"
@@ -231,6 +232,30 @@ TEST_F(OzmShapeDataTest, HeightmapCellsAndCubeGridFaces)
   g.LockPrimitiveData(nullptr);
   EXPECT_EQ(Triangle(g, 0, 0), (std::vector<int32_t>{6, 4, 0})) << "the other diagonal";
   g.UnlockPrimitiveData();
+}
+
+TEST_F(OzmShapeDataTest, SplinesAndGisPolygonsMarkTheirVertices)
+{
+  OzmShapeDataBinary_c d;
+  SetInts(d, "SplineVertex", {1, 2, 9, 3, 4, 5, 6});
+  SetInts(d, "SplineCurveIndexAndCount", {0, 2, 5, 40});
+  SetInts(d, "SplineSurfaceIndexAndUVCount", {3, 2, 2});
+  std::vector<uint8_t> vBits(2, 0);
+  OzmShapeSplineCurve_c::StaticMarkUsedVertices(vBits.data(), 16, &d, -1);
+  EXPECT_EQ(vBits[0], 0x66) << "1, 2, then 5 and 6 up to the record's end";
+  vBits.assign(2, 0);
+  OzmShapeSplineSurface_c::StaticMarkUsedVertices(vBits.data(), 16, &d, 0);
+  EXPECT_EQ(vBits[0], 0x78);
+  // A GIS polygon of one outer ring (polyline 0) with one inner ring (polyline 1).
+  SetInts(d, "PolylineVertex", {0, 1, 2, 7, 8});
+  SetInts(d, "PolylineIndexAndCount", {0, 3, 3, 2});
+  SetInts(d, "GisPolygonIndexAndCount", {0, 1});
+  SetInts(d, "GisPolygonOuterRing", {0, 0, 1});
+  SetInts(d, "GisPolygonInnerRing", {1});
+  vBits.assign(2, 0);
+  OzmShapeGisPolygon_c::StaticMarkUsedVertices(vBits.data(), 8, &d, 0);
+  EXPECT_EQ(vBits[0], 0x87) << "vertex 8 lies past the bit count";
+  EXPECT_EQ(vBits[1], 0);
 }
 
 TEST_F(OzmShapeDataTest, CubeGridSubsets)
