@@ -975,10 +975,18 @@ bool RegisteredShapeDataBase_c::IsSameRequest(const OzmShapeDataCacheRequest_c &
          static_cast<const OzmShapeRequest_c &>(rNew).GetSupplementarySet();
 }
 
-std::unique_ptr<OzmRequestProduceContext_c> RegisteredShapeDataBase_c::MakeProduceContext(uint64_t) const
+std::unique_ptr<OzmRequestProduceContext_c>
+RegisteredShapeDataBase_c::MakeProduceContext(uint64_t uHash) const
 {
-  // The supplementary items themselves come with the shape data's supplementary production.
-  return nullptr;
+  uint64_t uSet = 0;
+  for (int32_t i = 0; i < GetProcessedCount(); ++i)
+    if (GetProcessed(i).uHash == uHash)
+      uSet |= static_cast<const OzmShapeRequest_c &>(GetProcessed(i)).GetSupplementarySet();
+  if (uSet == 0) return nullptr;
+  auto p = std::make_unique<OzmRequestProduceShapeContext_c>();
+  p->uSupplementaryLow = (uint32_t)uSet;
+  p->uSupplementaryHigh = (uint8_t)(uSet >> 32);
+  return p;
 }
 
 std::unique_ptr<OzmEC_c> RegisteredShapeDataBase_c::MakeDeliverEvent(const OzmShapeDataCacheRequest_c &,
@@ -1063,10 +1071,19 @@ void RegisteredPropertyData_c::RequestSupplementaryData(const OzmShapeDataCacheR
   OzmEC_c::TriggerOnObjID(&oEvent, gKey.nObjID, 0);
 }
 
-std::unique_ptr<OzmRequestProduceContext_c> RegisteredPropertyData_c::MakeProduceContext(uint64_t) const
+std::unique_ptr<OzmRequestProduceContext_c> RegisteredPropertyData_c::MakeProduceContext(uint64_t uHash) const
 {
-  // The producer delivers its own element type; the cache converts from it on request.
-  return nullptr;
+  std::vector<int32_t> lnTypes;
+  for (int32_t i = 0; i < GetProcessedCount(); ++i) {
+    const auto &r = static_cast<const OzmPropertyRequest_c &>(GetProcessed(i));
+    if (r.uHash == uHash && r.GetDemandedType() < 11) lnTypes.push_back(r.GetDemandedType());
+  }
+  if (lnTypes.empty()) return nullptr;
+  std::sort(lnTypes.begin(), lnTypes.end());
+  lnTypes.erase(std::unique(lnTypes.begin(), lnTypes.end()), lnTypes.end());
+  auto p = std::make_unique<OzmRequestProducePropertyContext_c>();
+  p->lnTypes = std::move(lnTypes);
+  return p;
 }
 
 std::unique_ptr<OzmEC_c>

@@ -66,6 +66,29 @@ public:
   static void Clear();
 };
 
+// What the accepted requests of a hash ask of its production, attached to the produce event: the OR of
+// the shapes' supplementary sets (bits 0-39), or the element types the property requests demand.
+class OzmRequestProduceShapeContext_c : public OzmRequestProduceContext_c
+{
+public:
+  std::unique_ptr<OzmRequestProduceContext_c> Clone() const override
+  {
+    return std::make_unique<OzmRequestProduceShapeContext_c>(*this);
+  }
+  uint32_t uSupplementaryLow = 0;
+  uint8_t uSupplementaryHigh = 0;
+};
+
+class OzmRequestProducePropertyContext_c : public OzmRequestProduceContext_c
+{
+public:
+  std::unique_ptr<OzmRequestProduceContext_c> Clone() const override
+  {
+    return std::make_unique<OzmRequestProducePropertyContext_c>(*this);
+  }
+  std::vector<int32_t> lnTypes; // ascending, each once
+};
+
 // A data request, common part: the object whose data is wanted, who asked (null for the cache's own
 // request), the contents hash, a name for the log and the request sequence number current when it was
 // made.
@@ -156,6 +179,9 @@ public:
   virtual void RequestSupplementaryData(const OzmShapeDataCacheRequest_c &, OzmObj_c *) {}
   // The produce context the accepted requests of the hash ask for; null for none.
   virtual std::unique_ptr<OzmRequestProduceContext_c> MakeProduceContext(uint64_t) const { return nullptr; }
+  // The accepted requests, for the produce context.
+  int32_t GetProcessedCount() const { return (int32_t)m_lProcessed.size(); }
+  const OzmShapeDataCacheRequest_c &GetProcessed(int32_t i) const { return *m_lProcessed[i]; }
   // Sends the cached data to the request's requester and queues an update of its entry.
   void DeliverToRequest(const OzmShapeDataCacheRequest_c &rRequest);
   virtual std::unique_ptr<OzmEC_c> MakeDeliverEvent(const OzmShapeDataCacheRequest_c &rRequest,

@@ -33,6 +33,7 @@ class TestProperty_c : public OzmObj_tc<TestProperty_c, OzmPropertyBase_c>
 public:
   bool IsReadyToProduce() override { return true; }
   int32_t nProduced = 0;
+  std::vector<int32_t> lnAskedTypes; // from the produce context
   bool isDeliverAtOnce = true;
   double rValue = 1.5;
   std::vector<uint64_t> vJobHashes; // productions left to a job
@@ -72,6 +73,8 @@ void OnProduce(OzmObj_c *pObj, OzmEC_c *pContext)
   auto *p = static_cast<TestProperty_c *>(pObj);
   auto *e = static_cast<OzmECRequestProduceAsAllInputsAvailable_c *>(pContext);
   ++p->nProduced;
+  if (auto *pContext = dynamic_cast<const OzmRequestProducePropertyContext_c *>(e->pPayload.get()))
+    p->lnAskedTypes = pContext->lnTypes;
   if (!p->isDeliverAtOnce) {
     p->vJobHashes.push_back(e->uContentsHash);
     e->uJobID = 0;
@@ -248,6 +251,7 @@ TEST_F(OzmShapeDataCacheThreadTest, RequestsForAnotherElementTypeGetConvertedCop
                 eIntInput = eOzmInputPropertyTypeIntScalarProperty;
   ASSERT_TRUE(Cache().RequestPropertyData(KeyOf(pTarget), 0, Request(pA, 0x55, eDoubleInput), true));
   ASSERT_EQ(g_vDelivered.size(), 1u);
+  EXPECT_EQ(pTarget->lnAskedTypes, std::vector<int32_t>{eOzmPropertyTypeDouble}) << "the producer is told";
   EXPECT_EQ(g_vDelivered[0].eType, eOzmPropertyTypeDouble);
   EXPECT_EQ(g_vDelivered[0].rFirst, 1.5);
   EXPECT_EQ(pTarget->nProduced, 1);
