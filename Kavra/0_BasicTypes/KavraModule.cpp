@@ -135,6 +135,7 @@ const LaterStep_s c_aLaterSteps[] = {
     {&RegisterRLBookmark, &OzmRLBookmark_c::UnregisterType},
     {&OzmProperty_RegisterQueryHandler, &OzmPropertyQueryResponse_UnregisterType},
     {&OzmPropertyBaseQueryResponse_RegisterType, &OzmPropertyBaseQueryResponse_UnregisterType},
+    {&OzmShapeDataCache_RegisterTypes, &OzmShapeDataCache_UnregisterTypes},
 };
 
 constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
@@ -148,7 +149,7 @@ constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
 // that does not exist yet is stood in for by a named fallback here, which does exactly what the engine did
 // while the entry was empty.
 //
-// Every entry is a fallback today: the owners are subsystems not built yet (named in the last column),
+// Most entries are fallbacks today: the owners are subsystems not built yet (named in the last column),
 // or, where marked "not connected yet", code that exists but was never given the entry.
 //
 // Table (setter)                             entry                           installed by
@@ -163,11 +164,12 @@ constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
 //                                            pfnNotifyWaitBegins/Ends          synchronous wait
 //                                            pfnIsAnySinkBusy                fallback (not connected yet:
 //                                                                            ProxyConnectionInterfaceImpl_c)
-// OzmProduceShapeReplyHooks_s                all seven                       fallback: shape data model;
-//   (OzmProduceShapeReply_SetHooks)                                          pfnDeliver: the cache's shape
-//                                                                            delivery of the hash alone
-// OzmShapeConnectionHooks_s                  all five                        fallback: shape data model,
-//   (OzmShapeConnection_SetHooks)                                            shape side of the cache
+// OzmProduceShapeReplyHooks_s                pfnCreate/Delete/Finish/Deliver binary shape data, the cache
+//   (OzmProduceShapeReply_SetHooks)          pfnGetSettings, pfnGenerateUVW, fallback: shape model, grid
+//                                            pfnComputeBoundingBox           kernels
+// OzmShapeConnectionHooks_s                  pfnCreate/Delete/Copy           binary shape data
+//   (OzmShapeConnection_SetHooks)            pfnRequestShapeData,            fallback: shape model
+//                                            pfnMeetsRequirement
 // OzmPropertySerializationHooks_s            pfnSkipSubObj                   fallback: object-file writer
 //   (OzmProperty_SetSerializationHooks)      pfnSerialize/DeserializePart    fallback: cache data files
 // OzmActiveElementSetAccess_s                all four                        fallback: active element set
@@ -242,29 +244,42 @@ bool ProcessQueuedCacheWorkOnce()
 void NoWaitNotice() {}
 void NoWaitEndNotice(bool) {}
 
-// The shape data model does not exist: a shape reply holds no shape data and delivers the hash alone; a
-// shape connection keeps no copies, takes any delivery and sends its requests nowhere.
+// Shape replies and shape connections keep their data in binary shape data; the generation settings,
+// UVW generation and the box of the used vertices come with the shape model and the grid kernels.
 void NoShapeSettings(OzmObj_c *, OzmShapeGenerationSettings_s *) {}
-OzmShapeDataBinary_c *NoReplyShapeData()
+OzmShapeDataBinary_c *CreateReplyShapeData()
 {
-  return nullptr;
+  return new OzmShapeDataBinary_c;
 }
-void NoShapeData(OzmShapeDataBinary_c *) {}
+void DeleteShapeData(OzmShapeDataBinary_c *pData)
+{
+  delete pData;
+}
+void FinishShapeData(OzmShapeDataBinary_c *pData)
+{
+  pData->UnlockAllPropertyData();
+}
+void NoShapeDataStep(OzmShapeDataBinary_c *) {}
 void NoUVWGeneration(OzmShapeDataBinary_c *, int32_t, const float *, const float *) {}
-void DeliverShapeHashOnly(const OzmFullObjID_g &gRequester, int32_t nPart, uint64_t uHash,
-                          OzmShapeDataBinary_c *)
+void DeliverShapeData(const OzmFullObjID_g &gRequester, int32_t nPart, uint64_t uHash,
+                      OzmShapeDataBinary_c *pData)
 {
-  OzmShapeDataCache_c::GetInstance()->DeliverShapeData(gRequester, nPart, uHash);
+  OzmShapeDataCache_c::GetInstance()->DeliverShapeData(gRequester, nPart, uHash, pData);
 }
-OzmShapeDataBinary_c *NoConnectionShapeData(const char *)
+OzmShapeDataBinary_c *CreateConnectionShapeData(const char *)
 {
-  return nullptr;
+  return new OzmShapeDataBinary_c;
 }
-void NoShapeDataCopy(OzmShapeDataBinary_c *, const OzmShapeDataBinary_c *) {}
+void CopyShapeData(OzmShapeDataBinary_c *pTo, const OzmShapeDataBinary_c *pFrom)
+{
+  pTo->CopyFrom(const_cast<OzmShapeDataBinary_c *>(pFrom), 1);
+}
 bool MeetsAnyShapeRequirement(const OzmShapeDataBinary_c *, int32_t, uint8_t)
 {
   return true;
 }
+// Shape connections do not send their requests yet: their owners take shape deliveries with the shape
+// model's handlers. The cache serves shape requests (OzmShapeDataCache_c::RequestShapeData).
 void RequestShapeDataNowhere(const OzmFullObjID_g &, int32_t, const OzmInputShapeDescriptor_c &,
                              const OzmFullObjID_g &, uint64_t, const char *, bool)
 {}
@@ -438,18 +453,18 @@ void KavraModule_InstallHooks()
 
   OzmProduceShapeReplyHooks_s oReply;
   oReply.pfnGetSettings = &NoShapeSettings;
-  oReply.pfnCreate = &NoReplyShapeData;
-  oReply.pfnDelete = &NoShapeData;
-  oReply.pfnFinish = &NoShapeData;
+  oReply.pfnCreate = &CreateReplyShapeData;
+  oReply.pfnDelete = &DeleteShapeData;
+  oReply.pfnFinish = &FinishShapeData;
   oReply.pfnGenerateUVW = &NoUVWGeneration;
-  oReply.pfnComputeBoundingBox = &NoShapeData;
-  oReply.pfnDeliver = &DeliverShapeHashOnly;
+  oReply.pfnComputeBoundingBox = &NoShapeDataStep;
+  oReply.pfnDeliver = &DeliverShapeData;
   OzmProduceShapeReply_SetHooks(oReply);
 
   OzmShapeConnectionHooks_s oConnection;
-  oConnection.pfnCreate = &NoConnectionShapeData;
-  oConnection.pfnDelete = &NoShapeData;
-  oConnection.pfnCopy = &NoShapeDataCopy;
+  oConnection.pfnCreate = &CreateConnectionShapeData;
+  oConnection.pfnDelete = &DeleteShapeData;
+  oConnection.pfnCopy = &CopyShapeData;
   oConnection.pfnMeetsRequirement = &MeetsAnyShapeRequirement;
   oConnection.pfnRequestShapeData = &RequestShapeDataNowhere;
   OzmShapeConnection_SetHooks(oConnection);

@@ -7,6 +7,7 @@
 #include "0_BasicTypes/OzmPropertyBase.h"
 #include "0_BasicTypes/OzmProperty/OzmKnownShapePropertyDataRoles.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
+#include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmMem.h"
 #include "3_Collections/OzmString.h"
 #include "4_ObjectModel/OzmEC.h"
@@ -440,4 +441,20 @@ void OzmDataFlowInputs_RegisterStandardInputShapes(const char *szTypeName, int32
                            aDescription, nFlags, "DataInput", k.pContext, &s_nNoObject);
     }
   }
+}
+
+int32_t OzmInputPropertyType_GetElementType(int32_t eType)
+{
+  static const int8_t s_anElementType[OZMINPUTPROPERTYTYPE_COUNT] = {
+      11, 11, 11, 11, 11, 10, 11, 11, 11, 11, 4, 0, 5, 1, 6, 2, 7, 3, 8, 9, 6, 8, 9, 0, 6, 8, 9, 0, 6, 8, 9};
+  if (eType < 0 || eType >= OZMINPUTPROPERTYTYPE_COUNT)
+    OzmDebug_TerminateApplication("Error occured", "0_BasicTypes\\OzmDataFlowInputs", __LINE__, "", "Unhandled");
+  return s_anElementType[eType];
+}
+
+uint16_t OzmInputPropertyType_GetBaseTypeID(int32_t eType)
+{
+  if (eType < 0 || eType >= OZMINPUTPROPERTYTYPE_COUNT)
+    OzmDebug_TerminateApplication("Error occured", "0_BasicTypes\\OzmDataFlowInputs", __LINE__, "", "Unhandled");
+  return OzmObj_FindRegisteredTypeID(OzmInputPropertyType_GetConversionClassName(eType));
 }

@@ -101,3 +101,9 @@ private:
 // "oInputProperty7" (kind "OzmProperty"), category "DataInput", default -1, with the given flags.
 void OzmDataFlowInputs_RegisterStandardInputShapes(const char *szTypeName, int32_t nRecordOffset,
                                                    int32_t nFlags);
+
+// What an input property type (0 to 30) asks of the data: the element type it is wanted in (OzmPropertyType
+// 0 to 10, or 11 for any), and the type id of its dimension base class (0 while that is not registered).
+// A code outside 0 to 30 is fatal: codes from outside are mapped into the enumerator when they arrive.
+int32_t OzmInputPropertyType_GetElementType(int32_t eType);
+uint16_t OzmInputPropertyType_GetBaseTypeID(int32_t eType);

@@ -1,4 +1,4 @@
-// The synchronous shape data cache: entries per (object, part), production once per contents hash, the
+// The shape data cache on its own thread: entries per (object, part), production once per contents hash, the
 // memory cache policies, requests and their answers, invalidation, the delivery rules, the input and
 // readiness checks, job cancellation on a policy change, and work that arrives while an entry is busy.
 
@@ -396,9 +396,10 @@ TEST_F(OzmShapeDataCacheTest, RequestsAreAnsweredFromOneProductionPerHash)
   // Requests the cache does not serve.
   EXPECT_FALSE(Request(pA, pTarget, 0x33, 5)) << "no such part";
   EXPECT_FALSE(Request(pA, pA, 0x33)) << "not an entry";
+  // Another thread's object: the request waits in that thread's queue, not in this one's.
   OzmECRequestPropertyData_c oRemote;
-  EXPECT_FALSE(Cache().RequestPropertyData(OzmFullObjID_g(987654, pTarget->oSelf), 0, oRemote, true))
-      << "another thread's object";
+  EXPECT_TRUE(Cache().RequestPropertyData(OzmFullObjID_g(987654, pTarget->oSelf), 0, oRemote, true));
+  EXPECT_EQ(Cache().GetQueuedCount(), 0);
 }
 
 TEST_F(OzmShapeDataCacheTest, WithoutCachingEveryRequestProducesAgain)
