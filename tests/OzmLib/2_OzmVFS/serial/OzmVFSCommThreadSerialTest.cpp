@@ -433,13 +433,18 @@ TEST(OzmVFSCommThreadSerial, MalformedTrafficIsRefusedAndLoggedWithoutHarm)
     }
   }
 
-  // Still serving: an announcement from an unknown instance makes a node that this instance then asks for
-  // its full information over a connection of its own.
-  OzmVFSSocket_c oListener(Loopback(0));
+  // Still serving: an announcement from an unknown instance, sent from the address it names within the
+  // loopback network and naming an instance port, makes a node that this instance then asks for its full
+  // information over a connection of its own.
+  const int nFree = (n + 1) % 10;
+  OzmVFSSocket_c oListener(NetworkAddress(nullptr, 5850 + nFree, "127.0.0.3"));
   ASSERT_TRUE(oListener.Listen(5));
-  const OzmVFSHostPacket oHello =
-      HostPacket(eOzmVFSSubType_Announcement, 900, 0, uNet, (uint16_t)OzmTest::PortOf(oListener));
-  EXPECT_EQ(oSender.SendTo(oTarget, &oHello, sizeof oHello, 2), (int64_t)sizeof oHello);
+  OzmVFSSocket_c oPeerSender(NetworkAddress(nullptr, 0, "127.0.0.3"));
+  ASSERT_TRUE(oPeerSender.OpenDatagram());
+  OzmVFSHostPacket oHello = HostPacket(eOzmVFSSubType_Announcement, 900, 0, uNet, (uint16_t)(5850 + nFree));
+  strcpy(oHello._azHostName, "127.0.0.3");
+  strcpy(oHello._azIPAddress, "127.0.0.3");
+  EXPECT_EQ(oPeerSender.SendTo(oTarget, &oHello, sizeof oHello, 2), (int64_t)sizeof oHello);
   ASSERT_TRUE(OzmTest::WaitReady(oListener.GetHandle(), false, 10000));
   NetworkAddressRecord oPeer;
   int32_t nCode = 0;
