@@ -256,6 +256,7 @@ private:
   int64_t m_nConnectionRefusals = 0;
   int64_t m_nAcceptFailures = 0;
   int64_t m_nNodeRefusals = 0;
+  int64_t m_nDuplicateRefusals = 0;
   int64_t m_nAddressRefusals = 0;
 };
 

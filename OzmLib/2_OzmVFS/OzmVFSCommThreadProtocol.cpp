@@ -108,10 +108,10 @@ OzmVFSNetworkNode *OzmVFSCommThread_c::NewPeerNode(const OzmVFSNodeInfoPacket &r
   if (const OzmVFSNetworkNode *pKnown =
           m_pLocalhostNode->FindByHost(nullptr, rInfo._azIPAddress, (int32_t)rInfo._nTCPPort)) {
     if (pKnown->GetAppID() != 0 && pKnown->GetAppID() != rInfo._nOzmAppID) {
-      if (IsLogged(m_nNodeRefusals))
-        OzmLog_c::Message(5, "OzmLib",
-                          "Instance refused: %s:%u is instance %" PRId64 " already (%" PRId64 " so far)\n",
-                          rInfo._azIPAddress, (unsigned)rInfo._nTCPPort, pKnown->GetAppID(), m_nNodeRefusals);
+      if (IsLogged(m_nDuplicateRefusals))
+        OzmLog_c::Message(
+            5, "OzmLib", "Instance refused: %s:%u is instance %" PRId64 " already (%" PRId64 " so far)\n",
+            rInfo._azIPAddress, (unsigned)rInfo._nTCPPort, pKnown->GetAppID(), m_nDuplicateRefusals);
       return nullptr;
     }
   }
