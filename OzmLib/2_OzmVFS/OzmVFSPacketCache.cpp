@@ -95,6 +95,7 @@ int64_t OzmVFSPacketCache::GetReceiveCharged()
 
 void OzmVFSPacketCache::Charge(int64_t nBytes)
 {
+  if (nBytes == 0) return; // most packets fit their first buffer: no shared counter is touched
   m_nCharged += nBytes;
   g_nReceiveCharged.fetch_add(nBytes, std::memory_order_relaxed);
 }
