@@ -321,7 +321,7 @@ void OzmVFSCommThread_c::LoadAnnounceNetworks()
       if (!p->ifa_addr || !p->ifa_netmask || p->ifa_addr->sa_family != AF_INET) continue;
       const uint32_t uAddress = reinterpret_cast<const sockaddr_in *>(p->ifa_addr)->sin_addr.s_addr;
       const uint32_t uMask = reinterpret_cast<const sockaddr_in *>(p->ifa_netmask)->sin_addr.s_addr;
-      if (uBound != INADDR_ANY && uAddress != uBound) continue;
+      if (uBound != INADDR_ANY && (uAddress & uMask) != (uBound & uMask)) continue;
       m_lAnnounceNetworks.push_back({uAddress & uMask, uMask});
       isFound = true;
     }

@@ -52,7 +52,8 @@ struct pollfd;
 struct OzmVFSCommLimits_s
 {
   int32_t nMaxConnections = 256;       // NetMaxConnections: connections to other instances, in and out
-  int32_t nMaxConnectionsPerPeer = 16; // NetMaxConnectionsPerPeer: of them, with one remote address
+  int32_t nMaxConnectionsPerPeer = 32; // NetMaxConnectionsPerPeer: of them, with one remote address (a
+                                       // host's ten instances, both ways, while double connections go)
   int32_t nIdleSeconds = 120;          // NetIdleTimeout: a connection that no node stands for, silent
   int32_t nPacketSeconds = 30;         // NetPacketTimeout: a packet that started arriving must be in by
   int32_t nMinBytesPerSecond = 16384;  // NetMinReceiveRate: then, plus its size at this rate
@@ -149,8 +150,8 @@ public:
 
   const OzmVFSCommLimits_s &GetLimits() const { return m_oLimits; }
   // Networks whose instances may announce themselves: the boot key Kavra_NetAnnounceNetworks
-  // ("a.b.c.d/bits" items split at ','), else the networks of the bound devices' interfaces (a /24
-  // when the system does not tell).
+  // ("a.b.c.d/bits" items split at ','), else the networks of the interfaces whose network holds a bound
+  // device's address (a /24 when none does).
   const std::vector<OzmVFSNetworkRange_s> &GetAnnounceNetworks() const { return m_lAnnounceNetworks; }
   // What a packet tells of another instance, before any node is made of it or any connection opened to
   // it: a numeric address in an accepted network (no name lookup) and an instance TCP port.
