@@ -1,13 +1,5 @@
 #include "2_OzmVFS/OzmVFSCommThread.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cinttypes>
-#include <cstdio>
-#include <cstring>
-
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmLog.h"
 #include "2_Misc/OzmMem.h"
@@ -21,6 +13,22 @@
 #include "2_OzmVFS/OzmVFSThreadManager.h"
 #include "2_OzmVFS/OzmVFSTime.h"
 #include "linux/OzmLinuxSockets.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <type_traits>
 
 #define OZM_SOURCE "2_OzmVFS\\OzmVFSCommThread"
 
@@ -37,15 +45,24 @@ inline void Trace(const char *, ...) {}
 
 } // namespace
 
-struct OzmVFSCommThread_c::Watched_s
+void OzmVFSCommLimits_s::Load()
 {
-  OzmVFSPacketCache *pCache;
-  OzmVFSSocket_c *pSocket;
-};
-
-void OzmVFSCommThread_c::HeapFree_s::operator()(void *pBlock) const
-{
-  OzmMem_FreeFn(pBlock);
+  auto load = [](const char *szName, auto &rValue) {
+    const int64_t n = OzmBootConfig_FindInt(szName);
+    if (n > 0 && n <= (int64_t)std::numeric_limits<std::remove_reference_t<decltype(rValue)>>::max())
+      rValue = (std::remove_reference_t<decltype(rValue)>)n;
+  };
+  load("NetMaxConnections", nMaxConnections);
+  load("NetMaxConnectionsPerPeer", nMaxConnectionsPerPeer);
+  load("NetIdleTimeout", nIdleSeconds);
+  load("NetPacketTimeout", nPacketSeconds);
+  load("NetMinReceiveRate", nMinBytesPerSecond);
+  load("NetReceiveBudget", nReceiveBudget);
+  load("NetHeldTimeout", nHeldSeconds);
+  load("NetMaxNodes", nMaxNodes);
+  load("NetMaxNodesPerPeer", nMaxNodesPerPeer);
+  load("NetMaxDepth", nMaxDepth);
+  load("NetAcceptPause", nAcceptPauseMs);
 }
 
 void OzmVFSCommThread_WakeHook(void *)
@@ -60,6 +77,8 @@ OzmVFSCommThread_c::OzmVFSCommThread_c(OzmVFSThreadContext *pContext)
     : OzmVFSMessageThread_c(pContext, kThreadID)
 {
   SetNow(OzmTime_NowLocal());
+  m_oLimits.Load();
+  OzmVFSPacketCache::SetReceiveBudget(m_oLimits.nReceiveBudget);
   m_isNetworkingOn = OzmBootConfig_FindInt("EnableNetworking") != 0 ? 1 : 0;
   (void)OzmBootConfig_FindInt("SocketTimeout"); // read and not used
   if (IsNetworkingOn()) SetUpNetworking();
@@ -78,10 +97,8 @@ OzmVFSCommThread_c::OzmVFSCommThread_c(OzmVFSThreadContext *pContext)
     TurnNetworkingOff();
     DropSockets();
   }
+  LoadAnnounceNetworks();
   BuildLocalhostNode();
-  // Last: a fatal error while the sockets are set up leaves nothing behind.
-  m_pWatched.reset(
-      static_cast<Watched_s *>(OzmMem_MallocFn(sizeof(Watched_s) * OzmVFSSocketSet_s::kMaxSockets)));
 }
 
 OzmVFSCommThread_c::~OzmVFSCommThread_c()
@@ -270,6 +287,79 @@ void OzmVFSCommThread_c::BuildLocalhostNode()
       OzmVFSNetwork_c::AddAccessPoint(m_szHostName, m_szAddress, kTCPBasePort + i, kUDPBasePort + i);
 }
 
+void OzmVFSCommThread_c::LoadAnnounceNetworks()
+{
+  m_lAnnounceNetworks.clear();
+  if (const char *szConfigured = OzmBootConfig_Find("NetAnnounceNetworks")) {
+    char szList[kOzmBootConfig_MaxLine + 1];
+    snprintf(szList, sizeof szList, "%s", szConfigured);
+    char *pSave = nullptr;
+    for (char *p = strtok_r(szList, ", ", &pSave); p; p = strtok_r(nullptr, ", ", &pSave)) {
+      char *pSlash = strchr(p, '/');
+      int32_t nBits = 32;
+      if (pSlash) {
+        *pSlash = 0;
+        nBits = atoi(pSlash + 1);
+      }
+      in_addr oAddress{};
+      if (inet_pton(AF_INET, p, &oAddress) != 1 || nBits < 0 || nBits > 32) {
+        OzmLog_c::Message(4, "OzmLib", "Kavra_NetAnnounceNetworks: \"%s\" is not a network, ignored\n", p);
+        continue;
+      }
+      const uint32_t uMask = nBits == 0 ? 0 : htonl(~0u << (32 - nBits));
+      m_lAnnounceNetworks.push_back({oAddress.s_addr & uMask, uMask});
+    }
+    return;
+  }
+  // The networks of the interfaces the listeners are bound to.
+  ifaddrs *pInterfaces = nullptr;
+  if (getifaddrs(&pInterfaces) != 0) pInterfaces = nullptr;
+  for (const std::unique_ptr<OzmVFSSocket_c> &pListener : m_lListeners) {
+    const uint32_t uBound = pListener->GetLocalAddress().GetSocketAddress().sin_addr.s_addr;
+    bool isFound = false;
+    for (const ifaddrs *p = pInterfaces; p; p = p->ifa_next) {
+      if (!p->ifa_addr || !p->ifa_netmask || p->ifa_addr->sa_family != AF_INET) continue;
+      const uint32_t uAddress = reinterpret_cast<const sockaddr_in *>(p->ifa_addr)->sin_addr.s_addr;
+      const uint32_t uMask = reinterpret_cast<const sockaddr_in *>(p->ifa_netmask)->sin_addr.s_addr;
+      if (uBound != INADDR_ANY && (uAddress & uMask) != (uBound & uMask)) continue;
+      m_lAnnounceNetworks.push_back({uAddress & uMask, uMask});
+      isFound = true;
+    }
+    if (!isFound) {
+      const uint32_t uMask = htonl(0xFFFFFF00u);
+      m_lAnnounceNetworks.push_back({uBound & uMask, uMask});
+    }
+  }
+  if (pInterfaces) freeifaddrs(pInterfaces);
+  // Without listeners (networking off) only this host's own instances.
+  if (m_lAnnounceNetworks.empty()) m_lAnnounceNetworks.push_back({htonl(0x7F000000u), htonl(0xFF000000u)});
+}
+
+bool OzmVFSCommThread_c::IsInAnnounceNetwork(uint32_t uAddress) const
+{
+  for (const OzmVFSNetworkRange_s &r : m_lAnnounceNetworks)
+    if ((uAddress & r.uMask) == r.uAddress) return true;
+  return false;
+}
+
+bool OzmVFSCommThread_c::IsAcceptablePeerAddress(const OzmVFSHostPacket &rHost)
+{
+  char szAddress[sizeof rHost._azIPAddress];
+  memcpy(szAddress, rHost._azIPAddress, sizeof szAddress);
+  szAddress[sizeof szAddress - 1] = 0;
+  in_addr oAddress{};
+  // Only a dotted address: a name would have to be looked up, and this thread never waits for that.
+  const bool isAcceptable = inet_pton(AF_INET, szAddress, &oAddress) == 1 &&
+                            IsInAnnounceNetwork(oAddress.s_addr) && rHost._nTCPPort >= kTCPBasePort &&
+                            rHost._nTCPPort < kTCPBasePort + kInstanceCount;
+  if (!isAcceptable && IsLogged(m_nAddressRefusals))
+    OzmLog_c::Message(5, "OzmLib",
+                      "Instance refused: %s:%u is no instance address of an accepted network (%" PRId64
+                      " so far)\n",
+                      szAddress, (unsigned)rHost._nTCPPort, m_nAddressRefusals);
+  return isAcceptable;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Start, stop and wake-ups
 
@@ -445,21 +535,33 @@ void OzmVFSCommThread_c::RunCycle()
     return;
   }
 
-  OzmVFSSocketSet_s oRead, oWrite, oExcept;
-  if (!BuildSocketSets(oRead, oWrite, oExcept)) {
+  if (m_nNowMs - m_nLastTimeoutCheckMs >= OZMTIME_MS_PER_SECOND || m_nNowMs < m_nLastTimeoutCheckMs) {
+    m_nLastTimeoutCheckMs = m_nNowMs;
+    EnforceTimeouts();
+  }
+
+  if (!BuildPollSet()) {
     m_isWaitingInSelect.store(0);
     return;
   }
-  OzmVFSSocketSet_s oReadyRead = oRead, oReadyWrite = oWrite, oReadyExcept = oExcept;
-  int32_t nCode = 0;
-  int32_t nReady = OzmVFSSocket_Select(&oReadyRead, &oReadyWrite, &oReadyExcept, 0, &nCode);
+  auto wait = [&](int32_t nTimeoutMs) {
+    int nResult;
+    do
+      nResult = poll(m_lPoll.data(), (nfds_t)m_lPoll.size(), nTimeoutMs);
+    while (nResult < 0 && errno == EINTR);
+    return nResult;
+  };
+  int32_t nReady = wait(0);
   // A post made after the inbox was drained and before the waiting flag was up sent no wake-up byte.
   if (nReady == 0 && !HasPendingWork() && !IsStopRequested()) {
-    oReadyRead = oRead;
-    oReadyWrite = oWrite;
-    oReadyExcept = oExcept;
-    nReady = OzmVFSSocket_Select(&oReadyRead, &oReadyWrite, &oReadyExcept, kSelectTimeoutMs, &nCode);
+    int32_t nTimeoutMs = kSelectTimeoutMs;
+    // Resting listeners are watched again once the pause is over; time-outs are checked every second.
+    if (m_nAcceptPausedUntilMs > m_nNowMs)
+      nTimeoutMs = (int32_t)std::min<int64_t>(nTimeoutMs, m_nAcceptPausedUntilMs - m_nNowMs + 1);
+    if (OzmVFSPacketCacheList::GetCount() > 0) nTimeoutMs = std::min<int32_t>(nTimeoutMs, 1000);
+    nReady = wait(nTimeoutMs);
   }
+  const int32_t nCode = nReady < 0 ? ozm::GetLastSocketError() : 0;
   m_isWaitingInSelect.store(0);
 
   if (nReady < 0) {
@@ -470,27 +572,37 @@ void OzmVFSCommThread_c::RunCycle()
     return;
   }
   if (nReady > 0 && !IsStopRequested()) {
-    if (!AcceptConnections(oReadyRead)) return;
-    ReadDatagrams(oReadyRead);
-    ReadWakeUps(oReadyRead);
-    ServeCaches(oReadyRead, oReadyWrite, oReadyExcept);
+    SetNow(OzmTime_NowLocal());
+    // A failing accept only rests the listeners: datagrams and connections are served all the same.
+    AcceptConnections();
+    ReadDatagrams();
+    ReadWakeUps();
+    ServeCaches();
   }
 }
 
-bool OzmVFSCommThread_c::BuildSocketSets(OzmVFSSocketSet_s &rRead, OzmVFSSocketSet_s &rWrite,
-                                         OzmVFSSocketSet_s &rExcept)
+short OzmVFSCommThread_c::GetReady(int32_t iPoll) const
 {
-  for (const std::unique_ptr<OzmVFSSocket_c> &pSocket : m_lListeners) {
-    rRead.Add(pSocket->GetHandle());
-    rExcept.Add(pSocket->GetHandle());
-  }
-  for (const std::unique_ptr<OzmVFSSocket_c> &pSocket : m_lDatagrams) {
-    rRead.Add(pSocket->GetHandle());
-    rExcept.Add(pSocket->GetHandle());
-  }
-  if (m_pWakeServer) rRead.Add(m_pWakeServer->GetHandle());
+  return iPoll >= 0 && iPoll < (int32_t)m_lPoll.size() ? m_lPoll[(size_t)iPoll].revents : 0;
+}
 
-  m_nWatched = 0;
+bool OzmVFSCommThread_c::BuildPollSet()
+{
+  m_lPoll.clear();
+  m_lWatched.clear();
+  m_oWatchedIndex.clear();
+  const bool isAccepting = m_nAcceptPausedUntilMs <= m_nNowMs;
+  for (const std::unique_ptr<OzmVFSSocket_c> &pSocket : m_lListeners)
+    m_lPoll.push_back(pollfd{isAccepting ? pSocket->GetHandle() : -1, POLLIN, 0}); // -1: not watched
+  m_iFirstDatagram = (int32_t)m_lPoll.size();
+  for (const std::unique_ptr<OzmVFSSocket_c> &pSocket : m_lDatagrams)
+    m_lPoll.push_back(pollfd{pSocket->GetHandle(), POLLIN, 0});
+  m_iWakeServer = -1;
+  if (m_pWakeServer) {
+    m_iWakeServer = (int32_t)m_lPoll.size();
+    m_lPoll.push_back(pollfd{m_pWakeServer->GetHandle(), POLLIN, 0});
+  }
+
   for (int32_t i = 0; i < OzmVFSPacketCacheList::GetCount(); ++i) {
     OzmVFSPacketCache *pCache = OzmVFSPacketCacheList::Get(i);
     OzmVFSSocket_c *pSocket = pCache->pSocket.get();
@@ -500,35 +612,73 @@ bool OzmVFSCommThread_c::BuildSocketSets(OzmVFSSocketSet_s &rRead, OzmVFSSocketS
       return false;
     }
     const int32_t h = pSocket->GetHandle();
-    if (h == OzmVFSSocket_c::kNoHandle || m_nWatched >= OzmVFSSocketSet_s::kMaxSockets) continue;
-    if (!rExcept.Add(h)) continue; // a full set: served once others are gone
+    if (h == OzmVFSSocket_c::kNoHandle) continue;
+    short nEvents = 0;
     const uint8_t uState = pSocket->GetState();
     if (uState == OzmVFSSocket_c::eState_Connecting) {
-      rWrite.Add(h);
+      nEvents = POLLOUT;
     } else if (uState == OzmVFSSocket_c::eState_Connected) {
-      rRead.Add(h);
+      nEvents = POLLIN;
       const int32_t nFlush = pCache->Flush();
       if (nFlush < 0) {
         HandleCacheFailure(pCache);
         return false;
       }
-      if (nFlush > 0) rWrite.Add(h);
+      if (nFlush > 0) nEvents |= POLLOUT;
     }
-    m_pWatched[m_nWatched++] = {pCache, pSocket};
+    m_oWatchedIndex[pCache] = (int32_t)m_lWatched.size();
+    m_lWatched.push_back({pCache, pSocket, (int32_t)m_lPoll.size()});
+    m_lPoll.push_back(pollfd{h, (short)(nEvents | POLLPRI), 0});
   }
   return true;
 }
 
-bool OzmVFSCommThread_c::AcceptConnections(const OzmVFSSocketSet_s &rRead)
+bool OzmVFSCommThread_c::IsConnectionAllowed(uint32_t uPeer)
 {
-  for (const std::unique_ptr<OzmVFSSocket_c> &pListener : m_lListeners) {
-    if (!rRead.Contains(pListener->GetHandle())) continue;
+  int32_t nTotal = 0, nPeer = 0;
+  for (int32_t i = 0; i < OzmVFSPacketCacheList::GetCount(); ++i) {
+    OzmVFSSocket_c *pSocket = OzmVFSPacketCacheList::Get(i)->pSocket.get();
+    if (!pSocket || pSocket->GetHandle() == OzmVFSSocket_c::kNoHandle) continue;
+    ++nTotal;
+    if (pSocket->GetRemoteAddress().GetSocketAddress().sin_addr.s_addr == uPeer) ++nPeer;
+  }
+  if (nTotal < m_oLimits.nMaxConnections && nPeer < m_oLimits.nMaxConnectionsPerPeer) return true;
+  if (IsLogged(m_nConnectionRefusals)) {
+    char szPeer[INET_ADDRSTRLEN] = "";
+    in_addr oPeer{uPeer};
+    inet_ntop(AF_INET, &oPeer, szPeer, sizeof szPeer);
+    OzmLog_c::Message(5, "OzmLib",
+                      "Connection refused: %d connections, %d of them from %s (limits %d and %d; %" PRId64
+                      " so far)\n",
+                      (int)nTotal, (int)nPeer, szPeer, (int)m_oLimits.nMaxConnections,
+                      (int)m_oLimits.nMaxConnectionsPerPeer, m_nConnectionRefusals);
+  }
+  return false;
+}
+
+void OzmVFSCommThread_c::AcceptConnections()
+{
+  for (size_t l = 0; l < m_lListeners.size(); ++l) {
+    const std::unique_ptr<OzmVFSSocket_c> &pListener = m_lListeners[l];
+    if (!(GetReady((int32_t)l) & (POLLIN | POLLERR | POLLHUP))) continue;
     NetworkAddressRecord oPeer;
     int32_t nCode = 0;
     const int32_t hSocket = pListener->Accept(oPeer, &nCode);
     if (hSocket == OzmVFSSocket_c::kNoHandle) {
-      Trace("OzmVFS, accept failed. Unable to open connection to remote host. ACTION: ignore and continue");
-      return false;
+      if (nCode == kOzmWSAEWOULDBLOCK) continue;
+      // Out of descriptors, most likely: the pending connection stays readable, so the listeners rest
+      // instead of waking every cycle; everything else goes on.
+      m_nAcceptPausedUntilMs = m_nNowMs + m_oLimits.nAcceptPauseMs;
+      if (IsLogged(m_nAcceptFailures)) {
+        char szReason[128];
+        OzmLog_c::Message(4, "OzmLib", "Unable to accept a connection: %s (%" PRId64 " so far)\n",
+                          OzmVFS_GetSocketErrorText(nCode, szReason, sizeof szReason), m_nAcceptFailures);
+      }
+      return;
+    }
+    if (!IsConnectionAllowed(oPeer.oSocketAddress.sin_addr.s_addr)) {
+      close(hSocket);
+      continue;
     }
     NetworkAddress oPeerAddress(oPeer);
     oPeerAddress.CompleteFromSocketAddress();
@@ -541,7 +691,40 @@ bool OzmVFSCommThread_c::AcceptConnections(const OzmVFSSocketSet_s &rRead)
     OzmVFSPacketCacheList::Create(0, 0)->BindSocket(pSocket.release());
     Trace("Connect from %s:%d", oPeerAddress.GetAddressText(), (int)oPeerAddress.GetPort());
   }
-  return true;
+}
+
+void OzmVFSCommThread_c::EnforceTimeouts()
+{
+  const int64_t nIdleMs = (int64_t)m_oLimits.nIdleSeconds * OZMTIME_MS_PER_SECOND;
+  std::vector<OzmVFSPacketCache *> lExpired;
+  for (int32_t i = 0; i < OzmVFSPacketCacheList::GetCount(); ++i) {
+    OzmVFSPacketCache *pCache = OzmVFSPacketCacheList::Get(i);
+    pCache->ExpireHeld(m_nNow - m_oLimits.nHeldSeconds);
+    OzmVFSSocket_c *pSocket = pCache->pSocket.get();
+    if (!pSocket || pSocket->GetState() != OzmVFSSocket_c::eState_Connected || pSocket->HasError()) continue;
+    // A packet that started arriving: its time, plus its size at the lowest rate that counts as moving.
+    if (const int64_t nSince = pCache->GetIncomingSince()) {
+      const int64_t nSize = pCache->pIncoming->_uAvailable >= kOzmVFSPacket_HeaderSize
+                                ? (int64_t)pCache->pIncoming->_oHeader._uPacketSize
+                                : (int64_t)kOzmVFSPacket_HeaderSize;
+      const int64_t nAllowedMs = (int64_t)m_oLimits.nPacketSeconds * OZMTIME_MS_PER_SECOND +
+                                 nSize * OZMTIME_MS_PER_SECOND / m_oLimits.nMinBytesPerSecond;
+      if (m_nNowMs - nSince > nAllowedMs) {
+        pSocket->SetError("Read timed out, the packet arrives too slowly", kOzmWSAETIMEDOUT);
+        lExpired.push_back(pCache);
+      }
+      continue;
+    }
+    // A connection that no node stands for and that carries nothing is of no use to anyone.
+    const int64_t nLast = std::max(pCache->nLastActivity, pCache->nBoundAt);
+    if (m_nNowMs - nLast > nIdleMs && pCache->lOutbox.IsEmpty() &&
+        !m_pLocalhostNode->FindByPacketCache(pCache)) {
+      pSocket->SetError("Connection closed, idle too long", kOzmWSAETIMEDOUT);
+      lExpired.push_back(pCache);
+    }
+  }
+  for (OzmVFSPacketCache *pCache : lExpired)
+    if (OzmVFSPacketCacheList::Contains(pCache)) HandleCacheFailure(pCache);
 }
 
 // The first refusal of a kind and then every power of two: a neighbour that keeps trying stays readable.
@@ -564,18 +747,19 @@ bool OzmVFSCommThread_c::IsOwnNetwork(const OzmVFSPacket &rHeader)
   return false;
 }
 
-void OzmVFSCommThread_c::ReadDatagrams(const OzmVFSSocketSet_s &rRead)
+void OzmVFSCommThread_c::ReadDatagrams()
 {
-  for (const std::unique_ptr<OzmVFSSocket_c> &pSocket : m_lDatagrams) {
-    if (!rRead.Contains(pSocket->GetHandle())) continue;
+  for (size_t d = 0; d < m_lDatagrams.size(); ++d) {
+    if (!(GetReady(m_iFirstDatagram + (int32_t)d) & (POLLIN | POLLERR | POLLHUP))) continue;
     alignas(8) uint8_t aBytes[kOzmVFSPacket_HostSize];
-    const int64_t n = pSocket->ReceiveFrom(aBytes, sizeof aBytes);
+    sockaddr_in oFrom{};
+    const int64_t n = m_lDatagrams[d]->ReceiveFrom(aBytes, sizeof aBytes, &oFrom);
     if (n == 0) continue; // a reset reported by the system, not a datagram
-    TakeDatagram(aBytes, n);
+    TakeDatagram(aBytes, n, oFrom.sin_addr.s_addr);
   }
 }
 
-void OzmVFSCommThread_c::TakeDatagram(const void *pBytes, int64_t nLength)
+void OzmVFSCommThread_c::TakeDatagram(const void *pBytes, int64_t nLength, uint32_t uSource)
 {
   if (nLength != (int64_t)kOzmVFSPacket_HostSize) {
     if (IsLogged(m_nDatagramRefusals))
@@ -590,15 +774,26 @@ void OzmVFSCommThread_c::TakeDatagram(const void *pBytes, int64_t nLength)
   auto pHost = std::make_unique<OzmVFSHostPacket>();
   memcpy(static_cast<void *>(pHost.get()), pBytes, kOzmVFSPacket_HostSize);
   if (pHost->_nOzmAppID == m_nAppID || !IsOwnNetwork(*pHost)) return;
+  // Anyone can send a datagram naming anyone: it is taken only from the address it names.
+  if (!IsAcceptablePeerAddress(*pHost) || inet_addr(pHost->_azIPAddress) != uSource) {
+    if (IsLogged(m_nDatagramRefusals)) {
+      char szSource[INET_ADDRSTRLEN] = "";
+      in_addr oSource{uSource};
+      inet_ntop(AF_INET, &oSource, szSource, sizeof szSource);
+      OzmLog_c::Message(5, "OzmLib", "Datagram refused: sent from %s for %s:%u (%" PRId64 " so far)\n",
+                        szSource, pHost->_azIPAddress, (unsigned)pHost->_nTCPPort, m_nDatagramRefusals);
+    }
+    return;
+  }
   OzmVFSHostPacket *pBody = pHost.release(); // the wrapper takes it
   OzmVFSPacketWrapper_c *pPacket = new OzmVFSPacketWrapper_c(*pBody, pBody);
   pPacket->AddRef();
   Dispatch(pPacket, nullptr);
 }
 
-void OzmVFSCommThread_c::ReadWakeUps(const OzmVFSSocketSet_s &rRead)
+void OzmVFSCommThread_c::ReadWakeUps()
 {
-  if (!m_pWakeServer || !rRead.Contains(m_pWakeServer->GetHandle())) return;
+  if (!m_pWakeServer || !(GetReady(m_iWakeServer) & (POLLIN | POLLERR | POLLHUP))) return;
   uint8_t aBytes[256];
   int64_t n;
   while ((n = m_pWakeServer->Receive(aBytes, sizeof aBytes)) == (int64_t)sizeof aBytes) {
@@ -612,19 +807,24 @@ void OzmVFSCommThread_c::ReadWakeUps(const OzmVFSSocketSet_s &rRead)
   }
 }
 
-bool OzmVFSCommThread_c::ServeCaches(const OzmVFSSocketSet_s &rRead, const OzmVFSSocketSet_s &rWrite,
-                                     const OzmVFSSocketSet_s &rExcept)
+bool OzmVFSCommThread_c::ServeCaches()
 {
   for (int32_t i = 0; i < OzmVFSPacketCacheList::GetCount(); ++i) {
     OzmVFSPacketCache *pCache = OzmVFSPacketCacheList::Get(i);
     // Only what was watched, with the socket it had then: readiness belongs to that socket.
-    OzmVFSSocket_c *pSocket = nullptr;
-    for (int32_t w = 0; w < m_nWatched; ++w)
-      if (m_pWatched[w].pCache == pCache) pSocket = m_pWatched[w].pSocket;
-    if (!pSocket || pCache->pSocket.get() != pSocket) continue;
-    const int32_t h = pSocket->GetHandle();
+    const auto itWatched = m_oWatchedIndex.find(pCache);
+    if (itWatched == m_oWatchedIndex.end()) continue;
+    const Watched_s &rWatched = m_lWatched[(size_t)itWatched->second];
+    OzmVFSSocket_c *pSocket = rWatched.pSocket;
+    if (pCache->pSocket.get() != pSocket) continue;
+    // As the select-style wait: readable includes a closed or reset connection, a socket with a
+    // pending error is never writable, and a pending error shows in the exception set.
+    const short nReady = GetReady(rWatched.iPoll);
+    const bool isReadable = (nReady & (POLLIN | POLLHUP | POLLERR)) != 0;
+    const bool isWritable = (nReady & POLLOUT) && !(nReady & POLLERR);
+    const bool isExcept = (nReady & (POLLERR | POLLPRI)) != 0;
 
-    if (rExcept.Contains(h)) {
+    if (isExcept) {
       const int32_t nError = pSocket->GetPendingError();
       if (nError != 0) {
         pSocket->SetError("select() flagged this socket with SO_ERROR", nError);
@@ -633,7 +833,7 @@ bool OzmVFSCommThread_c::ServeCaches(const OzmVFSSocketSet_s &rRead, const OzmVF
       }
     }
     if (pSocket->GetState() == OzmVFSSocket_c::eState_Connecting) {
-      if (!rWrite.Contains(h)) continue;
+      if (!isWritable) continue;
       const int32_t nError = pSocket->GetPendingError();
       if (nError != 0) {
         pSocket->SetError("Async connect failed", nError);
@@ -647,9 +847,9 @@ bool OzmVFSCommThread_c::ServeCaches(const OzmVFSSocketSet_s &rRead, const OzmVF
     }
 
     bool isWritten = false;
-    if (rRead.Contains(h)) {
+    if (isReadable) {
       int32_t nResult;
-      if (rWrite.Contains(h)) {
+      if (isWritable) {
         nResult = pCache->ReadWrite();
         isWritten = true;
       } else {
@@ -668,7 +868,7 @@ bool OzmVFSCommThread_c::ServeCaches(const OzmVFSSocketSet_s &rRead, const OzmVF
           continue;
       }
     }
-    if (!isWritten && rWrite.Contains(h) && pCache->WriteStep() < 0) {
+    if (!isWritten && isWritable && pCache->WriteStep() < 0) {
       HandleCacheFailure(pCache);
       return false;
     }

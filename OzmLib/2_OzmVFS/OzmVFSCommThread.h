@@ -4,8 +4,8 @@
 // keeps the tree of known instances up to date with a periodic synchronisation, and carries packets:
 // packets that local threads post to it go towards their target instance, packets that arrive are
 // handled here (system, host and node-information packets), forwarded to another instance or posted to
-// the local target thread. One readiness wait serves every socket; a loopback socket pair lets posting
-// threads wake it.
+// the local target thread. One readiness wait (poll) serves every socket, however many there are; a
+// loopback socket pair lets posting threads wake it.
 //
 // The thread always exists from start-up on. It owns sockets only when the boot key
 // Kavra_EnableNetworking is on; otherwise it keeps the instance's node information and waits on its
@@ -16,26 +16,63 @@
 // Packets of another network id are refused, and so is every packet that claims to come from this
 // instance. Refusals are logged (throttled), never fatal.
 //
+// Peers are not trusted with resources either (OzmVFSCommLimits_s): connections are capped per remote
+// address and in total, connections that idle or crawl are closed, payloads still arriving share one
+// memory budget, held receipts expire, and the node tree is capped per peer, in size and in depth. A
+// failing accept pauses the listeners only; datagrams and connections go on being served. An instance
+// that a packet names is only connected to when its address is numeric (no name lookup happens for a
+// peer's text), lies in an accepted network and uses an instance port, as the configured access points
+// do; a datagram must come from the address its host block names.
+//
 // Threads: sockets, packet caches and nodes are used by this thread only. It changes the node tree only
 // under the network write lock and reads the localhost node's information, which registering threads
 // change, under the read lock. Other threads reach it through its inbox and the wake hook.
 
+#include "2_OzmVFS/OzmPtrList.h"
+#include "2_OzmVFS/OzmVFSMessageThread.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
-
-#include "2_OzmVFS/OzmPtrList.h"
-#include "2_OzmVFS/OzmVFSMessageThread.h"
 
 class NetworkAddress;
 class OzmVFSNetworkNode;
 class OzmVFSPacketCache;
 class OzmVFSPacketWrapper_c;
 class OzmVFSSocket_c;
+struct OzmVFSHostPacket;
 struct OzmVFSNodeInfoPacket;
 struct OzmVFSPacket;
-struct OzmVFSSocketSet_s;
+struct pollfd;
+
+// Limits and time-outs of the communication thread; each is the boot key Kavra_<name> when that is set to
+// a positive number. Tests lower them.
+struct OzmVFSCommLimits_s
+{
+  int32_t nMaxConnections = 256;       // NetMaxConnections: connections to other instances, in and out
+  int32_t nMaxConnectionsPerPeer = 32; // NetMaxConnectionsPerPeer: of them, with one remote address (a
+                                       // host's ten instances, both ways, while double connections go)
+  int32_t nIdleSeconds = 120;          // NetIdleTimeout: a connection that no node stands for, silent
+  int32_t nPacketSeconds = 30;         // NetPacketTimeout: a packet that started arriving must be in by
+  int32_t nMinBytesPerSecond = 16384;  // NetMinReceiveRate: then, plus its size at this rate
+  int64_t nReceiveBudget = 1ll << 30;  // NetReceiveBudget: bytes of payloads still arriving, process-wide
+  int32_t nHeldSeconds = 300;          // NetHeldTimeout: held receipts and replies without their pair
+  int32_t nMaxNodes = 1024;            // NetMaxNodes: nodes of the tree
+  int32_t nMaxNodesPerPeer = 64;       // NetMaxNodesPerPeer: nodes reached through one directly known node
+  int32_t nMaxDepth = 8;               // NetMaxDepth: levels below the localhost node
+  int32_t nAcceptPauseMs = 200;        // NetAcceptPause: listeners rest this long after accept failed
+
+  void Load(); // from the boot configuration
+};
+
+// An IPv4 network (network byte order) whose instances may announce themselves.
+struct OzmVFSNetworkRange_s
+{
+  uint32_t uAddress;
+  uint32_t uMask;
+};
 
 class OzmVFSCommThread_c : public OzmVFSMessageThread_c
 {
@@ -93,12 +130,14 @@ public:
   // that is being forwarded is released (0), one of another network is refused (-2: the cycle serves no
   // further connection), anything else goes to Dispatch, whose result is answered.
   int32_t TakeArrivedPacket(OzmVFSPacketWrapper_c *pPacket, OzmVFSPacketCache *pCache);
-  // What a cycle does with a datagram of nLength bytes: a well-formed host packet of this network from
-  // another instance goes to Dispatch; anything else is refused (and the refusal logged, throttled).
-  void TakeDatagram(const void *pBytes, int64_t nLength);
+  // What a cycle does with a datagram of nLength bytes from uSource (IPv4, network byte order): a
+  // well-formed host packet of this network from another instance, sent from the address it names within
+  // an accepted network, goes to Dispatch; anything else is refused (and the refusal logged, throttled).
+  void TakeDatagram(const void *pBytes, int64_t nLength, uint32_t uSource = 0x0100007Fu);
   // Host packets to the children of the node whose information is stale or unknown, then the same for
   // every node below; children that stay silent too long are given up.
   void Synchronise(OzmVFSNetworkNode *pNode);
+  void SynchroniseChildren(OzmVFSNetworkNode *pNode); // the host packets to the node's own children
   // Parked packets: re-posted once their target thread is published (after a change), released after
   // kUnroutableSeconds.
   void RetryUnroutable(bool isChanged);
@@ -109,11 +148,23 @@ public:
   int64_t GetNowMs() const { return m_nNowMs; }
   void ForceSynchronise() { m_nLastSync = 0; }
 
+  const OzmVFSCommLimits_s &GetLimits() const { return m_oLimits; }
+  // Networks whose instances may announce themselves: the boot key Kavra_NetAnnounceNetworks
+  // ("a.b.c.d/bits" items split at ','), else the networks of the interfaces whose network holds a bound
+  // device's address (a /24 when none does).
+  const std::vector<OzmVFSNetworkRange_s> &GetAnnounceNetworks() const { return m_lAnnounceNetworks; }
+  // What a packet tells of another instance, before any node is made of it or any connection opened to
+  // it: a numeric address in an accepted network (no name lookup) and an instance TCP port.
+  bool IsAcceptablePeerAddress(const OzmVFSHostPacket &rHost);
+  // Closes connections past their time-outs and expires held packets; Run does it about once a second.
+  void EnforceTimeouts();
+
 private:
-  struct Watched_s; // a cache and the socket it had when the socket sets were built
-  struct HeapFree_s // engine heap memory
+  struct Watched_s // a cache and the socket it had when the wait was built
   {
-    void operator()(void *pBlock) const;
+    OzmVFSPacketCache *pCache;
+    OzmVFSSocket_c *pSocket;
+    int32_t iPoll;
   };
 
   void SetUpNetworking();
@@ -129,12 +180,16 @@ private:
 
   // Cycle parts; false ends the cycle.
   void RunCycle();
-  bool BuildSocketSets(OzmVFSSocketSet_s &rRead, OzmVFSSocketSet_s &rWrite, OzmVFSSocketSet_s &rExcept);
-  bool AcceptConnections(const OzmVFSSocketSet_s &rRead);
-  void ReadDatagrams(const OzmVFSSocketSet_s &rRead);
-  void ReadWakeUps(const OzmVFSSocketSet_s &rRead);
-  bool ServeCaches(const OzmVFSSocketSet_s &rRead, const OzmVFSSocketSet_s &rWrite,
-                   const OzmVFSSocketSet_s &rExcept);
+  bool BuildPollSet(); // m_lPoll and m_lWatched
+  short GetReady(int32_t iPoll) const;
+  void AcceptConnections();
+  bool IsConnectionAllowed(uint32_t uPeer); // the connection caps; logs a refusal (throttled)
+  void ReadDatagrams();
+  void ReadWakeUps();
+  bool ServeCaches();
+  void LoadAnnounceNetworks();
+  bool IsInAnnounceNetwork(uint32_t uAddress) const;
+  bool IsNodeAllowed(const OzmVFSNetworkNode *pParent); // the node caps; logs a refusal (throttled)
   void OnConnectCompleted(OzmVFSPacketCache *pCache);
   void ForwardWhileArriving(OzmVFSPacketCache *pCache);
   bool IsOwnNetwork(const OzmVFSPacket &rHeader);
@@ -191,8 +246,19 @@ private:
   std::atomic<bool> m_isWakePending{false}; // a wake-up byte is on its way
   bool m_isHookInstalled = false;
 
-  std::unique_ptr<Watched_s[], HeapFree_s> m_pWatched; // the caches in the current socket sets
-  int32_t m_nWatched = 0;
+  OzmVFSCommLimits_s m_oLimits;
+  std::vector<OzmVFSNetworkRange_s> m_lAnnounceNetworks;
+  std::vector<pollfd> m_lPoll;                                            // the current readiness wait
+  std::vector<Watched_s> m_lWatched;                                      // the caches in it
+  std::unordered_map<const OzmVFSPacketCache *, int32_t> m_oWatchedIndex; // into m_lWatched
+  int32_t m_iFirstDatagram = 0, m_iWakeServer = -1; // entries of m_lPoll; listeners first
+  int64_t m_nAcceptPausedUntilMs = 0;
+  int64_t m_nLastTimeoutCheckMs = 0;
+  int64_t m_nConnectionRefusals = 0;
+  int64_t m_nAcceptFailures = 0;
+  int64_t m_nNodeRefusals = 0;
+  int64_t m_nDuplicateRefusals = 0;
+  int64_t m_nAddressRefusals = 0;
 };
 
 // Called once by the engine's start-up, after the boot configuration and the socket library: creates,

@@ -2,12 +2,8 @@
 // another instance, how instances learn about each other, how two connections between the same pair of
 // instances are reduced to one, and the periodic synchronisation.
 
-#include <cinttypes>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-
 #include "2_Misc/OzmDebug.h"
+#include "2_Misc/OzmLog.h"
 #include "2_OzmVFS/OzmVFSCommThread.h"
 #include "2_OzmVFS/OzmVFSNetwork.h"
 #include "2_OzmVFS/OzmVFSPacket.h"
@@ -15,6 +11,12 @@
 #include "2_OzmVFS/OzmVFSSocket.h"
 #include "2_OzmVFS/OzmVFSThreadManager.h"
 #include "2_OzmVFS/OzmVFSTime.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #define OZM_SOURCE "2_OzmVFS\\OzmVFSCommThread"
 
@@ -76,9 +78,43 @@ OzmVFSPacketWrapper_c *OzmVFSCommThread_c::NewNodeInfoPacket(int64_t nTargetAppI
 // ---------------------------------------------------------------------------------------------------------------
 // Nodes
 
+bool OzmVFSCommThread_c::IsNodeAllowed(const OzmVFSNetworkNode *pParent)
+{
+  int32_t nDepth = 1;
+  const OzmVFSNetworkNode *pTop = nullptr; // the directly known node the new one is reached through
+  for (const OzmVFSNetworkNode *p = pParent; p && p != m_pLocalhostNode; p = p->pParent) {
+    ++nDepth;
+    pTop = p;
+  }
+  const int32_t nTotal = m_pLocalhostNode->CountBelow();
+  const int32_t nPeer = pTop ? pTop->CountBelow() + 1 : 0;
+  if (nDepth <= m_oLimits.nMaxDepth && nTotal < m_oLimits.nMaxNodes && nPeer < m_oLimits.nMaxNodesPerPeer)
+    return true;
+  if (IsLogged(m_nNodeRefusals))
+    OzmLog_c::Message(5, "OzmLib",
+                      "Instance refused: the network tree is full (%d nodes, %d through %" PRId64
+                      ", depth %d; %" PRId64 " so far)\n",
+                      (int)nTotal, (int)nPeer, pTop ? pTop->GetAppID() : (int64_t)0, (int)nDepth,
+                      m_nNodeRefusals);
+  return false;
+}
+
 OzmVFSNetworkNode *OzmVFSCommThread_c::NewPeerNode(const OzmVFSNodeInfoPacket &rInfo,
                                                    OzmVFSPacketCache *pCache, const char *szBugText)
 {
+  // A node is an address this instance may connect to: the peer's texts are checked first, and an
+  // instance already known at that address keeps it.
+  if (!IsAcceptablePeerAddress(rInfo) || !IsNodeAllowed(m_pLocalhostNode)) return nullptr;
+  if (const OzmVFSNetworkNode *pKnown =
+          m_pLocalhostNode->FindByHost(nullptr, rInfo._azIPAddress, (int32_t)rInfo._nTCPPort)) {
+    if (pKnown->GetAppID() != 0 && pKnown->GetAppID() != rInfo._nOzmAppID) {
+      if (IsLogged(m_nDuplicateRefusals))
+        OzmLog_c::Message(
+            5, "OzmLib", "Instance refused: %s:%u is instance %" PRId64 " already (%" PRId64 " so far)\n",
+            rInfo._azIPAddress, (unsigned)rInfo._nTCPPort, pKnown->GetAppID(), m_nDuplicateRefusals);
+      return nullptr;
+    }
+  }
   uint32_t uFlags = OzmVFSNetworkNode::TCP;
   if (pCache) {
     if (m_pLocalhostNode->FindByPacketCache(pCache)) OZM_ERROR(OZM_SOURCE, "%s", szBugText);
@@ -97,6 +133,8 @@ OzmVFSNetworkNode *OzmVFSCommThread_c::NewPeerNode(const OzmVFSNodeInfoPacket &r
 
 void OzmVFSCommThread_c::AddIndirectNode(OzmVFSNetworkNode *pSender, const OzmVFSNodeInfoPacket &rInfo)
 {
+  // Its address is connected to at once: the same checks as for an instance that speaks for itself.
+  if (rInfo._nOzmAppID <= 0 || !IsAcceptablePeerAddress(rInfo) || !IsNodeAllowed(pSender)) return;
   auto pNode = std::make_unique<OzmVFSNetworkNode>(rInfo, OzmVFSNetworkNode::TCP_INDIRECT);
   pNode->pPacketCache = OzmVFSPacketCacheList::Create(m_nAppID, rInfo._nOzmAppID);
   // Our information starts a direct connection; until it is up the node is reached through the sender.
@@ -165,7 +203,8 @@ int32_t OzmVFSCommThread_c::ResolveDoubleConnection(OzmVFSNetworkNode *pSender, 
 int32_t OzmVFSCommThread_c::Dispatch(OzmVFSPacketWrapper_c *pPacket, OzmVFSPacketCache *pCache)
 {
   const OzmVFSPacket &rHeader = pPacket->_oHeader;
-  if (rHeader._nOzmAppID == m_nAppID || rHeader._nOzmAppID == 0 ||
+  // Ids are positive: no node ever matches another one, so each would make a new node.
+  if (rHeader._nOzmAppID == m_nAppID || rHeader._nOzmAppID <= 0 || rHeader._nSenderOzmAppID <= 0 ||
       m_pLocalhostNode != OzmVFSNetwork_c::GetLocalhostNode()) {
     pPacket->Release();
     return -1;
@@ -300,6 +339,10 @@ void OzmVFSCommThread_c::HandleHostPacket(OzmVFSNetworkNode *pSender, OzmVFSNetw
       OzmVFSNodeInfoPacket oInfo;
       oInfo.InitFromHost(rHost);
       pSender = NewPeerNode(oInfo, pCache, "BugHunt[4]");
+      if (!pSender) {
+        pPacket->Release();
+        return;
+      }
       m_nLastSync = 0;
     }
     if (!pOrigin) pOrigin = FindNode(rHost._nOzmAppID);
@@ -337,6 +380,10 @@ void OzmVFSCommThread_c::HandleNodeInfo(OzmVFSNetworkNode *pSender, OzmVFSNetwor
       return;
     }
     pSender = NewPeerNode(rInfo, pCache, "BUGHUNT[6]");
+    if (!pSender) {
+      pPacket->Release();
+      return;
+    }
     if (!pOrigin) pOrigin = FindNode(nOriginID);
   }
 
@@ -401,6 +448,31 @@ void OzmVFSCommThread_c::HandleNodeInfo(OzmVFSNetworkNode *pSender, OzmVFSNetwor
 
 void OzmVFSCommThread_c::Synchronise(OzmVFSNetworkNode *pNode)
 {
+  // Depth first without recursion. Serving a node may re-route or destroy nodes elsewhere, so the nodes
+  // still to be served are kept by id and looked up when their turn comes.
+  SynchroniseChildren(pNode);
+  std::vector<int64_t> lPending;
+  auto pushChildren = [&](OzmVFSNetworkNode *pParent) {
+    for (int32_t i = pParent->GetChildCount() - 1; i >= 0; --i) {
+      OzmVFSNetworkNode *pChild = pParent->GetChild(i);
+      if (pChild->GetAppID() > 0)
+        lPending.push_back(pChild->GetAppID());
+      else // an access point never heard from has no children of its own
+        pChild->uLastSyncNodeInfoID = pChild->oNodeInfo._uNodeInfoID;
+    }
+  };
+  pushChildren(pNode);
+  while (!lPending.empty()) {
+    OzmVFSNetworkNode *pNext = FindNode(lPending.back());
+    lPending.pop_back();
+    if (!pNext) continue;
+    SynchroniseChildren(pNext);
+    pushChildren(pNext);
+  }
+}
+
+void OzmVFSCommThread_c::SynchroniseChildren(OzmVFSNetworkNode *pNode)
+{
   const uint32_t uNodeInfoID =
       pNode == m_pLocalhostNode ? GetLocalhostNodeInfoID() : pNode->oNodeInfo._uNodeInfoID;
   const bool isOwnChange = uNodeInfoID != pNode->uLastSyncNodeInfoID;
@@ -440,6 +512,4 @@ void OzmVFSCommThread_c::Synchronise(OzmVFSNetworkNode *pNode)
     }
     ++i;
   }
-  for (int32_t i = 0; i < pNode->GetChildCount(); ++i)
-    Synchronise(pNode->GetChild(i));
 }

@@ -1,9 +1,5 @@
 #include "2_OzmVFS/OzmVFSMessageThread.h"
 
-#include <time.h>
-
-#include <cstdint>
-
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmLog.h"
 #include "2_Misc/OzmMem.h"
@@ -12,6 +8,11 @@
 #include "2_OzmVFS/OzmVFSPtrArray.h"
 #include "2_OzmVFS/OzmVFSThreadManager.h"
 #include "3_Collections/OzmBLOBData.h"
+
+#include <time.h>
+
+#include <cstdint>
+#include <vector>
 
 #define OZM_SOURCE "2_OzmVFS\\OzmVFSMessageThread"
 
@@ -71,15 +72,20 @@ struct RouteTable_s
     *pRoute = {uLocal, nThreadID, nAppID, pThread};
     lRoutes.Push(pRoute);
   }
-  // Depth first below the localhost node: one remote route per published thread.
+  // Depth first below the localhost node, without recursion: one remote route per published thread.
   void AddRemote(const OzmVFSNetworkNode &rNode)
   {
-    for (int32_t i = 0; i < rNode.GetChildCount(); ++i) {
-      const OzmVFSNetworkNode &rChild = *rNode.GetChild(i);
+    std::vector<const OzmVFSNetworkNode *> lPending;
+    for (int32_t i = rNode.GetChildCount() - 1; i >= 0; --i)
+      lPending.push_back(rNode.GetChild(i));
+    while (!lPending.empty()) {
+      const OzmVFSNetworkNode &rChild = *lPending.back();
+      lPending.pop_back();
       const OzmVFSNodeInfoPacket &rInfo = rChild.oNodeInfo;
       for (uint32_t t = 0; t < rInfo._nThreadCount && t < kOzmVFSPacket_MaxThreads; ++t)
         Add(0, rInfo._anThreadID[t], rChild.GetAppID(), nullptr);
-      AddRemote(rChild);
+      for (int32_t i = rChild.GetChildCount() - 1; i >= 0; --i)
+        lPending.push_back(rChild.GetChild(i));
     }
   }
 

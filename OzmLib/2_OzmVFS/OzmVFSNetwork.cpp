@@ -1,11 +1,12 @@
 #include "2_OzmVFS/OzmVFSNetwork.h"
 
-#include <cstring>
-
 #include "2_Misc/OzmDebug.h"
 #include "2_OzmVFS/OzmVFSPacketCache.h"
 #include "2_OzmVFS/OzmVFSSocket.h"
 #include "2_OzmVFS/OzmVFSTime.h"
+
+#include <cstring>
+#include <vector>
 
 #define OZM_SOURCE "2_OzmVFS\\OzmVFSNetwork"
 
@@ -68,32 +69,42 @@ void RemoveNeighbour(OzmVFSNodeInfoPacket &rInfo, int64_t nAppID)
     }
 }
 
-// Children in order first, then each child's subtree in order.
-template <typename Match> OzmVFSNetworkNode *Search(const OzmVFSNetworkNode &rNode, const Match &fnMatch)
+// Children in order first, then each child's subtree in order; without recursion, so that no tree is too
+// deep to walk.
+template <typename Match> OzmVFSNetworkNode *Search(const OzmVFSNetworkNode &rRoot, const Match &fnMatch)
 {
-  const int32_t nCount = rNode.GetChildCount();
-  for (int32_t i = 0; i < nCount; ++i)
-    if (fnMatch(*rNode.GetChild(i))) return rNode.GetChild(i);
-  for (int32_t i = 0; i < nCount; ++i)
-    if (OzmVFSNetworkNode *pFound = Search(*rNode.GetChild(i), fnMatch)) return pFound;
+  std::vector<const OzmVFSNetworkNode *> lPending{&rRoot};
+  while (!lPending.empty()) {
+    const OzmVFSNetworkNode &rNode = *lPending.back();
+    lPending.pop_back();
+    const int32_t nCount = rNode.GetChildCount();
+    for (int32_t i = 0; i < nCount; ++i)
+      if (fnMatch(*rNode.GetChild(i))) return rNode.GetChild(i);
+    for (int32_t i = nCount - 1; i >= 0; --i)
+      lPending.push_back(rNode.GetChild(i));
+  }
   return nullptr;
 }
 
-OzmVFSNetworkNode *SearchRoute(const OzmVFSNetworkNode &rNode, const OzmVFSNetworkNode *pTarget,
+// The same walk over the nodes that are not skipped: the target and the node of the excluded id are
+// passed by, with their subtrees.
+OzmVFSNetworkNode *SearchRoute(const OzmVFSNetworkNode &rRoot, const OzmVFSNetworkNode *pTarget,
                                int64_t nExcludedAppID)
 {
-  const int32_t nCount = rNode.GetChildCount();
   auto isSkipped = [&](const OzmVFSNetworkNode *p) {
     return p == pTarget || (nExcludedAppID != 0 && p->GetAppID() == nExcludedAppID);
   };
-  for (int32_t i = 0; i < nCount; ++i) {
-    OzmVFSNetworkNode *p = rNode.GetChild(i);
-    if (!isSkipped(p) && HasNeighbour(p->oNodeInfo, pTarget->GetAppID())) return p;
-  }
-  for (int32_t i = 0; i < nCount; ++i) {
-    OzmVFSNetworkNode *p = rNode.GetChild(i);
-    if (isSkipped(p)) continue;
-    if (OzmVFSNetworkNode *pFound = SearchRoute(*p, pTarget, nExcludedAppID)) return pFound;
+  std::vector<const OzmVFSNetworkNode *> lPending{&rRoot};
+  while (!lPending.empty()) {
+    const OzmVFSNetworkNode &rNode = *lPending.back();
+    lPending.pop_back();
+    const int32_t nCount = rNode.GetChildCount();
+    for (int32_t i = 0; i < nCount; ++i) {
+      OzmVFSNetworkNode *p = rNode.GetChild(i);
+      if (!isSkipped(p) && HasNeighbour(p->oNodeInfo, pTarget->GetAppID())) return p;
+    }
+    for (int32_t i = nCount - 1; i >= 0; --i)
+      if (!isSkipped(rNode.GetChild(i))) lPending.push_back(rNode.GetChild(i));
   }
   return nullptr;
 }
@@ -114,8 +125,21 @@ OzmVFSNetworkNode::OzmVFSNetworkNode(const OzmVFSNodeInfoPacket &rNodeInfo, uint
 
 OzmVFSNetworkNode::~OzmVFSNetworkNode()
 {
-  while (GetChildCount() > 0) {
-    std::unique_ptr<OzmVFSNetworkNode> pChild(RemoveChild(GetChild(0)));
+  // The whole subtree is unlinked first, then destroyed deepest first: each node goes without children,
+  // so no depth of the tree makes the destruction recurse.
+  std::vector<OzmVFSNetworkNode *> lBelow;
+  auto unlinkChildren = [&](OzmVFSNetworkNode &rNode) {
+    while (rNode.GetChildCount() > 0) {
+      lBelow.push_back(rNode.GetChild(0));
+      rNode.UnlinkAt(0);
+    }
+  };
+  unlinkChildren(*this);
+  for (size_t i = 0; i < lBelow.size(); ++i)
+    unlinkChildren(*lBelow[i]);
+  while (!lBelow.empty()) {
+    std::unique_ptr<OzmVFSNetworkNode> pChild(lBelow.back());
+    lBelow.pop_back();
   }
   OzmVFSPacketCacheList::Delete(pPacketCache);
   pPacketCache = nullptr;
@@ -165,6 +189,16 @@ OzmVFSNetworkNode *OzmVFSNetworkNode::FindByAppID(int64_t nAppID, int64_t nThrea
   return Search(*this, [&](const OzmVFSNetworkNode &r) {
     return (nAppID != 0 && r.GetAppID() == nAppID) || (nThreadID != 0 && HasThread(r.oNodeInfo, nThreadID));
   });
+}
+
+int32_t OzmVFSNetworkNode::CountBelow() const
+{
+  int32_t nCount = 0;
+  Search(*this, [&](const OzmVFSNetworkNode &) {
+    ++nCount;
+    return false;
+  });
+  return nCount;
 }
 
 OzmVFSNetworkNode *OzmVFSNetworkNode::FindByPacketCache(const OzmVFSPacketCache *pCache) const

@@ -38,7 +38,7 @@ public:
   // the TCP and UDP addresses from its host name, address text and ports. Texts without terminator and
   // list counts beyond their arrays are cut.
   OzmVFSNetworkNode(const OzmVFSNodeInfoPacket &rNodeInfo, uint32_t uFlags);
-  // Destroys the subtree (depth first), deletes the packet cache (and its socket) from the global list.
+  // Destroys the subtree (deepest first), deletes the packet cache (and its socket) from the global list.
   ~OzmVFSNetworkNode();
   OzmVFSNetworkNode(const OzmVFSNetworkNode &) = delete;
   OzmVFSNetworkNode &operator=(const OzmVFSNetworkNode &) = delete;
@@ -56,8 +56,9 @@ public:
   OzmVFSNetworkNode *RemoveChild(OzmVFSNetworkNode *pChild);
 
   // Searches below this node: its children in order first, then each child's subtree in order. The
-  // node itself is never a result. A zero id matches nothing.
+  // node itself is never a result. A zero id matches nothing. Walks never recurse, whatever the depth.
   OzmVFSNetworkNode *FindByAppID(int64_t nAppID, int64_t nThreadID) const;
+  int32_t CountBelow() const; // the nodes of the subtree, this one not counted
   OzmVFSNetworkNode *FindByPacketCache(const OzmVFSPacketCache *pCache) const;
   OzmVFSNetworkNode *FindByAddress(const NetworkAddress &rAddress) const; // on the TCP address
   // A node with the published TCP port and either the same non-empty host name or the same non-empty

@@ -235,7 +235,7 @@ public:
   uint32_t _uAvailable = 0;        // built: the packet size; receiving: bytes received so far
   uint32_t _uSent = 0;             // bytes written to the socket
   uint32_t _uFlags = 0;            // kForwarded
-  int64_t _nQueuedAt = 0;          // seconds; first parked for lack of a route, 0 when never
+  int64_t _nQueuedAt = 0;          // seconds; first parked for lack of a route or held, 0 when never
   uint32_t _uHeaderRecvCalls = 0;  // statistics only
   uint32_t _uBodyRecvCalls = 0;    // statistics only
   uint32_t _uPayloadSendCalls = 0; // statistics only

@@ -1,14 +1,16 @@
 #include "2_OzmVFS/OzmVFSPacketCache.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-
 #include "2_Misc/OzmLog.h"
 #include "2_OzmVFS/OzmVFSPacket.h"
 #include "2_OzmVFS/OzmVFSSocket.h"
 #include "2_OzmVFS/OzmVFSTime.h"
 #include "linux/OzmLinuxSockets.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -47,6 +49,23 @@ struct CacheList_s
   OzmVFSPtrArray_tc<OzmVFSPacketCache> lCaches;
 };
 
+std::atomic<int64_t> g_nReceiveBudget{OzmVFSPacketCache::kDefaultReceiveBudget};
+std::atomic<int64_t> g_nReceiveCharged{0};
+
+// Held packets at the head of the list queued at or before nOldestSecond go; the list is in holding order.
+int32_t ExpireList(OzmPtrList &rList, int64_t nOldestSecond)
+{
+  int32_t nExpired = 0;
+  while (OzmPtrListNode_s *p = rList.GetHead()) {
+    OzmVFSPacketWrapper_c *pPacket = static_cast<OzmVFSPacketWrapper_c *>(p->pData);
+    if (pPacket->_nQueuedAt > nOldestSecond) break;
+    rList.RemoveHead();
+    pPacket->Release();
+    ++nExpired;
+  }
+  return nExpired;
+}
+
 CacheList_s &Caches()
 {
   static CacheList_s s_oList;
@@ -59,14 +78,42 @@ OzmVFSPacketCache::OzmVFSPacketCache(int64_t nOpenerIDArg, int64_t nPeerIDArg)
     : nOpenerID(nOpenerIDArg), nPeerID(nPeerIDArg)
 {}
 
-OzmVFSPacketCache::~OzmVFSPacketCache()
+void OzmVFSPacketCache::SetReceiveBudget(int64_t nBytes)
+{
+  g_nReceiveBudget.store(nBytes > 0 ? nBytes : kDefaultReceiveBudget, std::memory_order_relaxed);
+}
+
+int64_t OzmVFSPacketCache::GetReceiveBudget()
+{
+  return g_nReceiveBudget.load(std::memory_order_relaxed);
+}
+
+int64_t OzmVFSPacketCache::GetReceiveCharged()
+{
+  return g_nReceiveCharged.load(std::memory_order_relaxed);
+}
+
+void OzmVFSPacketCache::Charge(int64_t nBytes)
+{
+  if (nBytes == 0) return; // most packets fit their first buffer: no shared counter is touched
+  m_nCharged += nBytes;
+  g_nReceiveCharged.fetch_add(nBytes, std::memory_order_relaxed);
+}
+
+void OzmVFSPacketCache::DropIncoming(bool isAbandoned)
 {
   if (pIncoming) {
-    // Another cache may be forwarding it while it arrives; it will never be completed now.
-    if (!IsIncomingComplete()) pIncoming->_uFlags |= kOzmVFSPacket_Abandoned;
+    if (isAbandoned) pIncoming->_uFlags |= kOzmVFSPacket_Abandoned;
     pIncoming->Release();
     pIncoming = nullptr;
   }
+  Charge(-m_nCharged);
+}
+
+OzmVFSPacketCache::~OzmVFSPacketCache()
+{
+  // Another cache may be forwarding it while it arrives; it will never be completed now.
+  DropIncoming(pIncoming && !IsIncomingComplete());
   ReleaseAll(lOutbox);
   ReleaseAll(lHeldReplies);
   ReleaseAll(lHeldReceipts);
@@ -77,6 +124,7 @@ void OzmVFSPacketCache::BindSocket(OzmVFSSocket_c *pNewSocket)
 {
   if (pSocket.get() != pNewSocket) pSocket.reset(pNewSocket);
   hSocket = pSocket ? pSocket->GetHandle() : -1;
+  nBoundAt = OzmTime_NowLocal();
 }
 
 uint16_t OzmVFSPacketCache::NextSequence()
@@ -91,7 +139,7 @@ bool OzmVFSPacketCache::Refuse(OzmVFSPacketWrapper_c *pPacket, const char *szLis
   ++nRefusedPackets;
   if (!m_isRefusing) {
     m_isRefusing = true;
-    OzmLog_c::Message(5, kSource, "Packet refused: %s of connection to %lld is full (%llu refused so far)",
+    OzmLog_c::Message(5, kSource, "Packet refused: %s of connection to %lld is full (%llu refused so far)\n",
                       szList, (long long)nPeerID, (unsigned long long)nRefusedPackets);
   }
   pPacket->Release();
@@ -126,6 +174,7 @@ bool OzmVFSPacketCache::Enqueue(OzmVFSPacketWrapper_c *pPacket, bool isRelaying)
         lHeldReceipts.Unlink(pHeld);
         lOutbox.AddTail(pPacket);
       } else {
+        pPacket->_nQueuedAt = OzmTime_NowLocal() / OZMTIME_MS_PER_SECOND;
         lHeldReplies.AddTail(pPacket);
       }
       return true;
@@ -140,6 +189,7 @@ bool OzmVFSPacketCache::Enqueue(OzmVFSPacketWrapper_c *pPacket, bool isRelaying)
         lHeldReplies.Unlink(pHeld);
         pPacket->Release();
       } else {
+        pPacket->_nQueuedAt = OzmTime_NowLocal() / OZMTIME_MS_PER_SECOND;
         lHeldReceipts.AddTail(pPacket);
       }
       return true;
@@ -165,15 +215,21 @@ bool OzmVFSPacketCache::HasCompletePacket() const
   return IsIncomingComplete();
 }
 
+int64_t OzmVFSPacketCache::GetIncomingSince() const
+{
+  return pIncoming && pIncoming->_uAvailable > 0 ? m_nIncomingSince : 0;
+}
+
+int32_t OzmVFSPacketCache::ExpireHeld(int64_t nOldestSecond)
+{
+  return ExpireList(lHeldReceipts, nOldestSecond) + ExpireList(lHeldReplies, nOldestSecond);
+}
+
 int32_t OzmVFSPacketCache::ReadFailed(const char *szContext, int32_t nCode)
 {
   pSocket->SetError(szContext, nCode);
   // Whatever came so far cannot be used; a forwarding cache must not wait for the rest.
-  if (pIncoming) {
-    pIncoming->_uFlags |= kOzmVFSPacket_Abandoned;
-    pIncoming->Release();
-    pIncoming = nullptr;
-  }
+  DropIncoming(true);
   return -1;
 }
 
@@ -190,11 +246,10 @@ int32_t OzmVFSPacketCache::FinishIncoming()
     if (uMarker == kLocalObjectMarker) {
       ++nRefusedLocalObjects;
       OzmLog_c::Message(
-          4, kSource, "Packet refused: data from %lld carries a local object record (target thread %lld)",
+          4, kSource, "Packet refused: data from %lld carries a local object record (target thread %lld)\n",
           (long long)pIncoming->_oHeader._nOzmAppID, (long long)pIncoming->_oHeader._nTargetOzmThreadID);
       // The whole packet was read, so the stream goes on; a relay already sending it keeps its reference.
-      pIncoming->Release();
-      pIncoming = nullptr;
+      DropIncoming(false);
       return 1;
     }
   }
@@ -206,17 +261,37 @@ uint32_t OzmVFSPacketCache::GetIncomingPayloadBuffer() const
   return pIncoming && pIncoming->_pBody ? m_uIncomingPayloadBuffer : 0;
 }
 
-void OzmVFSPacketCache::GrowIncomingPayload()
+bool OzmVFSPacketCache::GrowIncomingPayload()
 {
   OzmVFSDataPacket &rData = *static_cast<OzmVFSDataPacket *>(pIncoming->_pBody);
   const uint64_t uReceived = pIncoming->_uAvailable - kOzmVFSPacket_HeaderSize;
   // Bytes the socket holds already have arrived as well: taken in one step, they cost one copy at most.
   const uint64_t uWaiting = (uint64_t)std::max<int64_t>(pSocket->GetBytesAvailable(), 0);
-  const uint64_t uBuffer =
+  uint64_t uBuffer =
       std::min<uint64_t>(std::max<uint64_t>(2 * (uint64_t)m_uIncomingPayloadBuffer, uReceived + uWaiting),
                          rData.GetPayloadLength());
-  rData._pPayload = static_cast<uint8_t *>(OzmMem_ReAllocFn(rData._pPayload, uBuffer));
+  // What the budget has room for; the grown buffer must at least take one more byte.
+  const int64_t nRoom = GetReceiveBudget() - GetReceiveCharged();
+  const int64_t nCharge = (int64_t)uBuffer - kFirstPayloadBuffer - m_nCharged;
+  if (nCharge > nRoom) uBuffer = (uint64_t)std::max<int64_t>((int64_t)uBuffer - (nCharge - nRoom), 0);
+  if (uBuffer <= m_uIncomingPayloadBuffer) {
+    OzmLog_c::Message(4, kSource,
+                      "Packet refused: receive memory budget of %lld bytes in use (data from %lld)\n",
+                      (long long)GetReceiveBudget(), (long long)pIncoming->_oHeader._nOzmAppID);
+    return false;
+  }
+  // The heap's own call, so that a refusal comes back here instead of ending the process; the payload is
+  // freed with OzmMem_FreeFn, which hands it back to the same heap.
+  void *pGrown = realloc(rData._pPayload, uBuffer);
+  if (!pGrown) {
+    OzmLog_c::Message(4, kSource, "Packet refused: no memory for %llu bytes of data from %lld\n",
+                      (unsigned long long)uBuffer, (long long)pIncoming->_oHeader._nOzmAppID);
+    return false;
+  }
+  rData._pPayload = static_cast<uint8_t *>(pGrown);
   m_uIncomingPayloadBuffer = (uint32_t)uBuffer;
+  Charge(std::max<int64_t>((int64_t)uBuffer - kFirstPayloadBuffer, 0) - m_nCharged);
+  return true;
 }
 
 int32_t OzmVFSPacketCache::ReadStep()
@@ -238,6 +313,7 @@ int32_t OzmVFSPacketCache::ReadStep()
     ++rIn._uHeaderRecvCalls;
     if (n == 0) return ReadFailed("Read failed, connection reset by other side", nCode);
     if (n < 0) return nCode == kOzmWSAEWOULDBLOCK ? 1 : ReadFailed("Read failed", nCode);
+    if (rIn._uAvailable == 0) m_nIncomingSince = OzmTime_NowLocal();
     rIn._uAvailable += (uint32_t)n;
     m_uBytesMoved += (uint64_t)n;
     nLastActivity = OzmTime_NowLocal();
@@ -267,7 +343,8 @@ int32_t OzmVFSPacketCache::ReadStep()
   uint32_t uLength;
   if (uType == eOzmVFSPacket_Data) {
     const uint32_t uReceived = rIn._uAvailable - kOzmVFSPacket_HeaderSize;
-    if (uReceived == m_uIncomingPayloadBuffer) GrowIncomingPayload();
+    if (uReceived == m_uIncomingPayloadBuffer && !GrowIncomingPayload())
+      return ReadFailed("Read failed, no memory for the packet", 0);
     pTarget = static_cast<OzmVFSDataPacket *>(rIn._pBody)->_pPayload + uReceived;
     uLength = m_uIncomingPayloadBuffer - uReceived;
   } else {
@@ -400,6 +477,7 @@ OzmVFSPacketWrapper_c *OzmVFSPacketCache::TakeReceivedPacket()
   if (!IsIncomingComplete()) return nullptr;
   OzmVFSPacketWrapper_c *pPacket = pIncoming;
   pIncoming = nullptr;
+  Charge(-m_nCharged); // the packet is delivered: it is no longer arriving
   return pPacket;
 }
 

@@ -8,7 +8,9 @@
 // than the type's record or the payload limit), and the whole packet when it is complete. A refused
 // packet breaks the connection, since the stream cannot be trusted past it. A data payload's buffer
 // grows with the bytes that have arrived, not with the size the header announces: a peer that announces
-// the largest payload and sends little makes this instance hold little.
+// the largest payload and sends little makes this instance hold little. The buffers of payloads still
+// arriving share one process-wide budget: growth that would go past it, or that the heap refuses,
+// refuses the packet and breaks its connection (never the process).
 //
 // Every cache lives in the global packet-cache list (OzmVFSPacketCacheList), which owns it. Caches,
 // the list and the packets they hold belong to the communication thread: nothing here is locked.
@@ -38,6 +40,14 @@ public:
   // The first buffer of an incoming data payload (or the whole payload, when smaller). It then grows to
   // at least twice its size, or to what the socket holds already, up to the payload's size.
   static constexpr uint32_t kFirstPayloadBuffer = 64u << 10;
+  static constexpr int64_t kDefaultReceiveBudget = 1ll << 30;
+
+  // Bytes that the payload buffers of packets still arriving may hold together, over every cache of the
+  // process (a buffer's first kFirstPayloadBuffer bytes are not drawn from it: the connection caps bound
+  // those). Set by the communication thread from its settings.
+  static void SetReceiveBudget(int64_t nBytes);
+  static int64_t GetReceiveBudget();
+  static int64_t GetReceiveCharged(); // drawn from the budget now
 
   OzmVFSPacketCache(int64_t nOpenerID, int64_t nPeerID); // use OzmVFSPacketCacheList::Create
   ~OzmVFSPacketCache(); // releases every queued packet; the socket goes with the cache
@@ -72,6 +82,11 @@ public:
   // Bytes of the payload buffer of the incoming data packet (its payload size once complete); 0 before
   // its header is in and for the other types.
   uint32_t GetIncomingPayloadBuffer() const;
+  // Local time in ms when the first byte of the packet now arriving came; 0 when none is arriving.
+  int64_t GetIncomingSince() const;
+  // Releases held replies and receipts queued at or before nOldestSecond (local time, seconds): a peer
+  // that never answers them would keep them for ever. Answers how many went.
+  int32_t ExpireHeld(int64_t nOldestSecond);
 
   OzmPtrList lOutbox;       // OzmVFSPacketWrapper_c *; the head is being written
   OzmPtrList lHeldReplies;  // replies waiting for their receipt
@@ -82,6 +97,7 @@ public:
   int64_t nOpenerID;                       // application id of the instance that opened the connection
   int64_t nPeerID;                         // application id of the other side
   int64_t nLastActivity = 0;               // local time in ms of the last byte read or written
+  int64_t nBoundAt = 0;                    // local time in ms when the socket was bound
   uint32_t uState = 0;                     // kClosing
   uint32_t uSequence = 1;                  // next _uSequence; its low 16 bits are used, never 0
   uint64_t nRefusedPackets = 0;            // refused by a cap
@@ -91,12 +107,16 @@ private:
   bool IsIncomingComplete() const;
   int32_t ReadFailed(const char *szContext, int32_t nCode); // records, drops the incoming packet, -1
   int32_t FinishIncoming();                                 // checks the complete packet
-  void GrowIncomingPayload();                               // the incoming payload's buffer is full
+  bool GrowIncomingPayload();          // the incoming payload's buffer is full; false when refused (recorded)
+  void DropIncoming(bool isAbandoned); // releases the incoming packet and its budget
+  void Charge(int64_t nBytes);         // budget drawn (or given back) by the incoming payload's buffer
   uint16_t NextSequence();
   bool Refuse(OzmVFSPacketWrapper_c *pPacket, const char *szList); // releases, counts, logs once a burst
 
   uint64_t m_uBytesMoved = 0;            // read and written; ReadWrite's measure of progress
   uint32_t m_uIncomingPayloadBuffer = 0; // bytes of the incoming data payload's buffer
+  int64_t m_nCharged = 0;                // of it, drawn from the receive budget
+  int64_t m_nIncomingSince = 0;          // ms; first byte of the incoming packet
   bool m_isRefusing = false;             // within a burst of refusals; cleared by the next packet taken
 };
 

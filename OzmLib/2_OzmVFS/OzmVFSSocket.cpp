@@ -325,7 +325,7 @@ int64_t OzmVFSSocket_c::SendTo(const NetworkAddress &rRemote, const void *pBytes
   return nSent;
 }
 
-int64_t OzmVFSSocket_c::ReceiveFrom(void *pBuffer, int64_t nSize)
+int64_t OzmVFSSocket_c::ReceiveFrom(void *pBuffer, int64_t nSize, sockaddr_in *pFrom)
 {
   if (!pBuffer || nSize <= 0) return -1;
   sockaddr_in oFrom{};
@@ -337,6 +337,7 @@ int64_t OzmVFSSocket_c::ReceiveFrom(void *pBuffer, int64_t nSize)
                  &nFromLength);
   while (n < 0 && errno == EINTR);
   if (n < 0) return ozm::GetLastSocketError() == kOzmWSAECONNRESET ? 0 : -1;
+  if (pFrom) *pFrom = oFrom;
   return n == nSize ? nSize : -1;
 }
 

@@ -60,8 +60,8 @@ public:
   // 0 or less). Answers the bytes sent.
   int64_t SendTo(const NetworkAddress &rRemote, const void *pBytes, int64_t nLength, int32_t nTimeoutSeconds);
   // One datagram: nSize when exactly nSize bytes came (a shorter or longer one is -1), 0 on a
-  // connection-reset error, -1 otherwise.
-  int64_t ReceiveFrom(void *pBuffer, int64_t nSize);
+  // connection-reset error, -1 otherwise. pFrom (may be null) gets the sender's socket address.
+  int64_t ReceiveFrom(void *pBuffer, int64_t nSize, sockaddr_in *pFrom = nullptr);
   // The pending error (0 none); 1 without a handle, -1 when it cannot be read.
   int32_t GetPendingError();
   int64_t GetBytesAvailable(); // 0 on failure

@@ -245,14 +245,20 @@ TEST(OzmVFSCommThreadProtocol, HostPacketByDatagramMakesAUdpNodeAnsweredOverItsO
 {
   UnstartedComm_s oComm;
   OzmVFSCommThread_c &rComm = *oComm.pComm;
-  OzmVFSSocket_c oListener(NetworkAddress(nullptr, 0, "127.0.0.1"));
+  // Only an instance port is connected to: one of a loopback address of its own, which no instance of
+  // the serial tests binds.
+  OzmVFSSocket_c oListener(NetworkAddress(nullptr, 5853, "127.0.0.77"));
   ASSERT_TRUE(oListener.Listen(5));
   const uint16_t nPort = (uint16_t)OzmTest::PortOf(oListener);
   const uint32_t uNodeInfoID = oComm.Local().oNodeInfo._uNodeInfoID;
+  auto hostPacket = [&](uint16_t uSubType) {
+    OzmVFSHostPacket o = HostPacket(uSubType, 900, 0, kNetwork, nPort);
+    strcpy(o._azHostName, "127.0.0.77");
+    strcpy(o._azIPAddress, "127.0.0.77");
+    return o;
+  };
 
-  EXPECT_EQ(rComm.Dispatch(WrapRecord(HostPacket(eOzmVFSSubType_RequestNodeInfo, 900, 0, kNetwork, nPort)),
-                           nullptr),
-            0);
+  EXPECT_EQ(rComm.Dispatch(WrapRecord(hostPacket(eOzmVFSSubType_RequestNodeInfo)), nullptr), 0);
   OzmVFSNetworkNode *pNode = oComm.Local().FindByAppID(900, 0);
   ASSERT_NE(pNode, nullptr);
   EXPECT_EQ(pNode->uFlags, OzmVFSNetworkNode::UDP);
@@ -291,7 +297,7 @@ TEST(OzmVFSCommThreadProtocol, HostPacketByDatagramMakesAUdpNodeAnsweredOverItsO
   EXPECT_EQ(oHeader._nTargetOzmThreadID, 100);
 
   // An announcement whose counter is already known gets no answer.
-  rComm.Dispatch(WrapRecord(HostPacket(eOzmVFSSubType_Announcement, 900, 0, kNetwork, nPort)), nullptr);
+  rComm.Dispatch(WrapRecord(hostPacket(eOzmVFSSubType_Announcement)), nullptr);
   EXPECT_TRUE(rCache.lOutbox.IsEmpty());
   EXPECT_EQ(oServer.GetBytesAvailable(), 0);
 

@@ -1,5 +1,11 @@
 #include "2_OzmVFS/OzmVFSNetwork.h"
 
+#include "2_Misc/OzmDebug.h"
+#include "2_OzmVFS/OzmVFSPacketCache.h"
+#include "2_OzmVFS/OzmVFSSocket.h"
+#include "5_ProxyInterface/OzmFatalException.h"
+#include "common/OzmTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,15 +13,10 @@
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "2_Misc/OzmDebug.h"
-#include "2_OzmVFS/OzmVFSPacketCache.h"
-#include "2_OzmVFS/OzmVFSSocket.h"
-#include "5_ProxyInterface/OzmFatalException.h"
-#include "common/OzmTestSupport.h"
 
 #define OZM_TEST_SOURCE "tests\\OzmVFSNetworkTest"
 
@@ -277,6 +278,27 @@ TEST(OzmVFSNetworkNode, DestroyingANodeTakesItsSubtreeAndCaches)
   EXPECT_EQ(OzmVFSPacketCacheList::GetCount(), 50);
   delete pRoot;
   EXPECT_EQ(OzmVFSPacketCacheList::GetCount(), 0);
+}
+
+// A chain far deeper than any stack would take recursively: searches, counts and destruction walk it
+// without recursion.
+TEST(OzmVFSNetworkNode, ChainsOfAnyDepthAreWalkedAndDestroyedWithoutRecursion)
+{
+  constexpr int64_t kDepth = 100000;
+  OzmVFSNodeInfoPacket oInfo = Info(1, "root", "10.0.0.1");
+  auto pRoot = std::make_unique<OzmVFSNetworkNode>(oInfo, 3u);
+  OzmVFSNetworkNode *pLast = pRoot.get();
+  for (int64_t i = 2; i <= kDepth; ++i) {
+    oInfo._nOzmAppID = i;
+    OzmVFSNetworkNode *pNode = new OzmVFSNetworkNode(oInfo, OzmVFSNetworkNode::TCP_INDIRECT);
+    pLast->AddChild(pNode);
+    pLast = pNode;
+  }
+  EXPECT_EQ(pRoot->CountBelow(), kDepth - 1);
+  EXPECT_EQ(pRoot->FindByAppID(kDepth, 0), pLast);
+  EXPECT_EQ(pRoot->FindByPacketCache(reinterpret_cast<const OzmVFSPacketCache *>(&oInfo)), nullptr);
+  EXPECT_EQ(pRoot->FindAlternativeRoute(pLast), nullptr);
+  pRoot.reset();
 }
 
 TEST(OzmVFSNetwork, AccessPointsAreAddedOnceAndNeverForThisInstance)

@@ -1,16 +1,16 @@
 #include "2_OzmVFS/OzmVFSPacketCache.h"
 
-#include <gtest/gtest.h>
+#include "2_OzmVFS/OzmVFSPacket.h"
+#include "2_OzmVFS/OzmVFSTime.h"
+#include "OzmVFSSocketTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <malloc.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include "2_OzmVFS/OzmVFSPacket.h"
-#include "OzmVFSSocketTestSupport.h"
 
 using OzmTest::LoopbackPair;
 using OzmTest::WaitReady;
@@ -94,6 +94,37 @@ TEST(OzmVFSPacketCacheLimits, HeldReceiptsStopAtTheirCapAndAMatchingReplyStillPa
   EXPECT_EQ((uint32_t)pCache->lHeldReceipts.GetCount(), OzmVFSPacketCache::kHardMaxHeld);
   EXPECT_EQ(pCache->nRefusedPackets, 1u);
   EXPECT_TRUE(pCache->lOutbox.IsEmpty());
+  OzmVFSPacketCacheList::Delete(pCache);
+}
+
+// Receipts for replies that never come, and replies whose receipt never comes, are given up once they are
+// older than the time-out; younger ones and the pairing stay as they were.
+TEST(OzmVFSPacketCacheLimits, HeldReceiptsAndRepliesExpire)
+{
+  OzmVFSPacketCache *pCache = OzmVFSPacketCacheList::Create(kAppA, kAppB);
+  for (int64_t i = 1; i <= 3; ++i)
+    ASSERT_TRUE(pCache->Enqueue(SystemPacket(eOzmVFSSubType_Reply, i), false));
+  OzmVFSDataPacket *pData = new OzmVFSDataPacket;
+  pData->Init(1, 2, kAppA, 17, kAppA, kAppB, 321, 0, kAppA, 0, nullptr, 0, nullptr);
+  pData->_uSubType = eOzmVFSSubType_Reply;
+  pData->_nArg0 = 99;
+  OzmVFSPacketWrapper_c *pReply = new OzmVFSPacketWrapper_c(*pData, pData);
+  pReply->AddRef();
+  ASSERT_TRUE(pCache->Enqueue(pReply, false));
+  ASSERT_EQ(pCache->lHeldReceipts.GetCount(), 3);
+  ASSERT_EQ(pCache->lHeldReplies.GetCount(), 1);
+
+  const int64_t nNow = OzmTime_NowLocal() / OZMTIME_MS_PER_SECOND;
+  EXPECT_EQ(pCache->ExpireHeld(nNow - 60), 0) << "held for less than a minute";
+  static_cast<OzmVFSPacketWrapper_c *>(pCache->lHeldReceipts.GetHead()->pData)->_nQueuedAt = nNow - 120;
+  EXPECT_EQ(pCache->ExpireHeld(nNow - 60), 1) << "the oldest receipt";
+  EXPECT_EQ(pCache->lHeldReceipts.GetCount(), 2);
+  EXPECT_EQ(pCache->ExpireHeld(nNow), 3) << "every one held up to now";
+  EXPECT_TRUE(pCache->lHeldReceipts.IsEmpty());
+  EXPECT_TRUE(pCache->lHeldReplies.IsEmpty());
+  // A receipt for an expired reply is held again, as any other.
+  ASSERT_TRUE(pCache->Enqueue(SystemPacket(eOzmVFSSubType_Reply, 99), false));
+  EXPECT_EQ(pCache->lHeldReceipts.GetCount(), 1);
   OzmVFSPacketCacheList::Delete(pCache);
 }
 

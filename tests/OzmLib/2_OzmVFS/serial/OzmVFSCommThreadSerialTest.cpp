@@ -3,30 +3,35 @@
 // process (the child test at the end), with its own work folder and boot file; it always ends (alarm,
 // and the parent kills it when a test is done with it).
 
-#include <gtest/gtest.h>
+#include "2_OzmVFS/OzmVFSCommThread.h"
 
+#include "../OzmVFSCommThreadTestSupport.h"
+#include "../OzmVFSSocketTestSupport.h"
+#include "2_Misc/OzmDebug.h"
+#include "2_OzmVFS/OzmVFSAddress.h"
+#include "2_OzmVFS/OzmVFSPacketCache.h"
+#include "2_OzmVFS/OzmVFSSocket.h"
+#include "2_OzmVFS/OzmVFSTime.h"
+#include "5_ProxyInterface/OzmFatalException.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <regex>
 #include <string>
 #include <vector>
-
-#include "../OzmVFSCommThreadTestSupport.h"
-#include "../OzmVFSSocketTestSupport.h"
-#include "2_Misc/OzmDebug.h"
-#include "2_OzmVFS/OzmVFSAddress.h"
-#include "2_OzmVFS/OzmVFSCommThread.h"
-#include "2_OzmVFS/OzmVFSPacketCache.h"
-#include "2_OzmVFS/OzmVFSSocket.h"
-#include "2_OzmVFS/OzmVFSTime.h"
-#include "5_ProxyInterface/OzmFatalException.h"
 
 extern char **environ;
 
@@ -193,6 +198,78 @@ std::vector<std::unique_ptr<OzmVFSSocket_c>> TakeAllTCPSlots(const char *szAddre
     l.back()->Listen(1);
   }
   return l;
+}
+
+// The boot lines of an instance of the test network with small limits, so that each attack below runs
+// in seconds.
+std::string LimitedBoot(int nIdleSeconds = 1, int nPacketSeconds = 1)
+{
+  return NetworkedBoot(TestNetwork(), kParentAppIDBase) +
+         "Kavra_NetMaxConnections=12\nKavra_NetMaxConnectionsPerPeer=4\nKavra_NetIdleTimeout=" +
+         std::to_string(nIdleSeconds) + "\nKavra_NetPacketTimeout=" + std::to_string(nPacketSeconds) +
+         "\nKavra_NetMinReceiveRate=100000\nKavra_NetReceiveBudget=1048576\n"
+         "Kavra_NetHeldTimeout=1\nKavra_NetMaxNodes=16\nKavra_NetMaxNodesPerPeer=4\nKavra_NetMaxDepth=3\n";
+}
+
+// A client connection from a loopback address of its own (the attacker's), connected to the instance.
+std::unique_ptr<OzmVFSSocket_c> ConnectFrom(const char *szFrom, int nPort)
+{
+  auto p = std::make_unique<OzmVFSSocket_c>(NetworkAddress(nullptr, 0, szFrom), Loopback(nPort),
+                                            OzmVFSSocket_c::kNoHandle);
+  return p->Connect(2, true) >= 0 ? std::move(p) : nullptr;
+}
+
+// Whether the instance closed the connection: it reads as ended (or reset) within nSeconds.
+bool IsClosedByPeer(OzmVFSSocket_c &rSocket, int nSeconds = 10)
+{
+  return WaitFor(
+      [&] {
+        if (!OzmTest::WaitReady(rSocket.GetHandle(), false, 50)) return false;
+        char aBytes[256];
+        return rSocket.Receive(aBytes, sizeof aBytes) < 0;
+      },
+      nSeconds);
+}
+
+int OpenDescriptors()
+{
+  int n = 0;
+  if (DIR *pDir = opendir("/proc/self/fd")) {
+    while (readdir(pDir))
+      ++n;
+    closedir(pDir);
+  }
+  return n - 3; // ".", ".." and the directory's own
+}
+
+int64_t CountNodes()
+{
+  OzmVFSNetworkReadLock oLock(__FILE__, __LINE__);
+  const OzmVFSNetworkNode *pLocal = OzmVFSNetwork_c::GetLocalhostNode();
+  return pLocal ? pLocal->CountBelow() : 0;
+}
+
+// Stops the instance however a test ends, so that the next one starts its own.
+struct StopAllAtEnd_s
+{
+  ~StopAllAtEnd_s() { StopAll(); }
+};
+
+// A legitimate second instance, started once an attack is over: it finds this instance and delivers a
+// message to the recording thread.
+void ExpectDelivery(Recorder_s &rThread)
+{
+  Child_c oChild("deliver", TestNetwork());
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        for (const Seen_s &r : rThread.Seen())
+          if (r.sPayload == Bytes("hello after the attack", 23)) return true;
+        return false;
+      },
+      20))
+      << oChild.Output();
+  oChild.Release();
+  EXPECT_EQ(oChild.Wait(20), 0) << oChild.Output();
 }
 
 } // namespace
@@ -433,13 +510,18 @@ TEST(OzmVFSCommThreadSerial, MalformedTrafficIsRefusedAndLoggedWithoutHarm)
     }
   }
 
-  // Still serving: an announcement from an unknown instance makes a node that this instance then asks for
-  // its full information over a connection of its own.
-  OzmVFSSocket_c oListener(Loopback(0));
+  // Still serving: an announcement from an unknown instance, sent from the address it names within the
+  // loopback network and naming an instance port, makes a node that this instance then asks for its full
+  // information over a connection of its own.
+  const int nFree = (n + 1) % 10;
+  OzmVFSSocket_c oListener(NetworkAddress(nullptr, 5850 + nFree, "127.0.0.3"));
   ASSERT_TRUE(oListener.Listen(5));
-  const OzmVFSHostPacket oHello =
-      HostPacket(eOzmVFSSubType_Announcement, 900, 0, uNet, (uint16_t)OzmTest::PortOf(oListener));
-  EXPECT_EQ(oSender.SendTo(oTarget, &oHello, sizeof oHello, 2), (int64_t)sizeof oHello);
+  OzmVFSSocket_c oPeerSender(NetworkAddress(nullptr, 0, "127.0.0.3"));
+  ASSERT_TRUE(oPeerSender.OpenDatagram());
+  OzmVFSHostPacket oHello = HostPacket(eOzmVFSSubType_Announcement, 900, 0, uNet, (uint16_t)(5850 + nFree));
+  strcpy(oHello._azHostName, "127.0.0.3");
+  strcpy(oHello._azIPAddress, "127.0.0.3");
+  EXPECT_EQ(oPeerSender.SendTo(oTarget, &oHello, sizeof oHello, 2), (int64_t)sizeof oHello);
   ASSERT_TRUE(OzmTest::WaitReady(oListener.GetHandle(), false, 10000));
   NetworkAddressRecord oPeer;
   int32_t nCode = 0;
@@ -465,6 +547,220 @@ TEST(OzmVFSCommThreadSerial, MalformedTrafficIsRefusedAndLoggedWithoutHarm)
   StopAll();
 }
 
+TEST(OzmVFSCommThreadSerial, OutOfDescriptorsTheInstanceServesWhatItHasAndRecovers)
+{
+  StartLog();
+  LoadBootFile(NetworkedBoot(TestNetwork(), kParentAppIDBase));
+  Recorder_s oThread(kParentThread);
+  StopAllAtEnd_s oStop;
+  OzmVFSCommThread_Create();
+  OzmVFSCommThread_c *pComm = OzmVFSCommThread_Get();
+  ASSERT_TRUE(pComm && pComm->IsNetworkingOn());
+  const int nPort = 5850 + pComm->GetInstanceNumber();
+
+  // An established connection, and the attacker's sockets made while descriptors are still there.
+  const int nBaseline = OpenDescriptors();
+  auto pEstablished = ConnectFrom("127.0.0.1", nPort);
+  ASSERT_TRUE(pEstablished); // first in the listener's queue: taken before the descriptors run out
+  const int hLog = open((OzmTest::WorkFolder() + "/Kavra3.log").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(hLog, 0);
+  std::vector<int> lAttack; // they fill the gaps in the descriptor numbers too
+  for (int i = 0; i < 40; ++i) {
+    const int h = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    ASSERT_GE(h, 0);
+    lAttack.push_back(h);
+  }
+
+  // The process runs out of descriptors: the instance gets a few of the connections, accept fails for
+  // the rest while they wait.
+  rlimit oLimit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &oLimit), 0);
+  struct Restore_s
+  {
+    rlimit oSaved;
+    ~Restore_s() { setrlimit(RLIMIT_NOFILE, &oSaved); }
+  } oRestore{oLimit};
+  // Descriptors are numbered lowest free first, so the attacker's sockets filled every gap below the last
+  // of them: a limit just above it leaves room for about three more (one opened before may be higher).
+  oLimit.rlim_cur = (rlim_t)(*std::max_element(lAttack.begin(), lAttack.end()) + 4);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &oLimit), 0);
+  const sockaddr_in oTarget = Loopback(nPort).GetSocketAddress();
+  for (int h : lAttack)
+    connect(h, reinterpret_cast<const sockaddr *>(&oTarget), sizeof oTarget);
+  // The log is read through a descriptor opened before: none is left to open it now.
+  EXPECT_TRUE(WaitFor([&] {
+    std::string sLog(1 << 20, '\0');
+    const ssize_t nRead = pread(hLog, sLog.data(), sLog.size(), 0);
+    return nRead > 0 && sLog.find("Unable to accept a connection") != std::string::npos;
+  }));
+
+  // Established connections are still served: a refused packet closes this one.
+  OzmVFSPacket oUnknown = Header(eOzmVFSPacket_System, 0, 900, 0, (uint8_t)TestNetwork());
+  oUnknown._uPacketType = 9;
+  EXPECT_EQ(pEstablished->SendAll(&oUnknown, 88, 2), 88);
+  EXPECT_TRUE(IsClosedByPeer(*pEstablished));
+
+  // The attacker leaves; with descriptors back, nothing it left is kept.
+  for (int h : lAttack)
+    close(h);
+  close(hLog);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &oRestore.oSaved), 0);
+  pEstablished.reset();
+  // Every connection the attacker made is closed again (a descriptor or two may be in use elsewhere).
+  EXPECT_TRUE(WaitFor([&] { return OpenDescriptors() <= nBaseline + 2; }))
+      << OpenDescriptors() << " open, " << nBaseline << " before";
+  ExpectDelivery(oThread);
+}
+
+TEST(OzmVFSCommThreadSerial, ConnectionsAreCappedAndIdleOrSlowOnesClosed)
+{
+  StartLog();
+  LoadBootFile(LimitedBoot());
+  Recorder_s oThread(kParentThread);
+  StopAllAtEnd_s oStop;
+  OzmVFSCommThread_Create();
+  OzmVFSCommThread_c *pComm = OzmVFSCommThread_Get();
+  ASSERT_TRUE(pComm && pComm->IsNetworkingOn());
+  EXPECT_EQ(pComm->GetLimits().nMaxConnectionsPerPeer, 4);
+  const int nPort = 5850 + pComm->GetInstanceNumber();
+
+  // Many idle connections from a few addresses: beyond four from one address, or twelve in all, they
+  // are closed at once; the idle ones that were taken follow within the idle time-out.
+  std::vector<std::unique_ptr<OzmVFSSocket_c>> lIdle;
+  for (const char *szFrom : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"})
+    for (int i = 0; i < 6; ++i)
+      if (auto p = ConnectFrom(szFrom, nPort)) lIdle.push_back(std::move(p));
+  EXPECT_TRUE(WaitForLog("Connection refused: ")) << LogText();
+  for (auto &p : lIdle)
+    EXPECT_TRUE(IsClosedByPeer(*p));
+
+  // A slow one: a byte at a time keeps it busy, but its packet does not come in time.
+  auto pSlow = ConnectFrom("127.0.0.6", nPort);
+  ASSERT_TRUE(pSlow);
+  OzmVFSPacket oHeader = Header(eOzmVFSPacket_System, 0, 900, 0, (uint8_t)TestNetwork());
+  bool isClosed = false;
+  for (size_t i = 0; i < sizeof oHeader - 1 && !isClosed; ++i) {
+    int32_t nCode = 0;
+    char cByte;
+    isClosed = pSlow->Send(reinterpret_cast<const char *>(&oHeader) + i, 1, &nCode) < 0 ||
+               (OzmTest::WaitReady(pSlow->GetHandle(), false, 200) && pSlow->Receive(&cByte, 1) < 0);
+  }
+  EXPECT_TRUE(isClosed) << "a header sent over 17 seconds";
+  lIdle.clear();
+  pSlow.reset();
+  ExpectDelivery(oThread);
+}
+
+TEST(OzmVFSCommThreadSerial, PayloadsStillArrivingShareOneBudget)
+{
+  StartLog();
+  LoadBootFile(LimitedBoot(1, 30));
+  Recorder_s oThread(kParentThread);
+  StopAllAtEnd_s oStop;
+  OzmVFSCommThread_Create();
+  OzmVFSCommThread_c *pComm = OzmVFSCommThread_Get();
+  ASSERT_TRUE(pComm && pComm->IsNetworkingOn());
+  const int nPort = 5850 + pComm->GetInstanceNumber();
+
+  // Connections that announce large payloads and send part of them: their buffers together stay within
+  // the budget of 1 MiB (the first 64 KiB of each are outside it), and those that go past it are closed.
+  OzmVFSPacket oHeader = Header(eOzmVFSPacket_Data, 0, 900, 0, (uint8_t)TestNetwork());
+  oHeader._nTargetOzmThreadID = (int64_t)kParentThread;
+  oHeader._uPacketSize = 88 + (64u << 20);
+  const std::string sPart(600 << 10, 'x');
+  std::vector<std::unique_ptr<OzmVFSSocket_c>> lGreedy;
+  for (const char *szFrom : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+    auto p = ConnectFrom(szFrom, nPort);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->SendAll(&oHeader, 88, 2), 88);
+    p->SendAll(sPart.data(), (int64_t)sPart.size(), 2);
+    lGreedy.push_back(std::move(p));
+  }
+  EXPECT_TRUE(WaitForLog("Packet refused: receive memory budget of 1048576 bytes in use")) << LogText();
+  EXPECT_LE(OzmVFSPacketCache::GetReceiveCharged(), 1048576);
+  lGreedy.clear();
+  EXPECT_TRUE(WaitFor([] { return OzmVFSPacketCache::GetReceiveCharged() == 0; })) << "given back";
+  ExpectDelivery(oThread);
+}
+
+TEST(OzmVFSCommThreadSerial, SpoofedAnnouncementsAndDeepChainsAreRefused)
+{
+  StartLog();
+  const uint8_t uNet = (uint8_t)TestNetwork();
+  LoadBootFile(LimitedBoot(30, 30));
+  Recorder_s oThread(kParentThread);
+  StopAllAtEnd_s oStop;
+  OzmVFSCommThread_Create();
+  OzmVFSCommThread_c *pComm = OzmVFSCommThread_Get();
+  ASSERT_TRUE(pComm && pComm->IsNetworkingOn());
+  const int n = pComm->GetInstanceNumber();
+  const NetworkAddress oTarget = Loopback(5800 + n);
+  auto nodeOf = [](int64_t nAppID) {
+    return NodeExists([&](const OzmVFSNetworkNode &r) { return r.GetAppID() == nAppID; });
+  };
+  auto announce = [&](OzmVFSSocket_c &rFrom, int64_t nAppID, const char *szAddress, int nTCPPort) {
+    OzmVFSHostPacket o = HostPacket(eOzmVFSSubType_Announcement, nAppID, 0, uNet, (uint16_t)nTCPPort);
+    strcpy(o._azHostName, szAddress);
+    strcpy(o._azIPAddress, szAddress);
+    EXPECT_EQ(rFrom.SendTo(oTarget, &o, sizeof o, 2), (int64_t)sizeof o);
+  };
+  OzmVFSSocket_c oFrom9(NetworkAddress(nullptr, 0, "127.0.0.9"));
+  ASSERT_TRUE(oFrom9.OpenDatagram());
+  const int nFree = 5850 + (n + 1) % 10;
+  OzmVFSSocket_c oListener9(NetworkAddress(nullptr, nFree, "127.0.0.9")); // the announced instance's port
+  ASSERT_TRUE(oListener9.Listen(5));
+
+  // Another address than the sender's, a port that is no instance port, a negative id: no node.
+  OzmVFSSocket_c oFrom1(Loopback(0));
+  ASSERT_TRUE(oFrom1.OpenDatagram());
+  announce(oFrom1, 901, "127.0.0.9", nFree);
+  EXPECT_TRUE(WaitForLog("Datagram refused: sent from 127.0.0.1 for 127.0.0.9:" + std::to_string(nFree)));
+  announce(oFrom9, 902, "127.0.0.9", 22);
+  EXPECT_TRUE(WaitForLog("Instance refused: 127.0.0.9:22 is no instance address"));
+  for (int i = 0; i < 5; ++i)
+    announce(oFrom9, -5, "127.0.0.9", nFree);
+  // Replays under new ids: the address is taken by the first.
+  for (int64_t nAppID = 903; nAppID < 930; ++nAppID)
+    announce(oFrom9, nAppID, "127.0.0.9", nFree);
+  EXPECT_TRUE(WaitFor([&] { return nodeOf(903); }));
+  EXPECT_TRUE(
+      WaitForLog("Instance refused: 127.0.0.9:" + std::to_string(nFree) + " is instance 903 already"));
+  EXPECT_FALSE(nodeOf(901) || nodeOf(902) || nodeOf(-5) || nodeOf(904));
+  for (int64_t nAppID = 904; nAppID < 930; ++nAppID)
+    EXPECT_FALSE(nodeOf(nAppID)) << nAppID;
+
+  // A host name without an address is never looked up; a chain of instances behind one connection
+  // stops at the depth limit.
+  auto pNamed = ConnectFrom("127.0.0.3", 5850 + n);
+  ASSERT_TRUE(pNamed);
+  OzmVFSHostPacket oNameOnly = HostPacket(eOzmVFSSubType_Announcement, 940, 0, uNet, (uint16_t)nFree);
+  strcpy(oNameOnly._azHostName, "attacker.invalid");
+  oNameOnly._azIPAddress[0] = 0;
+  EXPECT_EQ(pNamed->SendAll(&oNameOnly, sizeof oNameOnly, 2), (int64_t)sizeof oNameOnly);
+  EXPECT_TRUE(WaitForLog("Instance refused: :" + std::to_string(nFree) + " is no instance address"));
+  EXPECT_FALSE(nodeOf(940));
+  auto pChain = ConnectFrom("127.0.0.2", 5850 + n);
+  ASSERT_TRUE(pChain);
+  OzmVFSHostPacket oFirst = HostPacket(eOzmVFSSubType_Announcement, 950, 0, uNet, (uint16_t)nFree);
+  strcpy(oFirst._azHostName, "127.0.0.2");
+  strcpy(oFirst._azIPAddress, "127.0.0.2");
+  EXPECT_EQ(pChain->SendAll(&oFirst, sizeof oFirst, 2), (int64_t)sizeof oFirst);
+  ASSERT_TRUE(WaitFor([&] { return nodeOf(950); }));
+  for (int64_t nAppID = 951; nAppID < 990; ++nAppID) {
+    OzmVFSNodeInfoPacket oInfo;
+    oInfo.Init(0, uNet, nAppID, 1, nAppID - 1, 0, 100, 0, nAppID, 100, (uint16_t)(5850 + nAppID % 10), 0,
+               "127.0.0.2", "127.0.0.2");
+    EXPECT_EQ(pChain->SendAll(&oInfo, sizeof oInfo, 2), (int64_t)sizeof oInfo);
+  }
+  EXPECT_TRUE(WaitForLog("Instance refused: the network tree is full"));
+  EXPECT_TRUE(nodeOf(951) && nodeOf(952));
+  EXPECT_FALSE(nodeOf(953)) << "deeper than three levels";
+  EXPECT_LE(CountNodes(), 16);
+  pChain.reset();
+  pNamed.reset();
+  ExpectDelivery(oThread);
+}
+
 // The second instance of the tests above; it does nothing unless one of them started it.
 TEST(OzmVFSCommThreadChild, Instance)
 {
@@ -488,6 +784,11 @@ TEST(OzmVFSCommThreadChild, Instance)
     EXPECT_EQ(oSeen.sPayload, Bytes("hello from the parent", 22));
     EXPECT_EQ(oSeen.oHeader._nTargetOzmObjID, 21);
     EXPECT_EQ(oSeen.oHeader._nOzmAppID, AppIDOfThread(kParentThread));
+  } else if (std::string(szRole) == "deliver") {
+    ASSERT_TRUE(WaitFor([] { return AppIDOfThread(kParentThread) != 0; }, 20));
+    SendText((int64_t)kParentThread, 31, "hello after the attack");
+    pollfd oDone{0, POLLIN, 0};
+    poll(&oDone, 1, 20000);
   } else {
     // Stays until the parent is done with it: its end of the pipe closes.
     pollfd oDone{0, POLLIN, 0};
