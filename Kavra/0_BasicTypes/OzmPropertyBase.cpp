@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <thread>
 
 #include "0_BasicTypes/KavraHooks.h"
@@ -382,6 +383,14 @@ void OzmPropertyBase_c::SetPartCount(int32_t nCount)
 void OzmPropertyBase_c::UpdatePartCount()
 {
   if (isPartCountUpdating || nAnnouncedPartCount == nPartCount) return;
+  if (nPartCount > kOzmPropertyBase_MaxPartCount) {
+    char acText[160];
+    snprintf(acText, sizeof(acText), "Object %lld: part count %d refused (at most %d parts)",
+             (long long)oSelf, nPartCount, kOzmPropertyBase_MaxPartCount);
+    OzmObj_AddErrorMessage(3, acText);
+    nPartCount = nAnnouncedPartCount;
+    return;
+  }
   isPartCountUpdating = true;
   for (int32_t i = 0; i < nAnnouncedPartCount; ++i)
     Cache()->UnregisterPart(this, i);

@@ -25,6 +25,10 @@
 
 class OzmPropertyBaseSnapshot;
 
+// Every part costs a registered cache entry whether it ever holds data or not, and part counts come from
+// outside (object text, plug-ins): a count above this is refused.
+inline constexpr int32_t kOzmPropertyBase_MaxPartCount = 65536;
+
 class OzmPropertyBase_c : public OzmObj_tc<OzmPropertyBase_c, OzmDataFlowObject_c>
 {
 public:
@@ -65,6 +69,8 @@ public:
   void MakeDirect();
   bool IsDirect() const { return isDirect != 0; }
   void SetPartCount(int32_t nCount);
+  // Applies nPartCount; a count above kOzmPropertyBase_MaxPartCount is put back to the applied one, with
+  // an error in the thread's error text.
   void UpdatePartCount();
   void UpdateInputsDefined();
   // Produces synchronously under KeepUpdatedInMemory (kept until access mode is left); false when the wait

@@ -52,7 +52,8 @@ void OnEndCreate(OzmObj_c *pObj, OzmEC_c *)
   for (OzmStrongObjRefList_c *pList : apLists)
     pList->SetOwner(pRoot);
   pRoot->isIterating = 0;
-  RootSlot().Set(pRoot);
+  // The thread's first root is its root: a later one (made from outside) never takes the slot over.
+  if (!RootSlot().Get()) RootSlot().Set(pRoot);
 }
 
 void OnEndDelete(OzmObj_c *pObj, OzmEC_c *)

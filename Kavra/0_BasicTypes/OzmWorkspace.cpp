@@ -188,7 +188,9 @@ void OnEndCreate(OzmObj_c *pObj, OzmEC_c *)
   p->isUnsavedChanges = 0;
   p->isSave = 0;
   p->isEnableStartedFlag = 0;
-  WorkspaceSlot().Set(p);
+  // A workspace takes the slot only while the thread has none (closed before a load): one that a script
+  // or file makes beside the open workspace stays a plain object.
+  if (!WorkspaceSlot().Get()) WorkspaceSlot().Set(p);
   p->lpcScenes.SetOwner(p);
   NotifyMenuChange();
   RequestScreenRefresh();

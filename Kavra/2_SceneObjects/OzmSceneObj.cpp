@@ -489,6 +489,9 @@ void OzmSceneObj_RegisterType(const OzmBmp_c *pIconAtlas)
   const uint16_t uType = OzmObj_RegisterClass<OzmSceneObj_c, OzmObj_c>(
       "OzmSceneObject", "OzmObj", "Scene object", "Scene objects",
       "This is the base class for all objects that can be placed in the scene tree", "Abstract");
+  // Scripts, workspace and configuration files create scene objects (properties, shapes, volumes and
+  // commands among them), never the object model's own objects.
+  if (OzmObjType_c *pType = OzmObjType_GetObjType(uType)) pType->SetTextCreatableBase(true);
   OzmObjType_AddSubObj("OzmSceneObject", "BOOL",
                        (int32_t)(offsetof(OzmSceneObj_c, cSerializationInfo) +
                                  offsetof(OzmSerializationInfo_c, isInlineChildren)),

@@ -3,6 +3,7 @@
 #include "2_Misc/OzmMem.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -215,7 +216,8 @@ int OzmXMLAttribute_c::GetValueAsInt()
 double OzmXMLAttribute_c::GetValueAsDouble()
 {
   const char *szValue = GetValue();
-  return szValue ? strtod(szValue, nullptr) : 0.0;
+  const double r = szValue ? strtod(szValue, nullptr) : 0.0;
+  return std::isfinite(r) ? r : 0.0;
 }
 
 OzmXMLAttributeOwnerEntity_c::~OzmXMLAttributeOwnerEntity_c()
@@ -288,8 +290,17 @@ void OzmXMLDocument::Clear()
   m_pRoot = nullptr;
 }
 
+namespace {
+
+// What one element or attribute takes of the tree's budget: the object and its slot in the list.
+constexpr int64_t kElementCost = (int64_t)(sizeof(OzmXMLElement_c) + 2 * sizeof(void *));
+constexpr int64_t kAttributeCost = (int64_t)(sizeof(OzmXMLAttribute_c) + 2 * sizeof(void *));
+const char *const kTooManyNodes = "Too many elements and attributes for the size of the document";
+
+} // namespace
+
 bool OzmXMLDocument::ReadAttributes(char *&p, OzmXMLAttributeOwnerEntity_c *pOwner, bool isDeclaration,
-                                    const char **pszError)
+                                    int64_t &rnBudget, const char **pszError)
 {
   for (;;) {
     SkipSpace(p);
@@ -321,6 +332,10 @@ bool OzmXMLDocument::ReadAttributes(char *&p, OzmXMLAttributeOwnerEntity_c *pOwn
       *pszError = "Unexpected end of content while parsing attribute value";
       return false;
     }
+    if ((rnBudget -= kAttributeCost) < 0) {
+      *pszError = kTooManyNodes;
+      return false;
+    }
     auto *pAttribute = new OzmXMLAttribute_c;
     pAttribute->m_pName = pName;
     pAttribute->m_nNameLength = (int32_t)(pNameEnd - pName);
@@ -333,7 +348,7 @@ bool OzmXMLDocument::ReadAttributes(char *&p, OzmXMLAttributeOwnerEntity_c *pOwn
 
 // One element with everything below it, with an explicit stack of open elements. Null with a message on
 // an error, null without one when no element starts here.
-OzmXMLElement_c *OzmXMLDocument::ParseTree(char *&p, const char **pszError)
+OzmXMLElement_c *OzmXMLDocument::ParseTree(char *&p, int64_t &rnBudget, const char **pszError)
 {
   OzmXMLElement_c *pRoot = nullptr;
   OzmGrowingList_tc<OzmXMLElement_c *, int32_t, 0> lpOpen("OzmXMLDocument::ParseTree");
@@ -355,6 +370,7 @@ OzmXMLElement_c *OzmXMLDocument::ParseTree(char *&p, const char **pszError)
       while (*p && !IsSpace(*p) && *p != '>' && !(p[0] == '/' && p[1] == '>'))
         ++p;
       if (!*p || !FitsLength(pName, p)) return Fail("Unexpected end of content while parsing element name");
+      if ((rnBudget -= kElementCost) < 0) return Fail(kTooManyNodes);
       auto *pElement = new OzmXMLElement_c;
       pElement->m_pName = pName;
       pElement->m_nNameLength = (int32_t)(p - pName);
@@ -363,7 +379,7 @@ OzmXMLElement_c *OzmXMLDocument::ParseTree(char *&p, const char **pszError)
       else
         lpOpen[lpOpen.GetCount() - 1]->m_lpChildren.Append(pElement);
       if (IsSpace(*p)) ++p;
-      if (!ReadAttributes(p, pElement, false, pszError)) return Fail(*pszError);
+      if (!ReadAttributes(p, pElement, false, rnBudget, pszError)) return Fail(*pszError);
       SkipSpace(p);
       if (p[0] == '/' && p[1] == '>') {
         p += 2;
@@ -409,6 +425,7 @@ bool OzmXMLDocument::Parse(char *szText, const char **pszError)
   if (!pszError) pszError = &szUnused;
   *pszError = nullptr;
   char *p = szText ? szText : (char *)"";
+  int64_t nBudget = (int64_t)strlen(p) * c_nMaxTreeBytesPerTextByte + c_nTreeAllowance;
   SkipSpace(p);
   if (strncmp(p, "<?xml ", 6) != 0) {
     *pszError = "Expected start of XML header";
@@ -416,7 +433,7 @@ bool OzmXMLDocument::Parse(char *szText, const char **pszError)
   }
   p += 6;
   auto *pHeader = new OzmXMLHeader_c;
-  if (!ReadAttributes(p, pHeader, true, pszError)) {
+  if (!ReadAttributes(p, pHeader, true, nBudget, pszError)) {
     delete pHeader;
     return false;
   }
@@ -426,7 +443,7 @@ bool OzmXMLDocument::Parse(char *szText, const char **pszError)
     return false;
   }
   p += 2;
-  OzmXMLElement_c *pRoot = ParseTree(p, pszError);
+  OzmXMLElement_c *pRoot = ParseTree(p, nBudget, pszError);
   if (!pRoot) {
     delete pHeader;
     return false;

@@ -10,8 +10,44 @@
 
 #include <cstdint>
 
+#include "2_Misc/OzmMem.h"
 #include "2_OzmVFS/OzmInlineString128.h"
 #include "3_Collections/OzmGrowingList.h"
+
+// The attribute and child pointers of an entity: a bare array (16 bytes), since a tree holds one per
+// element of the file and small elements must not cost many times their text. The owner deletes the
+// objects pointed to; the list only frees its array.
+template <typename T> class OzmXMLPointerList_tc
+{
+public:
+  OzmXMLPointerList_tc() = default;
+  ~OzmXMLPointerList_tc() { Clear(); }
+  OzmXMLPointerList_tc(const OzmXMLPointerList_tc &) = delete;
+  OzmXMLPointerList_tc &operator=(const OzmXMLPointerList_tc &) = delete;
+
+  int32_t GetCount() const { return m_nCount; }
+  T *operator[](int32_t nIndex) const { return m_ppItems[nIndex]; }
+  void Append(T *p)
+  {
+    if (m_nCount == m_nCapacity) {
+      const int32_t nCapacity = m_nCapacity < 2 ? 2 : m_nCapacity + m_nCapacity / 2;
+      m_ppItems = static_cast<T **>(OzmMem_ReAllocFn(m_ppItems, sizeof(T *) * (uint64_t)nCapacity));
+      m_nCapacity = nCapacity;
+    }
+    m_ppItems[m_nCount++] = p;
+  }
+  void Clear()
+  {
+    if (m_ppItems) OzmMem_FreeFn(m_ppItems);
+    m_ppItems = nullptr;
+    m_nCount = m_nCapacity = 0;
+  }
+
+private:
+  T **m_ppItems = nullptr;
+  int32_t m_nCount = 0;
+  int32_t m_nCapacity = 0;
+};
 
 class OzmXMLNamedEntity_c
 {
@@ -35,7 +71,7 @@ public:
 
   const char *GetValue(); // null for an empty value; decoded once when it holds a reference
   int GetValueAsInt();    // like atoi; 0 for an empty value
-  double GetValueAsDouble();
+  double GetValueAsDouble(); // like strtod; 0 for an empty value and for one that is not finite
 
 private:
   friend class OzmXMLDocument;
@@ -56,7 +92,7 @@ public:
 
 protected:
   friend class OzmXMLDocument;
-  OzmGrowingList_tc<OzmXMLAttribute_c *, int32_t, 4> m_lpAttributes{"OzmXMLAttributeOwnerEntity_c"}; // owned
+  OzmXMLPointerList_tc<OzmXMLAttribute_c> m_lpAttributes; // owned
 };
 
 class OzmXMLElement_c : public OzmXMLNamedEntity_c, public OzmXMLAttributeOwnerEntity_c
@@ -71,7 +107,7 @@ public:
 
 private:
   friend class OzmXMLDocument;
-  OzmGrowingList_tc<OzmXMLElement_c *, int32_t, 4> m_lpChildren{"OzmXMLElement_c"}; // owned
+  OzmXMLPointerList_tc<OzmXMLElement_c> m_lpChildren; // owned
   char *m_pText = nullptr;
   int32_t m_nTextLength = 0;
   bool m_isTextTerminated = false;
@@ -96,14 +132,20 @@ public:
   // False with a static message, or with none when the root element is missing; a failed parse leaves
   // no header and no root.
   bool Parse(char *szText, const char **pszError);
+
+  // The tree's elements and attributes may take this many bytes per byte of text (plus c_nTreeAllowance):
+  // a text of many tiny or deeply nested elements is refused rather than parsed into many times its size.
+  // The engine's own files take about 3 to 5.
+  static constexpr int64_t c_nMaxTreeBytesPerTextByte = 16;
+  static constexpr int64_t c_nTreeAllowance = 64 * 1024;
   OzmXMLHeader_c *GetHeader() const { return m_pHeader; }
   OzmXMLElement_c *GetRoot() const { return m_pRoot; }
 
 private:
   void Clear();
   static bool ReadAttributes(char *&p, OzmXMLAttributeOwnerEntity_c *pOwner, bool isDeclaration,
-                             const char **pszError);
-  static OzmXMLElement_c *ParseTree(char *&p, const char **pszError);
+                             int64_t &rnBudget, const char **pszError);
+  static OzmXMLElement_c *ParseTree(char *&p, int64_t &rnBudget, const char **pszError);
 
   OzmXMLHeader_c *m_pHeader = nullptr;
   OzmXMLElement_c *m_pRoot = nullptr;

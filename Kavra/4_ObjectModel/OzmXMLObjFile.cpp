@@ -3,6 +3,7 @@
 #include "2_Misc/OzmFile.h"
 #include "2_Misc/OzmMem.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -232,8 +233,17 @@ bool OzmXMLObjFile_c::Parse()
     return false;
   }
   OzmXMLElement_c *pRoot = m_pDocument->GetRoot();
-  if (OzmXMLAttribute_c *pVersion = pRoot->FindAttribute("VERSION"); pVersion && pVersion->GetValue())
-    m_rVersion = pVersion->GetValueAsDouble();
+  if (OzmXMLAttribute_c *pVersion = pRoot->FindAttribute("VERSION"); pVersion && pVersion->GetValue()) {
+    // "nan", "inf" or "1e999" would compare false with every version a reader checks for.
+    const double rVersion = strtod(pVersion->GetValue(), nullptr);
+    if (!std::isfinite(rVersion)) {
+      delete m_pDocument;
+      m_pDocument = nullptr;
+      m_szError = "Invalid file version";
+      return false;
+    }
+    m_rVersion = rVersion;
+  }
   if (OzmXMLAttribute_c *pHint = pRoot->FindAttribute("OBJCOUNTHINT")) {
     const int64_t nHint = OzmXMLObjFile_ParseInt64(pHint->GetValue());
     m_nObjectCountHint = nHint > 0 && nHint <= INT32_MAX ? (int32_t)nHint : 0;

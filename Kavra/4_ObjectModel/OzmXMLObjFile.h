@@ -181,7 +181,8 @@ public:
   OzmXMLObjFile_c &operator=(const OzmXMLObjFile_c &) = delete;
 
   // Reads the whole file and parses it. False with a message (GetError) when the file cannot be read,
-  // is too large or does not parse; the record then holds no tree.
+  // is too large, does not parse (OzmXMLDocument::Parse bounds the tree by the text's size) or has a
+  // VERSION that is not a finite number; the record then holds no tree.
   bool Load(const char *szPath);
   // Parses a copy of the text as the contents of szPath (not read from disk: never read-only).
   bool LoadText(const char *szPath, const char *pText, int64_t nLength);

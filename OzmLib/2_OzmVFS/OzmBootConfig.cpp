@@ -1,5 +1,6 @@
 #include "2_OzmVFS/OzmBootConfig.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -28,10 +29,13 @@ struct Entry_s
   char *szValue;
 };
 
-// The boot table: entries sorted by key (byte order). Guarded by TableMutex.
+// The boot table: entries sorted by key (byte order), except while a load appends (g_isLoading) and
+// sorts once at its end. Guarded by TableMutex.
 Entry_s *g_pEntries = nullptr;
 int32_t g_nCount = 0;
 int32_t g_nCapacity = 0;
+bool g_isLoading = false;
+bool g_isFullReported = false; // the load has logged that the table is full
 std::atomic<int32_t> g_nInstance{-1};
 
 OzmMutex &TableMutex()
@@ -64,23 +68,59 @@ int32_t Search(const char *szKey)
   return -nLow - 1;
 }
 
-void Store(const char *szKey, const char *szValue)
+void Append(const char *szKey, const char *szValue)
 {
-  int32_t nIndex = Search(szKey);
-  if (nIndex >= 0) {
-    OzmMem_FreeFn(g_pEntries[nIndex].szValue);
-    g_pEntries[nIndex].szValue = CopyText(szValue);
-    return;
-  }
-  nIndex = -nIndex - 1;
   if (g_nCount == g_nCapacity) {
     g_nCapacity = g_nCapacity ? g_nCapacity * 2 : 32;
     g_pEntries =
         static_cast<Entry_s *>(OzmMem_ReAllocFn(g_pEntries, sizeof(Entry_s) * (uint64_t)g_nCapacity));
   }
-  memmove(g_pEntries + nIndex + 1, g_pEntries + nIndex, sizeof(Entry_s) * (size_t)(g_nCount - nIndex));
-  g_pEntries[nIndex] = {CopyText(szKey), CopyText(szValue)};
-  ++g_nCount;
+  g_pEntries[g_nCount++] = {CopyText(szKey), CopyText(szValue)};
+}
+
+// Sorts the entries by key; of equal keys the one stored last stays.
+void SortAndMerge()
+{
+  std::stable_sort(g_pEntries, g_pEntries + g_nCount,
+                   [](const Entry_s &a, const Entry_s &b) { return strcmp(a.szKey, b.szKey) < 0; });
+  int32_t nKept = 0;
+  for (int32_t i = 0; i < g_nCount; ++i) {
+    if (i + 1 < g_nCount && strcmp(g_pEntries[i].szKey, g_pEntries[i + 1].szKey) == 0) {
+      OzmMem_FreeFn(g_pEntries[i].szKey);
+      OzmMem_FreeFn(g_pEntries[i].szValue);
+      continue;
+    }
+    g_pEntries[nKept++] = g_pEntries[i];
+  }
+  g_nCount = nKept;
+}
+
+// False when the table holds nLimit keys and not this one. A load appends, and sorts once when it ends or
+// the table is full; after that a key is found by binary search and a new one inserted in place (at most
+// kOzmBootConfig_MaxEntries move).
+bool Store(const char *szKey, const char *szValue, int32_t nLimit = kOzmBootConfig_MaxEntries)
+{
+  if (g_isLoading) {
+    if (g_nCount < kOzmBootConfig_MaxEntries) {
+      Append(szKey, szValue);
+      return true;
+    }
+    SortAndMerge();
+    g_isLoading = false;
+  }
+  const int32_t nIndex = Search(szKey);
+  if (nIndex >= 0) {
+    OzmMem_FreeFn(g_pEntries[nIndex].szValue);
+    g_pEntries[nIndex].szValue = CopyText(szValue);
+    return true;
+  }
+  if (g_nCount >= nLimit) return false;
+  const int32_t nAt = -nIndex - 1;
+  Append(szKey, szValue);
+  const Entry_s oNew = g_pEntries[g_nCount - 1];
+  memmove(g_pEntries + nAt + 1, g_pEntries + nAt, sizeof(Entry_s) * (size_t)(g_nCount - 1 - nAt));
+  g_pEntries[nAt] = oNew;
+  return true;
 }
 
 const char *Lookup(const char *szKey)
@@ -183,7 +223,8 @@ void StoreRandomID(const char *szKey)
 {
   char szValue[32];
   snprintf(szValue, sizeof(szValue), "%lld", (long long)(OzmVFS_GenerateRandomID() & ~(1ull << 63)));
-  Store(szKey, szValue);
+  // A generated id always finds room, even in a table that the file filled.
+  Store(szKey, szValue, kOzmBootConfig_MaxEntries + 1);
 }
 
 void ParseLine(char *szLine, int32_t nLine)
@@ -206,16 +247,19 @@ void ParseLine(char *szLine, int32_t nLine)
     if (*p == '.') *p = '_';
 
   char szEnvironment[kOzmBootConfig_MaxLine + 1];
-  if (const char *szOverride = EnvironmentValue(szKey, szEnvironment, sizeof(szEnvironment))) {
-    Store(szKey, szOverride);
-    return;
+  const char *szOverride = EnvironmentValue(szKey, szEnvironment, sizeof(szEnvironment));
+  if (!szOverride) {
+    if (const char *szWhy = CheckValue(szKey, szValue)) {
+      OzmLog_c::Message(5, "OzmLib", "%s: line %d: value of %s %s, skipped\n", g_szFileName, (int)nLine,
+                        szKey, szWhy);
+      return;
+    }
   }
-  if (const char *szWhy = CheckValue(szKey, szValue)) {
-    OzmLog_c::Message(5, "OzmLib", "%s: line %d: value of %s %s, skipped\n", g_szFileName, (int)nLine, szKey,
-                      szWhy);
-    return;
+  if (!Store(szKey, szOverride ? szOverride : szValue) && !g_isFullReported) {
+    g_isFullReported = true;
+    OzmLog_c::Message(4, "OzmLib", "%s: line %d: more than %d keys, new keys from here on are skipped\n",
+                      g_szFileName, (int)nLine, kOzmBootConfig_MaxEntries);
   }
-  Store(szKey, szValue);
 }
 
 void ParseFile(FILE *pFile)
@@ -280,10 +324,14 @@ void OzmBootConfig_LoadStream(FILE *pStream)
 {
   OzmScopedLock oLock(TableMutex(), OZM_SOURCE, __LINE__);
   ClearTable();
+  g_isLoading = true;
+  g_isFullReported = false;
   if (pStream)
     ParseFile(pStream);
   else
     FillFromEnvironment();
+  if (g_isLoading) SortAndMerge();
+  g_isLoading = false;
 
   // Instance 0 always gets an application id. One given for it already (file or environment) is kept;
   // only without any, or with 0, a fresh one is made.

@@ -8,13 +8,15 @@
 // the communication thread has set the instance number, a look-up tries the instance's key first.
 //
 // The file is outside input: a line that can not be read as a key and a value, an over-long line, and
-// a value that is not a number for a numeric key are skipped with a warning in the log.
+// a value that is not a number for a numeric key are skipped with a warning in the log, and so are new keys
+// once the table holds kOzmBootConfig_MaxEntries (the default file has about a hundred).
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
-constexpr int32_t kOzmBootConfig_MaxLine = 511; // characters a line, line break excluded
+constexpr int32_t kOzmBootConfig_MaxLine = 511;     // characters a line, line break excluded
+constexpr int32_t kOzmBootConfig_MaxEntries = 4096; // distinct keys; further new keys are skipped
 
 // Builds the table (again: an earlier table is dropped). Called once by the engine's start-up, before
 // any reader; texts answered by OzmBootConfig_Find stay valid until the next load.

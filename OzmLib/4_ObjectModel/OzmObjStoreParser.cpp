@@ -29,6 +29,7 @@ constexpr int64_t c_nNameBuffer = 256; // names and arguments: at most 255 chara
 constexpr int32_t c_nMaxIncludeDepth = 8;
 
 thread_local int32_t t_nParseInProgress = 0;
+thread_local int32_t t_nEventText = 0; // OzmObjStore_EventTextScope_c
 
 class ParseCounter_c
 {
@@ -95,12 +96,22 @@ bool ReadArguments(const char **ppCursor, bool isNewObj, char *pType, char *pCon
   return OzmObjStore_NextTokenIsChar(nullptr, ppCursor, ')');
 }
 
-// A type that text may create: registered, an object type, and with an allocator. Texts name the same
-// few types again and again: the id found last is tried first, and taken when its type still has that
-// name.
-uint16_t FindCreatableType(const char *szName)
+// Whether text may create objects of the type: below a text-creatable base, or an event context in event
+// text. Everything else the engine makes for itself (threads, inboxes, the root ...).
+bool IsAllowedForText(uint16_t uType)
+{
+  if (OzmObjType_IsTextCreatable(uType)) return true;
+  const uint16_t uContext = OzmEC_c::GetStaticOzmObjType();
+  return t_nEventText > 0 && uContext && OzmObjType_IsKindOf(uType, uContext);
+}
+
+// A type that text may create: registered, an object type the text may make (*pisRefused tells these
+// apart), and with an allocator. Texts name the same few types again and again: the id found last is tried
+// first, and taken when its type still has that name.
+uint16_t FindCreatableType(const char *szName, bool *pisRefused)
 {
   static thread_local uint16_t t_uLast = 0;
+  *pisRefused = false;
   uint16_t uType = t_uLast;
   const OzmObjType_c *pType = uType ? OzmObjType_GetObjType(uType) : nullptr;
   if (!pType || strcmp(pType->GetName(), szName) != 0) {
@@ -110,6 +121,10 @@ uint16_t FindCreatableType(const char *szName)
     t_uLast = uType;
   }
   if (!OzmObjType_IsKindOf(uType, OzmObjType_GetRootTypeID())) return 0;
+  if (!IsAllowedForText(uType)) {
+    *pisRefused = true;
+    return 0;
+  }
   const uint16_t uAllocEvent = OzmECAlloc_c::GetEventType();
   const OzmObjEventHandler_t pAlloc = OzmObjType_GetEventHandler(uType, uAllocEvent);
   if (!pAlloc) return 0;
@@ -342,21 +357,31 @@ void CreateStatement(OzmObj_c *pTarget, Parse_s &rParse, bool isNewObj, bool isP
     if (!isPositional) OzmObjStore_SkipStatement(ppCursor);
     return;
   }
-  const uint16_t uType = FindCreatableType(acType);
+  bool isRefused = false;
+  const uint16_t uType = FindCreatableType(acType, &isRefused);
   const char *pBeforeBrace = *ppCursor;
   const bool isBrace = OzmObjStore_NextTokenIsChar(nullptr, ppCursor, '{');
   if (!uType) {
     // An error for this object only: its whole statement is passed over.
-    OzmLog_c::Message(5, c_szLogSource, "Warning: unknown object type \"%s\" (in '%s')\n", acType,
-                      PathForMessages(rParse.szPath));
+    char acText[c_nNameBuffer + 64];
+    if (isRefused) {
+      OzmLog_c::Message(4, c_szLogSource,
+                        "Object type \"%s\" may not be created from object text (in '%s')\n", acType,
+                        PathForMessages(rParse.szPath));
+      snprintf(acText, sizeof(acText), "Object type '%s' may not be created from object text", acType);
+      OzmObj_AddErrorMessage(3, acText);
+    } else
+      OzmLog_c::Message(5, c_szLogSource, "Warning: unknown object type \"%s\" (in '%s')\n", acType,
+                        PathForMessages(rParse.szPath));
     if (!isPositional) {
       *ppCursor = pArguments;
       OzmObjStore_SkipStatement(ppCursor);
       return;
     }
-    char acText[c_nNameBuffer + 48];
-    snprintf(acText, sizeof(acText), "Unknown object type '%s' in object text", acType);
-    OzmObj_AddErrorMessage(3, acText);
+    if (!isRefused) {
+      snprintf(acText, sizeof(acText), "Unknown object type '%s' in object text", acType);
+      OzmObj_AddErrorMessage(3, acText);
+    }
     if (rParse.isBinary)
       GiveUpRest(rParse);
     else if (isBrace)
@@ -785,6 +810,16 @@ OzmECException_c *OzmObjStore_CreateObjFromText(OzmObj_c *pParent, const char *s
 bool OzmObjStore_IsParseStringInProgress()
 {
   return t_nParseInProgress != 0;
+}
+
+OzmObjStore_EventTextScope_c::OzmObjStore_EventTextScope_c()
+{
+  ++t_nEventText;
+}
+
+OzmObjStore_EventTextScope_c::~OzmObjStore_EventTextScope_c()
+{
+  --t_nEventText;
 }
 
 void OzmObjStore_ReplaceIDInList(int64_t nNewID, int64_t nOldID, OzmGrowingList_tc<int64_t> *pList)

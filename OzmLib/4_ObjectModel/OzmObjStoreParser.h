@@ -11,6 +11,13 @@
 // All objects of a text are created and filled first; when the top-level parse ends, each new object
 // receives "UpdateInternalData" and "NotifyChange", parents before children.
 //
+// Which types a text may create: command scripts, workspace and configuration files make objects only of
+// the types below a base the engine marked as text-creatable (OzmObjType_c::SetTextCreatableBase; the
+// engine marks the scene object, which covers properties, shapes, volumes and commands). The object
+// model's own types (threads, inboxes, computers, applications, workgroups, shared folders, the root, the
+// test runner ...) and event contexts are refused with an error. Event text, which other threads and
+// instances post into an inbox (OzmObjStore_EventTextScope_c), makes event contexts too.
+//
 // Input is never trusted: names and arguments are cut to 255 characters, unknown types and malformed
 // statements are passed over (an error for that object only), binary values are bounded by the end of
 // the text, an id is never given to two objects of a thread, bodies nest at most
@@ -59,6 +66,16 @@ OzmECException_c *OzmObjStore_CreateObjFromText(OzmObj_c *pParent, const char *s
 
 // Whether the calling thread is inside a parse.
 bool OzmObjStore_IsParseStringInProgress();
+
+// While one lives, the calling thread's parses read event text: event contexts may be created as well.
+class OzmObjStore_EventTextScope_c
+{
+public:
+  OzmObjStore_EventTextScope_c();
+  ~OzmObjStore_EventTextScope_c();
+  OzmObjStore_EventTextScope_c(const OzmObjStore_EventTextScope_c &) = delete;
+  OzmObjStore_EventTextScope_c &operator=(const OzmObjStore_EventTextScope_c &) = delete;
+};
 
 // Every entry equal to the old id becomes the new id; nothing for equal ids or a null list.
 void OzmObjStore_ReplaceIDInList(int64_t nNewID, int64_t nOldID, OzmGrowingList_tc<int64_t> *pList);

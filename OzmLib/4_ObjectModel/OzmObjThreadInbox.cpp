@@ -122,8 +122,11 @@ void OzmObjThreadInbox_c::QueueText(const char *szText, uint32_t uLength)
   const int32_t nBefore = GetChildCount();
   // The text is read in place and not changed: comments are not stripped.
   OzmGrowingList_tc<int64_t> loParsed("OzmObjThreadInbox_c::QueueText");
-  OzmObjStore_ParseText(this, const_cast<char *>(szText), "", false, 0, false, true, nullptr, &loParsed,
-                        nLength);
+  {
+    const OzmObjStore_EventTextScope_c oEventText;
+    OzmObjStore_ParseText(this, const_cast<char *>(szText), "", false, 0, false, true, nullptr, &loParsed,
+                          nLength);
+  }
   if (OzmObj_GetOzmObjByID(nInboxID) != this) return;
   // What the text added comes after the events queued before. Only event contexts are queued: anything
   // else a text made here is not run as an event.

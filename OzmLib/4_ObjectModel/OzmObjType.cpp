@@ -581,6 +581,16 @@ bool OzmObjType_IsKindOf(uint16_t uTypeID, uint16_t uBaseTypeID)
   return false;
 }
 
+bool OzmObjType_IsTextCreatable(uint16_t uTypeID)
+{
+  if (!g_pBaseIDs || uTypeID >= OZMOBJTYPE_CAPACITY) return false;
+  for (uint16_t u = uTypeID; u != 0; u = g_pBaseIDs[u]) {
+    const OzmObjType_c *pType = OzmObjType_GetObjType(u);
+    if (pType && pType->IsTextCreatableBase()) return true;
+  }
+  return false;
+}
+
 uint16_t OzmObjType_GetCommonBaseTypeID(uint16_t uTypeID, uint16_t uOtherTypeID)
 {
   const uint16_t uSubObject = OzmObjType_GetSubObjectRootTypeID();

@@ -131,6 +131,9 @@ public:
   void SetSingleton(int32_t isSingleton) { m_isSingleton = isSingleton; }
   void SetChangeParent(int32_t isChangeParent) { m_isChangeParent = isChangeParent; }
   int32_t GetChangeParent() const { return m_isChangeParent; }
+  // Object text may create objects of a type only below a base marked here (OzmObjType_IsTextCreatable).
+  void SetTextCreatableBase(bool isBase) { m_isTextCreatableBase = isBase; }
+  bool IsTextCreatableBase() const { return m_isTextCreatableBase; }
 
   // Members, in registration order (base type's first). The descriptors are shared with the types
   // they came from; readers get them const.
@@ -203,6 +206,7 @@ private:
   OzmGrowingList_tc<OzmSubObjAlias_c> m_lcSubObjAlias;
   int32_t m_isSingleton = 0;
   int32_t m_isChangeParent = 1;
+  bool m_isTextCreatableBase = false;
   OzmGrowingList_tc<OzmPublishedEvent_c> m_lcPublishedEvents;
   OzmGrowingList_tc<OzmObjTypeImplementedInterface_c> m_lcImplementedInterfaces;
   OzmGrowingList_tc<OzmForwardedProperty_c> m_lcForwardedProperties;
@@ -237,6 +241,8 @@ int32_t OzmObjType_GetCount();                // bound for loops over ids; ids b
 uint16_t OzmObjType_GetRootTypeID();          // "OzmObj"
 uint16_t OzmObjType_GetSubObjectRootTypeID(); // "OzmSubObject"
 bool OzmObjType_IsKindOf(uint16_t uTypeID, uint16_t uBaseTypeID);
+// Whether the type or one of its bases is marked as a base of the types that object text may create.
+bool OzmObjType_IsTextCreatable(uint16_t uTypeID);
 uint16_t OzmObjType_GetCommonBaseTypeID(uint16_t uTypeID, uint16_t uOtherTypeID);
 bool OzmObjType_IsCollectionType(uint16_t uTypeID);
 // The engine's one name hash (OzmASCII_Hash64): 63 bits, 0 for a null or empty text.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <random>
 #include <thread>
 #include <utility>
@@ -24,6 +25,7 @@
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
+#include "4_ObjectModel/OzmReusableEC.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmSubObjTypeContext.h"
 #include "9_Graphics/OzmTexture.h"
@@ -72,6 +74,17 @@ uint32_t Entropy()
 }
 
 // --- Handlers of "OzmProperty" --------------------------------------------------------------------------
+
+// Object text writes the record's type and component count directly: a format the record cannot hold, or
+// other than the class's own, is put back before anything reads it, with an error for the text's reader.
+void PutBackInvalidFormat(OzmProperty_c *p)
+{
+  if (p->cPropertyData.RestoreValidFormat(p->eElementType, p->nComponentCount)) return;
+  char acText[160];
+  snprintf(acText, sizeof(acText),
+           "Property %lld: invalid data format (vector count or property type) refused", (long long)p->oSelf);
+  OzmObj_AddErrorMessage(3, acText);
+}
 
 void RefreshDerivedMembers(OzmProperty_c *p)
 {
@@ -130,6 +143,7 @@ void OnUpdateInternalData(OzmObj_c *pObj, OzmEC_c *)
 {
   OzmProperty_c *p = OzmProperty_Cast(pObj);
   if (!p || p->isPublishingRanges) return;
+  PutBackInvalidFormat(p);
   RefreshDerivedMembers(p);
   OzmPropertyData_c &r = p->cPropertyData;
   r.ConvertTypedRanges();
@@ -154,7 +168,9 @@ void OnUpdateInternalData(OzmObj_c *pObj, OzmEC_c *)
 void OnUpdateInternalDataWhileEditMode(OzmObj_c *pObj, OzmEC_c *)
 {
   OzmProperty_c *p = OzmProperty_Cast(pObj);
-  if (p && !p->isPublishingRanges) RefreshDerivedMembers(p);
+  if (!p || p->isPublishingRanges) return;
+  PutBackInvalidFormat(p);
+  RefreshDerivedMembers(p);
 }
 
 void OnCalculateContentsHash(OzmObj_c *pObj, OzmEC_c *pContext)

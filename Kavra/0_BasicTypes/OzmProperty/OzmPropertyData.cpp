@@ -1077,7 +1077,8 @@ void OzmPropertyData_c::RefreshUndefinedAndRanges()
 
 void OzmPropertyData_c::ConvertTypedRanges()
 {
-  for (int32_t c = 0; c < m_nComponentCount; ++c) {
+  // The arrays hold four components, whatever the count says.
+  for (int32_t c = 0; c < m_nComponentCount && c < 4; ++c) {
     if (m_ePropertyType == eOzmPropertyTypeBool) {
       m_oValueRanges.arMin[c] = 0.0;
       m_oValueRanges.arMax[c] = 1.0;
@@ -1089,6 +1090,22 @@ void OzmPropertyData_c::ConvertTypedRanges()
       m_oValueRanges.arMax[c] = (double)Fields<T>::Max(m_oValueRanges)[c];
     });
   }
+}
+
+bool OzmPropertyData_c::RestoreValidFormat(int32_t eFixedType, int32_t nFixedComponents)
+{
+  const bool isTypeFixed = IsKnownType(eFixedType);
+  const bool isCountFixed = nFixedComponents >= 1 && nFixedComponents <= 4;
+  const bool isTypeValid = isTypeFixed ? m_ePropertyType == eFixedType : IsKnownType(m_ePropertyType);
+  const bool isCountValid =
+      isCountFixed ? m_nComponentCount == nFixedComponents : m_nComponentCount >= 1 && m_nComponentCount <= 4;
+  if (isTypeValid && isCountValid) return true;
+  if (!isTypeValid) m_ePropertyType = isTypeFixed ? eFixedType : eOzmPropertyTypeUInt8;
+  if (!isCountValid) m_nComponentCount = isCountFixed ? nFixedComponents : 1;
+  UpdateListLayout(false);
+  RefreshUndefinedAndRanges();
+  m_isValueRangesValid = 0;
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1269,6 +1286,8 @@ int32_t OzmPropertyData_c::UpdateValueRanges(OzmPropertyData_c *pcRecord)
   if (!pcRecord) return 1;
   OzmPropertyData_c &r = *pcRecord;
   if (r.m_isValueRangesValid) return 0;
+  // A format written from outside is scanned only once the owner has put it right (RestoreValidFormat).
+  if (!IsKnownType(r.m_ePropertyType) || r.m_nComponentCount < 1 || r.m_nComponentCount > 4) return 0;
   const OzmPropertyDataValueRanges_s oPrevious = r.m_oValueRanges;
   r.RefreshUndefinedAndRanges();
   if (r.m_ePropertyType == eOzmPropertyTypeBool) {

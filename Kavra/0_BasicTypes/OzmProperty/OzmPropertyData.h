@@ -299,6 +299,11 @@ public:
   static uint64_t CalculateUndefinedValuesHash(const OzmPropertyDataUndefinedValues_s &rUndefined);
   void RefreshUndefinedAndRanges();
   void ConvertTypedRanges();
+  // The type and the component count are members that object text writes directly. A format the range
+  // arrays and element tables cannot hold (a count outside 1 to 4, an unknown type), or one that differs
+  // from the fixed format of the owner (ignored where it is outside those ranges), is put back: to the
+  // fixed format, else to one component and the first type. False when something was put back.
+  bool RestoreValidFormat(int32_t eFixedType, int32_t nFixedComponents);
 
   // -------------------------------------------------------------------------------------------------
   // Values. Indexes count values (element x components + component). With an index map of nMap entries

@@ -352,10 +352,19 @@ TEST(OzmXMLObjFile, MalformedDocumentsGiveAClearError)
       {"single quotes", "<?xml v=\"1\" ?><Objects VERSION='11'/>", "Malformed attribute"},
       {"zero byte inside", std::string("<?xml v=\"1\" ?><Objects><A>x") + '\0' + "y</A></Objects>",
        "Unexpected end of content while parsing element text content"},
-      {"unclosed nesting", "<?xml v=\"1\" ?>" + Repeat("<A>", 20000),
+      // Deep nesting is read without recursion. Unclosed bare levels would cost many times their text:
+      // refused as a whole, as many tiny elements are; padded levels stay within the tree's budget.
+      {"unclosed nesting", "<?xml v=\"1\" ?>" + Repeat("<A B=\"0123456789\">", 20000),
        "Unexpected end of content while parsing element text content"},
+      {"unclosed bare nesting", "<?xml v=\"1\" ?>" + Repeat("<A>", 20000),
+       "Too many elements and attributes for the size of the document"},
       {"deep nesting closed too early", "<?xml v=\"1\" ?>" + Repeat("<A>", 20000) + Repeat("</A>", 19999),
        "Expected start of element close tag"},
+      {"many tiny elements", "<?xml v=\"1\" ?><Objects>" + Repeat("<a/>", 100000) + "</Objects>",
+       "Too many elements and attributes for the size of the document"},
+      {"version not a number", "<?xml v=\"1\" ?><Objects VERSION=\"nan\"/>", "Invalid file version"},
+      {"version beyond doubles", "<?xml v=\"1\" ?><Objects VERSION=\"1e999\"/>", "Invalid file version"},
+      {"version infinite", "<?xml v=\"1\" ?><Objects VERSION=\"-inf\"/>", "Invalid file version"},
   };
   for (const Case &c : lCases) {
     SCOPED_TRACE(c.szName);
@@ -370,6 +379,21 @@ TEST(OzmXMLObjFile, MalformedDocumentsGiveAClearError)
   OzmXMLObjFile_c cFile;
   EXPECT_FALSE(cFile.LoadText("null.osf", nullptr, 5));
   EXPECT_EQ(Str(cFile.GetError()), "Expected start of XML header");
+}
+
+// The smallest elements the writer makes (list values) stay well inside the tree's budget, however many.
+TEST(OzmXMLObjFile, LongListsOfTheWritersSmallestElementsAreRead)
+{
+  const int32_t nValues = 200000;
+  const std::string sText = std::string(c_szDecl) + "<Objects VERSION=\"11\"><Object TYPE=\"T\" ID=\"1\">" +
+                            "<Property TYPE=\"N32GrowingList\" NAME=\"L\">" +
+                            Repeat("<Value>7</Value>", nValues) + "</Property></Object></Objects>";
+  OzmXMLObjFile_c cFile;
+  ASSERT_TRUE(cFile.LoadText("list.osf", sText.data(), (int64_t)sText.size())) << cFile.GetError();
+  EXPECT_EQ(cFile.GetVersion(), 11.0);
+  OzmXMLPropertyElement cProperty(
+      OzmXMLElement_GetChild(cFile.GetObjectElement(0).GetElement(), "Property", 0));
+  EXPECT_EQ(cProperty.GetValueCount(), nValues);
 }
 
 TEST(OzmXMLObjFile, TruncatedOrDamagedFilesNeverCrashTheReader)

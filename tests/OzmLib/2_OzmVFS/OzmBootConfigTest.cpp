@@ -142,6 +142,51 @@ TEST(OzmBootConfig, ReadsGlobalAndInstanceKeysSkipsWhatItCanNotReadAndTakesOverr
     EXPECT_NE(sLog.find(szLine), std::string::npos) << szLine;
 }
 
+// A file of 80 000 distinct keys (2 MB) loads in one sort, and keeps its first kOzmBootConfig_MaxEntries
+// keys: later new keys are skipped with a warning; later lines of kept keys still replace their values, and
+// instance 0 still gets its generated application id.
+TEST(OzmBootConfig, ManyKeysAreSortedOnceAndNewKeysBeyondTheCapAreSkipped)
+{
+  OzmLog_Enable();
+  OzmLogStream_Init("Kavra3.log");
+  const int32_t nKeys = 80000;
+  std::string sFile = "Kavra_Repeated = first\n";
+  for (int32_t i = nKeys - 1; i >= 0; --i) // descending: every key would go to the front
+    sFile += "Kavra_K" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  sFile += "Kavra_Repeated = last\nKavra_K79999 = changed\n";
+  OzmTest::WriteFile(BootPath(), sFile);
+  OzmBootConfig_Load();
+  OzmLogStream_DeInit();
+
+  struct Case_s
+  {
+    const char *szName;
+    const char *szValue;
+  };
+  const std::string sFirstSkipped = "K" + std::to_string(nKeys - kOzmBootConfig_MaxEntries);
+  const std::string sLastKept = "K" + std::to_string(nKeys - kOzmBootConfig_MaxEntries + 1);
+  const std::string sLastKeptValue = std::to_string(nKeys - kOzmBootConfig_MaxEntries + 1);
+  const Case_s lCases[] = {
+      {"Repeated", "last"},                        // the first line's key, replaced by a later line
+      {"K79999", "changed"},                       // kept, replaced after the table was full
+      {"K79998", "79998"},                         //
+      {sLastKept.c_str(), sLastKeptValue.c_str()}, // the last key that found room
+      {sFirstSkipped.c_str(), "<none>"},           // the first new key beyond the cap
+      {"K0", "<none>"},                            //
+  };
+  for (const Case_s &c : lCases)
+    EXPECT_EQ(Value(c.szName), c.szValue) << c.szName;
+  OzmBootConfig_SetInstance(0);
+  EXPECT_GT(OzmBootConfig_FindInt("AppID"), 0) << "the generated id finds room";
+  OzmBootConfig_SetInstance(-1);
+  const std::string sLog = OzmTest::ReadFile(OzmTest::WorkFolder() + "/Kavra3.log");
+  EXPECT_NE(sLog.find("Kavra3Boot.cfg: line " + std::to_string(kOzmBootConfig_MaxEntries + 1) +
+                      ": more than " + std::to_string(kOzmBootConfig_MaxEntries) + " keys"),
+            std::string::npos);
+  EXPECT_EQ(sLog.find("more than", sLog.find("more than") + 1), std::string::npos) << "said once";
+  OzmBootConfig_LoadStream(nullptr);
+}
+
 TEST(OzmBootConfig, WithoutFileTakesTheEnvironmentAndGeneratesIds)
 {
   std::remove(BootPath().c_str());

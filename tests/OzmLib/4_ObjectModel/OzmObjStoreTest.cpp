@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "2_Misc/OzmFile.h"
@@ -361,7 +362,9 @@ TEST_F(OzmObjStoreTest_c, CreateStatementsFollowTheTable)
 {
   // A type registered without a class of its own: its allocator makes plain objects, too small for its
   // member.
-  OzmObjType_Register("TestBare", "OzmObj", (uint32_t)sizeof(OzmObj_c) + 64, "", "", "", nullptr, nullptr);
+  const uint16_t uBare = OzmObjType_Register("TestBare", "OzmObj", (uint32_t)sizeof(OzmObj_c) + 64, "", "",
+                                             "", nullptr, nullptr);
+  OzmObjType_GetObjType(uBare)->SetTextCreatableBase(true);
   OzmObjType_AddSubObj("TestBare", "N32", (int32_t)sizeof(OzmObj_c) + 8, "nFar", "Far", "", 0, "", nullptr,
                        nullptr);
   struct Case_s
@@ -529,6 +532,43 @@ TEST_F(OzmObjStoreTest_c, BodyWithAnExistingIDContinuesInThatObject)
 
 // Unknown types are an error of their object: plain texts pass the statement over, positional texts
 // too, and binary texts, whose raw values cannot be skipped, give up what follows.
+// Text creates only types below a base marked text-creatable; event contexts only in event text (what an
+// inbox reads). Whatever else it names is refused with an error and its statement passed over.
+TEST_F(OzmObjStoreTest_c, OnlyTextCreatableTypesAndInEventTextContextsAreCreated)
+{
+  OzmObj_RegisterClass<TestU_c, OzmObj_c>("TestInternal", "OzmObj", "I", "Is", "", nullptr);
+  OzmObj_RegisterClass<TestNode_c, OzmObj_c>("TestDerived", "TestNode", "D", "Ds", "", nullptr);
+  const std::string sContext = OzmObjType_GetObjType(OzmECException_c::GetStaticOzmObjType())->GetName();
+  struct Case_s
+  {
+    std::string sType;
+    bool isEventText;
+    bool isCreated;
+  };
+  const Case_s aCases[] = {
+      {"TestNode", false, true},     {"TestDerived", false, true}, {"TestInternal", false, false},
+      {"TestInternal", true, false}, {sContext, false, false},     {sContext, true, true},
+      {"TestNode", true, true},
+  };
+  for (const Case_s &c : aCases) {
+    SCOPED_TRACE(c.sType + (c.isEventText ? " in event text" : ""));
+    TestNode_c *pNode = CreateNode();
+    OzmObj_ClearErrorMessage();
+    {
+      std::optional<OzmObjStore_EventTextScope_c> oEventText;
+      if (c.isEventText) oEventText.emplace();
+      Parse(pNode, "CreateObj(\"" + c.sType + "\", \"\", 5000) { } Count = 3;");
+    }
+    const OzmObj_c *pMade = OzmObj_GetOzmObjByID(5000);
+    EXPECT_EQ(pMade != nullptr, c.isCreated);
+    EXPECT_EQ(pNode->nCount, 3) << "the statement after a refused one is read";
+    const char *szError = OzmObj_GetErrorMessage();
+    EXPECT_EQ(szError && strstr(szError, "may not be created from object text"), !c.isCreated);
+    OzmObj_DeleteOzmObj(pNode, 0);
+  }
+  OzmObj_ClearErrorMessage();
+}
+
 TEST_F(OzmObjStoreTest_c, UnknownTypesAreNoFatalError)
 {
   TestNode_c *pNode = CreateNode();

@@ -109,6 +109,9 @@ protected:
     for (const Member_s &r : aMembers)
       OzmObjType_AddSubObj("TestNode", r.szKind, r.nOffset, r.szName, r.szName, "", r.nFlags, "Parameters",
                            nullptr, nullptr);
+    // The test's own object types stand for the engine's scene objects: texts may create them.
+    for (uint16_t u : {uT, uU, uNode})
+      OzmObjType_GetObjType(u)->SetTextCreatableBase(true);
   }
 
   static TestNode_c *CreateNode(OzmObj_c *pParent = nullptr, int64_t nID = -1,

@@ -246,6 +246,39 @@ TEST_F(OzmPropertyTest, EveryKindStartsEmptyWithItsUndefinedValue)
   }
 }
 
+// Object text writes "VectorCount" and "PropertyType" straight into the record: a class's own format comes
+// back at the update, with an error, whatever was written (counts beyond the four-entry range arrays too).
+TEST_F(OzmPropertyTest, FormatWrittenFromOutsideComesBackToTheClassFormat)
+{
+  struct Case
+  {
+    const char *szMember;
+    int32_t nValue;
+  };
+  const Case lCases[] = {{"nVectorCount", 5},  {"nVectorCount", 1000000}, {"nVectorCount", 0},
+                         {"nVectorCount", -1}, {"ePropertyType", 11},     {"ePropertyType", -1}};
+  for (int32_t e = kOzmPropertyFirstLeafKind; e < eOzmPropertyKindCount; ++e) {
+    const OzmPropertyKind_s &k = Kind(e);
+    for (const Case &c : lCases) {
+      SCOPED_TRACE(std::string(k.szType) + " " + c.szMember + " = " + std::to_string(c.nValue));
+      OzmProperty_c *p = Direct(e);
+      ASSERT_NE(p, nullptr);
+      const OzmSubObjType_c *pMember = OzmObjType_FindSubObj(p->GetOzmObjType(), c.szMember);
+      ASSERT_NE(pMember, nullptr);
+      memcpy((char *)p + pMember->GetOffset(), &c.nValue, sizeof(int32_t));
+      OzmObj_ClearErrorMessage();
+      OzmObj_UpdateInternalData(p, nullptr);
+      EXPECT_EQ(p->GetPropertyData().GetComponentCount(), k.nComponents);
+      EXPECT_EQ(p->GetPropertyData().GetType(), k.eElementType);
+      const char *szError = OzmObj_GetErrorMessage();
+      EXPECT_NE(szError ? std::string(szError).find("invalid data format") : std::string::npos,
+                std::string::npos);
+      OzmObj_DeleteOzmObj(p, 1);
+    }
+  }
+  OzmObj_ClearErrorMessage();
+}
+
 TEST_F(OzmPropertyTest, EveryKindFillsRangesAndAnswersQueriesSkippingUndefinedElements)
 {
   constexpr int32_t nElements = 5, nUndefined = 2;

@@ -47,6 +47,14 @@ std::vector<std::vector<uint8_t>> MakeObjectFileSeeds()
   }));
   const std::string sGolden = OzmTest::ReadFile(OzmTest::DataPath("4_ObjectModel/ObjectFile.osf"));
   vSeeds.emplace_back(sGolden.begin(), sGolden.end());
+  // Numbers that are not finite, and nesting and element counts near the tree's budget.
+  std::string sHostile = "<?xml version=\"1.0\" ?>\n<Objects VERSION=\"1e999\" OBJCOUNTHINT=\"nan\">";
+  for (int32_t i = 0; i < 300; ++i)
+    sHostile += "<A>";
+  for (int32_t i = 0; i < 300; ++i)
+    sHostile += "<b/></A>";
+  sHostile += "</Objects>\n";
+  vSeeds.emplace_back(sHostile.begin(), sHostile.end());
   return vSeeds;
 }
 

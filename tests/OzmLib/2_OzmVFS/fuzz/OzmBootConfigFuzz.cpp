@@ -24,7 +24,13 @@ std::vector<std::vector<uint8_t>> MakeBootConfigSeeds()
   // The default file, and its keys of instance 0 alone (small, so that mutations reach every byte).
   const std::string sShort = sDefault.substr(0, sDefault.find("# Instance 1"));
   const std::vector<uint8_t> vDefault(sDefault.begin(), sDefault.end()), vShort(sShort.begin(), sShort.end());
-  return {vDefault, vShort};
+  // A file past the key limit, with repeated keys around it (short keys, so that it stays small).
+  std::string sMany = sShort;
+  for (int32_t i = 0; i < kOzmBootConfig_MaxEntries + 8; ++i)
+    sMany += "K" + std::to_string(i % 2 ? i : kOzmBootConfig_MaxEntries - i) + "=" + std::to_string(i) + "\n";
+  sMany += sShort;
+  const std::vector<uint8_t> vMany(sMany.begin(), sMany.end());
+  return {vDefault, vShort, vMany};
 }
 
 bool IsUsableValue(const char *szValue)
