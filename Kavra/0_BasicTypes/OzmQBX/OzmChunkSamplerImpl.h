@@ -124,13 +124,17 @@ Sample(const Params &rP, const typename Traits_tc<eFormat>::Element_t *pBuffer, 
         for (int i = 0; i < T; ++i) {
           const typename Tr::Element_t c =
               Tr::Load(pBuffer, aaOffset[0][i] + aaOffset[1][j] + aaOffset[2][l]);
-          if constexpr (isUseNoValue)
-            if (c == rP.tNoValueCode) continue;
           const float w = nDim == 3 ? (aaW[0][i] * aaW[1][j]) * aaW[2][l] : aaW[0][i] * aaW[1][j];
           Acc v = Tr::Decode(c, rP.rOffset, rP.rScale);
           if constexpr (isAngular) v = v - std::floor((v - R) / P + (Acc)0.5) * P;
-          S += v * (Acc)w;
-          if constexpr (isUseNoValue) W += w;
+          if constexpr (isUseNoValue) {
+            // Selected rather than branched on: where NoValue taps occur they are unpredictable.
+            const bool isValue = !(c == rP.tNoValueCode);
+            S += isValue ? v * (Acc)w : (Acc)0;
+            W += isValue ? w : 0.0f;
+          } else {
+            S += v * (Acc)w;
+          }
         }
 
     if constexpr (isUseNoValue) {
