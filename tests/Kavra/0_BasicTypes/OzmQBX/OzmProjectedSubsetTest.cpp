@@ -273,4 +273,26 @@ TEST(OzmProjectedSubset, NoValueCodesAndNaNPlanes)
   EXPECT_EQ(aOut[0], 3.0f);
 }
 
+TEST(OzmProjectedSubset, U8CodesClampAtTheRangeEnds)
+{
+  // A step along the depth dimension; cubic overshoots it on both sides, and the codes stop at 0 and 254.
+  const int32_t anVolume[3] = {1, 1, 7}, anMin[3] = {0, 0, 0}, anMax[3] = {1, 1, 7};
+  OzmChunkReadoutInfo oInfo = ChunkInfo(anMin, anMax, 0, anVolume);
+  oInfo.rValueRangeMin = 0.0f, oInfo.rValueRangeMax = 254.0f; // one code per unit with NoValue
+  const uint8_t aChunk[7] = {0, 0, 0, 254, 254, 254, 255};
+  const int32_t anOrigin[2] = {0, 0}, anEnd[2] = {1, 1};
+  struct
+  {
+    float rDepth;
+    uint8_t uExpected;
+  } const aCase[] = {{2.25f, 0}, {3.75f, 254}, {3.5f, 254}, {2.5f, 0}, {6.5f, 255}};
+  for (const auto &c : aCase) {
+    const float arPlane[4] = {0.0f, 0.0f, 1.0f, -c.rDepth};
+    uint8_t uOut = 77;
+    OzmProjectedSubset_Get(eOzmChunkFormatU8, eOzmInterpolationCubic,
+                           true)(&uOut, aChunk, Box(arPlane, anOrigin, anEnd, 0), oInfo, -1.0f);
+    EXPECT_EQ(uOut, c.uExpected) << c.rDepth;
+  }
+}
+
 } // namespace
