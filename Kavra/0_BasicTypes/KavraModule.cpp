@@ -48,6 +48,7 @@
 #include "4_ObjectModel/OzmObjTypeTable.h"
 #include "4_ObjectModel/OzmProxyEventObj.h"
 #include "4_ObjectModel/OzmQueryResponse.h"
+#include "4_ObjectModel/OzmWorkgroupTopology.h"
 #include "9_Graphics/OzmBmp.h"
 #include "9_Graphics/OzmBmpStock.h"
 #include "OzmFoundation.h"
@@ -566,6 +567,9 @@ void KavraModule_c::Stop()
   if (--g_nStartCount != 0) return;
   g_isShuttingDown = true;
   OzmShapeDataCache_c::GetInstance()->Shutdown();
+  // Every engine thread but this one ends now, deleting its objects while their types exist; the type
+  // unregistration below deletes only this thread's objects of each type.
+  OzmWorkgroupTopology_ReleaseOtherThreads();
   KavraModule_UnregisterEngineTypes();
   OzmObjStoreTextSeam_Set(OzmObjStoreTextSeam_s());
   // The stock icons are cut from the bitmap set: it goes after the types that hold them.

@@ -7,6 +7,8 @@
 #include "0_BasicTypes/OzmRootObj.h"
 #include "0_BasicTypes/OzmWorkspace.h"
 #include "2_OzmVFS/OzmVFSCacheThread.h"
+#include "2_OzmVFS/OzmVFSGenericThread.h"
+#include "2_SceneObjects/OzmNamedObj.h"
 #include "3_Collections/OzmString.h"
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmECException.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <sstream>
 #include <string>
@@ -241,4 +244,52 @@ TEST(KavraModuleTest, InheritedMembersLieInsideTheMadeObjectAndApartFromOwnMembe
   }
   EXPECT_EQ(lFound, lKnown);
   KavraModule_c::Stop();
+}
+
+namespace {
+
+// An engine thread that makes a named object as soon as it runs, and keeps it until it stops.
+std::atomic<int64_t> g_nHeldObjID{-1};
+std::atomic<int32_t> g_nHeldDeletions{0};
+std::atomic<int32_t> g_nHeldDeletionsWithoutType{0};
+
+class HolderThread_c : public OzmVFSGenericThread_c
+{
+public:
+  using OzmVFSGenericThread_c::OzmVFSGenericThread_c;
+  void OnThreadStart() override
+  {
+    OzmVFSGenericThread_c::OnThreadStart();
+    if (OzmObj_c *p = OzmObj_Create(nullptr, OzmNamedObj_GetTypeID())) g_nHeldObjID = p->GetOzmObjID();
+  }
+};
+
+void RecordHeldDeletion(int64_t nObjID)
+{
+  if (nObjID != g_nHeldObjID.load()) return;
+  ++g_nHeldDeletions;
+  if (!OzmNamedObj_GetTypeID()) ++g_nHeldDeletionsWithoutType;
+}
+
+} // namespace
+
+// The stop ends every engine thread but the main thread while the engine types are still registered: the
+// objects those threads hold go with them, none outlives its type.
+TEST(KavraModuleTest, StopEndsTheOtherEngineThreadsWhileTheirObjectsTypesExist)
+{
+  KavraModule_c::Start(0, "user", "group");
+  g_nHeldObjID = -1;
+  g_nHeldDeletions = 0;
+  g_nHeldDeletionsWithoutType = 0;
+  OzmVFSThreadContext oContext("KavraModuleTest holder");
+  ASSERT_TRUE((new HolderThread_c(&oContext, 4711))->Start());
+  ASSERT_TRUE(OzmVFSThread_c::WaitUntilRunning(&oContext));
+  ASSERT_NE(g_nHeldObjID.load(), -1) << "made in the thread's start";
+  const OzmObjDeletedCallback_t pOld = OzmObj_SetObjDeletedCallback(&RecordHeldDeletion);
+
+  KavraModule_c::Stop();
+  oContext.Join();
+  OzmObj_SetObjDeletedCallback(pOld);
+  EXPECT_EQ(g_nHeldDeletions.load(), 1);
+  EXPECT_EQ(g_nHeldDeletionsWithoutType.load(), 0);
 }
