@@ -51,14 +51,13 @@
 //     (9_Graphics/OzmTexture.h)             the display's GPU context       OzmLib); until it exists the
 //                                                                           no-GPU hooks, step 7 here
 //
-// Hooks whose both sides sit in one layer and that other files keep (not seams between layers):
-// OzmFile_SetPathHook (2_Misc, set by OzmAlias_Init), OzmObj_SetInterestQuery (4_ObjectModel, set by the
-// proxy event object type), OzmEvent_SetRelayNotify (4_ObjectModel, set by the event relay),
-// OzmStrongObjRef_SetObjRefContextReader (4_ObjectModel, set by the base library's step 183). The
-// callbacks the engine and its clients install (OzmDebug_SetFatalErrorCallback,
+// Files of one layer call each other directly (the path aliases, the proxy subscriptions' interest, the
+// event relay, the object-reference member context). The one hook left inside a layer is the sub-object
+// change raiser (OzmObj_SetSubObjChangedRaiser, 4_ObjectModel, set by the "SubObjChanged" context class).
+// The callbacks the engine and its clients install (OzmDebug_SetFatalErrorCallback,
 // OzmObj_SetObjDeletedCallback, OzmQuestionBox_SetCallback, the test runner's rendering callbacks, the
 // workgroup topology objects' thread-termination and computer-update hooks) are the engine's: the engine
-// module lists them.
+// module (Kavra/0_BasicTypes/KavraModule.cpp) lists them with every other hook.
 
 namespace {
 

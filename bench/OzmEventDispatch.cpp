@@ -3,6 +3,7 @@
 // and sub-object events.
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmEvent.h"
+#include "4_ObjectModel/OzmEventRelay.h"
 #include "4_ObjectModel/OzmObj.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjTypeTable.h"
@@ -26,8 +27,6 @@ void SubObjHandler(void *, uint16_t, OzmEC_c *)
 }
 
 // The relay's notification when nothing subscribes to anything: the relay is asked and answers at once.
-void NoSubscribers(int64_t, uint16_t, uint16_t, OzmEC_c *, int32_t) {}
-
 struct Space_s
 {
   std::vector<uint16_t> vChain; // twelve levels below "OzmObj"
@@ -104,19 +103,19 @@ BENCHMARK(BM_TriggerEventAllLevelsReverse);
 // Relay notification before and after, nobody subscribed.
 void BM_TriggerEventRelayNoSubscribers(benchmark::State &oState)
 {
-  OzmEventRelayNotify_t pOld = OzmEvent_SetRelayNotify(&NoSubscribers);
+  OzmEventRelay_CreateThreadTable(); // an empty table: the relay is asked and finds nobody
   Dispatch(
       oState, [](OzmObj_c *p, uint16_t e, OzmEC_c *c) { OzmObj_TriggerEvent(p, e, c, 1); }, 1);
-  OzmEvent_SetRelayNotify(pOld);
+  OzmEventRelay_DestroyThreadTable();
 }
 BENCHMARK(BM_TriggerEventRelayNoSubscribers);
 
 void BM_TriggerEventAllLevelsRelayNoSubscribers(benchmark::State &oState)
 {
-  OzmEventRelayNotify_t pOld = OzmEvent_SetRelayNotify(&NoSubscribers);
+  OzmEventRelay_CreateThreadTable(); // an empty table: the relay is asked and finds nobody
   Dispatch(
       oState, [](OzmObj_c *p, uint16_t e, OzmEC_c *c) { OzmObj_TriggerEventAllLevels(p, e, c, 1); }, 4);
-  OzmEvent_SetRelayNotify(pOld);
+  OzmEventRelay_DestroyThreadTable();
 }
 BENCHMARK(BM_TriggerEventAllLevelsRelayNoSubscribers);
 

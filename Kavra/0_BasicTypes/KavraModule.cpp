@@ -53,6 +53,7 @@
 #include "4_ObjectModel/OzmObjTypeTable.h"
 #include "4_ObjectModel/OzmProxyEventObj.h"
 #include "4_ObjectModel/OzmQueryResponse.h"
+#include "4_ObjectModel/OzmWorkgroupTopology.h"
 #include "9_Graphics/OzmBmp.h"
 #include "9_Graphics/OzmBmpStock.h"
 #include "9_Graphics/OzmWavelet.h"
@@ -140,17 +141,19 @@ const LaterStep_s c_aLaterSteps[] = {
 
 constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
 
-// --- Hooks ----------------------------------------------------------------------------------------------
+// --- Hooks: the index ------------------------------------------------------------------------------------
 //
-// The engine calls another part directly where both sit in one layer, or where a higher folder calls a
-// lower one. A hook table is left only where a lower folder must call a higher one, or where the callee
-// is a subsystem that is not built yet. KavraModule_InstallHooks (below, run by the first start) installs
-// every entry; an entry missing afterwards is a fatal internal check (KAVRA_HOOK, KavraHooks.h). An owner
-// that does not exist yet is stood in for by a named fallback here, which does exactly what the engine did
-// while the entry was empty.
+// Every function-pointer seam of OzmLib and Kavra is listed here. Files of one layer call each other
+// directly, and a higher folder calls a lower one directly; a seam is left only where a lower layer must
+// call a higher one (or a subsystem that is not built yet), or where the callee lies outside the engine
+// (the client, the host, a test). Per-object function pointers (event handlers, a list's element hook, a
+// condition's hook, an action's functions) are data, not seams, and are not listed.
 //
-// Most entries are fallbacks today: the owners are subsystems not built yet (named in the last column),
-// or, where marked "not connected yet", code that exists but was never given the entry.
+// 1. Engine hook tables (Kavra). KavraModule_InstallHooks (below, run by the first start) installs every
+// entry; an entry missing afterwards is a fatal internal check (KAVRA_HOOK, KavraHooks.h). An owner that
+// does not exist yet is stood in for by a named fallback here, which does exactly what the engine did while
+// the entry was empty. Most entries are fallbacks today: the owners are subsystems not built yet (named in
+// the last column), or, where marked "not connected yet", code that exists but was never given the entry.
 //
 // Table (setter)                             entry                           installed by
 // KavraLibHooks_s                            pfnSubscribeProxyEventTypes     fallback: the event relay's
@@ -215,10 +218,46 @@ constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
 // "Not connected yet" marks an owner that exists but never received its entry: connecting it would change
 // what the engine does, so its fallback keeps the old behaviour until that change is made on purpose.
 //
-// Seams that are not hook tables: the object-store text seam (OzmObjStoreTextSeam_Set, installed by the
-// start with the object store's reader and writer; its "not installed" state is part of its contract), the
-// connections' subscription relay (OzmPropertyBaseConnection_SetRelay, the event relay by default), and
-// the test clocks of the workspace and the queued events.
+// 2. Foundation seams (OzmLib, a lower folder calling a higher one). Installed by the foundation's start
+// (OzmFoundation.cpp, which describes each); once it has started every one is required, and a missing
+// entry is a fatal internal check there.
+//   OzmVFSGenericThreadHooks_s (2_OzmVFS thread framework -> 4_ObjectModel: object and relay tables, inbox,
+//     worker, spare and workgroup objects)                          OzmObjThreadHooks_Install (4_ObjectModel)
+//   OzmVFSCacheThreadHooks_s (2_OzmVFS cache threads -> the data caches above OzmLib)
+//                                                                   no-cache fallback until the caches exist
+//   OzmBmpObjHooks_s (9_Graphics bitmap value, used by 4_ObjectModel -> the bitmap object types)
+//                                                                   OzmBmpTypes_Register (9_Graphics)
+//   OzmTexture_SetGPUHooks (9_Graphics textures -> the OpenGL display)
+//                                                                   no-GPU fallback until the display exists
+//
+// 3. Callbacks that the library boundary installs (upward, and optional by contract: until installed the
+// lower side does without, as documented at the setter).
+//   OzmDebug_SetFatalErrorCallback (2_Misc)          KavraLib_Init: keeps the fatal report for the caller
+//   OzmObj_SetObjDeletedCallback (4_ObjectModel)     ObjectModelInterfaceImpl, when a client asks for
+//                                                    object-destroyed notices
+//   OzmProcessing_c::SetPluginDestroyer (2_Misc)     OzmPluginRegistry_c, when a CUDA plug-in is made
+//
+// 4. Seams whose other side is outside the engine (a host, a test, a subsystem of the application); "not
+// installed" is part of their contract.
+//   OzmQuestionBox_SetCallback (4_ObjectModel)       the host's dialog; without one the default answer
+//   OzmTest_SetRenderingCallback, ...CompareRendering... (4_ObjectModel)
+//                                                    a test host that draws; without one a drawing test
+//                                                    reports "Rendering callback not registered"
+//   OzmWorkgroupTopology_SetThreadTerminationHook, ...SetComputerUpdateHook (4_ObjectModel)
+//                                                    the explorer and the network configuration (not built)
+//   OzmBLOBData_c::RegisterMemoryCallback (3_Collections)
+//                                                    a host that follows the memory in use
+//   OzmWorkspace_c::SetCreateNewCallback             the application's "new workspace"
+//   OzmObjStoreTextSeam_Set                          the start, with the object store's reader and writer
+//   OzmPropertyBaseConnection_SetRelay               the event relay by default; tests count subscriptions
+//   OzmWorkspace_SetClock, OzmQueuedEvents_SetClock, OzmProfiler_SetClock
+//                                                    the engine clock by default; tests put their own
+//
+// 5. Left inside one layer, to be made a direct call: OzmObj_SetSubObjChangedRaiser (4_ObjectModel, set by
+// the "SubObjChanged" context class; the engine's object tests record changes through it).
+//
+// Not hooks: the file system's optional layers (OzmFileSystem_c::SetArchiveFileSystem, SetCacheFileSystem,
+// 2_Misc), which the archive and cache file systems register when they start.
 
 // Volume layouts, processing units, OpenGL display, event relay start-up: none is built yet.
 void NoEngineSubsystemStep() {}
@@ -591,6 +630,9 @@ void KavraModule_c::Stop()
   if (--g_nStartCount != 0) return;
   g_isShuttingDown = true;
   OzmShapeDataCache_c::GetInstance()->Shutdown();
+  // Every engine thread but this one ends now, deleting its objects while their types exist; the type
+  // unregistration below deletes only this thread's objects of each type.
+  OzmWorkgroupTopology_ReleaseOtherThreads();
   KavraModule_UnregisterEngineTypes();
   OzmObjStoreTextSeam_Set(OzmObjStoreTextSeam_s());
   // The stock icons are cut from the bitmap set: it goes after the types that hold them.

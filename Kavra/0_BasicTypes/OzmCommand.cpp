@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "0_BasicTypes/KavraModule.h"
+#include "0_BasicTypes/OzmCommandObj.h"
 #include "0_BasicTypes/OzmObjStoreTextSeam.h"
 #include "0_BasicTypes/OzmProxyThread.h"
 #include "2_Misc/OzmDebug.h"

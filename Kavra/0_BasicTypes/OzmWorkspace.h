@@ -8,17 +8,17 @@
 //
 // Main thread only; the thread-local slot holds the workspace between "EndCreate" and "EndDelete".
 
-#include <cstdint>
-
-#include "2_SceneObjects/OzmSceneObj.h"
+#include "2_SceneObjects/OzmNamedObj.h"
 #include "3_Collections/OzmGrowingList.h"
 #include "3_Collections/OzmString.h"
 #include "4_ObjectModel/OzmObj.h"
 #include "4_ObjectModel/OzmStrongObjRef.h"
 
-// The workspace derives from the named object; until that class is part of the engine it derives from the
-// scene object, and its type is still registered under "OzmNamedObject".
-typedef OzmSceneObj_c OzmWorkspaceBase_t;
+#include <cstdint>
+
+// The workspace is a named object: its type is registered under "OzmNamedObject", whose members (the name
+// among them) its objects carry where the named object has them.
+typedef OzmNamedObj_c OzmWorkspaceBase_t;
 
 // The value the query times hold while unset (the geologic "not a date").
 constexpr int64_t OZMWORKSPACE_TIME_UNSET = 9223372036854775806ll;

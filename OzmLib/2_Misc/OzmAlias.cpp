@@ -16,7 +16,7 @@ namespace {
 
 // A byte text on the engine heap, always terminated. The table and the expansion keep their texts in
 // these rather than in strings: string blocks take the BLOB mutex, which must never be taken under the
-// alias mutex (the path hook runs under the file-system and BLOB mutexes).
+// alias mutex (the path expansion runs under the file-system and BLOB mutexes).
 class AliasText_c
 {
 public:
@@ -272,7 +272,6 @@ void OzmAlias_Init()
   const char *szWork = OzmFile_GetWorkFolder();
   if (szHome && *szHome) OzmAlias_Set(OzmString_c("@KAVRA3_HOME@"), OzmString_c(szHome));
   if (szWork && *szWork) OzmAlias_Set(OzmString_c("@KAVRA3_WORK@"), OzmString_c(szWork));
-  OzmFile_SetPathHook(OzmAlias_ExpandPath);
 }
 
 void OzmAlias_DeInit()

@@ -2,7 +2,8 @@
 // Path aliases: names such as "@KAVRA3_HOME@" that stand for other texts, in one process-wide table
 // ordered by name (unsigned bytes, case-sensitive). Expanding a text replaces every alias by its value,
 // pass after pass, until a pass replaces nothing; values may therefore name other aliases. Every path
-// that the file layer normalises is expanded through the path hook that OzmAlias_Init installs.
+// that the file layer normalises is expanded (OzmAlias_ExpandPath); while the table is empty (before
+// OzmAlias_Init, after OzmAlias_DeInit) a path stays as it is.
 //
 // Expansion is bounded: a table whose aliases name each other in a cycle would replace something in
 // every pass, and nested values may grow without end. More productive passes than the table has
@@ -29,13 +30,12 @@ bool OzmAlias_Get(const OzmString_c &rName, OzmString_c &rValue);
 // not end or grows past the limit (logged); the text is then unchanged.
 bool OzmAlias_Expand(OzmString_c &rText);
 
-// The file layer's path hook: expands the terminated text in the buffer, which holds nCapacity
+// The file layer's path expansion: expands the terminated text in the buffer, which holds nCapacity
 // characters besides the terminator. A path that expands to nCapacity characters or more, or whose
 // expansion fails, is refused: the buffer is left empty, which the normaliser does not accept. A path
 // without aliases is left untouched.
 void OzmAlias_ExpandPath(char *szPath, int32_t nCapacity);
 
-// Defines "@KAVRA3_HOME@" and "@KAVRA3_WORK@" from the home and work folders, then installs
-// OzmAlias_ExpandPath as the path hook. DeInit empties the table.
+// Defines "@KAVRA3_HOME@" and "@KAVRA3_WORK@" from the home and work folders. DeInit empties the table.
 void OzmAlias_Init();
 void OzmAlias_DeInit();

@@ -16,6 +16,7 @@
 #include <strings.h>
 
 #include "1_AtomicTypes/OzmASCII.h"
+#include "2_Misc/OzmAlias.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmLog.h"
 #include "2_Misc/OzmRegExp.h"
@@ -253,23 +254,11 @@ void OzmFile_CollapseBuildFolder(char *szFolder)
 
 namespace {
 
-std::atomic<OzmFile_PathHook_t> g_pfnPathHook{nullptr};
-
-// The hook works in a buffer far larger than any path may be, so that a path that grows past the limit
-// is seen and refused instead of coming back shortened.
-const int32_t kHookBufferSize = 4096;
+// The expansion works in a buffer far larger than any path may be, so that a path that grows past the
+// limit is seen and refused instead of coming back shortened.
+const int32_t kExpansionBufferSize = 4096;
 
 } // namespace
-
-void OzmFile_SetPathHook(OzmFile_PathHook_t pfnHook)
-{
-  g_pfnPathHook.store(pfnHook);
-}
-
-OzmFile_PathHook_t OzmFile_GetPathHook()
-{
-  return g_pfnPathHook.load();
-}
 
 bool OzmFile_SplitPath(OzmString_c &rFolder, OzmString_c &rName, const char *szPath)
 {
@@ -299,7 +288,7 @@ bool OzmFile_NormalizePath(char *szDestination, const char *szSource, size_t nSi
   if (!szDestination || !szSource || nSize == 0) return false;
   while (*szSource == ' ' || *szSource == '\t')
     ++szSource;
-  char szWork[kHookBufferSize];
+  char szWork[kExpansionBufferSize];
   size_t nLength = 0;
   if (szSource[0] == '\\' && szSource[1] == '\\') { // a network path keeps its marker
     szWork[nLength++] = '\\';
@@ -311,13 +300,11 @@ bool OzmFile_NormalizePath(char *szDestination, const char *szSource, size_t nSi
   for (size_t i = 0; i < nRest; ++i)
     szWork[nLength++] = szSource[i] == '\\' ? '/' : szSource[i];
   szWork[nLength] = 0;
-  if (OzmFile_PathHook_t pfnHook = g_pfnPathHook.load()) {
-    const bool isEmpty = nLength == 0;
-    pfnHook(szWork, kHookBufferSize - 1);
-    szWork[kHookBufferSize - 1] = 0;
-    nLength = strlen(szWork);
-    if (nLength >= nSize || (nLength == 0 && !isEmpty)) return false; // emptied: the hook refused it
-  }
+  const bool isEmpty = nLength == 0;
+  OzmAlias_ExpandPath(szWork, kExpansionBufferSize - 1);
+  szWork[kExpansionBufferSize - 1] = 0;
+  nLength = strlen(szWork);
+  if (nLength >= nSize || (nLength == 0 && !isEmpty)) return false; // emptied: the expansion refused it
   memcpy(szDestination, szWork, nLength + 1);
   return true;
 }

@@ -49,21 +49,15 @@ bool OzmFile_FindSupportFolder(const char *szName, char *szPath, size_t nSize, b
 // 259 characters.
 constexpr size_t kOzmFile_PathRoom = 260;
 
-// May rewrite the zero-terminated path in place (path aliases); nCapacity counts the characters
-// that the buffer holds besides the terminator. A hook refuses a path by leaving the buffer empty.
-typedef void (*OzmFile_PathHook_t)(char *szPath, int32_t nCapacity);
-void OzmFile_SetPathHook(OzmFile_PathHook_t pfnHook); // none removes it
-OzmFile_PathHook_t OzmFile_GetPathHook();
-
 // Splits the path, with every '\\' made '/' and trailing separators removed, at its last '/': the folder
 // is what precedes it, the name what follows; a path without '/' is all name. True when the name is
 // not empty.
 bool OzmFile_SplitPath(OzmString_c &rFolder, OzmString_c &rName, const char *szPath);
 
-// Leading blanks dropped, a leading "\\\\" kept, every '\\' made '/', then the path hook. True when
-// the result fits in nSize bytes with its terminator; szDestination is only written then. A path that
-// does not fit, before or after the hook, is refused: it is never cut into another path. So is a path
-// that the hook empties.
+// Leading blanks dropped, a leading "\\\\" kept, every '\\' made '/', then the path aliases expanded
+// (OzmAlias_ExpandPath). True when the result fits in nSize bytes with its terminator; szDestination is
+// only written then. A path that does not fit, before or after the expansion, is refused: it is never cut
+// into another path. So is a path whose expansion fails.
 bool OzmFile_NormalizePath(char *szDestination, const char *szSource, size_t nSize);
 
 // File primitives -------------------------------------------------------------------------------------

@@ -47,15 +47,6 @@ static const char *const c_szSource = "4_ObjectModel\\OzmBaseLibraryTypes";
 
 namespace {
 
-bool ReadObjRefContext(const OzmSubObjTypeContext_c *pContext, uint16_t *pTypeID, bool *pIsDerivedAllowed)
-{
-  const auto *pObjRef = dynamic_cast<const OzmSubObjTypeContextObjRef_c *>(pContext);
-  if (!pObjRef) return false;
-  if (pTypeID) *pTypeID = pObjRef->uRequiredObjType;
-  if (pIsDerivedAllowed) *pIsDerivedAllowed = pObjRef->isAllowDerived != 0;
-  return true;
-}
-
 void RegisterWorkerThreadObj()
 {
   OzmWorkerThreadObj_Register();
@@ -85,14 +76,7 @@ void RegisterStringPair()
 
 void RegisterStrongObjRefList()
 {
-  OzmStrongObjRef_SetObjRefContextReader(&ReadObjRefContext);
   OzmStrongObjRef_RegisterTypes(OzmObjModel_GetAnyObjRefContext());
-}
-
-void UnregisterStrongObjRefList()
-{
-  OzmStrongObjRef_UnregisterTypes();
-  OzmStrongObjRef_SetObjRefContextReader(nullptr);
 }
 
 const OzmBaseLibraryStep_s c_aSteps[] = {
@@ -142,7 +126,7 @@ const OzmBaseLibraryStep_s c_aSteps[] = {
     {177, 180, "N32GrowingList", &OzmValueList_RegisterIntegerLists, &OzmValueList_UnregisterIntegerLists},
     {181, 181, "OzmR32GrowingList", &OzmValueList_RegisterR32List, &OzmValueList_UnregisterR32List},
     {182, 182, "OzmR64GrowingList", &OzmValueList_RegisterR64List, &OzmValueList_UnregisterR64List},
-    {183, 183, "OzmStrongObjRefGrowingList", &RegisterStrongObjRefList, &UnregisterStrongObjRefList},
+    {183, 183, "OzmStrongObjRefGrowingList", &RegisterStrongObjRefList, &OzmStrongObjRef_UnregisterTypes},
     {184, 228, "OzmGrowingListBLOB", &OzmGrowingListBLOBSubObj_RegisterTypes,
      &OzmGrowingListBLOBSubObj_UnregisterTypes},
     {229, 230, "OzmECEnteringEditMode", &OzmECEditMode_RegisterClasses, &OzmECEditMode_UnregisterClasses},

@@ -9,6 +9,7 @@
 #include "2_OzmVFS/OzmVFSEventThread.h"
 #include "3_Collections/OzmString.h"
 #include "4_ObjectModel/OzmEC.h"
+#include "4_ObjectModel/OzmEventRelay.h"
 #include "4_ObjectModel/OzmObj.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
@@ -19,7 +20,6 @@ static const char *const c_szSource = "4_ObjectModel\\OzmEvent";
 
 namespace {
 
-std::atomic<OzmEventRelayNotify_t> g_pRelayNotify{nullptr};
 std::atomic<int32_t> g_isCompactPostFormat{1};
 std::atomic<int32_t> g_isAllowPassByReference{0};
 std::atomic<int32_t> g_isAllowAsyncEventHandlers{1};
@@ -37,8 +37,7 @@ const OzmEventHandlerList_s c_oEmptyList = {};
 
 inline void Relay(int64_t nObjID, uint16_t uType, uint16_t uEvent, OzmEC_c *pContext, int32_t nPhase)
 {
-  if (OzmEventRelayNotify_t pNotify = g_pRelayNotify.load(std::memory_order_acquire))
-    pNotify(nObjID, uType, uEvent, pContext, nPhase);
+  OzmEventRelay_Deliver(nObjID, uType, uEvent, pContext, nPhase);
 }
 
 inline bool IsHandled(const OzmEC_c *pContext)
@@ -246,11 +245,6 @@ void OzmEvent_CallHandler(OzmObjEventHandler_t pHandler, int32_t isNonBlocking, 
                           OzmEC_c *pContext)
 {
   OzmVFSEventThread_CallHandler(pHandler, isNonBlocking, pObj, pContext);
-}
-
-OzmEventRelayNotify_t OzmEvent_SetRelayNotify(OzmEventRelayNotify_t pNotify)
-{
-  return g_pRelayNotify.exchange(pNotify, std::memory_order_acq_rel);
 }
 
 void OzmEventRelay_Notify(int64_t nObjID, uint16_t uTypeID, uint16_t uEventID, OzmEC_c *pContext,

@@ -1,6 +1,7 @@
 #pragma once
 // Event dispatch: calls the handlers of an object, of its type chain, of a sub-object or of a whole
-// subtree with an event context, and tells the event relay before and after when asked.
+// subtree with an event context, and tells the event relay (OzmEventRelay_Deliver) before and after when
+// asked.
 //
 // All-levels dispatch uses the per-(event, type) handler lists of the registry's dispatch cache: the
 // distinct handlers of the type chain, most derived first, built once under the mutex
@@ -26,11 +27,8 @@ const OzmEventHandlerList_s *OzmEvent_GetHandlerList(uint16_t uTypeID, uint16_t 
 void OzmEvent_CallHandler(OzmObjEventHandler_t pHandler, int32_t isNonBlocking, OzmObj_c *pObj,
                           OzmEC_c *pContext);
 
-// The relay's side of dispatch: the relay installs its notification (phase 1 before the handlers, 0
-// after); until then, notifying does nothing. Returns the previous one.
-typedef void (*OzmEventRelayNotify_t)(int64_t nObjID, uint16_t uTypeID, uint16_t uEventID, OzmEC_c *pContext,
-                                      int32_t nPhase);
-OzmEventRelayNotify_t OzmEvent_SetRelayNotify(OzmEventRelayNotify_t pNotify);
+// The relay's side of dispatch (phase 1 before the handlers, 0 after): OzmEventRelay_Deliver, which does
+// nothing until the first relay table is made.
 void OzmEventRelay_Notify(int64_t nObjID, uint16_t uTypeID, uint16_t uEventID, OzmEC_c *pContext,
                           int32_t nPhase);
 

@@ -68,6 +68,9 @@ namespace {
 
 thread_local OzmEventRelayTable_s *t_pTable = nullptr;
 std::atomic<OzmEventRelayTable_s *> g_pFallback{nullptr};
+// Set when the first relay table is made: until then the relay is not started, and the notifications of
+// event dispatch end at once, uncounted.
+std::atomic<bool> g_isStarted{false};
 
 // The notification count, kept per thread (deliveries on every thread would otherwise all write one line)
 // and summed when read; a thread that ends leaves its count behind.
@@ -466,6 +469,8 @@ void OzmEventRelay_Unsubscribe(OzmObj_c *pObserved, int64_t nObservedID, uint16_
 void OzmEventRelay_Deliver(int64_t nObjID, uint16_t uTypeID, uint16_t uEventType, OzmEC_c *pContext,
                            int32_t nPhase)
 {
+  if (!g_isStarted.load(std::memory_order_relaxed)) [[unlikely]]
+    return;
   t_oNotifications.Add();
   EntryList_s *pList = GetList(Table(), uEventType, nPhase, false);
   if (!pList) return;
@@ -533,7 +538,7 @@ void OzmEventRelay_CreateThreadTable()
   t_pTable = new OzmEventRelayTable_s;
   OzmEventRelayTable_s *pNone = nullptr;
   g_pFallback.compare_exchange_strong(pNone, t_pTable, std::memory_order_acq_rel);
-  OzmEvent_SetRelayNotify(&OzmEventRelay_Deliver);
+  g_isStarted.store(true, std::memory_order_release);
 }
 
 void OzmEventRelay_DestroyThreadTable()

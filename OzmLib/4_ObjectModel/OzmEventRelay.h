@@ -59,7 +59,8 @@ void OzmEventRelay_Unsubscribe(OzmObj_c *pObserved, int64_t nObservedID, uint16_
                                uint16_t uEventType, int32_t nPhase, OzmObj_c *pSubscriber,
                                int64_t nSubscriberThreadID, int64_t nSubscriberObjID,
                                uint16_t uRelayTargetType, int32_t nPriority);
-// Delivery of one phase of an event raised on an object (id -1 for a type-level event).
+// Delivery of one phase of an event raised on an object (id -1 for a type-level event); event dispatch
+// calls it for every notifying trigger. Nothing (and nothing counted) until the first relay table is made.
 void OzmEventRelay_Deliver(int64_t nObjID, uint16_t uTypeID, uint16_t uEventType, OzmEC_c *pContext,
                            int32_t nPhase);
 int64_t OzmEventRelay_GetKey(const OzmObj_c *pObserved, int64_t nObservedID, uint16_t uObservedType);
@@ -72,8 +73,8 @@ int32_t OzmEventRelay_GetRecords(uint16_t uEventType, int32_t nPhase, int64_t nK
 int32_t OzmEventRelay_CountSubscriptionsOf(int64_t nSubscriberObjID);
 
 // --- Tables ---------------------------------------------------------------------------------------------
-// Made and released by the generic thread's start and stop. The first table made becomes the fallback;
-// making a table also installs the relay in the event dispatch.
+// Made and released by the generic thread's start and stop. The first table made becomes the fallback and
+// starts the relay for the rest of the process.
 void OzmEventRelay_CreateThreadTable();
 void OzmEventRelay_DestroyThreadTable();
 bool OzmEventRelay_HasOwnTable();

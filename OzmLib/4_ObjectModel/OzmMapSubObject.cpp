@@ -1,20 +1,22 @@
 #include "4_ObjectModel/OzmMapSubObject.h"
 
-#include <cstddef>
-#include <cstring>
-#include <new>
-
 #include "1_AtomicTypes/OzmASCII.h"
 #include "2_Misc/OzmDebug.h"
 #include "4_ObjectModel/OzmECObjModel.h"
 #include "4_ObjectModel/OzmEvent.h"
 #include "4_ObjectModel/OzmGrowingListSubObj.h"
 #include "4_ObjectModel/OzmObj.h"
+#include "4_ObjectModel/OzmObjCloneMap.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmReusableEC.h"
 #include "4_ObjectModel/OzmStringSubObj.h"
 #include "4_ObjectModel/OzmSubObjType.h"
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <vector>
 
 // Member offsets of engine classes: single inheritance without virtual bases, laid out predictably.
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -31,11 +33,13 @@ struct PairType_s
   OzmString_c cName;
 };
 
+typedef std::vector<PairType_s, OzmMemAllocator_tc<PairType_s>> PairTypeList_t;
+
 // Made on first use, destroyed at exit.
-OzmGrowingList_tc<PairType_s> &PairTypes()
+PairTypeList_t &PairTypes()
 {
-  static OzmGrowingList_tc<PairType_s> s_lcPairTypes("OzmMapSubObj pair types");
-  return s_lcPairTypes;
+  static PairTypeList_t s_vPairTypes;
+  return s_vPairTypes;
 }
 
 OzmMapSubObject_c *AsMap(void *pValue)
@@ -217,10 +221,9 @@ uint16_t OzmStringOzmStringMap_RegisterPairType()
 uint16_t OzmMapSubObj_GetPairType(uint16_t uKeyType, uint16_t uValueType, int32_t nKeyOffset,
                                   int32_t nValueOffset, uint32_t uPairSize)
 {
-  OzmGrowingList_tc<PairType_s> &rTypes = PairTypes();
-  for (int32_t i = 0; i < rTypes.GetCount(); ++i)
-    if (rTypes[i].uKeyType == uKeyType && rTypes[i].uValueType == uValueType && IsLive(rTypes[i]))
-      return rTypes[i].uPairType;
+  PairTypeList_t &rTypes = PairTypes();
+  for (const PairType_s &r : rTypes)
+    if (r.uKeyType == uKeyType && r.uValueType == uValueType && IsLive(r)) return r.uPairType;
   if (!OzmObjType_GetObjType(uKeyType) || !OzmObjType_GetObjType(uValueType))
     OZM_ERROR(c_szSource, "OzmMapSubObj_GetPairType: key type %u or value type %u is not registered",
               uKeyType, uValueType);
@@ -237,17 +240,17 @@ uint16_t OzmMapSubObj_GetPairType(uint16_t uKeyType, uint16_t uValueType, int32_
                             nullptr);
   OzmObjType_AddSubObjByIDs(uPair, uValueType, nValueOffset, "cValue", "Value", "Value", 0, "Parameters",
                             nullptr, nullptr);
-  PairType_s *pEntry = rTypes.AddNew();
-  pEntry->uPairType = uPair;
-  pEntry->uKeyType = uKeyType;
-  pEntry->uValueType = uValueType;
-  pEntry->cName = cName;
+  PairType_s &rEntry = rTypes.emplace_back();
+  rEntry.uPairType = uPair;
+  rEntry.uKeyType = uKeyType;
+  rEntry.uValueType = uValueType;
+  rEntry.cName = cName;
   return uPair;
 }
 
 int32_t OzmMapSubObj_GetPairTypeCount()
 {
-  return PairTypes().GetCount();
+  return (int32_t)PairTypes().size();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -269,13 +272,13 @@ void OzmMapSubObject_RegisterType()
 
 void OzmMapSubObject_UnregisterType()
 {
-  OzmGrowingList_tc<PairType_s> &rTypes = PairTypes();
-  for (int32_t i = 0; i < rTypes.GetCount(); ++i)
+  PairTypeList_t &rTypes = PairTypes();
+  for (size_t i = 0; i < rTypes.size(); ++i) // unregistration runs handlers: no iterator is kept
     if (IsLive(rTypes[i])) {
       uint16_t uPair = rTypes[i].uPairType;
       OzmObjType_Unregister(&uPair, 0);
     }
-  rTypes.Clear();
+  rTypes.clear();
   if (OzmMapSubObject_GetTypeID()) OzmObjType_UnregisterByName("OzmMapSubObject", 0);
 }
 

@@ -22,6 +22,7 @@
 #include "4_ObjectModel/OzmObjModelEC.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmObjTypeTable.h"
+#include "4_ObjectModel/OzmProxyEventObj.h"
 #include "4_ObjectModel/OzmReusableEC.h"
 #include "4_ObjectModel/OzmSubObjType.h"
 
@@ -33,7 +34,6 @@ static const char *const c_szSource = "4_ObjectModel\\OzmObj";
 namespace {
 
 std::atomic<OzmObjDeletedCallback_t> g_pDeletedCallback{nullptr};
-std::atomic<OzmObjInterestQuery_t> g_pInterestQuery{nullptr};
 std::atomic<OzmObjSubObjChangedRaiser_t> g_pSubObjChangedRaiser{nullptr};
 
 // The counters that change all the time, each on a cache line of its own, so that threads writing them do
@@ -674,8 +674,7 @@ OzmObjSubObjChangedRaiser_t OzmObj_SetSubObjChangedRaiser(OzmObjSubObjChangedRai
 
 bool OzmObj_c::IsSubscribedToEvent(uint16_t uEventType) const
 {
-  const OzmObjInterestQuery_t pQuery = g_pInterestQuery.load(std::memory_order_acquire);
-  return pQuery && uEventType && pQuery(oSelf, uEventType);
+  return uEventType && OzmProxyEventObj_IsInterested(oSelf, uEventType);
 }
 
 bool OzmObj_c::IsAncestorSubscribedToEvent(uint16_t uEventType) const
@@ -683,11 +682,6 @@ bool OzmObj_c::IsAncestorSubscribedToEvent(uint16_t uEventType) const
   for (const OzmObj_c *p = pParent; p; p = p->pParent)
     if (p->IsSubscribedToEvent(uEventType)) return true;
   return false;
-}
-
-OzmObjInterestQuery_t OzmObj_SetInterestQuery(OzmObjInterestQuery_t pQuery)
-{
-  return g_pInterestQuery.exchange(pQuery, std::memory_order_acq_rel);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -221,7 +221,8 @@ public:
   int32_t GetRefCount() const { return nRefCount; }
   void SetSystemOnly(int32_t isSystemOnly);
   int32_t IsSystemOnly() const { return (uFlags & OZMOBJ_SYSTEM_ONLY) ? 1 : 0; }
-  // Whether the calling thread's proxy subscriptions take an interest in the event on this object.
+  // Whether a proxy event object of the calling thread observes the event on this object
+  // (OzmProxyEventObj_IsInterested).
   bool IsSubscribedToEvent(uint16_t uEventType) const;
   bool IsAncestorSubscribedToEvent(uint16_t uEventType) const;
   // Replaces entries of pIDList equal to the current id, raises the id-change events when asked, moves
@@ -409,11 +410,7 @@ bool OzmObj_EnterMainThreadWriteSection();
 bool OzmObj_LeaveMainThreadWriteSection();
 bool OzmObj_IsMainThreadCounterRaised();
 
-// --- Hooks of the layers above -------------------------------------------------------------------------
-// The calling thread's interest map of proxy subscriptions: whether (event, object) has a subscriber.
-// Until one is installed nothing takes an interest. Each setter returns the previous hook.
-typedef bool (*OzmObjInterestQuery_t)(int64_t nObjID, uint16_t uEventType);
-OzmObjInterestQuery_t OzmObj_SetInterestQuery(OzmObjInterestQuery_t pQuery);
+// --- The sub-object change raiser ------------------------------------------------------------------------
 // The raiser of "SubObjChanged" (the sub-object change context): called when the object takes an
 // interest and a descriptor is given; answers whether it raised the event.
 typedef int32_t (*OzmObjSubObjChangedRaiser_t)(OzmObj_c *pObj, const OzmSubObjType_c *pDescriptor,

@@ -371,8 +371,6 @@ void OzmProxyEventObj_RegisterType()
   OzmObjType_SetEventHandlerByID(uType, BeginDeleteEvent(), &OnBeginDelete);
   OzmObjType_SetEventHandlerByID(uType, OzmEventType_GetRelayEventType(BeginDeleteEvent()),
                                  &OnRelayBeginDelete);
-
-  OzmObj_SetInterestQuery(&OzmProxyEventObj_IsInterested);
 }
 
 void OzmProxyEventObj_HookRelayEvents()
@@ -401,9 +399,6 @@ void OzmProxyEventObj_UnregisterType()
         pState->lnTypeWide.RemoveAt(nLast);
     }
   }
-  // A query installed since ours stays.
-  const OzmObjInterestQuery_t pQuery = OzmObj_SetInterestQuery(nullptr);
-  if (pQuery != &OzmProxyEventObj_IsInterested) OzmObj_SetInterestQuery(pQuery);
   uint16_t *pSlot = OzmObj_tc<OzmProxyEventObj_c, OzmObj_c>::GetStaticOzmObjTypeSlot();
   if (*pSlot && OzmObjType_GetObjType(*pSlot)) OzmObjType_Unregister(pSlot, 0);
   *pSlot = 0;

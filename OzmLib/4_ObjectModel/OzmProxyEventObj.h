@@ -62,18 +62,17 @@ private:
 void OzmProxyEventObj_DeleteObservers(int64_t nObjID);
 
 // Whether a proxy event object of the calling thread takes an interest in the event on the object: the
-// answer of OzmObj_c::IsSubscribedToEvent once the type is registered.
+// answer of OzmObj_c::IsSubscribedToEvent (false on a thread that never made one).
 bool OzmProxyEventObj_IsInterested(int64_t nObjID, uint16_t uEventType);
 
 // The calling thread's bookkeeping, for tests and diagnostics.
 int32_t OzmProxyEventObj_GetObserverCount(int64_t nObjID);
 int32_t OzmProxyEventObj_GetTypeWideCount();
 
-// Registers "OzmProxyEventObj" with its handlers for "EndCreate", "BeginDelete" and "RelayBeginDelete"
-// and installs the interest query and the factory's observer deletion.
+// Registers "OzmProxyEventObj" with its handlers for "EndCreate", "BeginDelete" and "RelayBeginDelete".
 void OzmProxyEventObj_RegisterType();
 // After every event is registered: the delivery handler on the relay twin of every event that is not a
 // relay event itself, except "BeginDelete".
 void OzmProxyEventObj_HookRelayEvents();
-// Deletes the calling thread's type-wide proxy event objects, removes the hooks and unregisters the type.
+// Deletes the calling thread's type-wide proxy event objects and unregisters the type.
 void OzmProxyEventObj_UnregisterType();

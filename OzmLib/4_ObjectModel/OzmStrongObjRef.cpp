@@ -1,6 +1,5 @@
 #include "4_ObjectModel/OzmStrongObjRef.h"
 
-#include <atomic>
 #include <cstddef>
 
 #include "2_Misc/OzmDebug.h"
@@ -19,13 +18,12 @@
 #include "4_ObjectModel/OzmObjTypeTable.h"
 #include "4_ObjectModel/OzmReusableEC.h"
 #include "4_ObjectModel/OzmSubObjType.h"
+#include "4_ObjectModel/OzmSubObjTypeContext.h"
 
 // Member offsets of engine classes: single inheritance without virtual bases, laid out predictably.
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 namespace {
-
-std::atomic<OzmObjRefContextReader_t> g_pContextReader{nullptr};
 
 // Keeps the memory of the owner (and so of its containers) while handlers run that may delete it.
 class OwnerHold_c
@@ -365,14 +363,13 @@ bool OzmStrongObjRefContainer_c::AcceptsType(uint16_t uTypeID, const OzmSubObjTy
 {
   const OzmObjType_c *pType = OzmObjType_GetObjType(uTypeID);
   if (!pType || pType->IsAbstract()) return false;
-  const OzmObjRefContextReader_t pReader = g_pContextReader.load(std::memory_order_acquire);
-  uint16_t uAccepted = 0;
-  bool isDerivedAllowed = true;
   // A member without an object-reference context takes any object.
-  if (!pDescriptor || !pDescriptor->GetTypeContext() || !pReader ||
-      !pReader(pDescriptor->GetTypeContext(), &uAccepted, &isDerivedAllowed))
-    return true;
-  return isDerivedAllowed ? OzmObjType_IsKindOf(uTypeID, uAccepted) : uTypeID == uAccepted;
+  const auto *pObjRef =
+      pDescriptor ? dynamic_cast<const OzmSubObjTypeContextObjRef_c *>(pDescriptor->GetTypeContext())
+                  : nullptr;
+  if (!pObjRef) return true;
+  return pObjRef->isAllowDerived ? OzmObjType_IsKindOf(uTypeID, pObjRef->uRequiredObjType)
+                                 : uTypeID == pObjRef->uRequiredObjType;
 }
 
 void OzmStrongObjRefContainer_c::ForgetObj(OzmObj_c *pObj)
@@ -737,9 +734,4 @@ void OzmStrongObjRef_UnregisterTypes()
 {
   if (const uint16_t uList = OzmStrongObjRefGrowingList_GetTypeID())
     if (OzmObjType_GetObjType(uList)) OzmObjType_UnregisterByName("OzmStrongObjRefGrowingList", 0);
-}
-
-void OzmStrongObjRef_SetObjRefContextReader(OzmObjRefContextReader_t pReader)
-{
-  g_pContextReader.store(pReader, std::memory_order_release);
 }

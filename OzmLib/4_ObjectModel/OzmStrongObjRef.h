@@ -274,9 +274,3 @@ void OzmStrongObjRef_UnregisterKind();
 // children context may be null. Returns the list kind's id, 0 when it could not be registered.
 uint16_t OzmStrongObjRef_RegisterTypes(OzmSubObjTypeContext_c *pChildrenContext);
 void OzmStrongObjRef_UnregisterTypes();
-
-// Reads an object-reference member context: the accepted type and whether derived types are accepted;
-// false when the context is of another kind. The reference kinds install it with their context class.
-typedef bool (*OzmObjRefContextReader_t)(const OzmSubObjTypeContext_c *pContext, uint16_t *pTypeID,
-                                         bool *pIsDerivedAllowed);
-void OzmStrongObjRef_SetObjRefContextReader(OzmObjRefContextReader_t pReader);

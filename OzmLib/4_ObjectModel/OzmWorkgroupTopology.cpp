@@ -267,13 +267,18 @@ void OzmWorkgroupTopology_AdoptMainThread()
   OzmWorkgroupInfo_Refresh();
 }
 
-void OzmWorkgroupTopology_ReleaseThreads()
+void OzmWorkgroupTopology_ReleaseOtherThreads()
 {
   OzmVFSThreadManager_c &rManager = OzmVFSThreadManager_c::Get();
   rManager.StopThreadsAtLevel(4);
-  rManager.StopThreadsAtLevel(2);
-  OzmVFSMainThread_c::Release();
+  rManager.StopThreadsAtLevel(1); // the main thread alone has level 0
   // A stopped thread unregisters before its last clean-up: wait for the communication thread's end, so that
   // nothing of it runs into the network layer's stop.
   if (OzmVFSThreadContext *pContext = OzmVFSCommThread_GetContext()) pContext->Join();
+}
+
+void OzmWorkgroupTopology_ReleaseThreads()
+{
+  OzmWorkgroupTopology_ReleaseOtherThreads();
+  OzmVFSMainThread_c::Release();
 }

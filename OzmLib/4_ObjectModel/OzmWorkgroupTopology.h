@@ -42,7 +42,11 @@ OzmObj_c *OzmWorkgroupTopology_FindThreadObject(uint64_t uThreadID);
 bool OzmWorkgroupTopology_GetAppText(int64_t nAppID, OzmString_c &rDisplayText);
 
 // The foundation's steps: the calling thread adopted as the main thread, its workgroup information
-// refreshed; and at the end the threads of level 4, then of level 2 stopped, the main thread released
-// (which stops whatever is left) and the communication thread's end awaited.
+// refreshed; and at the end every other engine thread released, then the main thread (which stops whatever
+// has started since).
 void OzmWorkgroupTopology_AdoptMainThread();
 void OzmWorkgroupTopology_ReleaseThreads();
+// Every engine thread but the main thread: the threads of level 4, then those of levels 3 to 1 stopped,
+// each deleting the objects it still holds, and the communication thread's end awaited. The main thread
+// keeps running; the engine module's stop calls it before the engine types are unregistered.
+void OzmWorkgroupTopology_ReleaseOtherThreads();

@@ -1,20 +1,18 @@
 // The engine module: counted start and stop with the fixed type ids, and the run-time start and stop.
 #include "0_BasicTypes/KavraModule.h"
 
-#include <gtest/gtest.h>
-
-#include <sstream>
-#include <string>
-#include <vector>
-
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigGUI.h"
 #include "0_BasicTypes/OzmObjStoreTextSeam.h"
 #include "0_BasicTypes/OzmProxyThread.h"
 #include "0_BasicTypes/OzmRootObj.h"
 #include "0_BasicTypes/OzmWorkspace.h"
 #include "2_OzmVFS/OzmVFSCacheThread.h"
+#include "2_OzmVFS/OzmVFSGenericThread.h"
+#include "2_SceneObjects/OzmNamedObj.h"
 #include "3_Collections/OzmString.h"
+#include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmECException.h"
+#include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjType.h"
@@ -22,6 +20,15 @@
 #include "4_ObjectModel/OzmSubObjType.h"
 #include "common/OzmRegistryDump.h"
 #include "common/OzmTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -178,4 +185,111 @@ TEST(KavraModuleTest, EngineRegistryMatchesGoldenDump)
   KavraModule_c::Start(0, "user", "group");
   OzmTest::ExpectRegistryMatchesGolden("registry/EngineStartup.txt");
   KavraModule_c::Stop();
+}
+
+// Every type's objects hold what its members say they hold. An object is made by the "Alloc" handler that
+// its type inherits (the class of the nearest type that installed one); a type registered below a base must
+// lay the base's members out where the base does. So no inherited member may lie outside the made object or
+// on one of the type's own members: reading a value into it would write over them.
+TEST(KavraModuleTest, InheritedMembersLieInsideTheMadeObjectAndApartFromOwnMembers)
+{
+  KavraModule_c::Start(0, "user", "group");
+  const uint16_t uAlloc = OzmECAlloc_c::GetEventType();
+  // The size of what the type's "Alloc" handler makes; a value type's own size.
+  auto MadeSize = [uAlloc](const OzmObjType_c *pType) -> int64_t {
+    const OzmObjEventHandler_t pAlloc = OzmObjType_GetEventHandler(pType->GetTypeID(), uAlloc);
+    if (!pAlloc) return pType->GetObjectSize();
+    const OzmObjType_c *pMaker = pType;
+    while (const OzmObjType_c *pBase = OzmObjType_GetObjType(pMaker->GetBaseTypeID())) {
+      if (pBase == pMaker || OzmObjType_GetEventHandler(pBase->GetTypeID(), uAlloc) != pAlloc) break;
+      pMaker = pBase;
+    }
+    return pMaker->GetObjectSize();
+  };
+  auto Extent = [](const OzmSubObjType_c *p) -> int64_t {
+    const OzmObjType_c *pValue = OzmObjType_GetObjType(p->GetTypeID());
+    const int64_t nSize = pValue ? (int64_t)pValue->GetObjectSize() : 0;
+    return nSize > 0 ? nSize : 1; // kinds registered without a size occupy their offset at least
+  };
+  // Context stand-ins below a context class with members: their "Alloc" makes a plain OzmEC_c, shorter than
+  // the base class whose members they inherit (the stand-in table's fault, reported; listed here so that its
+  // mend shows).
+  const std::set<std::string> lKnown = {"OzmECRequestExplorerNodeData", "OzmECFindExplorerNodeData"};
+  std::set<std::string> lFound;
+  for (int32_t i = 0; i < OzmObjType_GetCount(); ++i) {
+    const OzmObjType_c *pType = OzmObjType_GetObjType((uint16_t)i);
+    if (!pType || pType->GetBaseTypeID() == pType->GetTypeID()) continue;
+    const OzmObjType_c *pBase = OzmObjType_GetObjType(pType->GetBaseTypeID());
+    if (!pBase) continue;
+    const int64_t nSize = MadeSize(pType);
+    const int32_t nInherited = std::min(pBase->GetSubObjCount(), pType->GetSubObjCount());
+    std::ostringstream o;
+    for (int32_t m = 0; m < nInherited; ++m) {
+      const OzmSubObjType_c *pMember = pType->GetSubObj(m);
+      const int64_t nBegin = pMember->GetOffset(), nEnd = nBegin + Extent(pMember);
+      if (nSize > 0 && (nBegin < 0 || nEnd > nSize))
+        o << " inherited " << pMember->GetInternalName() << " [" << nBegin << "," << nEnd
+          << ") outside the made object of " << nSize << " bytes;";
+      for (int32_t k = nInherited; k < pType->GetSubObjCount(); ++k) {
+        const OzmSubObjType_c *pOwn = pType->GetSubObj(k);
+        const int64_t nOwnBegin = pOwn->GetOffset(), nOwnEnd = nOwnBegin + Extent(pOwn);
+        if (nBegin < nOwnEnd && nOwnBegin < nEnd)
+          o << " inherited " << pMember->GetInternalName() << " [" << nBegin << "," << nEnd << ") on own "
+            << pOwn->GetInternalName() << " [" << nOwnBegin << "," << nOwnEnd << ");";
+      }
+    }
+    if (o.str().empty()) continue;
+    lFound.insert(pType->GetName());
+    if (!lKnown.count(pType->GetName())) ADD_FAILURE() << i << " " << pType->GetName() << ":" << o.str();
+  }
+  EXPECT_EQ(lFound, lKnown);
+  KavraModule_c::Stop();
+}
+
+namespace {
+
+// An engine thread that makes a named object as soon as it runs, and keeps it until it stops.
+std::atomic<int64_t> g_nHeldObjID{-1};
+std::atomic<int32_t> g_nHeldDeletions{0};
+std::atomic<int32_t> g_nHeldDeletionsWithoutType{0};
+
+class HolderThread_c : public OzmVFSGenericThread_c
+{
+public:
+  using OzmVFSGenericThread_c::OzmVFSGenericThread_c;
+  void OnThreadStart() override
+  {
+    OzmVFSGenericThread_c::OnThreadStart();
+    if (OzmObj_c *p = OzmObj_Create(nullptr, OzmNamedObj_GetTypeID())) g_nHeldObjID = p->GetOzmObjID();
+  }
+};
+
+void RecordHeldDeletion(int64_t nObjID)
+{
+  if (nObjID != g_nHeldObjID.load()) return;
+  ++g_nHeldDeletions;
+  if (!OzmNamedObj_GetTypeID()) ++g_nHeldDeletionsWithoutType;
+}
+
+} // namespace
+
+// The stop ends every engine thread but the main thread while the engine types are still registered: the
+// objects those threads hold go with them, none outlives its type.
+TEST(KavraModuleTest, StopEndsTheOtherEngineThreadsWhileTheirObjectsTypesExist)
+{
+  KavraModule_c::Start(0, "user", "group");
+  g_nHeldObjID = -1;
+  g_nHeldDeletions = 0;
+  g_nHeldDeletionsWithoutType = 0;
+  OzmVFSThreadContext oContext("KavraModuleTest holder");
+  ASSERT_TRUE((new HolderThread_c(&oContext, 4711))->Start());
+  ASSERT_TRUE(OzmVFSThread_c::WaitUntilRunning(&oContext));
+  ASSERT_NE(g_nHeldObjID.load(), -1) << "made in the thread's start";
+  const OzmObjDeletedCallback_t pOld = OzmObj_SetObjDeletedCallback(&RecordHeldDeletion);
+
+  KavraModule_c::Stop();
+  oContext.Join();
+  OzmObj_SetObjDeletedCallback(pOld);
+  EXPECT_EQ(g_nHeldDeletions.load(), 1);
+  EXPECT_EQ(g_nHeldDeletionsWithoutType.load(), 0);
 }

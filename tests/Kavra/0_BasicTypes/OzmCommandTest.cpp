@@ -3,6 +3,7 @@
 // the abstract Execute.
 
 #include "0_BasicTypes/OzmCommand.h"
+#include "0_BasicTypes/OzmCommandObj.h"
 
 #include "OzmAppObjTestSupport.h"
 #include "common/OzmTestSupport.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "0_BasicTypes/OzmCommandObj.h"
 #include "4_ObjectModel/OzmObjTypeStandIn.h"
 #include "4_ObjectModel/OzmQuestionBox.h"
 

@@ -135,7 +135,6 @@ protected:
     OzmObjType_SetEventHandlerByID(
         uItem, OzmECUpdateInternalDataWhileEditMode_c::GetEventType(),
         +[](OzmObj_c *, OzmEC_c *) { Log().push_back("update-edit"); });
-    OzmObj_SetInterestQuery(+[](int64_t, uint16_t) { return true; });
     OzmObj_SetSubObjChangedRaiser(&RecordChange);
   }
 
@@ -143,6 +142,7 @@ protected:
   {
     auto *p = CreateAs<TestSceneItem_c>(uItem, pParent);
     if (szName) p->SetName(szName);
+    ListenToChanges(p); // a client follows it: its changes are reported
     return p;
   }
   const OzmSubObjType_c *Member(const char *szName)

@@ -6,6 +6,7 @@
 
 #include "OzmLib/4_ObjectModel/OzmObjModelTestSupport.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@
 #include "4_ObjectModel/OzmECObjModel.h"
 #include "4_ObjectModel/OzmECProxySubscriptionChange.h"
 #include "4_ObjectModel/OzmEnum.h"
+#include "4_ObjectModel/OzmECSubObjChanged.h"
 #include "4_ObjectModel/OzmEvent.h"
+#include "4_ObjectModel/OzmEventRelay.h"
 #include "4_ObjectModel/OzmObj.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjFunctions.h"
@@ -29,6 +32,7 @@
 #include "4_ObjectModel/OzmObjModelEC.h"
 #include "4_ObjectModel/OzmBaseLibraryTypes.h"
 #include "4_ObjectModel/OzmObjTypeStandIn.h"
+#include "4_ObjectModel/OzmProxyEventObj.h"
 #include "4_ObjectModel/OzmReusableEC.h"
 #include "4_ObjectModel/OzmStringSubObj.h"
 #include "4_ObjectModel/OzmStrongObjRef.h"
@@ -85,11 +89,27 @@ protected:
   {
     OzmVMType_UnregisterTypes();
     OzmSceneObjInfo_DeleteStockIcons();
-    OzmObj_SetInterestQuery(nullptr);
     OzmObj_SetSubObjChangedRaiser(nullptr);
     OzmObjList_DestroyThreadTable();
+    if (isOwnRelayTable) OzmEventRelay_DestroyThreadTable(); // after the subscribers are gone
+    isOwnRelayTable = false;
     OzmObjModelTest::TearDown();
   }
+
+  // Subscribes this thread to the events on the object as a client does, through proxy event objects
+  // (without a delegate): OzmObj_c::IsSubscribedToEvent then answers yes for them. Gives the thread a relay
+  // table if it has none.
+  static void ListenTo(OzmObj_c *pObj, std::initializer_list<uint16_t> lEvents)
+  {
+    if (!OzmEventRelay_HasOwnTable()) {
+      OzmEventRelay_CreateThreadTable();
+      isOwnRelayTable = true;
+    }
+    for (uint16_t uEvent : lEvents)
+      OzmProxyEventObj_c::Create(nullptr, uEvent, 0, pObj->GetOzmObjID(), 0, nullptr, nullptr, nullptr);
+  }
+  static void ListenToChanges(OzmObj_c *pObj) { ListenTo(pObj, {OzmECSubObjChanged_c::GetEventType()}); }
+  static inline bool isOwnRelayTable = false;
 
   static OzmObj_c *Create(uint16_t uType, OzmObj_c *pParent = nullptr)
   {

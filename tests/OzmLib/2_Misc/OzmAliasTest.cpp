@@ -25,16 +25,12 @@ void Set(const std::string &sName, const std::string &sValue)
   OzmAlias_Set(OzmString_c(sName.c_str()), OzmString_c(sValue.c_str()));
 }
 
-// Every test starts and ends with an empty table and no path hook.
+// Every test starts and ends with an empty table.
 class OzmAlias : public ::testing::Test
 {
 protected:
   void SetUp() override { OzmAlias_DeInit(); }
-  void TearDown() override
-  {
-    OzmFile_SetPathHook(nullptr);
-    OzmAlias_DeInit();
-  }
+  void TearDown() override { OzmAlias_DeInit(); }
 };
 
 } // namespace
@@ -130,10 +126,12 @@ TEST_F(OzmAlias, SetAndGet)
   EXPECT_FALSE(OzmAlias_Get(OzmString_c("@X@"), oValue));
 }
 
-TEST_F(OzmAlias, InitDefinesTheFolderAliasesAndInstallsThePathHook)
+TEST_F(OzmAlias, InitDefinesTheFolderAliasesThatEveryPathExpands)
 {
+  char szPath[kOzmFile_PathRoom];
+  ASSERT_TRUE(OzmFile_NormalizePath(szPath, "@KAVRA3_WORK@/x", sizeof szPath));
+  EXPECT_STREQ(szPath, "@KAVRA3_WORK@/x") << "before the start: nothing to expand";
   OzmAlias_Init();
-  EXPECT_EQ(OzmFile_GetPathHook(), &OzmAlias_ExpandPath);
   OzmString_c oValue;
   ASSERT_TRUE(OzmAlias_Get(OzmString_c("@KAVRA3_HOME@"), oValue));
   EXPECT_EQ(Text(oValue), OzmFile_GetOzmHome());
@@ -144,7 +142,6 @@ TEST_F(OzmAlias, InitDefinesTheFolderAliasesAndInstallsThePathHook)
   const std::string sRoot = OzmTest::MakeTempFolder("alias");
   EXPECT_TRUE(OzmFileSystem_CreateFolder("  @KAVRA3_WORK@\\alias\\made"));
   EXPECT_TRUE(std::filesystem::is_directory(sRoot + "/made"));
-  char szPath[kOzmFile_PathRoom];
   ASSERT_TRUE(OzmFile_NormalizePath(szPath, "@KAVRA3_WORK@/alias/made", sizeof szPath));
   EXPECT_EQ(std::string(szPath), sRoot + "/made");
 }
@@ -181,7 +178,8 @@ TEST_F(OzmAlias, PathsThatDoNotExpandOrDoNotFitAreRefused)
   }
   EXPECT_FALSE(OzmFileSystem_CreateFolder("@LOOP@"));
 
-  // The hook on its own: a result must stay below the capacity; a path without aliases is left alone.
+  // The path expansion on its own: a result must stay below the capacity; a path without aliases is left
+  // alone.
   strcpy(szPath, "@P@");
   OzmAlias_ExpandPath(szPath, 260);
   EXPECT_EQ(std::string(szPath), std::string(259, 'p'));

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "2_Misc/OzmAlias.h"
 #include "2_Misc/OzmFileInterface.h"
 #include "2_Misc/OzmFileSystem.h"
+#include "3_Collections/OzmString.h"
 #include "common/OzmTestSupport.h"
 
 namespace {
@@ -53,46 +55,46 @@ TEST(OzmFilePath, NormalisesAndKeepsTheLimit)
 
 namespace {
 
-int g_nHookCalls = 0;
-
-// Expands "@H@" to 200 characters, as an alias resolver would.
-void ExpandH(char *szPath, int32_t nCapacity)
+void SetAlias(const std::string &sName, const std::string &sValue)
 {
-  ++g_nHookCalls;
-  std::string sPath = szPath;
-  for (size_t i; (i = sPath.find("@H@")) != std::string::npos;)
-    sPath.replace(i, 3, std::string(200, 'h'));
-  ASSERT_GE(nCapacity, 259);
-  snprintf(szPath, nCapacity + 1, "%s", sPath.c_str());
+  OzmAlias_Set(OzmString_c(sName.c_str()), OzmString_c(sValue.c_str()));
 }
+
+// The alias table for one test, empty again at its end.
+class OzmFilePathAliases : public ::testing::Test
+{
+protected:
+  void SetUp() override { OzmAlias_DeInit(); }
+  void TearDown() override { OzmAlias_DeInit(); }
+};
 
 } // namespace
 
-TEST(OzmFilePath, HookRewritesAndAnExpansionPastTheLimitIsRefused)
+TEST_F(OzmFilePathAliases, AliasesExpandAndAnExpansionPastTheLimitIsRefused)
 {
-  OzmFile_SetPathHook(ExpandH);
+  SetAlias("@H@", std::string(200, 'h'));
   char szResult[300] = "untouched";
   EXPECT_TRUE(OzmFile_NormalizePath(szResult, "\\@H@\\x", 260));
   EXPECT_EQ(std::string(szResult), "/" + std::string(200, 'h') + "/x");
-  EXPECT_EQ(g_nHookCalls, 1);
 
   strcpy(szResult, "untouched");
   EXPECT_FALSE(OzmFile_NormalizePath(szResult, "@H@/@H@", 260)) << "401 characters are not cut";
   EXPECT_STREQ(szResult, "untouched");
+  SetAlias("@EMPTY@", "e");
+  SetAlias("@EMPTY@", "");
+  EXPECT_FALSE(OzmFile_NormalizePath(szResult, "@EMPTY@", 260)) << "a path that expands to nothing";
+  EXPECT_STREQ(szResult, "untouched");
+  EXPECT_TRUE(OzmFile_NormalizePath(szResult, "", 260)) << "the empty path itself stays allowed";
 
-  // The entry functions go through the hook too: the expanded path is the one created.
-  const std::string sRoot = OzmTest::MakeTempFolder("hook");
-  OzmFile_SetPathHook([](char *szPath, int32_t) {
-    std::string sPath = szPath;
-    size_t i = sPath.find("@ROOT@");
-    if (i != std::string::npos) sPath.replace(i, 6, OzmTest::WorkFolder() + "/hook");
-    strcpy(szPath, sPath.c_str());
-  });
+  // The entry functions expand too: the expanded path is the one created.
+  const std::string sRoot = OzmTest::MakeTempFolder("alias");
+  SetAlias("@ROOT@", sRoot);
   EXPECT_TRUE(OzmFileSystem_CreateFolder("@ROOT@/made"));
   EXPECT_TRUE(std::filesystem::is_directory(sRoot + "/made"));
-  OzmFile_SetPathHook(nullptr);
-  EXPECT_EQ(OzmFile_GetPathHook(), nullptr);
-  EXPECT_FALSE(OzmFileSystem_IsFolder("@ROOT@/made")) << "no hook, no expansion";
+  OzmAlias_DeInit();
+  EXPECT_FALSE(OzmFileSystem_IsFolder("@ROOT@/made")) << "an empty table expands nothing";
+  ASSERT_TRUE(OzmFile_NormalizePath(szResult, "@ROOT@/made", 260));
+  EXPECT_STREQ(szResult, "@ROOT@/made");
 }
 
 TEST(OzmFilePath, EntryFunctionsRefuseOverlongPathsAndTouchNothing)

@@ -86,20 +86,53 @@ protected:
   std::string m_sFolder;
 };
 
-// Path hook that records which locks the thread holds when the file layer sees a swap-file path.
+// Which locks the thread holds when the swap files are reached: the real swapper and its loaders, with a
+// look at the locks before each write, read and delete of a swap file.
 struct LockWitness
 {
-  static void Hook(char *szPath, int32_t)
+  static void Look()
   {
-    if (!strstr(szPath, "BLOBData-")) return;
-    ++nPaths;
+    ++nCalls;
     if (OzmBLOBData_c::LockGlobalMutex(__FILE__, __LINE__)) {
       OzmBLOBData_c::UnlockGlobalMutex();
       ++nWithoutBLOBMutex;
     }
     nWithFileSystemMutex += OzmFileSystem_GetMutex().IsLockedByCurrentThread();
   }
-  static inline int nPaths = 0, nWithoutBLOBMutex = 0, nWithFileSystemMutex = 0;
+  static inline int nCalls = 0, nWithoutBLOBMutex = 0, nWithFileSystemMutex = 0;
+};
+
+class WitnessLoader_c : public OzmBLOBDataLoader_c
+{
+public:
+  explicit WitnessLoader_c(OzmBLOBDataLoader_c *pLoader) : m_pLoader(pLoader) {}
+  ~WitnessLoader_c() override
+  {
+    LockWitness::Look();
+    m_pLoader.reset();
+  }
+  bool LoadBuffer(void *pBuffer, uint64_t nSize) override
+  {
+    LockWitness::Look();
+    return m_pLoader->LoadBuffer(pBuffer, nSize);
+  }
+  uint64_t GetSize() override { return m_pLoader->GetSize(); }
+
+private:
+  std::unique_ptr<OzmBLOBDataLoader_c> m_pLoader;
+};
+
+class WitnessSwapper_c : public OzmBLOBDataSwapper_c
+{
+public:
+  OzmBLOBDataLoader_c *WriteSwapFile(const OzmBLOBData_c *pBlock, const void *pBuffer,
+                                     uint64_t nSize) override
+  {
+    LockWitness::Look();
+    OzmBLOBDataLoader_c *pLoader = OzmBLOBSwapFile_c::GetSwapper()->WriteSwapFile(pBlock, pBuffer, nSize);
+    return pLoader ? new WitnessLoader_c(pLoader) : nullptr;
+  }
+  void SetDefaultSwapFolder() override { OzmBLOBSwapFile_c::GetSwapper()->SetDefaultSwapFolder(); }
 };
 
 } // namespace
@@ -219,14 +252,16 @@ TEST_F(OzmBLOBSwapFile, ForkedChildNeverClobbersOrDeletesTheParentsSwapFiles)
 
 TEST_F(OzmBLOBSwapFile, FilesAreReachedWithTheBLOBMutexAlreadyHeld)
 {
-  // Every path the file layer sees while swapping arrives with "OzmBLOBData_c" held and
-  // "OzmFileSystem" not yet taken: the BLOB mutex always comes first.
+  // Every swap file is written, read and deleted with "OzmBLOBData_c" held and "OzmFileSystem" not yet
+  // taken: the BLOB mutex always comes first.
   auto pcBLOB = NewFilled(8192, 8192, 3);
-  OzmFile_SetPathHook(LockWitness::Hook);
+  WitnessSwapper_c oWitness;
+  OzmBLOBData_c::SetSwapper(&oWitness);
   OzmBLOBData_c::SwapOutUntil(0);
+  EXPECT_TRUE(pcBLOB->GetData()->IsSwappedOut());
   EXPECT_EQ(Contents(*pcBLOB), Pattern(8192, 3));
-  OzmFile_SetPathHook(nullptr);
-  EXPECT_GE(LockWitness::nPaths, 3) << "write, read, delete";
+  OzmBLOBData_c::SetSwapper(OzmBLOBSwapFile_c::GetSwapper());
+  EXPECT_EQ(LockWitness::nCalls, 3) << "write, read, delete";
   EXPECT_EQ(LockWitness::nWithoutBLOBMutex, 0);
   EXPECT_EQ(LockWitness::nWithFileSystemMutex, 0);
 }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "4_ObjectModel/OzmEventRelay.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmSubObjType.h"
 
@@ -30,10 +31,23 @@ struct RelayCall_s
   }
 };
 std::vector<RelayCall_s> g_vRelay;
-void RecordRelay(int64_t nObjID, uint16_t uType, uint16_t, OzmEC_c *, int32_t nPhase)
+
+// A subscriber of the event relay for one phase of the test event: on every object (observed type 0), it
+// writes "<" (before the handlers) or ">" (after them) into the call log; on a type, it records the object
+// id the relay was told (the context's original target; -1 without one) with that type.
+class TestRecorder_c : public OzmObj_tc<TestRecorder_c>
 {
-  g_vRelay.push_back({nObjID, uType, nPhase});
-  CallLog().push_back(nPhase ? "<" : ">");
+public:
+  uint16_t uObservedType = 0;
+  int32_t nPhase = 0;
+};
+void OnRelayed(OzmObj_c *pObj, OzmEC_c *pContext)
+{
+  const auto *p = static_cast<TestRecorder_c *>(pObj);
+  if (!p->uObservedType)
+    CallLog().push_back(p->nPhase ? "<" : ">");
+  else
+    g_vRelay.push_back({pContext ? pContext->gOriginalTarget.nObjID : -1, p->uObservedType, p->nPhase});
 }
 
 class OzmEventDispatchTest : public OzmObjSpaceTest
@@ -44,6 +58,12 @@ protected:
     OzmObjSpaceTest::SetUp();
     uEvent = OzmEventType_RegisterWithBaseContext("TestEvent");
     g_vRelay.clear();
+    OzmEventRelay_CreateThreadTable();
+  }
+  void TearDown() override
+  {
+    OzmEventRelay_DestroyThreadTable();
+    OzmObjSpaceTest::TearDown();
   }
   std::string Run(void (*pTrigger)(OzmObj_c *, uint16_t, OzmEC_c *, int32_t), OzmObj_c *pObj,
                   OzmEC_c *pContext = nullptr, int32_t isNotify = 0)
@@ -58,6 +78,24 @@ protected:
   void Handle(uint16_t uType, OzmObjEventHandler_t pHandler)
   {
     OzmObjType_SetEventHandlerByID(uType, uEvent, pHandler);
+  }
+  // The real relay's subscribers of the test event: recorders of both phases on every object and on the
+  // leaf type.
+  void Listen()
+  {
+    const uint16_t uRecorder =
+        OzmObj_RegisterClass<TestRecorder_c, OzmObj_c>("TestRecorder", "OzmObj", "", "", "", nullptr);
+    OzmObjType_SetEventHandlerByID(uRecorder, OzmEventType_GetRelayEventType(uEvent), &OnRelayed);
+    for (uint16_t uObserved : {(uint16_t)0, uLeaf})
+      for (int32_t nPhase : {1, 0}) {
+        auto *p = static_cast<TestRecorder_c *>(Create(uRecorder));
+        p->uObservedType = uObserved;
+        p->nPhase = nPhase;
+        if (uObserved)
+          OzmEventRelay_SubscribeToObjType(uObserved, uEvent, nPhase, p, "test", 0);
+        else
+          OzmEventRelay_SubscribeToAll(uEvent, nPhase, p, "test", 0);
+      }
   }
 
   uint16_t uEvent = 0;
@@ -98,7 +136,7 @@ TEST_F(OzmEventDispatchTest, LevelsRunBaseFirstOrMostDerivedFirst)
   Handle(uMiddle, &LogHandler<'M'>);
   Handle(uLeaf, &LogHandler<'L'>);
   OzmObj_c *pLeaf = Create(uLeaf);
-  OzmEvent_SetRelayNotify(&RecordRelay);
+  Listen();
   struct Case
   {
     const char *szName;
@@ -152,13 +190,14 @@ TEST_F(OzmEventDispatchTest, AHandlerThatDeletesItsObjectEndsTheDispatch)
     OzmObj_DeleteOzmObj(p, 0);
   });
   Handle(uLeaf, &LogHandler<'L'>);
-  OzmEvent_SetRelayNotify(&RecordRelay);
+  Listen();
   for (auto pTrigger : {OzmObj_TriggerEventAllLevels, OzmObj_TriggerEventAllLevelsReverse}) {
     OzmObj_c *pParent = Create(uBase);
     OzmObj_c *pLeaf = Create(uLeaf, pParent);
     const int64_t nID = pLeaf->GetOzmObjID();
     g_vRelay.clear();
-    const std::string sLog = Run(pTrigger, pLeaf, nullptr, 1);
+    OzmEC_c oContext;
+    const std::string sLog = Run(pTrigger, pLeaf, &oContext, 1);
     EXPECT_TRUE(sLog == "<BM>" || sLog == "<LM>") << sLog;
     EXPECT_EQ(s_nDeletedID, nID);
     EXPECT_EQ(OzmObj_GetOzmObjByID(nID), nullptr);
@@ -184,12 +223,15 @@ TEST_F(OzmEventDispatchTest, AHandledContextStopsEveryFurtherLevel)
     pContext->isEventHandled = 1;
   });
   Handle(uLeaf, &LogHandler<'L'>);
-  OzmEvent_SetRelayNotify(&RecordRelay);
+  Listen();
   OzmObj_c *pLeaf = Create(uLeaf);
   OzmEC_c oContext;
-  EXPECT_EQ(Run(OzmObj_TriggerEventAllLevels, pLeaf, &oContext, 1), "<BM>");
+  EXPECT_EQ(Run(OzmObj_TriggerEventAllLevels, pLeaf, &oContext, 1), "<BM")
+      << "the relay is told after the handlers too, but hands a handled context to no subscriber";
+  const int64_t nNotified = OzmEventRelay_GetNotificationCount();
   EXPECT_EQ(Run(OzmObj_TriggerEventAllLevels, pLeaf, &oContext, 1), "") << "later triggers do nothing";
   EXPECT_EQ(Run(OzmObj_TriggerEvent, pLeaf, &oContext, 1), "");
+  EXPECT_EQ(OzmEventRelay_GetNotificationCount(), nNotified) << "nor tell the relay";
   OzmEC_c oFresh;
   EXPECT_EQ(Run(OzmObj_TriggerEventAllLevelsReverse, pLeaf, &oFresh), "LM");
 }
@@ -197,17 +239,18 @@ TEST_F(OzmEventDispatchTest, AHandledContextStopsEveryFurtherLevel)
 TEST_F(OzmEventDispatchTest, RelayIsToldEvenWithoutHandlersExceptInTheReverseForm)
 {
   OzmObj_c *pLeaf = Create(uLeaf);
-  OzmEvent_SetRelayNotify(&RecordRelay);
+  Listen();
   const int64_t nID = pLeaf->GetOzmObjID();
-  EXPECT_EQ(Run(OzmObj_TriggerEvent, pLeaf, nullptr, 1), "<>");
-  EXPECT_EQ(Run(OzmObj_TriggerEventAllLevels, pLeaf, nullptr, 1), "<>");
-  EXPECT_EQ(Run(OzmObj_TriggerEventAllLevelsReverse, pLeaf, nullptr, 1), "");
+  OzmEC_c aContexts[4];
+  EXPECT_EQ(Run(OzmObj_TriggerEvent, pLeaf, &aContexts[0], 1), "<>");
+  EXPECT_EQ(Run(OzmObj_TriggerEventAllLevels, pLeaf, &aContexts[1], 1), "<>");
+  EXPECT_EQ(Run(OzmObj_TriggerEventAllLevelsReverse, pLeaf, &aContexts[2], 1), "");
   EXPECT_EQ(g_vRelay,
             (std::vector<RelayCall_s>{{nID, uLeaf, 1}, {nID, uLeaf, 0}, {nID, uLeaf, 1}, {nID, uLeaf, 0}}));
   g_vRelay.clear();
   CallLog().clear();
   Handle(uBase, &LogHandler<'B'>);
-  OzmObj_TriggerTypeEvent(uLeaf, uEvent, nullptr, 1);
+  OzmObj_TriggerTypeEvent(uLeaf, uEvent, &aContexts[3], 1);
   OzmObj_TriggerTypeEventAllLevels(uMiddle, uEvent, nullptr, 0);
   EXPECT_THAT(CallLog(), ElementsAre("<", "B", ">", "B"));
   EXPECT_EQ(g_vRelay, (std::vector<RelayCall_s>{{-1, uLeaf, 1}, {-1, uLeaf, 0}}))

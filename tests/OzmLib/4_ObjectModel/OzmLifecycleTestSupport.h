@@ -85,20 +85,21 @@ protected:
                          "loItems", "Items", "", 0, "Data", nullptr, nullptr);
     OzmObjType_AddSubObj("TestHolder", "OzmObjRef", (int32_t)offsetof(TestHolder_c, oRef), "oRef", "Ref", "",
                          0, "Data", nullptr, nullptr);
-    OzmObj_SetInterestQuery(&EveryoneListens);
-  }
-  void TearDown() override
-  {
-    OzmObj_SetInterestQuery(nullptr);
-    OzmObjSpaceTest::TearDown();
   }
 
-  static bool EveryoneListens(int64_t, uint16_t) { return true; }
-
+  // A holder that a client follows: its containers' and children's events are raised.
   static TestHolder_c *CreateHolder(OzmObj_c *pParent = nullptr)
   {
-    return static_cast<TestHolder_c *>(
+    auto *p = static_cast<TestHolder_c *>(
         Create(OzmObj_tc<TestHolder_c, OzmObj_c>::GetStaticOzmObjType(), pParent));
+    ListenToHolderEvents(p);
+    return p;
+  }
+  static void ListenToHolderEvents(OzmObj_c *p)
+  {
+    ListenTo(p, {OzmECOzmObjWillBeAdded_c::GetEventType(), OzmECOzmObjAdded_c::GetEventType(),
+                 OzmECOzmObjWillBeRemoved_c::GetEventType(), OzmECOzmObjRemoved_c::GetEventType(),
+                 OzmECNotifyChangeInChild_c::GetEventType()});
   }
   static std::vector<std::string> TakeLog()
   {

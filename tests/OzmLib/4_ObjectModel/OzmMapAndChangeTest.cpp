@@ -3,6 +3,9 @@
 
 #include "OzmListKindsTestSupport.h"
 
+#include "4_ObjectModel/OzmEventRelay.h"
+#include "4_ObjectModel/OzmProxyEventObj.h"
+
 namespace {
 
 // What "SubObjChanged" handlers saw: the old and the new text of a string member.
@@ -21,11 +24,6 @@ void OnSubObjChanged(OzmObj_c *, OzmEC_c *pContext)
                    (pNew ? pNew->GetNonNullBuffer() : "-"));
 }
 
-bool EveryoneListens(int64_t, uint16_t)
-{
-  return true;
-}
-
 } // namespace
 
 class OzmMapAndChangeTest : public OzmListKindsTest_c
@@ -40,7 +38,6 @@ protected:
   }
   void TearDown() override
   {
-    OzmObj_SetInterestQuery(nullptr);
     OzmObj_DeleteOzmObj(pHolder, 0);
     OzmListKindsTest_c::TearDown();
   }
@@ -174,10 +171,20 @@ TEST_F(OzmMapAndChangeTest, ChangesAreRaisedOnlyForInterestedObjects)
   EXPECT_EQ(pHolder->ReportSubObjChanged(pLabel, &pHolder->cLabel, &cOld), 0) << "nobody listens";
   EXPECT_TRUE(Seen().empty());
 
-  OzmObj_SetInterestQuery(&EveryoneListens);
+  // A client follows the holder's changes, as the proxy connection subscribes it.
+  OzmProxyEventObj_RegisterType();
+  OzmEventRelay_CreateThreadTable();
+  OzmObj_c *pClient = OzmProxyEventObj_c::Create(nullptr, OzmECSubObjChanged_c::GetEventType(), 0,
+                                                 pHolder->oSelf, 0, nullptr, nullptr, nullptr);
+  ASSERT_NE(pClient, nullptr);
   EXPECT_EQ(pHolder->ReportSubObjChanged(pLabel, &pHolder->cLabel, &cOld), 1);
   EXPECT_EQ(Seen(), std::vector<std::string>{"before>after"});
   EXPECT_EQ(pHolder->ReportSubObjChanged(nullptr, &pHolder->cLabel, &cOld), 0) << "no member named";
+  OzmObj_DeleteOzmObj(pClient, 0);
+  Seen().clear();
+  EXPECT_EQ(pHolder->ReportSubObjChanged(pLabel, &pHolder->cLabel, &cOld), 0) << "the client left";
+  EXPECT_TRUE(Seen().empty());
+  OzmEventRelay_DestroyThreadTable();
 
   // Values wider than the buffers are not copied.
   const uint16_t uWide = Value("WideValue", 2000);

@@ -11,6 +11,11 @@ using testing::ElementsAreArray;
 
 namespace {
 
+// Subscribes to every object through the event relay and records what the relay hands it.
+class TestRelayRecorder_c : public OzmObj_tc<TestRelayRecorder_c>
+{
+};
+
 // A member kind whose handlers log, for "EndCreate" on the members and the copies of values.
 void OnMemberEndCreate(void *, uint16_t, OzmEC_c *)
 {
@@ -142,10 +147,23 @@ TEST_F(OzmObjLifecycleTest, CreateAndDeleteRaiseTheLifecycleInOrder)
   // Without notify: no "NewChild", no "NotifyChange", and the relay hears nothing of the new object (the
   // container's notifications are contexts of their own, delivered with relay).
   static std::vector<std::pair<int64_t, uint16_t>> s_vRelayed;
+  const uint16_t uRecorder =
+      OzmObj_RegisterClass<TestRelayRecorder_c, OzmObj_c>("TestRelayRecorder", "OzmObj", "", "", "", nullptr);
+  OzmObj_c *pRecorder = Create(uRecorder);
+  OzmObjType_SetEventHandlerByID(
+      uRecorder, OzmEventType_GetRelayEventType(OzmECEndCreate_c::GetEventType()),
+      +[](OzmObj_c *, OzmEC_c *c) {
+        s_vRelayed.push_back({c ? c->gOriginalTarget.nObjID : -1, OzmECEndCreate_c::GetEventType()});
+      });
+  OzmObjType_SetEventHandlerByID(
+      uRecorder, OzmEventType_GetRelayEventType(OzmECNewChild_c::GetEventType()),
+      +[](OzmObj_c *, OzmEC_c *c) {
+        s_vRelayed.push_back({c ? c->gOriginalTarget.nObjID : -1, OzmECNewChild_c::GetEventType()});
+      });
+  for (uint16_t uEvent : {OzmECEndCreate_c::GetEventType(), OzmECNewChild_c::GetEventType()})
+    OzmEventRelay_SubscribeToAll(uEvent, OZMEVENTRELAY_PHASE_AFTER, pRecorder, "test", 0);
   s_vRelayed.clear();
-  OzmEvent_SetRelayNotify([](int64_t nObjID, uint16_t, uint16_t uEvent, OzmEC_c *, int32_t) {
-    s_vRelayed.push_back({nObjID, uEvent});
-  });
+  TakeLog();
   const int64_t nQuiet = Create(uLeaf, pParent, 0)->GetOzmObjID();
   const std::vector<std::string> vQuiet = TakeLog();
   EXPECT_EQ(std::count(vQuiet.begin(), vQuiet.end(), "NewChild:Parent"), 0);
@@ -182,7 +200,7 @@ TEST_F(OzmObjLifecycleTest, DeletingATreeDeletesChildrenBeforeTheParentEnds)
                                      // the middle holder itself
                                      "BeginDelete:Holder", "OzmObjRemoved:Parent", "DeleteChild:Parent",
                                      "EndDelete:Holder"));
-  EXPECT_EQ(OzmObj_GetThreadObjCount(), 1);
+  EXPECT_EQ(ObjCountWithoutListeners(), 1);
 }
 
 TEST_F(OzmObjLifecycleTest, CloneRunsTheCreationWithTheSourceAndCopiesTheTree)
@@ -388,7 +406,7 @@ TEST_F(OzmObjLifecycleTest, ReleaseAllChildrenKeepsSharedOnes)
   EXPECT_EQ(pParent->lpcOther.GetNumObjs(), 0);
   EXPECT_EQ(pShared->GetParentObj(), nullptr);
   EXPECT_EQ(pShared->GetRefCount(), 1);
-  EXPECT_EQ(OzmObj_GetThreadObjCount(), 2);
+  EXPECT_EQ(ObjCountWithoutListeners(), 2);
   pShared->Release();
 }
 
@@ -622,7 +640,7 @@ TEST_F(OzmObjLifecycleTest, ReplacingDeletingByTypeAndDefaults)
   Create(uMiddle);
   EXPECT_EQ(OzmObj_DeleteAllOfType(uMiddle, false), 1);
   EXPECT_EQ(OzmObj_DeleteAllOfType(uBase, true), 2) << "the leaf and the target";
-  EXPECT_EQ(OzmObj_GetThreadObjCount(), 1);
+  EXPECT_EQ(ObjCountWithoutListeners(), 1);
 }
 
 // The member work of a creation is worked out once per type: members, handlers and value kinds registered

@@ -5,6 +5,7 @@
 
 #include "OzmObjModelTestSupport.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,12 @@
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmECException.h"
 #include "4_ObjectModel/OzmEvent.h"
+#include "4_ObjectModel/OzmEventRelay.h"
 #include "4_ObjectModel/OzmObj.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
+#include "4_ObjectModel/OzmProxyEventObj.h"
 #include "4_ObjectModel/OzmReusableEC.h"
 
 class TestBase_c : public OzmObj_tc<TestBase_c>
@@ -65,13 +68,43 @@ protected:
     uLeaf = OzmObj_RegisterClass<TestLeaf_c, TestMiddle_c>("TestLeaf", "TestMiddle", "Test leaf",
                                                            "Test leaves", "", nullptr);
     OzmObjList_CreateThreadTable(c_nThreadID);
+    isProxyEventObjRegistered = isOwnRelayTable = false;
+    vListenerIDs.clear();
   }
   void TearDown() override
   {
     OzmObjList_DestroyThreadTable();
-    OzmEvent_SetRelayNotify(nullptr);
+    if (isOwnRelayTable) OzmEventRelay_DestroyThreadTable(); // after the subscribers are gone
+    isOwnRelayTable = false;
     OzmObj_SetObjDeletedCallback(nullptr);
     OzmObjModelTest::TearDown();
+  }
+
+  // Subscribes this thread to the events on the object as a client does, through proxy event objects
+  // (without a delegate): OzmObj_c::IsSubscribedToEvent then answers yes for them. The first call of a test
+  // registers the proxy event object type and gives the thread a relay table if it has none.
+  static void ListenTo(OzmObj_c *pObj, std::initializer_list<uint16_t> lEvents)
+  {
+    if (!isProxyEventObjRegistered) {
+      OzmProxyEventObj_RegisterType();
+      isProxyEventObjRegistered = true;
+    }
+    if (!OzmEventRelay_HasOwnTable()) {
+      OzmEventRelay_CreateThreadTable();
+      isOwnRelayTable = true;
+    }
+    for (uint16_t uEvent : lEvents)
+      if (OzmObj_c *p = OzmProxyEventObj_c::Create(nullptr, uEvent, 0, pObj->GetOzmObjID(), 0, nullptr,
+                                                   nullptr, nullptr))
+        vListenerIDs.push_back(p->GetOzmObjID());
+  }
+  // The thread's objects, without the proxy event objects of ListenTo that still live.
+  static int32_t ObjCountWithoutListeners()
+  {
+    int32_t n = OzmObj_GetThreadObjCount();
+    for (int64_t nID : vListenerIDs)
+      n -= OzmObj_GetOzmObjByID(nID) != nullptr;
+    return n;
   }
 
   // The value types that the base library registers before its context classes, by name and width.
@@ -91,5 +124,8 @@ protected:
   }
   static uint16_t Event(const char *szName) { return OzmEventType_FindIDByName(szName, 0); }
 
+  static inline bool isProxyEventObjRegistered = false; // for the running test
+  static inline bool isOwnRelayTable = false;
+  static inline std::vector<int64_t> vListenerIDs;
   uint16_t uBase = 0, uMiddle = 0, uLeaf = 0;
 };

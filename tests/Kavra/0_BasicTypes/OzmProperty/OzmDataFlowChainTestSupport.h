@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the data-flow chain tests: the engine types up to the VM types, the data-flow and property
-// base steps, a same-thread event relay standing in for the engine's, a plain property type ("OzmProperty")
+// base steps, the engine's event relay on the test's thread, a plain property type ("OzmProperty")
 // and three small property-base classes: a source property ("TestSource") whose hash and values the test
 // sets, a shape ("OzmShape") and a producing property with one shape and two property inputs
 // ("TestFlowProperty", the second property input optional) whose hash mixes its inputs' hashes. The source
@@ -28,6 +28,7 @@
 #include "0_BasicTypes/OzmPropertyBaseQueryResponse.h"
 #include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
 #include "4_ObjectModel/OzmEvent.h"
+#include "4_ObjectModel/OzmEventRelay.h"
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmQueryResponse.h"
 
@@ -35,7 +36,7 @@
 
 namespace OzmChainTest {
 
-// Subscriptions (observed id, event) -> subscriber ids, and the notices the relay passed on.
+// The connections' subscriptions (observed id, event) -> subscriber ids, and their labels.
 struct Relay_s
 {
   std::map<std::pair<int64_t, uint16_t>, std::vector<int64_t>> mSubscribers;
@@ -47,17 +48,6 @@ inline Relay_s &Relay()
   return s_oRelay;
 }
 
-inline void RelayNotify(int64_t nObjID, uint16_t, uint16_t uEvent, OzmEC_c *pContext, int32_t nPhase)
-{
-  if (nPhase != 0) return;
-  const auto it = Relay().mSubscribers.find({nObjID, uEvent});
-  if (it == Relay().mSubscribers.end()) return;
-  const std::vector<int64_t> vSubscribers = it->second; // handlers may unsubscribe
-  const uint16_t uRelay = OzmEventType_GetRelayEventType(uEvent);
-  for (int64_t nSubscriber : vSubscribers)
-    if (OzmObj_c *p = OzmObj_GetOzmObjByID(nSubscriber)) OzmObj_TriggerEventAllLevels(p, uRelay, pContext, 0);
-}
-
 inline int32_t SubscriptionCount(int64_t nObserved)
 {
   int32_t n = 0;
@@ -66,16 +56,20 @@ inline int32_t SubscriptionCount(int64_t nObserved)
   return n;
 }
 
+// The connections subscribe through the engine's event relay on the test's thread, as they do by default;
+// the test counts their subscriptions on the way.
 inline void InstallRelay()
 {
   Relay() = Relay_s();
-  OzmEvent_SetRelayNotify(&RelayNotify);
+  OzmEventRelay_CreateThreadTable();
   OzmPropertyBaseConnectionRelay_s o;
   o.pfnSubscribe = [](int64_t nObserved, uint16_t uEvent, int64_t nSubscriber, const char *szLabel) {
     Relay().mSubscribers[{nObserved, uEvent}].push_back(nSubscriber);
     Relay().vLabels.push_back(szLabel);
+    OzmEventRelay_SubscribeIDToObjID(nObserved, uEvent, OZMEVENTRELAY_PHASE_AFTER, nSubscriber, szLabel, 0);
   };
   o.pfnUnsubscribe = [](int64_t nObserved, uint16_t uEvent, int64_t nSubscriber) {
+    OzmEventRelay_UnsubscribeIDFromObjID(nObserved, uEvent, OZMEVENTRELAY_PHASE_AFTER, nSubscriber, 0);
     std::vector<int64_t> &v = Relay().mSubscribers[{nObserved, uEvent}];
     for (auto it = v.begin(); it != v.end(); ++it)
       if (*it == nSubscriber) {
@@ -86,10 +80,11 @@ inline void InstallRelay()
   OzmPropertyBaseConnection_SetRelay(o);
 }
 
+// After the objects are gone.
 inline void RemoveRelay()
 {
-  OzmEvent_SetRelayNotify(nullptr);
   OzmPropertyBaseConnection_SetRelay(OzmPropertyBaseConnectionRelay_s());
+  OzmEventRelay_DestroyThreadTable();
 }
 
 inline OzmShapeDataCache_c &Cache()

@@ -588,6 +588,7 @@ TEST_F(OzmPropertyTest, RangesArePublishedOnceAndThroughTheSettersOfTheirWidth)
 {
   // A two-component 64-bit integer format on a two-channel base: the long vector setter.
   TestComputed_c *p = Computed(eOzmPropertyTypeInt64, 2);
+  ListenToChanges(p); // a client follows the property: its member changes are reported
   OzmPropertyData_c &r = p->GetPropertyData();
   r.SetCount(3);
   for (int32_t i = 0; i < 6; ++i)
@@ -610,6 +611,7 @@ TEST_F(OzmPropertyTest, RangesArePublishedOnceAndThroughTheSettersOfTheirWidth)
 
   // Float members: NaN never equals NaN.
   OzmProperty_c *pf = Direct(eOzmPropertyKindFloatScalar);
+  ListenToChanges(pf);
   pf->UpdateActualValueRanges();
   float *prMin =
       &const_cast<OzmPropertyDataValueRanges_s &>(pf->GetPropertyData().GetValueRanges()).arMinR32[0];
@@ -644,6 +646,7 @@ TEST_F(OzmPropertyTest, SetterWithCheckRollsBackWhenTheUpdateLeavesAnError)
 TEST_F(OzmPropertyTest, DeliveredDataIsTakenUnlessNothingIsCached)
 {
   TestComputed_c *p = Computed(eOzmPropertyTypeFloat, 2);
+  ListenToChanges(p);
   OzmPropertyData_c cDelivered("test");
   cDelivered.Initialize(eOzmPropertyTypeFloat, eOzmGeometricInterpretationVertex, 4, 2, 0, 0, true);
   for (int32_t i = 0; i < 8; ++i)

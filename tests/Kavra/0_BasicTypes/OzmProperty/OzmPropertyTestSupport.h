@@ -134,7 +134,6 @@ protected:
     OzmProperty_RegisterQueryHandler();
     OzmPropertyTestSupport::InstallSetAccess();
     OzmPropertyTestSupport::Changes().clear();
-    OzmObj_SetInterestQuery([](int64_t, uint16_t) { return true; });
     OzmObj_SetSubObjChangedRaiser(
         [](OzmObj_c *, const OzmSubObjType_c *pDescriptor, const void *, const void *) -> int32_t {
           OzmPropertyTestSupport::Changes().push_back(pDescriptor ? pDescriptor->GetInternalName() : "?");

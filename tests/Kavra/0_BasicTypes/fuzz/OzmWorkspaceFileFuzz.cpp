@@ -1,10 +1,5 @@
 // Workspace files (.ovw) from outside, loaded by the running engine as a user opens them: any bytes give a
 // workspace or none, without a crash or a fatal check, and whatever a file created can be deleted again.
-//
-// Disabled until the workspace class is mended: its type is registered below "OzmNamedObject" while the
-// class derives from the scene object, so the inherited "Name" member (the named object's offset) lies on
-// other members of the workspace, and reading a saved workspace writes a string over them. The first seed,
-// a workspace the engine saved itself, crashes. Run it with --gtest_also_run_disabled_tests.
 #include "0_BasicTypes/OzmWorkspace.h"
 #include "common/OzmFuzz.h"
 
@@ -115,7 +110,7 @@ std::vector<std::vector<uint8_t>> MakeWorkspaceSeeds()
 
 } // namespace
 
-OZM_FUZZ_TARGET(DISABLED_WorkspaceFile, MakeWorkspaceSeeds)
+OZM_FUZZ_TARGET(WorkspaceFile, MakeWorkspaceSeeds)
 {
   const Engine_c &rEngine = Engine_c::Get();
   if (FILE *p = fopen(rEngine.Path().c_str(), "wb")) {
