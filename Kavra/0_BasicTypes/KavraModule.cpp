@@ -12,6 +12,7 @@
 #include "0_BasicTypes/OzmObjRL.h"
 #include "0_BasicTypes/OzmObjStoreTextSeam.h"
 #include "0_BasicTypes/OzmObjectModelInterface.h"
+#include "0_BasicTypes/OzmPluginParameter.h"
 #include "0_BasicTypes/OzmPluginRegistry.h"
 #include "0_BasicTypes/OzmProperty/OzmProduceReply.h"
 #include "0_BasicTypes/OzmProperty/OzmProperty.h"
@@ -135,6 +136,7 @@ const LaterStep_s c_aLaterSteps[] = {
     {&RegisterRLBookmark, &OzmRLBookmark_c::UnregisterType},
     {&OzmProperty_RegisterQueryHandler, &OzmPropertyQueryResponse_UnregisterType},
     {&OzmPropertyBaseQueryResponse_RegisterType, &OzmPropertyBaseQueryResponse_UnregisterType},
+    {&OzmPluginParameter_RegisterTypes, &OzmPluginParameter_UnregisterTypes},
 };
 
 constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
