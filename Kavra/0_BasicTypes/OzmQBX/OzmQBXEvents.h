@@ -30,7 +30,7 @@ public:
   int32_t Type = 0;
   OzmString_c cName;
   OzmString_c cCategory;
-  OzmBLOB_c cValueBLOB{"OzmECMergeQBXMetadata_c::_cValueBLOB", 0};
+  OzmBLOB_c cValueBLOB; // "OzmECMergeQBXMetadata_c::_cValueBLOB"
 };
 
 // "QBXStatistics": the value range (and histogram) of produced chunks.
@@ -39,7 +39,7 @@ class OzmECQBXStatistics_c : public OzmEC_tc<OzmECQBXStatistics_c>
 public:
   static void RegisterProperties();
   int32_t iChannel = 0;
-  OzmBLOB_c cHistogramBLOB{"OzmECQBXStatistics_c::_cHistogramBLOB", 0}; // one uint64 count per bucket
+  OzmBLOB_c cHistogramBLOB; // "OzmECQBXStatistics_c::_cHistogramBLOB": one uint64 count per bucket
   OzmR32Range_s cActualValueRange = {0, 0};
 };
 

@@ -132,8 +132,7 @@ TEST_F(SegyVolumeTest, SmallFileGivesDimensionsAxesValueRangeAndWrittenChunks)
     EXPECT_EQ(pLayout->GetDimensionNumSamples(d), aAxes[d].nSize);
     EXPECT_STREQ(pLayout->GetDimensionName(d), aAxes[d].szName);
   }
-  if (r.acDimension[0].cUnit.GetNonNullBuffer()[0])
-    EXPECT_STREQ(r.acDimension[0].cUnit.GetNonNullBuffer(), "ms");
+  EXPECT_STREQ(r.acDimension[0].cUnit.GetNonNullBuffer(), "ms");
 
   // The value range of the middle inline, as python3-segyio wrote the samples.
   const std::string sBytes = OzmTest::ReadFile(OzmTest::DataPath("segyio/expected/small.f32"));

@@ -33,8 +33,10 @@ public:
     pLayer->SetProduceStatus(eOzmQBXProduceStatusNormal, 1.0f);
   }
 
-  static void UpdateCB(OzmObj_c *pObj, OzmEC_c *)
+  // The store's steps, then the refresh from the plug-in.
+  static void UpdateCB(OzmObj_c *pObj, OzmEC_c *pContext)
   {
+    OzmQBX_c::UpdateInternalDataCB(pObj, pContext);
     if (auto *p = dynamic_cast<TestPluginQBX_c *>(pObj)) p->RefreshFromInputs(false);
   }
   static void EndCreateCB(OzmObj_c *pObj, OzmEC_c *)
