@@ -120,7 +120,7 @@ int64_t OzmVolumeDataCacheImpl_c::RequestRead(const OzmVolumeDataChunk_c &rChunk
 {
   const std::lock_guard<std::mutex> oLock(m_oStoreMutex);
   const int64_t n = m_nNextRead++;
-  m_mReads[n] = KeyOf(rChunk);
+  m_mReads[n] = Read_s{KeyOf(rChunk), m_nReadDelay};
   return n;
 }
 
@@ -129,7 +129,8 @@ int32_t OzmVolumeDataCacheImpl_c::TakeRead(int64_t nRequest, OzmBLOB_c *pData, i
   const std::lock_guard<std::mutex> oLock(m_oStoreMutex);
   const auto itRead = m_mReads.find(nRequest);
   if (itRead == m_mReads.end()) return -1;
-  const auto it = m_mStored.find(itRead->second);
+  if (itRead->second.nLooksLeft-- > 0) return 0;
+  const auto it = m_mStored.find(itRead->second.oKey);
   m_mReads.erase(itRead);
   if (it == m_mStored.end()) return -1;
   pData->Resize((int64_t)it->second.vBytes.size());

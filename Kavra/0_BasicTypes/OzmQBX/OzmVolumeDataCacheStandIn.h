@@ -111,6 +111,8 @@ public:
   // 0 while pending, 1 done (data and up to four pitches filled), -1 nothing stored for the chunk.
   int32_t TakeRead(int64_t nRequest, OzmBLOB_c *pData, int32_t anPitch[4]);
   void CancelRead(int64_t nRequest);
+  // Tests: a read completes at the n-th look instead of the first (0 restores that).
+  void SetReadDelay(int32_t nLooks) { m_nReadDelay = nLooks; }
   void ForgetChunks(OzmVolumeDataLayout_c *pLayout, bool isAllLayers);
   void InvalidateRegion(OzmVolumeDataLayout_c *pLayout, const int32_t anMin[6], const int32_t anMax[6]);
   struct WriteCounts_s
@@ -132,7 +134,13 @@ private:
   };
   mutable std::mutex m_oStoreMutex;         // "OzmVolumeDataCacheImpl_c::m_mStored"
   std::map<ChunkKey_t, Stored_s> m_mStored; // guarded by m_oStoreMutex
-  std::map<int64_t, ChunkKey_t> m_mReads;   // guarded by m_oStoreMutex
+  struct Read_s
+  {
+    ChunkKey_t oKey;
+    int32_t nLooksLeft = 0;
+  };
+  std::map<int64_t, Read_s> m_mReads; // guarded by m_oStoreMutex
+  int32_t m_nReadDelay = 0;
   int64_t m_nNextRead = 1;
   WriteCounts_s m_oWriteCounts; // guarded by m_oStoreMutex
 };

@@ -7,6 +7,7 @@
 #include "0_BasicTypes/OzmPluginParameter.h"
 #include "0_BasicTypes/OzmQBX/OzmQBXEvents.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
+#include "0_BasicTypes/OzmRootObj.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmReusableEC.h"
 #include "4_ObjectModel/OzmSubObjType.h"
@@ -546,6 +547,56 @@ TEST_F(OzmQBXUpdateTest, ToleranceTextNamesTheSliderRange)
   const std::string sText = pMember->GetDescription();
   EXPECT_NE(sText.find("[1..25]"), std::string::npos) << sText;
   EXPECT_STREQ(OzmObjType_GetObjType(pMember->GetTypeID())->GetName(), "R32Slider1_25");
+}
+
+} // namespace
+
+namespace {
+
+TestPluginQBX_c *g_pDeleteOnRun = nullptr;
+void DeleteOnRunCB(OzmObj_c *pObj, OzmEC_c *)
+{
+  if (pObj == g_pDeleteOnRun) {
+    g_pDeleteOnRun = nullptr;
+    OzmObj_DeleteOzmObj(pObj, 1);
+  }
+}
+
+// Mend: a read that waits runs the engine, which may delete the volume; the wait notices and ends.
+TEST_F(OzmQBXUpdateTest, ReadWaitSurvivesTheVolumesDeletion)
+{
+  OzmRootObj_c *pRoot = OzmRootObj_c::GetInstance();
+  OzmObj_c *pOwnRoot = nullptr;
+  if (!pRoot)
+    pRoot = dynamic_cast<OzmRootObj_c *>(pOwnRoot = OzmObj_Create(nullptr, OzmRootObj_c::GetObjTypeID()));
+  ASSERT_NE(pRoot, nullptr);
+  OzmObjType_SetEventHandlerByID(OzmObj_tc<TestPluginQBX_c, OzmQBX_c>::GetStaticOzmObjType(),
+                                 OzmECRun_c::GetEventType(), &DeleteOnRunCB);
+  TestPluginQBX_c *q = TestPluginQBX_c::Create();
+  ASSERT_NE(q, nullptr);
+  q->CreatePluginParameters(&g_oFactory);
+  q->Update();
+  ASSERT_NE(q->GetLayout(), nullptr);
+  OzmRootObj_c::AddRunObj(q);
+  pRoot->ApplyPendingRunListChanges();
+  const OzmVolumeDataLayer_c *pLayer = q->GetLayout()->FindLayer(OzmDimensionGroup_e::Dimensions_012, 0);
+  const OzmVolumeDataChunk_c oChunk(pLayer, 0);
+  const uint8_t aBytes[16] = {1, 2, 3};
+  const OzmBLOB_c cData("OzmQBXUpdateTest", aBytes, 16);
+  const int32_t anNone[6] = {};
+  q->WriteChunkData(oChunk, cData, anNone, anNone, nullptr, 0);
+
+  OzmVolumeDataCacheImpl_c::GetInstance()->SetReadDelay(3);
+  OzmBLOB_c cBack;
+  int32_t anPitch[6];
+  EXPECT_TRUE(q->ReadChunkData(oChunk, &cBack, anPitch)) << "a waited read completes";
+  EXPECT_EQ(cBack.GetSize(), 16);
+
+  g_pDeleteOnRun = q;
+  EXPECT_FALSE(q->ReadChunkData(oChunk, &cBack, anPitch)) << "the volume went during the wait";
+  EXPECT_EQ(g_pDeleteOnRun, nullptr);
+  OzmVolumeDataCacheImpl_c::GetInstance()->SetReadDelay(0);
+  if (pOwnRoot) OzmObj_DeleteOzmObj(pOwnRoot, 1);
 }
 
 } // namespace

@@ -60,7 +60,10 @@ class FuzzPlugin_c final : public QBXImportPlugin
 {
 public:
   InputQBXDescriptor *GetInputQBXDescriptor(InputQBXDescriptor *p, int32_t) override { return &(*p = {}); }
-  InputShapeDescriptor *GetInputShapeDescriptor(InputShapeDescriptor *p, int32_t) override { return &(*p = {}); }
+  InputShapeDescriptor *GetInputShapeDescriptor(InputShapeDescriptor *p, int32_t) override
+  {
+    return &(*p = {});
+  }
   InputPropertyDescriptor *GetInputPropertyDescriptor(InputPropertyDescriptor *p, int32_t) override
   {
     return &(*p = {});
@@ -75,7 +78,8 @@ public:
   }
   void OnDataInvalidated(AccessQBXPluginParameterInterface *) override {}
   int32_t GetDimensionality(AccessQBXPluginParameterInterface *) override { return g_oReport.nDimensions; }
-  AxisDescriptor *GetAxisDescriptor(AxisDescriptor *p, int32_t d, AccessQBXPluginParameterInterface *) override
+  AxisDescriptor *GetAxisDescriptor(AxisDescriptor *p, int32_t d,
+                                    AccessQBXPluginParameterInterface *) override
   {
     *p = d >= 0 && d < 6 ? g_oReport.aAxes[d] : AxisDescriptor{};
     return p;
@@ -104,7 +108,10 @@ class FuzzFactory_c final : public PluginFactory
 public:
   FuzzFactory_c() : PluginFactory("QBXImportPlugin", "FuzzImport", "Fuzz import", "") {}
   void *CreatePlugin(void *) override { return static_cast<QBXImportPlugin *>(new FuzzPlugin_c); }
-  void DestroyPlugin(void *p) override { delete static_cast<FuzzPlugin_c *>(static_cast<QBXImportPlugin *>(p)); }
+  void DestroyPlugin(void *p) override
+  {
+    delete static_cast<FuzzPlugin_c *>(static_cast<QBXImportPlugin *>(p));
+  }
   PluginParameterDescriptor *GetParameterDescriptor(PluginParameterDescriptor *p, int32_t n) override
   {
     if (n >= 0 && n < g_oReport.nRows)
@@ -178,11 +185,24 @@ std::vector<uint8_t> Seed(uint8_t nDimensions, uint8_t nChannels, int32_t nSize,
   w.Put<uint8_t>(3);
   const int32_t aeTypes[3] = {PARAMETER_INT, PARAMETER_FLOAT, PARAMETER_STRING};
   for (int32_t i = 0; i < 3; ++i)
-    w.Put(aeTypes[i]).Put<uint8_t>((uint8_t)(2 + i)).Put<uint32_t>(i == 1 ? 0x400 : 0).Put(1.0).Put(9.0).Put(0.5).Put<int32_t>(7);
+    w.Put(aeTypes[i])
+        .Put<uint8_t>((uint8_t)(2 + i))
+        .Put<uint32_t>(i == 1 ? 0x400 : 0)
+        .Put(1.0)
+        .Put(9.0)
+        .Put(0.5)
+        .Put<int32_t>(7);
   w.Put(nDimensions).Put(nChannels);
   for (int32_t j = 0; j < 4; ++j)
-    w.Put<uint8_t>(OZMVOXELFORMAT_R32).Put<uint8_t>(1).Put<uint8_t>(j ? 1 : 0).Put<int32_t>(j ? 4 : 1)
-        .Put<uint8_t>(j ? 4 : 0).Put<uint8_t>(0).Put<uint8_t>(6).Put(-1.0f).Put(1.0f);
+    w.Put<uint8_t>(OZMVOXELFORMAT_R32)
+        .Put<uint8_t>(1)
+        .Put<uint8_t>(j ? 1 : 0)
+        .Put<int32_t>(j ? 4 : 1)
+        .Put<uint8_t>(j ? 4 : 0)
+        .Put<uint8_t>(0)
+        .Put<uint8_t>(6)
+        .Put(-1.0f)
+        .Put(1.0f);
   for (int32_t d = 0; d < 6; ++d)
     w.Put(nSize).Put<uint8_t>(7).Put(0.0f).Put((float)nSize);
   w.Put(nFullResolution).Put<int8_t>(1);
