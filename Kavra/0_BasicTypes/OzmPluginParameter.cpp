@@ -24,6 +24,8 @@ namespace {
 
 constexpr int32_t c_nKinds = 15;
 uint16_t g_auKindTypes[c_nKinds] = {};
+// By type id: the type is a parameter kind (lookups by name cast without a dynamic_cast).
+bool g_aisKindType[65536] = {};
 OzmSubObjTypeContextObjRef_c g_oListContext(0, 1);
 
 struct Kind_s
@@ -194,7 +196,10 @@ template <int32_t... TYPES> void RegisterKinds(std::integer_sequence<int32_t, TY
 {
   // In the order of the table; the template argument must match each row's type value.
   auto fn = [](const Kind_s &r, auto nType) {
-    if (r.eType == decltype(nType)::value) g_auKindTypes[r.eType] = RegisterKind<decltype(nType)::value>(r);
+    if (r.eType == decltype(nType)::value) {
+      g_auKindTypes[r.eType] = RegisterKind<decltype(nType)::value>(r);
+      g_aisKindType[g_auKindTypes[r.eType]] = true;
+    }
   };
   for (const Kind_s &r : c_aKinds)
     (fn(r, std::integral_constant<int32_t, TYPES>()), ...);
@@ -314,8 +319,10 @@ OzmPluginParameter_c *OzmPluginParameter_FindByName(const OzmStrongObjRefContain
 {
   if (!pContainer || !szName) return nullptr;
   for (int32_t i = 0; i < pContainer->GetNumObjs(); ++i) {
-    auto *p = dynamic_cast<OzmPluginParameter_c *>(pContainer->GetObjAt(i));
-    if (p && strcmp(p->cName.GetNonNullBuffer(), szName) == 0) return p;
+    OzmObj_c *pObj = pContainer->GetObjAt(i);
+    if (!pObj || !g_aisKindType[pObj->GetOzmObjType()]) continue;
+    auto *p = static_cast<OzmPluginParameter_c *>(pObj);
+    if (strcmp(p->cName.GetNonNullBuffer(), szName) == 0) return p;
   }
   return nullptr;
 }
@@ -483,8 +490,10 @@ void OzmPluginParameter_RegisterTypes()
 void OzmPluginParameter_UnregisterTypes()
 {
   UnregisterKinds(std::make_integer_sequence<int32_t, c_nKinds>());
-  for (uint16_t &u : g_auKindTypes)
+  for (uint16_t &u : g_auKindTypes) {
+    g_aisKindType[u] = false;
     u = 0;
+  }
   uint16_t *pSlot = OzmPluginParameter_c::GetStaticOzmObjTypeSlot();
   if (*pSlot && OzmObjType_GetObjType(*pSlot)) OzmObjType_Unregister(pSlot, 1);
   *pSlot = 0;
