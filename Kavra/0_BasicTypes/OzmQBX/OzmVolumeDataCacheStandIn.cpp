@@ -133,11 +133,11 @@ int32_t OzmVolumeDataCacheImpl_c::TakeRead(int64_t nRequest, OzmBLOB_c *pData, i
   const auto it = m_mStored.find(itRead->second.oKey);
   m_mReads.erase(itRead);
   if (it == m_mStored.end()) return -1;
-  pData->Resize((int64_t)it->second.vBytes.size());
-  if (!it->second.vBytes.empty()) {
-    memcpy(pData->LockBuffer(), it->second.vBytes.data(), it->second.vBytes.size());
-    pData->UnlockBufferAndSetSize();
-  }
+  if (it->second.vBytes.empty())
+    pData->Clear();
+  else
+    pData->Assign(OzmBLOB_c("OzmVolumeDataCacheImpl_c::TakeRead", it->second.vBytes.data(),
+                            (int64_t)it->second.vBytes.size()));
   memcpy(anPitch, it->second.anPitch, sizeof it->second.anPitch);
   return 1;
 }

@@ -581,8 +581,8 @@ TEST_F(OzmQBXUpdateTest, ReadWaitSurvivesTheVolumesDeletion)
   pRoot->ApplyPendingRunListChanges();
   const OzmVolumeDataLayer_c *pLayer = q->GetLayout()->FindLayer(OzmDimensionGroup_e::Dimensions_012, 0);
   const OzmVolumeDataChunk_c oChunk(pLayer, 0);
-  const uint8_t aBytes[16] = {1, 2, 3};
-  const OzmBLOB_c cData("OzmQBXUpdateTest", aBytes, 16);
+  const std::vector<uint8_t> vBytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  const OzmBLOB_c cData("OzmQBXUpdateTest", vBytes.data(), (int64_t)vBytes.size());
   const int32_t anNone[6] = {};
   q->WriteChunkData(oChunk, cData, anNone, anNone, nullptr, 0);
 
