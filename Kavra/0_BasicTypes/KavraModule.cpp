@@ -12,6 +12,7 @@
 #include "0_BasicTypes/OzmObjRL.h"
 #include "0_BasicTypes/OzmObjStoreTextSeam.h"
 #include "0_BasicTypes/OzmObjectModelInterface.h"
+#include "0_BasicTypes/OzmPluginParameter.h"
 #include "0_BasicTypes/OzmPluginRegistry.h"
 #include "0_BasicTypes/OzmProperty/OzmProduceReply.h"
 #include "0_BasicTypes/OzmProperty/OzmProperty.h"
@@ -24,6 +25,7 @@
 #include "0_BasicTypes/OzmPropertyBaseQueryResponse.h"
 #include "0_BasicTypes/OzmProxyThread.h"
 #include "0_BasicTypes/OzmQBX/OzmQBX.h"
+#include "0_BasicTypes/OzmQBX/OzmQBXEvents.h"
 #include "0_BasicTypes/OzmQBX/OzmRL.h"
 #include "0_BasicTypes/OzmQBX/OzmVCL.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayout.h"
@@ -137,6 +139,8 @@ const LaterStep_s c_aLaterSteps[] = {
     {&OzmProperty_RegisterQueryHandler, &OzmPropertyQueryResponse_UnregisterType},
     {&OzmPropertyBaseQueryResponse_RegisterType, &OzmPropertyBaseQueryResponse_UnregisterType},
     {&OzmShapeDataCache_RegisterTypes, &OzmShapeDataCache_UnregisterTypes},
+    {&OzmPluginParameter_RegisterTypes, &OzmPluginParameter_UnregisterTypes},
+    {&OzmQBXEvents_RegisterTypes, &OzmQBXEvents_UnregisterTypes},
 };
 
 constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";

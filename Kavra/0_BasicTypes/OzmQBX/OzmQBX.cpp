@@ -302,7 +302,7 @@ void RegisterProperties()
       "disk");
   Add("R32Slider1_25", offsetof(Q, rCompressionTolerance), "rCompressionTolerance", "Compression tolerance",
       0, "Behavior",
-      "This property specifies the compression tolerance [1..255] when using the wavelet compression method. "
+      "This property specifies the compression tolerance [1..25] when using the wavelet compression method. "
       "This "
       "value is the maximum deviation from the original data value when the data is converted to 8-bit using "
       "the "
@@ -315,11 +315,11 @@ void RegisterProperties()
       "the compressed data, as the average loss will in general be an order of magnitude lower than the "
       "allowable "
       "loss.");
-  Add("N32", offsetof(Q, nPreviewBytesCompressed), "nPreviewBytesCompressed",
+  Add("N64", offsetof(Q, nPreviewBytesCompressed), "nPreviewBytesCompressed",
       "Preview compression size when compressed", 0x201, "Behavior",
       "This property contains the number of bytes compressed when PreviewDecompressionOfProducedData is "
       "set.");
-  Add("N32", offsetof(Q, nPreviewBytesUncompressed), "nPreviewBytesUncompressed", "Preview size uncompressed",
+  Add("N64", offsetof(Q, nPreviewBytesUncompressed), "nPreviewBytesUncompressed", "Preview size uncompressed",
       0x201, "Behavior",
       "This property contains the number of uncompressed bytes when PreviewDecompressionOfProducedData is "
       "set.");
@@ -419,9 +419,6 @@ OzmQBX_c *InputQBX(OzmDataFlowInputBlock_c &rBlock, int32_t i)
   const int64_t *pID = rBlock.GetInputQBXReference(i);
   return pID && *pID != -1 ? dynamic_cast<OzmQBX_c *>(OzmObj_GetOzmObjByID(*pID)) : nullptr;
 }
-
-// The inputs' layouts are not built yet: the update cycle (refresh from the inputs) comes with its own part.
-void DoNothing(OzmObj_c *, OzmEC_c *) {}
 
 } // namespace
 
@@ -568,11 +565,6 @@ OzmDimensionGroup_e OzmQBX_c::GetFullSizeDimensionGroup()
 
 void OzmQBX_c::CreateLayers() {}
 
-bool OzmQBX_c::ValidateInputs()
-{
-  return true;
-}
-
 void OzmQBX_c::ClassifyLayers(const OzmVolumeDataLayerDescriptor *, bool) {}
 
 void OzmQBX_c::ClassifyLayer(OzmVolumeDataLayer_c *, bool *) {}
@@ -591,15 +583,6 @@ Ozm::KavraLib::PluginFactory *OzmQBX_c::GetPluginFactory()
 {
   return nullptr;
 }
-
-bool OzmQBX_c::ApplyPluginParameters()
-{
-  return false;
-}
-
-void OzmQBX_c::InvalidateRegion(const int32_t *, const int32_t *, const uint64_t *) {}
-
-void OzmQBX_c::InvalidateData(const uint64_t *, bool) {}
 
 bool OzmQBX_c::OnInputRegionInvalidated(int32_t, const int32_t *, const int32_t *, const uint64_t *)
 {
@@ -702,8 +685,6 @@ void OzmQBX_c::ReleaseLayout()
     OzmObj_DeleteOzmObj(p, 1);
 }
 
-void OzmQBX_c::RefreshFromInputs(bool) {}
-
 // --- Handlers --------------------------------------------------------------------------------------------
 
 void OzmQBX_c::EndCreateCB(OzmObj_c *pObj, OzmEC_c *)
@@ -791,6 +772,7 @@ void OzmQBX_c::BeginDeleteCB(OzmObj_c *pObj, OzmEC_c *)
   auto *p = dynamic_cast<OzmQBX_c *>(pObj);
   if (!p) return;
   p->ReleaseLayout();
+  p->ReleasePluginInstances();
   OzmRootObj_c::RemoveRunObj(p);
 }
 
@@ -843,7 +825,7 @@ void OzmQBX_c::RegisterTypes()
   OzmObjType_SetEventHandlerByID(uType, OzmECEndCreate_c::GetEventType(), &EndCreateCB);
   OzmObjType_SetEventHandlerByID(uType, OzmECPrepareDelete_c::GetEventType(), &PrepareDeleteCB);
   OzmObjType_SetEventHandlerByID(uType, OzmECBeginDelete_c::GetEventType(), &BeginDeleteCB);
-  OzmObjType_SetEventHandlerByID(uType, OzmECUpdateInternalData_c::GetEventType(), &DoNothing);
+  OzmObjType_SetEventHandlerByID(uType, OzmECUpdateInternalData_c::GetEventType(), &UpdateInternalDataCB);
 }
 
 void OzmQBX_c::UnregisterTypes()

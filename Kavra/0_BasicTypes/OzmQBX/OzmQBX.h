@@ -26,14 +26,19 @@
 #include "4_ObjectModel/OzmCompoundSubObj.h"
 #include "4_ObjectModel/OzmFullObjID.h"
 #include "4_ObjectModel/OzmStrongObjRef.h"
+#include "5_ProxyInterface/OzmVolumeDataInterfaces.h"
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <set>
 
 namespace Ozm::KavraLib {
 class PluginFactory;
-}
+class QBXPlugin;
+class VolumeDataCacheItem;
+} // namespace Ozm::KavraLib
+class OzmVolumeDataChunk_c;
 
 // "OzmQBXStatisticsMode".
 enum OzmQBXStatisticsMode_e : int32_t
@@ -144,6 +149,60 @@ public:
   // The first input whose volume's layout is this one (0 when none); its "auInputQBXContentsHash" takes the
   // layout's contents hash.
   int32_t FindInputIndex(OzmVolumeDataLayout_c *pLayout);
+
+  // --- Update cycle and sealed state ------------------------------------------------------------------
+  static void UpdateInternalDataCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  // Re-reads inputs, hashes and the sealed state; keeps, patches or rebuilds the layout.
+  void RefreshFromInputs(bool isForceChange);
+  void UpdateVolumeDataLayout(bool isParametersChanged, bool isRecheckPlugins);
+  uint64_t CalculateInputChannelHash();
+  void InstallRequestFactories();
+
+  // --- Plug-in instances -------------------------------------------------------------------------------
+  // Unit 0 to 7, 8 the main instance; none while sealed, for a unit not in use, or without a factory.
+  Ozm::KavraLib::QBXPlugin *GetPluginInstance(int32_t nUnit);
+  Ozm::KavraLib::QBXPlugin *GetLODPluginInstance(int32_t nUnit);
+  void ReleasePluginInstances();
+  // The main instance's dimensions, channels and axes into the layout parameters. A report that breaks
+  // the descriptor contract is refused (logged and added to the error messages): false, nothing applied.
+  bool ApplyPluginDescriptors(Ozm::KavraLib::QBXPlugin *pInstance);
+  void CreatePluginParameters(Ozm::KavraLib::PluginFactory *pFactory);
+  // Brick production on a cache thread with unit nUnit's instance, excluded from the engine thread's
+  // updates and releases of that instance. False when the unit has no instance.
+  bool ProduceBrick(int32_t nUnit, Ozm::KavraLib::VolumeDataCacheItem *const *ppItems, int32_t nItemCount,
+                    void *pPluginContext);
+  int32_t GetPluginChannelCount() const { return m_nPluginChannelCount; }
+
+  // --- Invalidation, produce status and data-flow inputs ----------------------------------------------
+  void InvalidateLayout();
+  void SetContentsHash(const uint64_t *pHash); // 0: a new unique value
+  bool UpdateProduceStatus();
+  void UpdateInputs();
+  void UpdateReadyState();
+  bool AreDataInputsAvailable();
+  bool IsInputsValid() const { return m_isInputsValid != 0; }
+
+  // --- Chunk writing and statistics --------------------------------------------------------------------
+  // Queues the chunk's new data, copies the changed region into the margins of its neighbours, announces
+  // the region and waits until at most four writes are pending. Region min and max all zero: no region.
+  void WriteChunkData(const OzmVolumeDataChunk_c &rChunk, const OzmBLOB_c &rData, const int32_t anMin[6],
+                      const int32_t anMax[6], const int64_t *pSkipChunks, int32_t nSkipCount);
+  // The chunk's stored data and its pitches (along the chunk's dimensions); false when the store has none.
+  bool ReadChunkData(const OzmVolumeDataChunk_c &rChunk, OzmBLOB_c *pData, int32_t anPitch[6]);
+  void InstallStatisticsPostProcessor();
+  void InstallCompressionPreviewPostProcessor();
+  void MarkMetadataChanged();
+  // The common range of the inputs' axes of that name and unit; count 1 and range 0 to 0 without one.
+  Ozm::KavraLib::AxisDescriptor GetAxisDescriptorFromInputs(const char *szName, const char *szUnit);
+  void SetupLayerSource(OzmVolumeDataLayer_c *pLayer);
+  void ClassifyAllLayers(bool isPrefetch);
+  static void QBXStatisticsCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  static void QBXCompressionStatisticsCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  static void NotifyVolumeDataLayoutRegionInvalidatedCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  static void PluginParametersChangedCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  static void MergeQBXMetadataCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  // Binds the handlers of the events registered after the type (the event registration step calls it).
+  static void RegisterPluginAndStatisticsHandlers();
   OzmVolumeDataLayout_c *GetLayout() const { return m_pLayout; }
   // The volume's layout, replacing (and withdrawing) the previous one; null withdraws.
   void SetLayout(OzmVolumeDataLayout_c *pLayout);
@@ -178,8 +237,8 @@ public:
   int32_t isOverrideLODGeneration = 0;
   int32_t eCompressionMethod = eOzmCompressionMethodWavelet;
   float rCompressionTolerance = 25;
-  int32_t nPreviewBytesCompressed = 0;
-  int32_t nPreviewBytesUncompressed = 0;
+  int64_t nPreviewBytesCompressed = 0; // 64-bit: the sums pass 2 GiB on large volumes
+  int64_t nPreviewBytesUncompressed = 0;
   float rCompressionPreviewRatio = 0;
   double rPSNR = 0;
   double rAverageErrorPercentage = 0;
@@ -206,9 +265,13 @@ private:
   static void EndCreateCB(OzmObj_c *pObj, OzmEC_c *pContext);
   static void PrepareDeleteCB(OzmObj_c *pObj, OzmEC_c *pContext);
   static void BeginDeleteCB(OzmObj_c *pObj, OzmEC_c *pContext);
-  // The update cycle's refresh from the inputs; its body comes with the update cycle.
-  void RefreshFromInputs(bool isForceChange);
   void ReleaseLayout();
+  // "Name: text" into the error messages (level 1).
+  void AddError(const char *szText);
+  void LogReportedStatistics();
+  void SetFloatWithChange(float *pMember, float rValue);
+  void SetDoubleWithChange(double *pMember, double rValue);
+  void SetInt64WithChange(int64_t *pMember, int64_t nValue);
 
   // Internal state.
   uint8_t m_isSaveGuard = 0;
@@ -246,6 +309,44 @@ private:
   uint64_t m_auHashes[3] = {}; // layout parameters, dimensions, input channel descriptors
   uint64_t m_uProcessingUnitMask = 1;
   int64_t m_oLODPlugin = -1;
+  // Plug-in instances: units 0 to 7 and the main instance 8, with the factory that made them. A unit's
+  // mutex is held while a cache thread produces with its instance and while the engine thread updates or
+  // releases it.
+  Ozm::KavraLib::QBXPlugin *m_apPlugin[9] = {};
+  Ozm::KavraLib::PluginFactory *m_pPluginFactory = nullptr;
+  std::mutex m_aoPluginMutex[9];
+  int32_t m_nPluginChannelCount = 0;
+  int64_t m_nCompressionVoxels = 0;
+  int64_t m_anSubscribed[OZMQBX_MAX_INPUTS] = {-1, -1, -1, -1, -1, -1, -1, -1}; // inputs listened to
+
+  void NotifyPluginDataInvalidated(Ozm::KavraLib::QBXPlugin *pInstance);
 };
+
+// The sums of the compression-preview reports and the figures made from them.
+struct OzmQBXCompressionSums_s
+{
+  int64_t nBytesUncompressed = 0;
+  int64_t nBytesCompressed = 0;
+  double rAbsolute = 0;  // sum of absolute differences
+  double rDeviation = 0; // sum of deviations
+  double rSquared = 0;   // sum of squared differences
+  double rLargest = 0;   // largest error
+  double rVoxels = 0;
+};
+struct OzmQBXCompressionFigures_s
+{
+  float rRatio = 0;
+  double rPSNR = 0; // +infinity without error
+  double rAverageErrorPercentage = 0;
+  double rMaxErrorPercentage = 0;
+  double rStandardDeviationPercentage = 0;
+};
+// Ratio, PSNR (peak r x r for R32 data, else 1, r the value range) and the error percentages of r; never
+// NaN.
+OzmQBXCompressionFigures_s OzmQBX_ComputeCompressionFigures(const OzmQBXCompressionSums_s &rSums,
+                                                            int32_t eVoxelFormat,
+                                                            const OzmR32Range_s &rValueRange);
+// Adds the counts of a histogram into another, bucket by bucket.
+void OzmQBX_MergeHistogram(uint64_t *pTo, const uint64_t *pAdd, int64_t nBuckets);
 
 uint16_t OzmQBX_GetTypeID(); // "OzmQBX", 0 while not registered

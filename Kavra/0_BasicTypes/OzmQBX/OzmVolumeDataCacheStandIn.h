@@ -9,7 +9,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <vector>
 
+class OzmBLOB_c;
+class OzmVolumeDataChunk_c;
 class OzmVolumeDataLayout_c;
 class OzmVolumeDataLayer_c;
 
@@ -95,7 +101,46 @@ public:
   };
   Counts_s GetCounts() const;
 
+  // Chunk writing: the written bytes of a chunk (its voxels with margins, the chunk's dimensions in order,
+  // the first fastest) are kept by layout key, layer and chunk; reads complete at once. Margin copies into
+  // neighbours and region invalidations are counted.
+  void WriteChunk(const OzmVolumeDataChunk_c &rChunk, const OzmBLOB_c &rData);
+  void CopyMargin(const OzmVolumeDataChunk_c &rTarget, const OzmVolumeDataChunk_c &rSource,
+                  const int32_t anMin[6], const int32_t anMax[6]);
+  int64_t RequestRead(const OzmVolumeDataChunk_c &rChunk);
+  // 0 while pending, 1 done (data and up to four pitches filled), -1 nothing stored for the chunk.
+  int32_t TakeRead(int64_t nRequest, OzmBLOB_c *pData, int32_t anPitch[4]);
+  void CancelRead(int64_t nRequest);
+  // Tests: a read completes at the n-th look instead of the first (0 restores that).
+  void SetReadDelay(int32_t nLooks) { m_nReadDelay = nLooks; }
+  void ForgetChunks(OzmVolumeDataLayout_c *pLayout, bool isAllLayers);
+  void InvalidateRegion(OzmVolumeDataLayout_c *pLayout, const int32_t anMin[6], const int32_t anMax[6]);
+  struct WriteCounts_s
+  {
+    int64_t nWrites = 0;
+    int64_t nMarginCopies = 0;
+    int64_t nRegionInvalidations = 0;
+  };
+  WriteCounts_s GetWriteCounts() const;
+
 private:
   OzmMutex m_oMutex{"OzmVolumeDataCacheImpl_c::Lock"};
   std::atomic<int32_t> m_anCounts[4] = {};
+  typedef std::tuple<int64_t, int64_t, int32_t, int64_t> ChunkKey_t; // layout key, layer, chunk
+  struct Stored_s
+  {
+    std::vector<uint8_t> vBytes;
+    int32_t anPitch[4] = {};
+  };
+  mutable std::mutex m_oStoreMutex;         // "OzmVolumeDataCacheImpl_c::m_mStored"
+  std::map<ChunkKey_t, Stored_s> m_mStored; // guarded by m_oStoreMutex
+  struct Read_s
+  {
+    ChunkKey_t oKey;
+    int32_t nLooksLeft = 0;
+  };
+  std::map<int64_t, Read_s> m_mReads; // guarded by m_oStoreMutex
+  int32_t m_nReadDelay = 0;
+  int64_t m_nNextRead = 1;
+  WriteCounts_s m_oWriteCounts; // guarded by m_oStoreMutex
 };

@@ -93,7 +93,8 @@ TEST_F(OzmQBXTest, RegistrationOrderAndValuesAfterCreation)
       {"InputQBXDefaultChannel7", "OzmString", 0x80, "DataInput", eText, 0, ""},
       {"InputQBXContentsHash0", "U64", 0x81, "DataInput", eU64, 0, nullptr},
       {"InputQBXContentsHash7", "U64", 0x81, "DataInput", eU64, 0, nullptr},
-      {"InputDataHash", "U64", 0x8, "Behavior", eU64, 0, nullptr},
+      // The update that follows creation takes the hash of the (empty) data-flow inputs: checked below.
+      {"InputDataHash", "U64", 0x8, "Behavior", eNone, 0, nullptr},
       {"InputChannelDescriptor0", "OzmInputChannelDescriptorGrowingList", 0x1, "DataInput", eNone, 0,
        nullptr},
       {"InputChannelDescriptor7", "OzmInputChannelDescriptorGrowingList", 0x1, "DataInput", eNone, 0,
@@ -124,8 +125,8 @@ TEST_F(OzmQBXTest, RegistrationOrderAndValuesAfterCreation)
       {"CompressionMethod", "OzmCompressionMethod", 0, "Behavior", eInt, eOzmCompressionMethodWavelet,
        nullptr},
       {"CompressionTolerance", "R32Slider1_25", 0, "Behavior", eFloat, 25, nullptr},
-      {"PreviewBytesCompressed", "N32", 0x201, "Behavior", eInt, 0, nullptr},
-      {"PreviewBytesUncompressed", "N32", 0x201, "Behavior", eInt, 0, nullptr},
+      {"PreviewBytesCompressed", "N64", 0x201, "Behavior", eU64, 0, nullptr},
+      {"PreviewBytesUncompressed", "N64", 0x201, "Behavior", eU64, 0, nullptr},
       {"CompressionPreviewRatio", "R32", 0x201, "Behavior", eFloat, 0, nullptr},
       {"PSNR", "R64", 0x201, "Behavior", eDouble, 0, nullptr},
       {"AverageErrorPercentage", "R64", 0x201, "Behavior", eDouble, 0, nullptr},
@@ -146,6 +147,7 @@ TEST_F(OzmQBXTest, RegistrationOrderAndValuesAfterCreation)
       {"ProduceStatusDimensions_012", "OzmQBXProduceStatus", 0x1, "ProduceStatus", eInt, 0, nullptr},
       {"ProduceStatusDimensions_45", "OzmQBXProduceStatus", 0x1, "ProduceStatus", eInt, 0, nullptr},
   };
+  EXPECT_EQ(pQBX->uInputDataHash, pQBX->cInputBlock.cInputs.CalculateInputsHash());
   int32_t nLastIndex = -1;
   for (const Row_s &r : aRows) {
     SCOPED_TRACE(r.szName);

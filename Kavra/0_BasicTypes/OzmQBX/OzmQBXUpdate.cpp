@@ -1,0 +1,598 @@
+// The update cycle of a volume data store: the "UpdateInternalData" handler, the refresh from the inputs
+// that keeps, patches or rebuilds the layout, the layout build with the layers' production set-up, the
+// sealed rules, and the invalidation, produce-status and ready-state operations the cycle calls.
+#include "0_BasicTypes/OzmQBX/OzmQBX.h"
+#include "0_BasicTypes/OzmQBX/OzmQBXEvents.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
+#include "2_Misc/OzmLog.h"
+#include "4_ObjectModel/OzmObjFactory.h"
+#include "4_ObjectModel/OzmObjList.h"
+#include "4_ObjectModel/OzmReusableEC.h"
+#include "4_ObjectModel/OzmSubObjType.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+OzmQBX_c *InputQBX(OzmDataFlowInputBlock_c &rBlock, int32_t i)
+{
+  const int64_t *pID = rBlock.GetInputQBXReference(i);
+  return pID && *pID != -1 ? dynamic_cast<OzmQBX_c *>(OzmObj_GetOzmObjByID(*pID)) : nullptr;
+}
+
+float EffectiveTolerance(const OzmQBX_c *p)
+{
+  return p->eCompressionMethod == eOzmCompressionMethodWavelet || p->eCompressionPreviewMode != 0
+             ? p->rCompressionTolerance
+             : 0.0f;
+}
+
+bool IsSameFloat(float a, float b)
+{
+  return a == b; // NaN counts as changed
+}
+
+// The primary channel made from the layout parameters.
+OzmVolumeDataChannelDescriptor_c PrimaryChannel(const OzmVCL_c &r)
+{
+  OzmVolumeDataChannelDescriptor_c o;
+  o.eFormat = r.eVoxelFormat;
+  o.eComponents = r.eVoxelComponents;
+  o.cName = r.cValueName;
+  o.cSystemName = r.cSystemValueName;
+  o.cUnit = r.cValueUnit;
+  o.cSystemUnit = r.cSystemValueUnit;
+  o.cValueRange = r.cValueRange;
+  o.cSystemValueRange = r.cSystemValueRange;
+  o.isDiscrete = r.isDiscreteData;
+  o.isUseNoValue = r.isUseNoValue;
+  o.isSystemUseNoValue = r.isSystemUseNoValue;
+  o.rNoValue = r.rNoValue;
+  o.rSystemNoValue = r.rSystemNoValue;
+  return o;
+}
+
+constexpr uint64_t c_uHashSeed = 0xFF51AFD7ED558CCDull;
+uint64_t HashStep(uint64_t h, uint64_t k)
+{
+  return std::rotl(h ^ k, 27) * 5 + 0x52DCE729;
+}
+
+} // namespace
+
+void OzmQBX_c::AddError(const char *szText)
+{
+  OzmString_c cLine(cName);
+  cLine.Add(": ");
+  cLine.Add(szText);
+  OzmObj_AddErrorMessage(1, cLine.GetNonNullBuffer());
+}
+
+// --- "UpdateInternalData" ----------------------------------------------------------------------------------
+
+void OzmQBX_c::UpdateInternalDataCB(OzmObj_c *pObj, OzmEC_c *)
+{
+  auto *p = dynamic_cast<OzmQBX_c *>(pObj);
+  if (!p) return;
+  p->m_isCacheReopenPending = p->m_isCachedGroupsChanged = 0;
+  if (p->eCompressionPreviewMode != 0 && p->ePrefetchMode != eOzmQBXPrefetchModeOff)
+    return p->AddError("Cannot prefetch and be in compression preview mode at the same time");
+  if (p->cVCL.eVoxelFormat == OZMVOXELFORMAT_1BIT && p->cVCL.isUseNoValue)
+    return p->AddError("Cannot use NoValue with 1-bit data channels");
+  if (p->m_oLODPlugin != p->m_oPrevious.oLODPlugin) {
+    if (p->m_pLayout && p->isSealed)
+      return p->AddError("LOD Plugin was changed while the QBX was in a sealed state");
+    p->m_oPrevious.oLODPlugin = p->m_oLODPlugin;
+    p->InvalidateLayout();
+    p->ReleasePluginInstances();
+  }
+  if (!p->m_cAdoptedCacheFileName.IsEmpty()) {
+    p->m_cCurrentCacheFileName.Assign(p->m_cAdoptedCacheFileName);
+    p->cCacheFileName.Assign(p->m_cAdoptedCacheFileName);
+    p->m_cAdoptedCacheFileName.Clear();
+    p->m_isCacheReopenPending = 1;
+    p->m_oPrevious.eCompressionMethod = p->eCompressionMethod;
+    p->m_oPrevious.rEffectiveTolerance = EffectiveTolerance(p);
+  }
+  if (p->cVCL.uContentsHash == 0) p->cVCL.uContentsHash = OzmVolumeDataLayout_GetUniqueHash();
+  if (!(p->rCompressionTolerance >= 0.01f)) p->rCompressionTolerance = 0.01f;
+  auto fnClearPreview = [p] {
+    p->nPreviewBytesCompressed = p->nPreviewBytesUncompressed = 0;
+    p->rCompressionPreviewRatio = 0;
+    p->rPSNR = p->rMaxErrorPercentage = p->rAverageErrorPercentage = p->rStandardDeviationPercentage = 0;
+    for (double &d : p->m_adCompressionAccumulators)
+      d = 0;
+    p->m_nCompressionVoxels = 0;
+    p->ClearPreviewCompressionStats = 0;
+  };
+  if (p->ClearPreviewCompressionStats == 1) fnClearPreview();
+  if (p->eStatisticsMode != p->m_oPrevious.eStatisticsMode) {
+    p->m_oPrevious.eStatisticsMode = p->eStatisticsMode;
+    p->InstallStatisticsPostProcessor();
+  }
+  if (p->eMultiThreadingMode != p->m_oPrevious.eMultiThreadingMode) {
+    p->m_oPrevious.eMultiThreadingMode = p->eMultiThreadingMode;
+    if (p->ePrefetchMode != eOzmQBXPrefetchModeOff)
+      return p->AddError("Cannot change multithreading mode while prefetching");
+    p->InstallRequestFactories();
+  }
+  if (p->eCachePolicy != p->m_oPrevious.eCachePolicy) {
+    p->m_oPrevious.eCachePolicy = p->eCachePolicy;
+    // The memory configuration's timeout comes with the cache; until then the layout's default.
+    if (p->m_pLayout)
+      p->m_pLayout->SetCacheKeepTime(p->eCachePolicy == eOzmQBXCachePolicyTimeoutImmediately ? 0 : 3000);
+  }
+  const float rTolerance = EffectiveTolerance(p);
+  if (p->eCompressionMethod != p->m_oPrevious.eCompressionMethod ||
+      !IsSameFloat(rTolerance, p->m_oPrevious.rEffectiveTolerance) ||
+      p->eCompressionPreviewMode != p->m_oPrevious.eCompressionPreviewMode) {
+    p->m_oPrevious.eCompressionMethod = p->eCompressionMethod;
+    p->m_oPrevious.rEffectiveTolerance = rTolerance;
+    p->m_oPrevious.eCompressionPreviewMode = p->eCompressionPreviewMode;
+    fnClearPreview();
+    p->InstallCompressionPreviewPostProcessor();
+    if (p->m_pLayout) OzmVolumeDataCacheImpl_c::GetInstance()->RemoveLayout(p->m_pLayout, true);
+  }
+  if (strcmp(p->cCacheFileName.GetNonNullBuffer(), p->m_cCurrentCacheFileName.GetNonNullBuffer()) != 0) {
+    // The cache file itself comes with the cache files; the name is taken over.
+    p->isCopyFileWhenCacheFileNameChanges = 0;
+    if (p->m_pLayout) OzmVolumeDataCacheImpl_c::GetInstance()->WriteBack(p->m_pLayout, true);
+    p->m_cCurrentCacheFileName.Assign(p->cCacheFileName);
+  }
+  if (p->isSealed != p->m_oPrevious.isSealed) {
+    p->m_oPrevious.isSealed = p->isSealed;
+    if (!p->isSealed) {
+      bool isDiffered = false;
+      for (int32_t i = 0; i < OZMQBX_MAX_INPUTS; ++i) {
+        if (p->alcInputChannelDescriptor[i].GetCount() == 0) continue;
+        OzmQBX_c *pInput = InputQBX(p->cInputBlock, i);
+        const uint64_t uHash = pInput && pInput->GetLayout() ? pInput->GetLayout()->GetContentsHash() : 0;
+        if (uHash != p->auInputQBXContentsHash[i]) isDiffered = true;
+        p->auInputQBXContentsHash[i] = uHash;
+      }
+      if (isDiffered) {
+        const uint64_t uZero = 0;
+        p->InvalidateData(&uZero, false);
+      }
+    }
+  }
+  if (p->isSaveCacheData == 1) p->isSaveCacheData = 0;
+  if (p->isDeleteCacheData) {
+    p->isDeleteCacheData = 0;
+    if (!p->isSealed)
+      p->SetStringSubObjWithNotify(p->GetOzmSubObjTypeFromPtr(&p->cPrefetchStatus), &p->cPrefetchStatus, "",
+                                   false, false);
+  }
+  if (p->isUseHighMemoryPrefetching != p->m_oPrevious.isUseHighMemoryPrefetching)
+    p->m_oPrevious.isUseHighMemoryPrefetching = p->isUseHighMemoryPrefetching;
+  p->UpdateInputs();
+}
+
+// --- Refresh from the inputs
+// --------------------------------------------------------------------------------
+
+void OzmQBX_c::RefreshFromInputs(bool isForce)
+{
+  bool isAllSatisfied = true, isInvalidate = false, isRecheck = false;
+  for (OzmInputChannelDescriptorList_t &r : alcInputChannelDescriptor)
+    r.Clear();
+  RefreshInputs();
+
+  int32_t nCount = 0;
+  for (int32_t i = 0; i < OZMQBX_MAX_INPUTS; ++i) {
+    int64_t *pID = cInputBlock.GetInputQBXReference(i);
+    const int64_t nID = pID ? *pID : -1;
+    if (isSealed || alcInputChannelDescriptor[i].GetCount() == 0) {
+      if (m_anSubscribed[i] != -1) OzmVolumeDataLayout_c::RemoveUser(m_anSubscribed[i], this);
+      m_anSubscribed[i] = -1;
+      continue;
+    }
+    OzmQBX_c *pInput = InputQBX(cInputBlock, i);
+    OzmVolumeDataLayout_c *pLayout = pInput ? pInput->GetLayout() : nullptr;
+    if (nID != m_anSubscribed[i]) {
+      if (m_anSubscribed[i] != -1) OzmVolumeDataLayout_c::RemoveUser(m_anSubscribed[i], this);
+      m_anSubscribed[i] = nID;
+      if (nID != -1) OzmVolumeDataLayout_c::AddUser(nID, this);
+      if (!isBeingRemoved) isForce = true;
+      if (pLayout && pLayout->GetContentsHash() != auInputQBXContentsHash[i]) {
+        auInputQBXContentsHash[i] = pLayout->GetContentsHash();
+        if (ApplyPluginParameters()) isForce = true;
+        isInvalidate = true;
+      }
+    }
+    nCount = i + 1;
+    for (int32_t k = 0; k < alcInputChannelDescriptor[i].GetCount(); ++k) {
+      const bool isSatisfied = (alcInputChannelDescriptor[i][k].isOptional && nID == -1) || pLayout;
+      if (!isSatisfied) {
+        isAllSatisfied = false;
+        break;
+      }
+    }
+  }
+  cInputBlock.SetInputQBXCount(nCount);
+
+  if (AreDataInputsAvailable() && isAllSatisfied && !isSealed) {
+    if (RebuildLayoutFromInputs()) isInvalidate = true;
+    cVCL.Validate();
+    const int32_t isValid = ValidateInputs() ? 1 : 0;
+    if (isValid != m_isInputsValid) isForce = isRecheck = true;
+    m_isInputsValid = isValid;
+  } else
+    m_isInputsValid = 0;
+
+  if (m_uLastContentsHash == 0) m_uLastContentsHash = cVCL.uContentsHash;
+  if (cVCL.uContentsHash != m_uLastContentsHash) {
+    m_uLastContentsHash = cVCL.uContentsHash;
+    isForce = true;
+  }
+  const uint64_t uParameters = cVCL.GetFullLayoutHash(), uDimensions = cVCL.GetDimensionsHash();
+  if (m_auHashes[0] == 0) m_auHashes[0] = uParameters;
+  if (m_auHashes[1] == 0) m_auHashes[1] = uDimensions;
+  if (m_isInputsValid) {
+    const uint64_t uChannels = CalculateInputChannelHash();
+    if (m_auHashes[2] == 0) m_auHashes[2] = uChannels;
+    if (uChannels != m_auHashes[2]) {
+      m_auHashes[2] = uChannels;
+      isInvalidate = true;
+    }
+  }
+  const bool isParametersChanged = uParameters != m_auHashes[0];
+  if (isSealed && isParametersChanged)
+    return AddError("QBX layout was changed while the QBX was in a sealed state");
+
+  if (isInvalidate && !isParametersChanged) {
+    const uint64_t uZero = 0;
+    InvalidateData(&uZero, false);
+  }
+  if (isParametersChanged) {
+    cActualValueRange = {0, 0};
+    m_isActualRangeValid = 0;
+    if (m_pLayout) m_pLayout->SetValueRangeOverride(-1, {0, 1});
+    cHistogramBLOB.Clear();
+  }
+
+  bool isRebuilt = false;
+  if (isForce || isParametersChanged || !m_pLayout || isOverrideLODGeneration != m_isLastLODOverride) {
+    const bool isHadLayout = m_pLayout != nullptr;
+    UpdateVolumeDataLayout(isParametersChanged, isRecheck);
+    isRebuilt = isHadLayout || m_pLayout;
+    cVCL.UpdateCubeCounts();
+  } else {
+    bool isNotify = false;
+    if (m_isMetadataChanged) {
+      m_pLayout->SetMetadata(&lpcQBXMetadataList);
+      m_isMetadataChanged = 0;
+      isNotify = true;
+    }
+    if (uDimensions != m_auHashes[1]) {
+      for (int32_t d = 0; d < cVCL.GetDimensionCount(); ++d) {
+        m_pLayout->SetDimensionName(d, cVCL.acDimension[d].cName.GetNonNullBuffer());
+        m_pLayout->SetDimensionUnit(d, cVCL.acDimension[d].cUnit.GetNonNullBuffer());
+        m_pLayout->SetDimensionCoordinateRange(d, cVCL.acDimension[d].cCoordinate);
+      }
+      m_auHashes[1] = uDimensions;
+      isNotify = true;
+    }
+    if (strcmp(m_pLayout->GetChannelName(0), cVCL.cValueName.GetNonNullBuffer()) != 0 ||
+        strcmp(m_pLayout->GetChannelUnit(0), cVCL.cValueUnit.GetNonNullBuffer()) != 0) {
+      m_pLayout->UpdateChannelDescriptor(0, PrimaryChannel(cVCL));
+      m_pLayout->NotifyUsersMetadataChanged();
+    } else if (isNotify)
+      m_pLayout->NotifyUsersMetadataChanged();
+  }
+  if (m_isCacheReopenPending) UpdateProduceStatus();
+  if (m_isCachedGroupsChanged) UpdatePrefetchStatus();
+  if (isRebuilt) {
+    OzmECNotifyQBXLayoutChanged_c oNotice;
+    OzmEC_c::TriggerOnTarget(&oNotice, this, 1);
+  }
+}
+
+uint64_t OzmQBX_c::CalculateInputChannelHash()
+{
+  uint64_t h = c_uHashSeed;
+  for (int32_t i = 0; i < OZMQBX_MAX_INPUTS; ++i) {
+    OzmQBX_c *pInput = InputQBX(cInputBlock, i);
+    OzmVolumeDataLayout_c *pLayout = pInput ? pInput->GetLayout() : nullptr;
+    if (!pLayout) continue;
+    for (int32_t k = 0; k < alcInputChannelDescriptor[i].GetCount(); ++k) {
+      const OzmString_c &rName = alcInputChannelDescriptor[i][k].cName;
+      const char *szName = rName.IsEmpty() ? cInputBlock.acInputQBXDefaultChannel[i].GetNonNullBuffer()
+                                           : rName.GetNonNullBuffer();
+      if (*szName && !pLayout->IsChannelAvailable(szName)) continue;
+      h = HashStep(h, pLayout->GetChannel(pLayout->GetChannelIndex(szName)).Hash());
+    }
+  }
+  return h;
+}
+
+// --- Layout build
+// -------------------------------------------------------------------------------------------
+
+void OzmQBX_c::UpdateVolumeDataLayout(bool isParametersChanged, bool isRecheckPlugins)
+{
+  if (m_isLayoutGuard) return;
+  m_isLayoutGuard = 1;
+  m_auHashes[0] = cVCL.GetFullLayoutHash();
+  m_auHashes[1] = cVCL.GetDimensionsHash();
+  m_isLastLODOverride = isOverrideLODGeneration;
+  if (isParametersChanged)
+    InvalidateLayout();
+  else if (m_pLayout)
+    ReleaseLayout();
+  if (isRecheckPlugins) {
+    ReleasePluginInstances();
+    GetPluginInstance(8);
+  }
+  const int32_t n = cVCL.GetDimensionCount();
+  if (n < 2 || (cCacheFileName.IsEmpty() && !m_isInputsValid) || cVCL.HasInvalidBrick()) {
+    m_isLayoutGuard = 0;
+    UpdateProduceStatus();
+    return;
+  }
+  OzmVolumeDataChannelDescriptorList_t lcChannels("OzmQBX_c::UpdateVolumeDataLayout");
+  *lcChannels.AddNew() = PrimaryChannel(cVCL);
+  for (int32_t k = 0; k < cVCL.lcVolumeDataChannelDescriptor.GetCount(); ++k)
+    *lcChannels.AddNew() = cVCL.lcVolumeDataChannelDescriptor[k];
+  OzmVolumeDataLayout_c::Setup_s o;
+  o.gStoreID = OzmFullObjID_g(-1, GetOzmObjID());
+  o.nDimensionCount = n;
+  for (int32_t d = 0; d < n; ++d)
+    o.anDimensionSize[d] = cVCL.acDimension[d].nSize;
+  o.nNegativeMargin = cVCL.nNegativeMargin;
+  o.nPositiveMargin = cVCL.nPositiveMargin;
+  o.pChannels = &lcChannels;
+  o.nOverrideChannel = eStatisticsMode != eOzmQBXStatisticsModeNone ? 0 : -1;
+  o.cOverrideValueRange = cActualValueRange;
+  o.uContentsHash = cVCL.uContentsHash;
+  o.eCompressionMethod = (OzmCompressionMethod_e)eCompressionMethod;
+  o.rCompressionTolerance = EffectiveTolerance(this);
+  o.iFullResolutionDimension = cVCL.iFullResolutionDimension;
+  m_pLayout = OzmVolumeDataLayout_c::Create(o);
+  for (int32_t d = 0; d < n; ++d) {
+    m_pLayout->SetDimensionName(d, cVCL.acDimension[d].cName.GetNonNullBuffer());
+    m_pLayout->SetDimensionUnit(d, cVCL.acDimension[d].cUnit.GetNonNullBuffer());
+    m_pLayout->SetDimensionCoordinateRange(d, cVCL.acDimension[d].cCoordinate);
+  }
+  for (int32_t g = 0; g < OZMDIMENSIONGROUP_2D3D_COUNT; ++g) {
+    const OzmDimensionGroup_e eGroup = OzmDimensionGroup_FromValue(g);
+    const int32_t nMembers = OzmDimensionGroup_GetDimensionCount(eGroup);
+    if (nMembers < 2 || OzmDimensionGroup_GetDimension(eGroup, nMembers - 1) >= n) continue;
+    const int32_t nBrick = cVCL.GetBrickSize() * (nMembers == 2 ? Get2DBrickSizeFactor() : 1);
+    const int32_t nLODs = nMembers == 3 || cVCL.isCreate2DLODs ? cVCL.GetLODCount() : 1;
+    m_pLayout->BuildLODLayers(eGroup, nBrick, nLODs);
+  }
+  if (m_isInputsValid) CreateLayers();
+  for (int32_t g = 0; g < OZMDIMENSIONGROUP_2D3D_COUNT; ++g)
+    for (OzmVolumeDataLayer_c *pLayer = m_pLayout->FindLayer(OzmDimensionGroup_FromValue(g), 0);
+         pLayer && pLayer->GetKind() != eOzmVolumeDataLayerKindExtraLOD; pLayer = pLayer->GetCoarser())
+      SetupLayerSource(pLayer);
+  ClassifyAllLayers(false);
+  m_pLayout->SetCacheKeepTime(eCachePolicy == eOzmQBXCachePolicyTimeoutImmediately ? 0 : 3000);
+  if (UpdateProduceStatus()) {
+    m_pLayout->SetMetadata(&lpcQBXMetadataList);
+    InstallStatisticsPostProcessor();
+    InstallCompressionPreviewPostProcessor();
+    InstallRequestFactories();
+    OzmVolumeDataLayout_c::Register(m_pLayout);
+  } else {
+    OzmVolumeDataLayout_c *p = m_pLayout;
+    m_pLayout = nullptr;
+    OzmObj_DeleteOzmObj(p, 1);
+  }
+  m_isMetadataChanged = 0;
+  m_isLayoutGuard = 0;
+}
+
+void OzmQBX_c::InstallRequestFactories()
+{
+  if (!m_pLayout) return;
+  // The processor assignment and the LOD request factory come with the cache's requests.
+  m_pLayout->SetRequestFactories(CreateRequestFactory(), nullptr, nullptr);
+}
+
+// --- Layer production
+// ---------------------------------------------------------------------------------------
+
+void OzmQBX_c::SetupLayerSource(OzmVolumeDataLayer_c *pLayer)
+{
+  if (!m_isInputsValid) return pLayer->SetProduceStatus(eOzmQBXProduceStatusUnavailable, 0.0f);
+  if (pLayer->nLOD == 0 || (!isOverrideLODGeneration && CanProduceLODs())) {
+    const OzmDimensionGroup_e eFull = GetFullSizeDimensionGroup();
+    if (eFull != OzmDimensionGroup_e::None) {
+      OzmVolumeDataLayout_c::CustomLayer_s o;
+      o.eGroup = pLayer->eChunkDimensionGroup;
+      o.nLOD = pLayer->nLOD;
+      bool isExpand = false;
+      for (int32_t d = 0; d < 6; ++d) {
+        o.anOffset[d] = pLayer->anVoxelOffset[d];
+        o.anSize[d] = pLayer->anDimensionSize[d];
+        o.anBrick[d] = pLayer->anBrickSize[d];
+        o.anExtraBefore[d] = pLayer->anExtraMarginBefore[d];
+        o.anExtraAfter[d] = pLayer->anExtraMarginAfter[d];
+        o.anBorderBefore[d] = pLayer->anBorderBefore[d];
+        o.anBorderAfter[d] = pLayer->anBorderAfter[d];
+        if (!OzmDimensionGroup_ContainsDimension(eFull, d)) continue;
+        if (!OzmDimensionGroup_ContainsDimension(pLayer->eDimensionGroup, d))
+          return pLayer->SetProduceStatus(eOzmQBXProduceStatusUnavailable, 0.0f);
+        const int32_t nSamples = m_pLayout->GetDimensionNumSamples(d);
+        isExpand |= pLayer->anVoxelOffset[d] > 0 || pLayer->anDimensionSize[d] < nSamples ||
+                    pLayer->anBrickSize[d] < nSamples;
+        o.anOffset[d] = 0;
+        o.anSize[d] = o.anBrick[d] = nSamples;
+      }
+      if (isExpand) {
+        pLayer->SetProduceStatus(eOzmQBXProduceStatusUnavailable, 0.0f);
+        o.isBorder = pLayer->isBorder;
+        o.isUseLayoutMargins = pLayer->GetKind() != eOzmVolumeDataLayerKindCustom;
+        CreateLayer(o);
+        return;
+      }
+    }
+    PrepareLayer(pLayer->GetIndex(), *pLayer, pLayer->GetKind() != eOzmVolumeDataLayerKindCustom);
+    ClassifyLayer(pLayer, nullptr);
+    return;
+  }
+  // LOD production needs the LOD plug-in, whose instances come with the plug-in objects.
+  pLayer->SetProduceStatus(eOzmQBXProduceStatusUnavailable, 0.0f);
+}
+
+void OzmQBX_c::ClassifyAllLayers(bool isPrefetch)
+{
+  if (!m_pLayout) return;
+  const bool isCanProduceLODs = CanProduceLODs();
+  const OzmDimensionGroup_e eFull = GetFullSizeDimensionGroup();
+  for (int32_t i = 0; i < OzmVolumeDataLayout_c::c_nMaxLayers; ++i) {
+    OzmVolumeDataLayer_c *pLayer = m_pLayout->GetLayer(i);
+    if (!pLayer || pLayer->GetKind() == eOzmVolumeDataLayerKindExtraLOD || pLayer->GetChannel() != 0)
+      continue;
+    if (!m_isInputsValid) {
+      pLayer->SetProduceStatus(eOzmQBXProduceStatusUnavailable, 0.0f);
+      continue;
+    }
+    if (pLayer->nLOD > 0 && (isOverrideLODGeneration || !isCanProduceLODs)) {
+      pLayer->SetProduceStatus(eOzmQBXProduceStatusUnavailable, pLayer->IsRemapCandidate() ? 1.0f : 0.0f);
+      continue;
+    }
+    bool isWhole = true;
+    for (int32_t d = 0; d < 6 && eFull != OzmDimensionGroup_e::None; ++d)
+      if (OzmDimensionGroup_ContainsDimension(eFull, d)) {
+        const int32_t nSamples = m_pLayout->GetDimensionNumSamples(d);
+        isWhole &= pLayer->anVoxelOffset[d] == 0 && pLayer->anDimensionSize[d] >= nSamples &&
+                   pLayer->anBrickSize[d] >= nSamples;
+      }
+    if (!isWhole) {
+      pLayer->SetProduceStatus(eOzmQBXProduceStatusUnavailable, 0.0f);
+      continue;
+    }
+    ClassifyLayers(pLayer, isPrefetch);
+  }
+}
+
+// --- Invalidation and produce status ----------------------------------------------------------------------
+
+void OzmQBX_c::InvalidateLayout()
+{
+  if (!m_pLayout) return;
+  const uint64_t uZero = 0;
+  SetContentsHash(&uZero);
+  OzmVolumeDataLayout_c *p = m_pLayout;
+  m_pLayout = nullptr;
+  if (p->IsRegistered())
+    OzmVolumeDataLayout_c::Destroy(p);
+  else
+    OzmObj_DeleteOzmObj(p, 1);
+}
+
+void OzmQBX_c::SetContentsHash(const uint64_t *pHash)
+{
+  const uint64_t v = pHash && *pHash ? *pHash : OzmVolumeDataLayout_GetUniqueHash();
+  SetInt64WithChange(reinterpret_cast<int64_t *>(&cVCL.uContentsHash), (int64_t)v);
+  m_uLastContentsHash = v;
+  if (m_pLayout) m_pLayout->SetContentsHash(v);
+}
+
+void OzmQBX_c::InvalidateData(const uint64_t *pHash, bool isAllLayers)
+{
+  cActualValueRange = {0, 0};
+  m_isActualRangeValid = 0;
+  if (m_pLayout) m_pLayout->SetValueRangeOverride(-1, {0, 1});
+  cHistogramBLOB.Clear();
+  SetContentsHash(pHash);
+  if (!m_pLayout) return;
+  m_pLayout->InvalidateRemapInfo();
+  OzmVolumeDataCacheImpl_c::GetInstance()->ForgetChunks(m_pLayout, isAllLayers);
+  m_pLayout->NotifyUsersDataInvalidated(cVCL.uContentsHash);
+  if (Ozm::KavraLib::QBXPlugin *pMain = GetPluginInstance(8)) NotifyPluginDataInvalidated(pMain);
+  InstallRequestFactories();
+}
+
+void OzmQBX_c::InvalidateRegion(const int32_t anMin[6], const int32_t anMax[6], const uint64_t *pHash)
+{
+  // A notice that carries the current hash was seen already: this ends loops between connected volumes.
+  if (pHash && *pHash == cVCL.uContentsHash) return;
+  uint64_t v = OzmVolumeDataLayout_GetUniqueHash();
+  while (pHash && v == *pHash)
+    v = OzmVolumeDataLayout_GetUniqueHash();
+  SetInt64WithChange(reinterpret_cast<int64_t *>(&cVCL.uContentsHash), (int64_t)v);
+  m_uLastContentsHash = v;
+  if (!m_pLayout) return;
+  m_pLayout->SetContentsHash(v);
+  OzmVolumeDataCacheImpl_c::GetInstance()->InvalidateRegion(m_pLayout, anMin, anMax);
+  m_pLayout->NotifyUsersRegionInvalidated(anMin, anMax, pHash ? *pHash : 0);
+}
+
+bool OzmQBX_c::UpdateProduceStatus()
+{
+  bool isAny = false, isChanged = false;
+  for (int32_t g = 0; g < OZMDIMENSIONGROUP_2D3D_COUNT; ++g) {
+    OzmVolumeDataLayer_c *pLayer =
+        m_pLayout ? m_pLayout->FindLayer(OzmDimensionGroup_FromValue(g), 0) : nullptr;
+    const int32_t e = pLayer ? (int32_t)pLayer->GetProduceStatus() : 0;
+    isAny |= e != 0;
+    if (aeProduceStatus[g] != e) {
+      isChanged = true;
+      SetInt32SubObjWithNotify(GetOzmSubObjTypeFromPtr(&aeProduceStatus[g]), &aeProduceStatus[g], e, false,
+                               false);
+    }
+  }
+  if (isChanged && m_pLayout && m_pLayout->IsRegistered()) m_pLayout->NotifyUsersProduceStatusChanged();
+  return isAny;
+}
+
+void OzmQBX_c::UpdateInputs()
+{
+  cInputBlock.cInputs.UpdateConnections(false);
+  const uint64_t uHash = cInputBlock.cInputs.CalculateInputsHash();
+  SetInt64WithChange(reinterpret_cast<int64_t *>(&uInputDataHash), (int64_t)uHash);
+  if (IsReadyToProduce()) UpdateReadyState();
+}
+
+void OzmQBX_c::UpdateReadyState()
+{
+  // Inputs that configure a volume (property and shape inputs with metadata) come with those kinds: the
+  // base has none, so it is ready whenever its inputs are defined.
+  const uint8_t isReady = cInputBlock.cInputs.CheckInputsDefined(false, nullptr) ? 1 : 0;
+  if (isReady && !m_isReady) {
+    m_isReady = 1;
+    UpdateVolumeDataLayout(false, true);
+    RefreshFromInputs(false);
+    return;
+  }
+  m_isReady = isReady;
+}
+
+bool OzmQBX_c::AreDataInputsAvailable()
+{
+  return cInputBlock.cInputs.CheckInputsDefined(false, nullptr);
+}
+
+// --- Change handling of the internal setters ------------------------------------------------------------
+
+void OzmQBX_c::SetInt64WithChange(int64_t *pMember, int64_t nValue)
+{
+  SetInt64SubObjWithNotify(GetOzmSubObjTypeFromPtr(pMember), pMember, nValue, false, false);
+}
+
+void OzmQBX_c::SetFloatWithChange(float *pMember, float rValue)
+{
+  int32_t nBits;
+  memcpy(&nBits, &rValue, 4);
+  int32_t *pBits = reinterpret_cast<int32_t *>(pMember);
+  if (*pMember == rValue) return;
+  // Through the 32-bit setter: the stored bits differ whenever the values differ (NaN always does).
+  if (*pBits == nBits) *pBits ^= 1;
+  SetInt32SubObjWithNotify(GetOzmSubObjTypeFromPtr(pMember), pBits, nBits, false, false);
+}
+
+void OzmQBX_c::SetDoubleWithChange(double *pMember, double rValue)
+{
+  int64_t nBits;
+  memcpy(&nBits, &rValue, 8);
+  int64_t *pBits = reinterpret_cast<int64_t *>(pMember);
+  if (*pMember == rValue) return;
+  if (*pBits == nBits) *pBits ^= 1;
+  SetInt64SubObjWithNotify(GetOzmSubObjTypeFromPtr(pMember), pBits, nBits, false, false);
+}

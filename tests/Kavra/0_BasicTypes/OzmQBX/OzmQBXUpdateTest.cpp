@@ -1,0 +1,602 @@
+// The update cycle of a volume data store with a fake plug-in: a full update from descriptor rows, channel
+// and axis reports; the update's error texts; the sealed rules; refused descriptor reports; the
+// invalidation loop guard; chunk writing; value range, histogram and compression statistics.
+#include "0_BasicTypes/OzmQBX/OzmQBX.h"
+
+#include "0_BasicTypes/KavraModule.h"
+#include "0_BasicTypes/OzmPluginParameter.h"
+#include "0_BasicTypes/OzmQBX/OzmQBXEvents.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
+#include "0_BasicTypes/OzmRootObj.h"
+#include "4_ObjectModel/OzmObjFactory.h"
+#include "4_ObjectModel/OzmReusableEC.h"
+#include "4_ObjectModel/OzmSubObjType.h"
+#include "5_ProxyInterface/OzmDataFlowPluginInterfaces.h"
+#include "Kavra/0_BasicTypes/OzmQBX/OzmQBXPluginKindTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace Ozm::KavraLib;
+using namespace OzmQBXTest;
+
+namespace {
+
+// What the fake plug-in reports; tests change it between updates.
+struct Report_s
+{
+  int32_t anSize[3] = {64, 32, 16};
+  std::vector<ChannelDescriptor> lChannels;
+  const char *aszAxis[3] = {"Sample", "Crossline", "Inline"};
+  int32_t nFullResolution = -1;
+  int32_t nUpdateAnswer = 1;
+  int32_t nUpdates = 0;
+  int32_t nLive = 0; // instances made and not destroyed
+};
+Report_s g_oReport;
+
+ChannelDescriptor Channel(const char *szName, int32_t eMapping = 0, int32_t uFlags = 0)
+{
+  ChannelDescriptor o{};
+  o.eFormat = OZMVOXELFORMAT_R32;
+  o.nComponents = 1;
+  o.szName = szName;
+  o.szUnit = "m";
+  o.rValueRangeMin = -1, o.rValueRangeMax = 1;
+  o.eMapping = eMapping;
+  o.nMappedValueCount = eMapping ? 4 : 1;
+  o.uFlags = uFlags;
+  return o;
+}
+
+class FakePlugin_c final : public QBXImportPlugin
+{
+public:
+  InputQBXDescriptor *GetInputQBXDescriptor(InputQBXDescriptor *p, int32_t) override
+  {
+    *p = {};
+    return p;
+  }
+  InputShapeDescriptor *GetInputShapeDescriptor(InputShapeDescriptor *p, int32_t) override
+  {
+    *p = {};
+    return p;
+  }
+  InputPropertyDescriptor *GetInputPropertyDescriptor(InputPropertyDescriptor *p, int32_t) override
+  {
+    *p = {};
+    return p;
+  }
+  bool CopyInputBlock(ProxyBLOB *, const char *, const char *, const ProxyBLOB *) override { return false; }
+  void ReadParameters(AccessQBXPluginParameterInterface *pAccess) override
+  {
+    nSize = pAccess->GetInt("Size");
+  }
+  int32_t Update(AccessQBXPluginParameterInterface *pAccess) override
+  {
+    ++g_oReport.nUpdates;
+    nSize = pAccess->GetInt("Size");
+    pAccess->SetInt(nSize * 2, "Twice");
+    return g_oReport.nUpdateAnswer;
+  }
+  void OnDataInvalidated(AccessQBXPluginParameterInterface *) override {}
+  int32_t GetDimensionality(AccessQBXPluginParameterInterface *) override { return 3; }
+  AxisDescriptor *GetAxisDescriptor(AxisDescriptor *p, int32_t d,
+                                    AccessQBXPluginParameterInterface *) override
+  {
+    const int32_t n = d == 0 && nSize > 0 ? nSize : g_oReport.anSize[d];
+    *p = {n, 0, g_oReport.aszAxis[d], "", 0.0f, (float)(n - 1)};
+    return p;
+  }
+  int32_t GetChannelCount(AccessQBXPluginParameterInterface *) override
+  {
+    return (int32_t)g_oReport.lChannels.size();
+  }
+  ChannelDescriptor *GetChannelDescriptor(ChannelDescriptor *p, AccessQBXPluginParameterInterface *,
+                                          int32_t n) override
+  {
+    *p = g_oReport.lChannels[n];
+    return p;
+  }
+  void BeginProcessingUnit(int32_t) override {}
+  void EndProcessingUnit(int32_t) override {}
+  void GetChangedRegion(int32_t[6], int32_t[6]) override {}
+  int32_t GetFullResolutionDimension() override { return g_oReport.nFullResolution; }
+  void ProduceBrick(VolumeDataCacheItem *const *, int32_t, PluginContext *) override {}
+  int32_t GetPreferredDimensionsND(AccessQBXPluginParameterInterface *) override { return 20; }
+
+  int32_t nSize = 0;
+};
+
+class FakeFactory_c final : public PluginFactory
+{
+public:
+  FakeFactory_c()
+      : PluginFactory("QBXImportPlugin", "FakeImport", "Fake import", "Reports what the test sets")
+  {}
+  void *CreatePlugin(void *) override
+  {
+    ++g_oReport.nLive;
+    return static_cast<QBXImportPlugin *>(new FakePlugin_c);
+  }
+  void DestroyPlugin(void *p) override
+  {
+    --g_oReport.nLive;
+    delete static_cast<FakePlugin_c *>(static_cast<QBXImportPlugin *>(p));
+  }
+  PluginParameterDescriptor *GetParameterDescriptor(PluginParameterDescriptor *p, int32_t n) override
+  {
+    *p = {};
+    p->eType = n == 0 ? PARAMETER_INT : n == 1 ? PARAMETER_INT : PARAMETER_END;
+    p->szName = n == 0 ? "Size" : "Twice";
+    p->szDisplayName = p->szName;
+    p->szDescription = "";
+    p->oDefault.anInt[0] = n == 0 ? 64 : 0;
+    return p;
+  }
+};
+FakeFactory_c g_oFactory;
+
+class OzmQBXUpdateTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    g_oReport = Report_s();
+    g_oReport.lChannels = {Channel("Amplitude"),
+                           Channel("Gather", 1, ChannelDescriptor::FLAG_NOT_RENDERABLE)};
+    KavraModule_c::Start(0, "user", "group");
+    TestPluginQBX_c::Register(&g_oFactory);
+    OzmObj_ClearErrorMessage();
+    p = TestPluginQBX_c::Create();
+    ASSERT_NE(p, nullptr);
+    p->CreatePluginParameters(&g_oFactory);
+    p->Update();
+  }
+  void TearDown() override
+  {
+    OzmObj_DeleteOzmObj(p, 1);
+    EXPECT_EQ(g_oReport.nLive, 0) << "every instance destroyed";
+    TestPluginQBX_c::Unregister();
+    OzmObj_ClearErrorMessage();
+    KavraModule_c::Stop();
+  }
+  std::string Error() const
+  {
+    const char *sz = OzmObj_GetErrorMessage();
+    return sz ? sz : "";
+  }
+  OzmPluginParameter_c *Parameter(const char *szName)
+  {
+    return OzmPluginParameter_FindByName(&p->lpcPluginParameters, szName);
+  }
+  void SetSize(int32_t n)
+  {
+    static int32_t s_n;
+    s_n = n;
+    TestPluginQBX_c::SetAsUser(Parameter("Size"), [](OzmPluginParameter_c *q) { q->oValue.nInt = s_n; });
+  }
+
+  TestPluginQBX_c *p = nullptr;
+};
+
+// Descriptor rows, channels and axes become parameters, layout parameters and a registered layout; a
+// user's parameter change reaches the plug-in and rebuilds the layout.
+TEST_F(OzmQBXUpdateTest, FakePluginDrivesAFullUpdate)
+{
+  ASSERT_NE(Parameter("Size"), nullptr);
+  EXPECT_EQ(Parameter("Size")->GetInt(), 64);
+  OzmVolumeDataLayout_c *pLayout = p->GetLayout();
+  ASSERT_NE(pLayout, nullptr);
+  EXPECT_TRUE(pLayout->IsRegistered());
+  EXPECT_EQ(p->cVCL.eDimensions, 3);
+  EXPECT_EQ(p->GetPluginChannelCount(), 2);
+  ASSERT_EQ(p->cVCL.lcVolumeDataChannelDescriptor.GetCount(), 1) << "the channels after the primary";
+  EXPECT_EQ(p->cVCL.lcVolumeDataChannelDescriptor[0].oChannelMapping,
+            OzmTraceVolumeDataChannelMapping_c::c_nIdentifier);
+  EXPECT_EQ(p->cVCL.lcVolumeDataChannelDescriptor[0].isRenderable, 0);
+  EXPECT_STREQ(p->cVCL.cValueName.GetNonNullBuffer(), "Amplitude");
+  EXPECT_EQ(p->cVCL.cValueRange.rMax, 1.0f);
+  EXPECT_EQ(pLayout->GetChannelCount(), 2);
+  for (int32_t d = 0; d < 3; ++d) {
+    EXPECT_EQ(pLayout->GetDimensionNumSamples(d), g_oReport.anSize[d]);
+    EXPECT_STREQ(pLayout->GetDimensionName(d), g_oReport.aszAxis[d]);
+  }
+  EXPECT_EQ(p->aeProduceStatus[(int32_t)OzmDimensionGroup_e::Dimensions_012], eOzmQBXProduceStatusNormal);
+  EXPECT_EQ(p->aeProduceStatus[(int32_t)OzmDimensionGroup_e::Dimensions_01], eOzmQBXProduceStatusNormal);
+  EXPECT_NE(p->GetPluginInstance(8), nullptr);
+
+  const uint64_t uHash = p->cVCL.uContentsHash;
+  SetSize(100);
+  EXPECT_EQ(g_oReport.nUpdates, 1) << "the main instance took the change";
+  EXPECT_EQ(Parameter("Twice")->GetInt(), 200) << "the plug-in's own write";
+  ASSERT_NE(p->GetLayout(), nullptr);
+  EXPECT_EQ(p->GetLayout()->GetDimensionNumSamples(0), 100) << "rebuilt from the new report";
+  EXPECT_NE(p->cVCL.uContentsHash, uHash) << "answer 1: all data changed";
+  EXPECT_EQ(Error(), "");
+
+  // The plug-in's own write raised no second change.
+  OzmECUpdateInternalData_c oContext;
+  OzmEC_c::TriggerOnTarget(&oContext, Parameter("Twice"), 1);
+  EXPECT_EQ(g_oReport.nUpdates, 1);
+
+  // Three channels, then one: the list follows from the end.
+  g_oReport.lChannels.push_back(Channel("Third", 0, 0));
+  p->RefreshFromInputs(false);
+  EXPECT_EQ(p->cVCL.lcVolumeDataChannelDescriptor.GetCount(), 2);
+  g_oReport.lChannels.resize(1);
+  p->RefreshFromInputs(false);
+  EXPECT_EQ(p->cVCL.lcVolumeDataChannelDescriptor.GetCount(), 0);
+  g_oReport.nFullResolution = 2;
+  p->RefreshFromInputs(false);
+  EXPECT_EQ(p->cVCL.isForceFullResolutionDimension, 1);
+}
+
+// Mend: descriptor reports that break the contract are refused with an error message, nothing applied.
+TEST_F(OzmQBXUpdateTest, BrokenDescriptorReportsAreRefused)
+{
+  struct Case_s
+  {
+    const char *szName;
+    std::function<void()> fnBreak;
+    const char *szError;
+  };
+  const Case_s aCases[] = {
+      {"primary not renderable",
+       [] { g_oReport.lChannels[0].uFlags = ChannelDescriptor::FLAG_NOT_RENDERABLE; },
+       "The primary channel must be renderable"},
+      {"primary mapped", [] { g_oReport.lChannels[0].eMapping = 1; },
+       "The primary channel must be direct mapped"},
+      {"mapped and renderable", [] { g_oReport.lChannels[1].uFlags = 0; },
+       "A channel which is not direct mapped must be flagged as NOT_RENDERABLE"},
+      {"no name", [] { g_oReport.lChannels[0].szName = nullptr; },
+       "Channel Descriptor has not been been initialized"},
+      {"1-bit no value",
+       [] {
+         g_oReport.lChannels[0].eFormat = OZMVOXELFORMAT_1BIT;
+         g_oReport.lChannels[0].isUseNoValue = 1;
+       },
+       "1-bit channels cannot use no value"},
+      {"axis without name", [] { g_oReport.aszAxis[1] = nullptr; },
+       "Axis Descriptor has not been initialized"},
+      {"full resolution 6", [] { g_oReport.nFullResolution = 6; },
+       "Full resolution dimension must be a valid dimension or -1"},
+      {"unknown mapping", [] { g_oReport.lChannels[1].eMapping = 7; }, "Unknown channel mapping"},
+      {"unknown format", [] { g_oReport.lChannels[0].eFormat = 99; }, "Unknown voxel format"},
+  };
+  for (const Case_s &c : aCases) {
+    SCOPED_TRACE(c.szName);
+    Report_s oGood = g_oReport;
+    c.fnBreak();
+    g_oReport.anSize[0] = 7; // would change the layout if applied
+    OzmObj_ClearErrorMessage();
+    EXPECT_FALSE(p->ApplyPluginDescriptors(p->GetPluginInstance(8)));
+    EXPECT_NE(Error().find(c.szError), std::string::npos) << Error();
+    EXPECT_EQ(p->cVCL.acDimension[0].nSize, 64) << "nothing applied";
+    const int32_t nLive = g_oReport.nLive, nUpdates = g_oReport.nUpdates;
+    g_oReport = oGood;
+    g_oReport.nLive = nLive, g_oReport.nUpdates = nUpdates;
+  }
+}
+
+// The update's error texts; each ends the update at its step.
+TEST_F(OzmQBXUpdateTest, UpdateErrorTexts)
+{
+  struct Case_s
+  {
+    const char *szName;
+    std::function<void(OzmQBX_c *)> fnSet;
+    const char *szError;
+  };
+  const Case_s aCases[] = {
+      {"preview while prefetching",
+       [](OzmQBX_c *q) {
+         q->eCompressionPreviewMode = eOzmCompressionPreviewModeCompressed;
+         q->ePrefetchMode = eOzmQBXPrefetchModeOnce;
+       },
+       "Cannot prefetch and be in compression preview mode at the same time"},
+      {"1-bit with no value",
+       [](OzmQBX_c *q) {
+         q->cVCL.eVoxelFormat = OZMVOXELFORMAT_1BIT;
+         q->cVCL.isUseNoValue = 1;
+       },
+       "Cannot use NoValue with 1-bit data channels"},
+      {"multithreading while prefetching",
+       [](OzmQBX_c *q) {
+         q->ePrefetchMode = eOzmQBXPrefetchModeOnce;
+         q->eMultiThreadingMode = eOzmQBXMultithreadingModeForceMultithreadingAlways;
+       },
+       "Cannot change multithreading mode while prefetching"},
+  };
+  for (const Case_s &c : aCases) {
+    SCOPED_TRACE(c.szName);
+    TestPluginQBX_c *q = TestPluginQBX_c::Create();
+    ASSERT_NE(q, nullptr);
+    OzmObj_ClearErrorMessage();
+    c.fnSet(q);
+    q->Update();
+    EXPECT_NE(Error().find(c.szError), std::string::npos) << Error();
+    std::string sName = q->cName.GetNonNullBuffer();
+    EXPECT_EQ(Error().rfind(sName + ": ", 0), 0u) << "the object name first";
+    OzmObj_DeleteOzmObj(q, 1);
+  }
+  OzmObj_ClearErrorMessage();
+  p->rCompressionTolerance = 0;
+  p->ClearPreviewCompressionStats = 1;
+  p->rPSNR = 5;
+  p->Update();
+  EXPECT_EQ(p->rCompressionTolerance, 0.01f);
+  EXPECT_EQ(p->ClearPreviewCompressionStats, 0);
+  EXPECT_EQ(p->rPSNR, 0.0);
+}
+
+// Sealed: no instances, no input count, layout and parameter changes refused, delete-cache ignored.
+TEST_F(OzmQBXUpdateTest, SealedRules)
+{
+  p->isSealed = 1;
+  p->Update();
+  EXPECT_EQ(p->GetPluginInstance(0), nullptr);
+  EXPECT_EQ(p->GetPluginInstance(8), nullptr);
+  EXPECT_EQ(p->cInputBlock.nInputQBXCount, 0);
+  ASSERT_NE(p->GetLayout(), nullptr) << "a sealed volume keeps its layout";
+
+  OzmObj_ClearErrorMessage();
+  SetSize(32);
+  EXPECT_NE(Error().find("Plugin parameter was changed while the QBX was in a sealed state"),
+            std::string::npos);
+  EXPECT_EQ(g_oReport.nUpdates, 0);
+
+  OzmObj_ClearErrorMessage();
+  p->cVCL.nNegativeMargin = 8;
+  p->RefreshFromInputs(false);
+  EXPECT_NE(Error().find("QBX layout was changed while the QBX was in a sealed state"), std::string::npos);
+  OzmObj_ClearErrorMessage();
+  p->RefreshFromInputs(false);
+  EXPECT_NE(Error().find("QBX layout was changed while the QBX was in a sealed state"), std::string::npos)
+      << "repeats until the parameters are restored";
+
+  p->isDeleteCacheData = 1;
+  p->cPrefetchStatus.Assign("kept");
+  p->Update();
+  EXPECT_EQ(p->isDeleteCacheData, 0);
+  EXPECT_STREQ(p->cPrefetchStatus.GetNonNullBuffer(), "kept");
+
+  p->cVCL.nNegativeMargin = 4;
+  p->isSealed = 0;
+  OzmObj_ClearErrorMessage();
+  p->Update();
+  EXPECT_EQ(Error(), "");
+  EXPECT_NE(p->GetPluginInstance(8), nullptr);
+}
+
+// A notice carrying the current contents hash changes nothing (no loops between volumes); another changes
+// the hash once.
+TEST_F(OzmQBXUpdateTest, InvalidationLoopGuard)
+{
+  const int32_t anMin[6] = {0, 0, 0, 0, 0, 0}, anMax[6] = {8, 8, 8, 1, 1, 1};
+  const uint64_t uCurrent = p->cVCL.uContentsHash;
+  p->InvalidateRegion(anMin, anMax, &uCurrent);
+  EXPECT_EQ(p->cVCL.uContentsHash, uCurrent);
+  const uint64_t uOther = uCurrent + 1;
+  p->InvalidateRegion(anMin, anMax, &uOther);
+  EXPECT_NE(p->cVCL.uContentsHash, uCurrent);
+  EXPECT_NE(p->cVCL.uContentsHash, uOther);
+  EXPECT_EQ(p->GetLayout()->GetContentsHash(), p->cVCL.uContentsHash);
+
+  const uint64_t uZero = 0;
+  p->cActualValueRange = {2, 3};
+  p->InvalidateData(&uZero, false);
+  EXPECT_EQ(p->cActualValueRange.rMax, 0.0f);
+  EXPECT_NE(p->cVCL.uContentsHash, 0u);
+}
+
+// A chunk whose changed region stays in its interior queues no margin copies but still announces the
+// region; one that reaches its edge copies into the neighbours.
+TEST_F(OzmQBXUpdateTest, ChunkWritingCopiesMarginsAndAnnouncesTheRegion)
+{
+  g_oReport.anSize[1] = 300;
+  p->RefreshFromInputs(true);
+  ASSERT_NE(p->GetLayout(), nullptr);
+  const OzmVolumeDataLayer_c *pLayer = p->GetLayout()->FindLayer(OzmDimensionGroup_e::Dimensions_012, 0);
+  ASSERT_NE(pLayer, nullptr);
+  ASSERT_GT(pLayer->anChunkCount[1], 2);
+  int32_t anPosition[6] = {0, 1, 0, 0, 0, 0};
+  const OzmVolumeDataChunk_c oChunk(pLayer, pLayer->ChunkPositionToIndex(anPosition));
+  int32_t anMin[6], anMax[6];
+  oChunk.GetMinMaxExcludingMargin(anMin, anMax);
+  const OzmBLOB_c cData("OzmQBXUpdateTest", 16);
+  OzmVolumeDataCacheImpl_c *pCache = OzmVolumeDataCacheImpl_c::GetInstance();
+
+  int32_t anInnerMin[6], anInnerMax[6];
+  for (int32_t d = 0; d < 6; ++d) {
+    anInnerMin[d] = anMin[d] + (anMax[d] - anMin[d] > 16 ? 8 : 0);
+    anInnerMax[d] = anMax[d] - (anMax[d] - anMin[d] > 16 ? 8 : 0);
+  }
+  auto oBefore = pCache->GetWriteCounts();
+  uint64_t uHash = p->cVCL.uContentsHash;
+  p->WriteChunkData(oChunk, cData, anInnerMin, anInnerMax, nullptr, 0);
+  auto oAfter = pCache->GetWriteCounts();
+  EXPECT_EQ(oAfter.nWrites - oBefore.nWrites, 1);
+  EXPECT_EQ(oAfter.nMarginCopies, oBefore.nMarginCopies);
+  EXPECT_NE(p->cVCL.uContentsHash, uHash) << "announced";
+
+  oBefore = oAfter;
+  p->WriteChunkData(oChunk, cData, anMin, anMax, nullptr, 0);
+  oAfter = pCache->GetWriteCounts();
+  const int64_t nCopies = oAfter.nMarginCopies - oBefore.nMarginCopies;
+  EXPECT_GT(nCopies, 0);
+
+  const int64_t nSkip = pLayer->ChunkPositionToIndex(anPosition) + pLayer->anChunkStride[1];
+  oBefore = oAfter;
+  p->WriteChunkData(oChunk, cData, anMin, anMax, &nSkip, 1);
+  EXPECT_EQ(pCache->GetWriteCounts().nMarginCopies - oBefore.nMarginCopies, nCopies - 1)
+      << "a skipped neighbour gets no copy";
+
+  const int32_t anNone[6] = {};
+  uHash = p->cVCL.uContentsHash;
+  p->WriteChunkData(oChunk, cData, anNone, anNone, nullptr, 0);
+  EXPECT_EQ(p->cVCL.uContentsHash, uHash) << "no region: nothing announced";
+}
+
+void SendStatistics(OzmQBX_c *p, float rMin, float rMax)
+{
+  OzmECQBXStatistics_c oEvent;
+  oEvent.cActualValueRange = {rMin, rMax};
+  OzmEC_c::TriggerOnTarget(&oEvent, p, 1);
+}
+
+TEST_F(OzmQBXUpdateTest, ValueRangeStatisticsFollowTheModeRules)
+{
+  struct Step_s
+  {
+    float rMin, rMax, rExpectedMin, rExpectedMax;
+  };
+  // Excluding the value range minimum: a stored maximum at or below it is replaced outright.
+  p->eStatisticsMode = eOzmQBXStatisticsModeMinMaxValuesExcludingValueRangeMinAndLess;
+  p->cVCL.cValueRange = {0, 1};
+  const Step_s aExcluding[] = {{-5, 0, -5, 0}, {0.2f, 0.7f, 0.2f, 0.7f}, {0.1f, 0.9f, 0.1f, 0.9f}};
+  for (const Step_s &s : aExcluding) {
+    SendStatistics(p, s.rMin, s.rMax);
+    EXPECT_EQ(p->cActualValueRange.rMin, s.rExpectedMin);
+    EXPECT_EQ(p->cActualValueRange.rMax, s.rExpectedMax);
+  }
+  // With a no value, an event of only the no value never widens the range.
+  p->eStatisticsMode = eOzmQBXStatisticsModeMinMaxValues;
+  p->cVCL.isUseNoValue = 1;
+  p->cVCL.rNoValue = -999.25f;
+  SendStatistics(p, -999.25f, -999.25f);
+  EXPECT_EQ(p->cActualValueRange.rMin, 0.1f);
+  SendStatistics(p, -2, 0.5f);
+  EXPECT_EQ(p->cActualValueRange.rMin, -2.0f);
+  EXPECT_EQ(p->cActualValueRange.rMax, 0.9f);
+}
+
+TEST_F(OzmQBXUpdateTest, HistogramsMergeOnlyAtTheBucketCount)
+{
+  p->nHistogramBucketCount = 256;
+  std::vector<uint64_t> v(256, 2), vShort(255, 7);
+  OzmECQBXStatistics_c oEvent;
+  OzmECQBXStatistics_c *pEvent = &oEvent;
+  pEvent->cHistogramBLOB.Assign(OzmBLOB_c("test", vShort.data(), (int64_t)vShort.size() * 8));
+  OzmEC_c::TriggerOnTarget(pEvent, p, 1);
+  EXPECT_TRUE(p->cHistogramBLOB.IsEmpty()) << "255 counts for 256 buckets change nothing";
+  pEvent->cHistogramBLOB.Assign(OzmBLOB_c("test", v.data(), (int64_t)v.size() * 8));
+  OzmEC_c::TriggerOnTarget(pEvent, p, 1);
+  OzmEC_c::TriggerOnTarget(pEvent, p, 1);
+  ASSERT_EQ(p->cHistogramBLOB.GetSize(), 256 * 8);
+  const uint64_t *pCounts = static_cast<const uint64_t *>(p->cHistogramBLOB.GetBuffer());
+  EXPECT_EQ(pCounts[0], 4u);
+  EXPECT_EQ(pCounts[255], 4u);
+}
+
+TEST_F(OzmQBXUpdateTest, CompressionStatistics)
+{
+  // R32, value range (0, 10), mean squared error 1: PSNR 20; U8 with the same numbers: 0.
+  OzmQBXCompressionSums_s o;
+  o.rSquared = 100, o.rVoxels = 100, o.rAbsolute = 50, o.rLargest = 2, o.rDeviation = 100;
+  o.nBytesUncompressed = 4000, o.nBytesCompressed = 400;
+  OzmQBXCompressionFigures_s f = OzmQBX_ComputeCompressionFigures(o, OZMVOXELFORMAT_R32, {0, 10});
+  EXPECT_NEAR(f.rPSNR, 20.0, 1e-9);
+  EXPECT_FLOAT_EQ(f.rRatio, 10.0f);
+  EXPECT_NEAR(f.rAverageErrorPercentage, 5.0, 1e-9);
+  EXPECT_NEAR(f.rMaxErrorPercentage, 20.0, 1e-9);
+  EXPECT_NEAR(f.rStandardDeviationPercentage, 10.0, 1e-9);
+  EXPECT_NEAR(OzmQBX_ComputeCompressionFigures(o, OZMVOXELFORMAT_U8, {0, 10}).rPSNR, 0.0, 1e-9);
+
+  // Mend: no error, no voxels or an empty range give no NaN; a perfect preview reads as infinite PSNR.
+  OzmQBXCompressionSums_s oPerfect;
+  oPerfect.rVoxels = 10;
+  f = OzmQBX_ComputeCompressionFigures(oPerfect, OZMVOXELFORMAT_R32, {0, 10});
+  EXPECT_TRUE(std::isinf(f.rPSNR) && f.rPSNR > 0);
+  f = OzmQBX_ComputeCompressionFigures(OzmQBXCompressionSums_s(), OZMVOXELFORMAT_R32, {5, 5});
+  for (double r : {(double)f.rRatio, f.rPSNR, f.rAverageErrorPercentage, f.rMaxErrorPercentage,
+                   f.rStandardDeviationPercentage})
+    EXPECT_FALSE(std::isnan(r));
+
+  // Through the events: two reports of 1000 + 3000 and 100 + 300 bytes give the ratio 10.
+  p->cVCL.cValueRange = {0, 10};
+  p->cVCL.eVoxelFormat = OZMVOXELFORMAT_R32;
+  OzmECQBXCompressionStatistics_c oEvent;
+  oEvent.nBytesUncompressed = 1000, oEvent.nBytesCompressed = 100, oEvent.nVoxels = 50, oEvent.rError = 50;
+  OzmEC_c::TriggerOnTarget(&oEvent, p, 1);
+  oEvent.nBytesUncompressed = 3000, oEvent.nBytesCompressed = 300;
+  OzmEC_c::TriggerOnTarget(&oEvent, p, 1);
+  EXPECT_FLOAT_EQ(p->rCompressionPreviewRatio, 10.0f);
+  EXPECT_NEAR(p->rPSNR, 20.0, 1e-9);
+
+  // Mend: the byte sums pass 2 GiB without wrapping.
+  oEvent.nBytesUncompressed = (int32_t)0xC0000000u; // 3 GiB of one report, read as unsigned
+  oEvent.nBytesCompressed = 0x40000000;
+  OzmEC_c::TriggerOnTarget(&oEvent, p, 1);
+  EXPECT_EQ(p->nPreviewBytesUncompressed, 4000 + (int64_t)0xC0000000u);
+  EXPECT_GT(p->rCompressionPreviewRatio, 0.0f);
+}
+
+// Mend: the tolerance text names the slider's range.
+TEST_F(OzmQBXUpdateTest, ToleranceTextNamesTheSliderRange)
+{
+  const OzmObjType_c *pType = OzmObjType_GetObjTypeByName("OzmQBX");
+  const OzmSubObjType_c *pMember = pType->GetSubObj(pType->FindSubObjIndex("CompressionTolerance"));
+  ASSERT_NE(pMember, nullptr);
+  const std::string sText = pMember->GetDescription();
+  EXPECT_NE(sText.find("[1..25]"), std::string::npos) << sText;
+  EXPECT_STREQ(OzmObjType_GetObjType(pMember->GetTypeID())->GetName(), "R32Slider1_25");
+}
+
+} // namespace
+
+namespace {
+
+TestPluginQBX_c *g_pDeleteOnRun = nullptr;
+void DeleteOnRunCB(OzmObj_c *pObj, OzmEC_c *)
+{
+  if (pObj == g_pDeleteOnRun) {
+    g_pDeleteOnRun = nullptr;
+    OzmObj_DeleteOzmObj(pObj, 1);
+  }
+}
+
+// Mend: a read that waits runs the engine, which may delete the volume; the wait notices and ends.
+TEST_F(OzmQBXUpdateTest, ReadWaitSurvivesTheVolumesDeletion)
+{
+  OzmRootObj_c *pRoot = OzmRootObj_c::GetInstance();
+  OzmObj_c *pOwnRoot = nullptr;
+  if (!pRoot)
+    pRoot = dynamic_cast<OzmRootObj_c *>(pOwnRoot = OzmObj_Create(nullptr, OzmRootObj_c::GetObjTypeID()));
+  ASSERT_NE(pRoot, nullptr);
+  OzmObjType_SetEventHandlerByID(OzmObj_tc<TestPluginQBX_c, OzmQBX_c>::GetStaticOzmObjType(),
+                                 OzmECRun_c::GetEventType(), &DeleteOnRunCB);
+  TestPluginQBX_c *q = TestPluginQBX_c::Create();
+  ASSERT_NE(q, nullptr);
+  q->CreatePluginParameters(&g_oFactory);
+  q->Update();
+  ASSERT_NE(q->GetLayout(), nullptr);
+  OzmRootObj_c::AddRunObj(q);
+  pRoot->ApplyPendingRunListChanges();
+  const OzmVolumeDataLayer_c *pLayer = q->GetLayout()->FindLayer(OzmDimensionGroup_e::Dimensions_012, 0);
+  const OzmVolumeDataChunk_c oChunk(pLayer, 0);
+  const std::vector<uint8_t> vBytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  const OzmBLOB_c cData("OzmQBXUpdateTest", vBytes.data(), (int64_t)vBytes.size());
+  const int32_t anNone[6] = {};
+  q->WriteChunkData(oChunk, cData, anNone, anNone, nullptr, 0);
+
+  OzmVolumeDataCacheImpl_c::GetInstance()->SetReadDelay(3);
+  OzmBLOB_c cBack;
+  int32_t anPitch[6];
+  EXPECT_TRUE(q->ReadChunkData(oChunk, &cBack, anPitch)) << "a waited read completes";
+  EXPECT_EQ(cBack.GetSize(), 16);
+
+  g_pDeleteOnRun = q;
+  EXPECT_FALSE(q->ReadChunkData(oChunk, &cBack, anPitch)) << "the volume went during the wait";
+  EXPECT_EQ(g_pDeleteOnRun, nullptr);
+  OzmVolumeDataCacheImpl_c::GetInstance()->SetReadDelay(0);
+  if (pOwnRoot) OzmObj_DeleteOzmObj(pOwnRoot, 1);
+}
+
+} // namespace
