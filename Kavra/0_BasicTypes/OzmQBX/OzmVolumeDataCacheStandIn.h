@@ -6,19 +6,28 @@
 // in a cache file. The real classes replace this header's bodies with the same names and operations.
 
 #include "2_OzmVFS/OzmMutex.h"
+#include "4_ObjectModel/OzmFullObjID.h"
 
 #include <atomic>
 #include <cstdint>
 
 class OzmVolumeDataLayout_c;
 class OzmVolumeDataLayer_c;
+class OzmVolumeDataCacheItem_c;
 
 // What a layout owns of the cache: statistics post-processors and request factories (kinds of their own
 // come with the cache).
+// A post-processor keeps the id of its store and reports to it; PostProcess runs on the cache thread that
+// produced the items (the base does nothing).
 class OzmVolumeDataPostProcessor_c
 {
 public:
+  OzmVolumeDataPostProcessor_c() = default;
+  explicit OzmVolumeDataPostProcessor_c(const OzmFullObjID_g &rStore) : gStore(rStore) {}
   virtual ~OzmVolumeDataPostProcessor_c() = default;
+  virtual void PostProcess(OzmVolumeDataCacheItem_c **, int32_t) {}
+
+  OzmFullObjID_g gStore;
 };
 
 class OzmVolumeDataRequestFactory_c
