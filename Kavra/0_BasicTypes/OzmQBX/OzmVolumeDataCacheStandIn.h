@@ -5,6 +5,7 @@
 // sends are counted, so that tests can see them; the store object is only the count of a layer's chunks held
 // in a cache file. The real classes replace this header's bodies with the same names and operations.
 
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataProcessorAssignment.h"
 #include "2_OzmVFS/OzmMutex.h"
 #include "4_ObjectModel/OzmFullObjID.h"
 
@@ -36,7 +37,7 @@ public:
   virtual ~OzmVolumeDataRequestFactory_c() = default;
 };
 
-// A request the cache hands to a processing unit, and the assignment of chunks to units.
+// A request the cache hands to a processing unit.
 class OzmVolumeDataRequest_c
 {
 public:
@@ -49,19 +50,6 @@ class OzmQBXSetConstantRequest_c : public OzmVolumeDataRequest_c
 public:
   explicit OzmQBXSetConstantRequest_c(float rFillValue) : rValue(rFillValue) {}
   float rValue;
-};
-
-class OzmProcessorAssignment_c
-{
-public:
-  virtual ~OzmProcessorAssignment_c() = default;
-};
-
-class OzmDefaultProcessorAssignment_c : public OzmProcessorAssignment_c
-{
-public:
-  explicit OzmDefaultProcessorAssignment_c(uint64_t uMask) : uUnitMask(uMask) {}
-  uint64_t uUnitMask; // bit i: processing unit i takes chunks
 };
 
 // The store object of a cache file, as the layers see it.
