@@ -42,6 +42,8 @@ class OzmVolumeDataRequest_c
 {
 public:
   virtual ~OzmVolumeDataRequest_c() = default;
+  // The voxel format the request wants for its input i (-1: any).
+  virtual int32_t GetRequiredVoxelFormat(int32_t) { return -1; }
 };
 
 // The request that fills chunks with one value (its processing comes with the requests).
