@@ -134,7 +134,7 @@ template <typename S, typename F, int U, int B>
 int64_t OzmMinMaxCube_tc<S, F, U, B>::EntryIndex(int32_t nLevel, const int32_t anEntry[3]) const
 {
   const int64_t nX = Count(nSizeX, nLevel), nY = Count(nSizeY, nLevel);
-  return GetLevelOffset(nLevel) + anEntry[0] + nX * (anEntry[1] + nY * anEntry[2]);
+  return m_anLevelOffset[nLevel] + anEntry[0] + nX * (anEntry[1] + nY * anEntry[2]);
 }
 
 // False for an entry index beyond the level's grid.
@@ -176,6 +176,8 @@ void OzmMinMaxCube_tc<S, F, U, B>::Build(OzmDataBlock_c *pBlock, const float *pV
       break;
     }
   }
+  for (int32_t L = B; L <= nTopLevel; ++L)
+    m_anLevelOffset[L] = GetLevelOffset(L);
   char *pBuffer = (char *)OzmMem_MallocFn((uint64_t)nEntries * sizeof(S) * 3);
   pMaxima = (S *)pBuffer;
   pMinima = pMaxima + nEntries;

@@ -79,6 +79,8 @@ public:
   float rNoValue = 0;
 
 private:
+  static constexpr int32_t c_nMaxLevels = 33;
+  int64_t m_anLevelOffset[c_nMaxLevels] = {}; // by level, filled at the build
   struct Box_s;
   struct Walk_s;
   float ToValue(Sample_t v) const;
