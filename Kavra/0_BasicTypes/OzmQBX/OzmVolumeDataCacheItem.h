@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class OzmDataBlock_c;
+class OzmVolumeDataChunk_c;
 class OzmLevel1CacheItem_c;
 class OzmMinMaxCubeBase_c;
 
@@ -85,3 +86,11 @@ public:
   virtual int32_t GetChildItems(OzmLevel1CacheItem_c *apChildren[8]) = 0;
   virtual void WriteToLOD() = 0;
 };
+
+// Hashes of a chunk's block shape (sizes along the dimensions of its group, at its LOD), salted by the
+// layer kind, and the key of a constant-filled block of the chunk: equal constants in equal shapes and
+// formats share one record.
+uint64_t OzmVolumeDataChunk_GetShapeHash(const OzmVolumeDataChunk_c &rChunk);
+uint64_t OzmVolumeDataChunk_GetSaltedShapeHash(const OzmVolumeDataChunk_c &rChunk);
+uint64_t OzmVolumeDataChunk_GetConstantDataHash(const OzmVolumeDataChunk_c &rChunk, float rValue,
+                                                int32_t eFormat);
