@@ -183,14 +183,40 @@ TEST_F(OzmVolumeDataCacheBaseTrim, ZeroLimitsEmptyAllButPinned)
 }
 
 // Items attach, pin and hold on several threads while another trims: one lock order throughout (run under
-// ThreadSanitizer for the proof).
+// ThreadSanitizer for the proof). The payloads are plain memory: data blocks belong to one unit's thread.
+struct Bytes_s
+{
+  int64_t GetAllocatedByteSize() const { return 4096; }
+  char ac[64];
+};
+class SharedItem_c;
+class SharedCache_c : public OzmVolumeDataCacheCommon_tc<SharedItem_c, Bytes_s>
+{
+public:
+  SharedCache_c() { pBulkDataManager = &oManager; }
+  void ReleaseItemData(SharedItem_c *pItem) override;
+  OzmBulkDataManager_c oManager;
+};
+class SharedItem_c : public OzmCacheItemLink_c
+{
+public:
+  explicit SharedItem_c(SharedCache_c *p) : pCache(p) {}
+  void ReleaseItem(OzmBulkDataItem_c *) override { pCache->ReleaseItemData(this); }
+  SharedCache_c *pCache;
+};
+void SharedCache_c::ReleaseItemData(SharedItem_c *pItem)
+{
+  uint64_t uKey = 0;
+  SetItemData(pItem, nullptr, uKey, 0);
+}
+
 TEST(OzmVolumeDataCacheBase, ConcurrentAttachPinAndTrim)
 {
-  auto pCache = std::make_unique<TestCache_c>();
+  auto pCache = std::make_unique<SharedCache_c>();
   constexpr int nThreads = 4, nRounds = 300;
-  std::vector<std::unique_ptr<TestItem_c>> lpItems;
+  std::vector<std::unique_ptr<SharedItem_c>> lpItems;
   for (int i = 0; i < nThreads * 2; ++i)
-    lpItems.push_back(std::make_unique<TestItem_c>(pCache.get()));
+    lpItems.push_back(std::make_unique<SharedItem_c>(pCache.get()));
   std::atomic<bool> isDone{false};
   std::thread oTrimmer([&] {
     while (!isDone)
@@ -200,9 +226,9 @@ TEST(OzmVolumeDataCacheBase, ConcurrentAttachPinAndTrim)
   for (int t = 0; t < nThreads; ++t)
     lThreads.emplace_back([&, t] {
       for (int r = 0; r < nRounds; ++r) {
-        TestItem_c *p = lpItems[(size_t)(t * 2 + r % 2)].get();
+        SharedItem_c *p = lpItems[(size_t)(t * 2 + r % 2)].get();
         uint64_t uKey = OzmVolumeDataHash_OfConstant((float)(r % 5)); // shared between threads
-        pCache->SetItemData(p, Payload(), uKey, (float)r);
+        pCache->SetItemData(p, new Bytes_s, uKey, (float)r);
         pCache->PinItem(p);
         pCache->AddRequesterReference(p);
         pCache->RemoveRequesterReference(p);
