@@ -63,7 +63,7 @@ public:
 
   void Signal();    // with a hook: only the hook runs; otherwise the longest waiter wakes
   void Broadcast(); // the hook (if any) runs, then every waiter wakes
-  void Wait();      // the caller holds the bound mutex exactly once
+  void Wait();      // the caller holds the bound mutex; every level of it is released while waiting
   bool TimedWait(uint32_t uMilliseconds); // false on time-out
 
   MutexConditionInterface *pImpl = nullptr;

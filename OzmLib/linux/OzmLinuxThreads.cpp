@@ -316,21 +316,25 @@ void LinuxConditionEmulator::Unlink(LinuxWaiter *pWaiter)
   pWaiter->isWaiting = 0;
 }
 
-// The caller holds the user mutex once: its platform mutex is released exactly once, and the
-// bookkeeping is put back after it is retaken, so the mutex looks as if it was never let go.
+// The caller may hold the user mutex recursively: every level is released, so that another thread
+// can take it while this one sleeps, and the same depth and bookkeeping are put back after it is
+// retaken, so the mutex looks as if it was never let go.
 LinuxConditionEmulator::UserState_s LinuxConditionEmulator::ReleaseUserMutex()
 {
   UserState_s oState{pUserMutex->szFile, pUserMutex->nLine,
-                     __atomic_load_n(&pUserMutex->uOwnerThread, __ATOMIC_RELAXED)};
-  if (--pUserMutex->nRecursion == 0) __atomic_store_n(&pUserMutex->uOwnerThread, 0u, __ATOMIC_RELAXED);
-  pUserPlatform->Unlock();
+                     __atomic_load_n(&pUserMutex->uOwnerThread, __ATOMIC_RELAXED), pUserMutex->nRecursion};
+  pUserMutex->nRecursion = 0;
+  __atomic_store_n(&pUserMutex->uOwnerThread, 0u, __ATOMIC_RELAXED);
+  for (int32_t i = 0; i < oState.nRecursion; ++i)
+    pUserPlatform->Unlock();
   return oState;
 }
 
 void LinuxConditionEmulator::RelockUserMutex(const UserState_s &oState)
 {
-  pUserPlatform->Lock();
-  ++pUserMutex->nRecursion;
+  for (int32_t i = 0; i < oState.nRecursion; ++i)
+    pUserPlatform->Lock();
+  pUserMutex->nRecursion = oState.nRecursion;
   pUserMutex->szFile = oState.szFile;
   pUserMutex->nLine = oState.nLine;
   __atomic_store_n(&pUserMutex->uOwnerThread, oState.uOwnerThread, __ATOMIC_RELAXED);
@@ -368,7 +372,6 @@ void LinuxConditionEmulator::Broadcast()
 void LinuxConditionEmulator::Wait()
 {
   OZM_ASSERT(pUserMutex->IsLockedByCurrentThread(), g_szSource);
-  OZM_ASSERT_ONCE(pUserMutex->nRecursion == 1, g_szSource);
   LinuxWaiter *pWaiter = Enqueue();
   UserState_s oState = ReleaseUserMutex();
   try {
@@ -383,7 +386,6 @@ void LinuxConditionEmulator::Wait()
 bool LinuxConditionEmulator::TimedWait(uint32_t uMilliseconds)
 {
   OZM_ASSERT(pUserMutex->IsLockedByCurrentThread(), g_szSource);
-  OZM_ASSERT_ONCE(pUserMutex->nRecursion == 1, g_szSource);
   LinuxWaiter *pWaiter = Enqueue();
   UserState_s oState = ReleaseUserMutex();
   bool isWoken;

@@ -119,6 +119,7 @@ private:
     const char *szFile;
     int32_t nLine;
     uint32_t uOwnerThread;
+    int32_t nRecursion;
   };
 
   LinuxWaiter *Enqueue();

@@ -5,7 +5,9 @@
 // sends are counted, so that tests can see them; the store object is only the count of a layer's chunks held
 // in a cache file. The real classes replace this header's bodies with the same names and operations.
 
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataProcessorAssignment.h"
 #include "2_OzmVFS/OzmMutex.h"
+#include "4_ObjectModel/OzmFullObjID.h"
 
 #include <atomic>
 #include <cstdint>
@@ -18,13 +20,21 @@ class OzmBLOB_c;
 class OzmVolumeDataChunk_c;
 class OzmVolumeDataLayout_c;
 class OzmVolumeDataLayer_c;
+class OzmVolumeDataCacheItem_c;
 
 // What a layout owns of the cache: statistics post-processors and request factories (kinds of their own
 // come with the cache).
+// A post-processor keeps the id of its store and reports to it; PostProcess runs on the cache thread that
+// produced the items (the base does nothing).
 class OzmVolumeDataPostProcessor_c
 {
 public:
+  OzmVolumeDataPostProcessor_c() = default;
+  explicit OzmVolumeDataPostProcessor_c(const OzmFullObjID_g &rStore) : gStore(rStore) {}
   virtual ~OzmVolumeDataPostProcessor_c() = default;
+  virtual void PostProcess(OzmVolumeDataCacheItem_c **, int32_t) {}
+
+  OzmFullObjID_g gStore;
 };
 
 class OzmVolumeDataRequestFactory_c
@@ -33,11 +43,13 @@ public:
   virtual ~OzmVolumeDataRequestFactory_c() = default;
 };
 
-// A request the cache hands to a processing unit, and the assignment of chunks to units.
+// A request the cache hands to a processing unit.
 class OzmVolumeDataRequest_c
 {
 public:
   virtual ~OzmVolumeDataRequest_c() = default;
+  // The voxel format the request wants for its input i (-1: any).
+  virtual int32_t GetRequiredVoxelFormat(int32_t) { return -1; }
 };
 
 // The request that fills chunks with one value (its processing comes with the requests).
@@ -46,19 +58,6 @@ class OzmQBXSetConstantRequest_c : public OzmVolumeDataRequest_c
 public:
   explicit OzmQBXSetConstantRequest_c(float rFillValue) : rValue(rFillValue) {}
   float rValue;
-};
-
-class OzmProcessorAssignment_c
-{
-public:
-  virtual ~OzmProcessorAssignment_c() = default;
-};
-
-class OzmDefaultProcessorAssignment_c : public OzmProcessorAssignment_c
-{
-public:
-  explicit OzmDefaultProcessorAssignment_c(uint64_t uMask) : uUnitMask(uMask) {}
-  uint64_t uUnitMask; // bit i: processing unit i takes chunks
 };
 
 // The store object of a cache file, as the layers see it.

@@ -212,6 +212,40 @@ TEST(OzmCondition, TimedWaitWokenReturnsTrueAndRestoresTheMutex)
   EXPECT_EQ(oMutex.uOwnerThread, 0u);
 }
 
+// A waiter that holds the mutex recursively lets go of every level while it sleeps (otherwise the
+// signaller could never take the mutex) and gets the same depth back when it wakes.
+TEST(OzmCondition, WaitReleasesEveryRecursionLevel)
+{
+  for (bool isTimed : {false, true}) {
+    OzmMutex oMutex("test");
+    OzmCondition_c oCondition(oMutex);
+    std::atomic<bool> isWoken{false};
+    std::thread oWaiter([&] {
+      OzmScopedLock oOuter(oMutex, "outer.cpp", 1);
+      OzmScopedLock oMiddle(oMutex, "middle.cpp", 2);
+      OzmScopedLock oInner(oMutex, "inner.cpp", 3);
+      if (isTimed)
+        EXPECT_TRUE(oCondition.TimedWait(60000));
+      else
+        oCondition.Wait();
+      EXPECT_EQ(oMutex.nRecursion, 3);
+      EXPECT_STREQ(oMutex.szFile, "inner.cpp");
+      EXPECT_TRUE(oMutex.IsLockedByCurrentThread());
+      isWoken = true;
+    });
+    WaitForQueueLength(oCondition, 1);
+    {
+      OzmScopedLock oLock(oMutex, "signaller.cpp", 9); // would hang if a level were still held
+      EXPECT_EQ(oMutex.nRecursion, 1);
+      oCondition.Signal();
+    }
+    oWaiter.join();
+    EXPECT_TRUE(isWoken);
+    EXPECT_EQ(oMutex.nRecursion, 0);
+    EXPECT_EQ(oMutex.uOwnerThread, 0u);
+  }
+}
+
 // A signal that lands between a time-out and the waiter's look at the queue is consumed by that
 // waiter; left behind, it would end the thread's next wait at once. Holding the internal lock keeps
 // the timed-out waiter from looking until the signal has gone out.
