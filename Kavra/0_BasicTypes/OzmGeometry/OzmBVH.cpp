@@ -21,6 +21,8 @@ constexpr int32_t c_nComparisonSortLimit = 8191;
 constexpr int c_nTreeletLeaves = 7;
 constexpr int c_nSubsets = 1 << c_nTreeletLeaves;
 constexpr int c_nRounds = 3;
+// Below this many primitives a build runs on the calling thread alone: starting the team costs more.
+constexpr int32_t c_nParallelMin = 4096;
 
 struct OzmMemDeleter_s
 {
@@ -184,7 +186,7 @@ void BuildRadixTree(Tree_s &t)
     std::swap(aRange, aNextRange);
     nPending = nNext;
   }
-#pragma omp parallel for schedule(dynamic, 1)
+#pragma omp parallel for schedule(dynamic, 1) if (n >= c_nParallelMin)
   for (int32_t i = 0; i < nPending; i++) {
     int32_t nUnused = 0;
     BuildRadixNode(t, aPending[i], aRange[2 * i], aRange[2 * i + 1], nullptr, nUnused, nullptr);
@@ -234,13 +236,13 @@ void ComputeCosts(Tree_s &t)
 {
   int k = t.nLevels - 1;
   int32_t nStart = t.aLevelStart[k], nEnd = t.aLevelStart[k + 1];
-#pragma omp parallel for schedule(dynamic, 1)
+#pragma omp parallel for schedule(dynamic, 1) if (t.n >= c_nParallelMin)
   for (int32_t i = nStart; i < nEnd; i++)
     ComputeSubtree(t, t.pLevel[i]);
   for (k--; k >= 0; k--) {
     nStart = t.aLevelStart[k];
     nEnd = t.aLevelStart[k + 1];
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (t.n >= c_nParallelMin)
     for (int32_t i = nStart; i < nEnd; i++)
       ComputeNode(t, t.pLevel[i]);
   }
@@ -411,7 +413,7 @@ void OrderLeaves(Tree_s &t)
   Buffer_t<int32_t> aPrimitive = Allocate<int32_t>(n);
   Buffer_t<Box_s> aBox = Allocate<Box_s>(n);
   Buffer_t<uint64_t> aCode = Allocate<uint64_t>(n);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= c_nParallelMin)
   for (int32_t p = 0; p < n; p++) {
     aPrimitive[aNewPosition[p]] = t.pPrimitive[p];
     aBox[aNewPosition[p]] = t.pPrimitiveBox[p];
@@ -420,7 +422,7 @@ void OrderLeaves(Tree_s &t)
   std::memcpy(t.pPrimitive, aPrimitive.get(), sizeof(int32_t) * n);
   std::memcpy(t.pPrimitiveBox, aBox.get(), sizeof(Box_s) * n);
   std::memcpy(t.pCode, aCode.get(), sizeof(uint64_t) * n);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= c_nParallelMin)
   for (int32_t i = 0; i < n - 1; i++) {
     if (t.pLeft[i] <= 0) t.pLeft[i] = -aNewPosition[-t.pLeft[i]];
     if (t.pRight[i] <= 0) t.pRight[i] = -aNewPosition[-t.pRight[i]];
@@ -438,13 +440,13 @@ void OptimizeTreelets(Tree_s &t)
   for (int nRound = 0; nRound < c_nRounds; nRound++) {
     int k = t.nLevels - 1;
     int32_t nStart = t.aLevelStart[k], nEnd = t.aLevelStart[k + 1];
-#pragma omp parallel for schedule(dynamic, 1)
+#pragma omp parallel for schedule(dynamic, 1) if (t.n >= c_nParallelMin)
     for (int32_t i = nStart; i < nEnd; i++)
       RestructureSubtree(t, cTables, t.pLevel[i], nGamma);
     for (k--; k >= 0; k--) {
       nStart = t.aLevelStart[k];
       nEnd = t.aLevelStart[k + 1];
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (t.n >= c_nParallelMin)
       for (int32_t i = nStart; i < nEnd; i++)
         if (t.pCount[t.pLevel[i]] >= nGamma) RestructureTreelet(t, cTables, t.pLevel[i]);
     }
@@ -550,7 +552,7 @@ void OptimizeSmall(Tree_s &t)
 {
   ListLevels(t, 1);
   int32_t nStart = t.aLevelStart[1], nEnd = t.nLevels > 1 ? t.aLevelStart[2] : nStart;
-#pragma omp parallel for schedule(dynamic, 1)
+#pragma omp parallel for schedule(dynamic, 1) if (t.n >= c_nParallelMin)
   for (int32_t i = nStart; i < nEnd; i++) {
     int32_t nNode = t.pLevel[i];
     SweepSAH(t, nNode, LeftmostPosition(t, nNode), RightmostPosition(t, nNode) + 1);
@@ -561,7 +563,7 @@ void OptimizeSmall(Tree_s &t)
 
 void Collapse(Tree_s &t)
 {
-#pragma omp parallel for schedule(dynamic, 40)
+#pragma omp parallel for schedule(dynamic, 40) if (t.n >= c_nParallelMin)
   for (int32_t i = 1; i < t.n - 1; i++) {
     if (t.pCount[i] != 2) continue;
     float rLeafCost = 2 * c_rCi * t.pBox[i].Area();
@@ -576,6 +578,75 @@ template <typename T> T *Trim(Buffer_t<T> &aBuffer, int64_t nCount)
 {
   return (T *)OzmMem_ReAllocFn(aBuffer.release(), (uint64_t)std::max<int64_t>(nCount, 1) * sizeof(T));
 }
+
+// The working arrays of one build and the initial tree: Morton codes, sorted, and the radix tree over them.
+struct Work_s
+{
+  Tree_s t;
+  Buffer_t<uint64_t> aCode;
+  Buffer_t<int32_t> aPrimitive;
+  Buffer_t<Box_s> aPrimitiveBox;
+  Buffer_t<int32_t> aLeft, aRight, aCount, aParent, aLevel;
+  Buffer_t<Box_s> aBox;
+  Buffer_t<float> aCost;
+
+  Work_s(int32_t n, const int32_t *pPrimitives, const float *pPrimitiveMin, const float *pPrimitiveMax,
+         const double *pSceneMin, const double *pSceneMax)
+  {
+    t.n = n;
+    float aSceneMin[3], aScale[3];
+    OzmBVH_MortonFrame(pSceneMin, pSceneMax, aSceneMin, aScale);
+
+    Buffer_t<OzmBVHSortRecord_s> aRecord = Allocate<OzmBVHSortRecord_s>(n);
+    {
+      Buffer_t<OzmBVHSortRecord_s> aScratch =
+          Allocate<OzmBVHSortRecord_s>(n > c_nComparisonSortLimit ? n : 1);
+#pragma omp parallel for schedule(static) if (n >= c_nParallelMin)
+      for (int32_t i = 0; i < n; i++) {
+        int32_t nId = pPrimitives[i];
+        aRecord[i].uCode = OzmBVH_MortonCode(pPrimitiveMin + 3 * (int64_t)nId,
+                                             pPrimitiveMax + 3 * (int64_t)nId, aSceneMin, aScale);
+        aRecord[i].nPrimitive = nId;
+      }
+      OzmBVH_SortByCode(aRecord.get(), aScratch.get(), n);
+    }
+    aCode = Allocate<uint64_t>(n);
+    aPrimitive = Allocate<int32_t>(n);
+    aPrimitiveBox = Allocate<Box_s>(n);
+#pragma omp parallel for schedule(static) if (n >= c_nParallelMin)
+    for (int32_t i = 0; i < n; i++) {
+      int64_t nId = aRecord[i].nPrimitive;
+      aCode[i] = aRecord[i].uCode;
+      aPrimitive[i] = (int32_t)nId;
+      for (int k = 0; k < 3; k++) {
+        aPrimitiveBox[i].aMin[k] = pPrimitiveMin[3 * nId + k];
+        aPrimitiveBox[i].aMax[k] = pPrimitiveMax[3 * nId + k];
+      }
+    }
+    aRecord.reset();
+    t.pCode = aCode.get();
+    t.pPrimitive = aPrimitive.get();
+    t.pPrimitiveBox = aPrimitiveBox.get();
+
+    int32_t nInner = std::max(n - 1, 1);
+    aLeft = Allocate<int32_t>(nInner);
+    aRight = Allocate<int32_t>(nInner);
+    aCount = Allocate<int32_t>(nInner);
+    aParent = Allocate<int32_t>(nInner);
+    aBox = Allocate<Box_s>(nInner);
+    aCost = Allocate<float>(nInner);
+    aLevel = Allocate<int32_t>(nInner);
+    t.pLeft = aLeft.get();
+    t.pRight = aRight.get();
+    t.pCount = aCount.get();
+    t.pParent = aParent.get();
+    t.pBox = aBox.get();
+    t.pCost = aCost.get();
+    t.pLevel = aLevel.get();
+
+    if (n >= 2) BuildRadixTree(t);
+  }
+};
 
 } // namespace
 
@@ -657,57 +728,9 @@ int32_t OzmBVH_Build(int32_t **ppNodes, int32_t **ppLeafTable, int32_t *pLeafCou
                      const double *pSceneMin, const double *pSceneMax)
 {
   OZM_ASSERT(n >= 1, g_szSource);
-  float aSceneMin[3], aScale[3];
-  OzmBVH_MortonFrame(pSceneMin, pSceneMax, aSceneMin, aScale);
-
-  Tree_s t;
-  t.n = n;
-  Buffer_t<OzmBVHSortRecord_s> aRecord = Allocate<OzmBVHSortRecord_s>(n);
-  {
-    Buffer_t<OzmBVHSortRecord_s> aScratch = Allocate<OzmBVHSortRecord_s>(n > c_nComparisonSortLimit ? n : 1);
-#pragma omp parallel for schedule(static)
-    for (int32_t i = 0; i < n; i++) {
-      int32_t nId = pPrimitives[i];
-      aRecord[i].uCode = OzmBVH_MortonCode(pPrimitiveMin + 3 * (int64_t)nId, pPrimitiveMax + 3 * (int64_t)nId,
-                                           aSceneMin, aScale);
-      aRecord[i].nPrimitive = nId;
-    }
-    OzmBVH_SortByCode(aRecord.get(), aScratch.get(), n);
-  }
-  Buffer_t<uint64_t> aCode = Allocate<uint64_t>(n);
-  Buffer_t<int32_t> aPrimitive = Allocate<int32_t>(n);
-  Buffer_t<Box_s> aPrimitiveBox = Allocate<Box_s>(n);
-#pragma omp parallel for schedule(static)
-  for (int32_t i = 0; i < n; i++) {
-    int64_t nId = aRecord[i].nPrimitive;
-    aCode[i] = aRecord[i].uCode;
-    aPrimitive[i] = (int32_t)nId;
-    for (int k = 0; k < 3; k++) {
-      aPrimitiveBox[i].aMin[k] = pPrimitiveMin[3 * nId + k];
-      aPrimitiveBox[i].aMax[k] = pPrimitiveMax[3 * nId + k];
-    }
-  }
-  aRecord.reset();
-  t.pCode = aCode.get();
-  t.pPrimitive = aPrimitive.get();
-  t.pPrimitiveBox = aPrimitiveBox.get();
-
-  int32_t nInner = std::max(n - 1, 1);
-  Buffer_t<int32_t> aLeft = Allocate<int32_t>(nInner), aRight = Allocate<int32_t>(nInner);
-  Buffer_t<int32_t> aCount = Allocate<int32_t>(nInner), aParent = Allocate<int32_t>(nInner);
-  Buffer_t<Box_s> aBox = Allocate<Box_s>(nInner);
-  Buffer_t<float> aCost = Allocate<float>(nInner);
-  Buffer_t<int32_t> aLevel = Allocate<int32_t>(nInner);
-  t.pLeft = aLeft.get();
-  t.pRight = aRight.get();
-  t.pCount = aCount.get();
-  t.pParent = aParent.get();
-  t.pBox = aBox.get();
-  t.pCost = aCost.get();
-  t.pLevel = aLevel.get();
-
+  Work_s cWork(n, pPrimitives, pPrimitiveMin, pPrimitiveMax, pSceneMin, pSceneMax);
+  Tree_s &t = cWork.t;
   if (n >= 2) {
-    BuildRadixTree(t);
     if (n >= c_nTreeletLeaves) {
       OptimizeTreelets(t);
     } else if (n >= 3) {
@@ -765,7 +788,7 @@ int32_t OzmBVH_Build(int32_t **ppNodes, int32_t **ppLeafTable, int32_t *pLeafCou
   Buffer_t<float> aNodeMin = Allocate<float>(3 * ((int64_t)nNodes + 2)),
                   aNodeMax = Allocate<float>(3 * (int64_t)nNodes);
   std::memset(aNodeMin.get(), 0, 24);
-#pragma omp parallel for schedule(dynamic, 40)
+#pragma omp parallel for schedule(dynamic, 40) if (n >= c_nParallelMin)
   for (int32_t k = 0; k < nNodes; k++) {
     int32_t nSource = aSource[k];
     // Inner and collapsed nodes have their node id as source (the root 0), primitive leaves -position - 1.
@@ -783,6 +806,14 @@ int32_t OzmBVH_Build(int32_t **ppNodes, int32_t **ppLeafTable, int32_t *pLeafCou
   *pLeafCount = nLeaves;
   *ppNodeMin = Trim(aNodeMin, 3 * ((int64_t)nNodes + 2));
   *ppNodeMax = Trim(aNodeMax, 3 * (int64_t)nNodes);
-  *ppPrimitiveOrder = aPrimitive.release();
+  *ppPrimitiveOrder = cWork.aPrimitive.release();
   return nNodes;
+}
+
+int32_t OzmBVH_BuildInitialTree(int32_t n, const int32_t *pPrimitives, const float *pPrimitiveMin,
+                                const float *pPrimitiveMax, const double *pSceneMin, const double *pSceneMax)
+{
+  OZM_ASSERT(n >= 1, g_szSource);
+  Work_s cWork(n, pPrimitives, pPrimitiveMin, pPrimitiveMax, pSceneMin, pSceneMax);
+  return n >= 2 ? cWork.t.pCount[0] : 1;
 }

@@ -23,6 +23,10 @@ int32_t OzmBVH_Build(int32_t **ppNodes, int32_t **ppLeafTable, int32_t *pLeafCou
                      const int32_t *pPrimitives, const float *pPrimitiveMin, const float *pPrimitiveMax,
                      const double *pSceneMin, const double *pSceneMax);
 
+// The first phase alone (codes, sort, radix tree), for benchmarks; returns the root's primitive count.
+int32_t OzmBVH_BuildInitialTree(int32_t nPrimitives, const int32_t *pPrimitives, const float *pPrimitiveMin,
+                                const float *pPrimitiveMax, const double *pSceneMin, const double *pSceneMax);
+
 // The building blocks, exposed for the tests.
 uint64_t OzmBVH_MortonCode(const float *pMin, const float *pMax, const float *pSceneMin, const float *pScale);
 // The per-axis scale and the scene minimum, both in single precision, that OzmBVH_MortonCode expects.
