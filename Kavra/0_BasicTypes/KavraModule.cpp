@@ -23,7 +23,11 @@
 #include "0_BasicTypes/OzmPropertyBase.h"
 #include "0_BasicTypes/OzmPropertyBaseQueryResponse.h"
 #include "0_BasicTypes/OzmProxyThread.h"
+#include "0_BasicTypes/OzmQBX/OzmQBX.h"
 #include "0_BasicTypes/OzmQBX/OzmRL.h"
+#include "0_BasicTypes/OzmQBX/OzmVCL.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataLayout.h"
+#include "0_BasicTypes/OzmQBXMetadata.h"
 #include "0_BasicTypes/OzmRLBookmark.h"
 #include "0_BasicTypes/OzmRLSelectionState.h"
 #include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
@@ -32,6 +36,7 @@
 #include "0_BasicTypes/OzmWorkspace.h"
 #include "0_BasicTypes/ProxyConnectionInterfaceImpl.h"
 #include "0_BasicTypes/Vm/OzmVMType.h"
+#include "1_CubeData/OzmVC.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmSystem.h"
 #include "2_OzmVFS/OzmMutex.h"
@@ -50,6 +55,7 @@
 #include "4_ObjectModel/OzmQueryResponse.h"
 #include "9_Graphics/OzmBmp.h"
 #include "9_Graphics/OzmBmpStock.h"
+#include "9_Graphics/OzmWavelet.h"
 #include "OzmFoundation.h"
 
 namespace {
@@ -88,7 +94,8 @@ void RegisterRLBookmark()
 }
 
 const EngineStep_s c_aEngineSteps[] = {
-    {331, 348, nullptr, nullptr},
+    {331, 345, &OzmVC_RegisterTypes, &OzmVC_UnregisterTypes},
+    {346, 348, &OzmDimension::RegisterType, &OzmDimension::UnregisterTypes},
     {349, 349, &OzmWeakReferenceListObj_RegisterType, &OzmWeakReferenceListObj_UnregisterType},
     {350, 351, &RegisterSceneObj, &OzmSceneObj_UnregisterType},
     {352, 352, &OzmNamedObj_RegisterType, &OzmNamedObj_UnregisterType},
@@ -120,7 +127,10 @@ const LaterStep_s c_aLaterSteps[] = {
     {&OzmProperty_RegisterTypes, &OzmProperty_UnregisterTypes},
     {&OzmDataFlowInputEvents_RegisterTypes, &OzmDataFlowInputEvents_UnregisterTypes},
     {&OzmECQueryResponse_RegisterClass, &OzmECQueryResponse_UnregisterClass},
+    {&OzmQBXMetadata_c::RegisterType, &OzmQBXMetadata_c::UnregisterType},
     {&OzmRootObj_RegisterTypes, &OzmRootObj_UnregisterTypes},
+    {&OzmVolumeDataLayout_c::RegisterType, &OzmVolumeDataLayout_c::UnregisterType},
+    {&OzmQBX_c::RegisterTypes, &OzmQBX_c::UnregisterTypes},
     {&OzmDataFlowObjectQueryResponse_RegisterType, &OzmDataFlowObjectQueryResponse_UnregisterType},
     {&RegisterRLBookmark, &OzmRLBookmark_c::UnregisterType},
     {&OzmProperty_RegisterQueryHandler, &OzmPropertyQueryResponse_UnregisterType},
@@ -571,6 +581,7 @@ void KavraModule_c::Stop()
   // The stock icons are cut from the bitmap set: it goes after the types that hold them.
   delete g_pIconBitmaps;
   g_pIconBitmaps = nullptr;
+  OzmWavelet_FreeScratch();
   OzmVFS_DeInit();
 }
 

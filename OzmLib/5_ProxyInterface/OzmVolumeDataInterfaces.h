@@ -1,12 +1,10 @@
 #pragma once
-// The volume data interfaces shared by the engine and the plug-ins: the layout of a volume data store with
-// its metadata reads, the chunk that names one brick of one layer, and the cache item through which a
-// producer fills a chunk. Plug-ins call these operations only by their position in the table of virtual
-// operations, so the declaration order below (overloads included) is a binary contract: append, never insert
-// or reorder. The records are read field by field on both sides; their layouts are fixed.
-//
-// Dimensions are numbered 0 to 5; a chunk's range is given per dimension as the first index and the end
-// index (one past the last). Vector values cross as pointers to their components.
+// The volume data interfaces the engine hands to plug-ins and to other engine components: the read access to
+// a layout (the metadata reads come first, the base table; the destructor of the layout access follows
+// them), the chunk that names one brick of one layer, and the cache item through which a producer fills a
+// chunk. Plug-ins call these operations only by their position in the table of virtual operations, so the
+// declaration order below is a binary contract: append, never insert or reorder. The records are read field
+// by field on both sides; their layouts are fixed.
 
 #include "5_ProxyInterface/OzmDataBlockInterfaces.h"
 #include "5_ProxyInterface/OzmProxyBLOB.h"
@@ -20,13 +18,13 @@ static_assert(sizeof(void *) == 8, "the volume records hold 64-bit pointers");
 
 namespace Ozm::Util {
 
-// A regular grid in space: the position of voxel (i, j, k) is origin + i I + j J + k K.
+// A regular grid in space: the XYZ position of IJK (0, 0, 0) and the XYZ step of one unit along I, J, K.
 struct IJKGridDefinition
 {
-  double arOrigin[3];
-  double arIStep[3];
-  double arJStep[3];
-  double arKStep[3];
+  double cOrigin[3];
+  double cIUnitStep[3];
+  double cJUnitStep[3];
+  double cKUnitStep[3];
 };
 static_assert(sizeof(IJKGridDefinition) == 96);
 
@@ -34,29 +32,65 @@ static_assert(sizeof(IJKGridDefinition) == 96);
 
 namespace Ozm::KavraLib {
 
-// One data channel of a volume as a layout or a plug-in reports it.
+// Metadata values by kind; absent entries read as zeros.
+struct IntVector2
+{
+  int32_t a[2];
+};
+struct IntVector3
+{
+  int32_t a[3];
+};
+struct IntVector4
+{
+  int32_t a[4];
+};
+struct FloatVector2
+{
+  float a[2];
+};
+struct FloatVector3
+{
+  float a[3];
+};
+struct FloatVector4
+{
+  float a[4];
+};
+struct DoubleVector2
+{
+  double a[2];
+};
+struct DoubleVector3
+{
+  double a[3];
+};
+struct DoubleVector4
+{
+  double a[4];
+};
+static_assert(sizeof(IntVector3) == 12 && sizeof(FloatVector4) == 16 && sizeof(DoubleVector3) == 24);
+
+// One channel of a layout. The texts stay valid while the layout and the channel's strings are unchanged.
 struct ChannelDescriptor
 {
-  int32_t eFormat;         // DataBlock::Format, -1 for none
-  int32_t nComponentCount; // 1, 2 or 4
-  const char *szName;      // never null in a descriptor that is handed on
+  static constexpr int32_t FLAG_DISCRETE = 1;
+  static constexpr int32_t FLAG_NO_LOSSY_COMPRESSION = 2;
+  static constexpr int32_t FLAG_NOT_RENDERABLE = 4;
+
+  int32_t eFormat;     // voxel format 0 to 6
+  int32_t nComponents; // 1, 2 or 4
+  const char *szName;
   const char *szUnit;
   float rValueRangeMin;
   float rValueRangeMax;
-  int32_t eMapping;          // 0 direct, 1 one value per trace
-  int32_t nMappedValueCount; // 1 for a direct channel
-  int32_t uFlags;            // the ChannelFlag bits
+  int32_t eMapping; // 0 unmapped, 1 trace mapping
+  int32_t nMappedValueCount;
+  int32_t uFlags;
   uint8_t isUseNoValue;
   uint8_t aPadding[3];
-  float rNoValue;
+  float rNoValue; // 0 unless isUseNoValue is set
   int32_t nReserved;
-
-  enum ChannelFlag : int32_t
-  {
-    FLAG_DISCRETE = 1,
-    FLAG_NO_LOSSY_COMPRESSION = 2,
-    FLAG_NOT_RENDERABLE = 4,
-  };
 };
 static_assert(sizeof(ChannelDescriptor) == 56);
 static_assert(offsetof(ChannelDescriptor, szName) == 8);
@@ -67,12 +101,12 @@ static_assert(offsetof(ChannelDescriptor, uFlags) == 40);
 static_assert(offsetof(ChannelDescriptor, isUseNoValue) == 44);
 static_assert(offsetof(ChannelDescriptor, rNoValue) == 48);
 
-// One axis of a volume: its sample count and the coordinates of its first and last sample.
+// One dimension of a layout.
 struct AxisDescriptor
 {
   int32_t nSampleCount;
   int32_t nReserved;
-  const char *szName; // never null in a descriptor that is handed on
+  const char *szName;
   const char *szUnit;
   float rCoordinateMin;
   float rCoordinateMax;
@@ -81,96 +115,86 @@ static_assert(sizeof(AxisDescriptor) == 32);
 static_assert(offsetof(AxisDescriptor, szName) == 8);
 static_assert(offsetof(AxisDescriptor, rCoordinateMin) == 24);
 
-class VolumeDataLayout;
-class VolumeDataCacheItem;
-
-// Reads of a volume's metadata entries, each named by a category and a name (compared exactly). A getter
-// of an absent entry answers zero (every component), the empty text for a string and null for a BLOB.
-// The answers point into the metadata and stay valid while it is unchanged.
+// The metadata items of a volume, by kind, category and name (compared exactly).
 class QBXMetadataReadAccess
 {
 public:
-  virtual bool IsMetadataIntAvailable(const char *szCategory, const char *szName) = 0;
-  virtual bool IsMetadataIntVector2Available(const char *szCategory, const char *szName) = 0;
-  virtual bool IsMetadataIntVector3Available(const char *szCategory, const char *szName) = 0;
-  virtual bool IsMetadataIntVector4Available(const char *szCategory, const char *szName) = 0;
-  virtual bool IsMetadataFloatAvailable(const char *szCategory, const char *szName) = 0;
-  virtual bool IsMetadataFloatVector2Available(const char *szCategory, const char *szName) = 0;
-  virtual bool IsMetadataFloatVector3Available(const char *szCategory, const char *szName) = 0;
-  virtual bool IsMetadataFloatVector4Available(const char *szCategory, const char *szName) = 0;
-  virtual bool IsMetadataDoubleAvailable(const char *szCategory, const char *szName) = 0;
-  virtual bool IsMetadataDoubleVector2Available(const char *szCategory, const char *szName) = 0;
-  virtual bool IsMetadataDoubleVector3Available(const char *szCategory, const char *szName) = 0;
-  virtual bool IsMetadataDoubleVector4Available(const char *szCategory, const char *szName) = 0;
-  virtual bool IsMetadataStringAvailable(const char *szCategory, const char *szName) = 0;
-  virtual bool IsMetadataBLOBAvailable(const char *szCategory, const char *szName) = 0;
-  virtual int32_t GetMetadataInt(const char *szCategory, const char *szName) = 0;
-  virtual const int32_t *GetMetadataIntVector2(const char *szCategory, const char *szName) = 0;
-  virtual const int32_t *GetMetadataIntVector3(const char *szCategory, const char *szName) = 0;
-  virtual const int32_t *GetMetadataIntVector4(const char *szCategory, const char *szName) = 0;
-  virtual float GetMetadataFloat(const char *szCategory, const char *szName) = 0;
-  virtual const float *GetMetadataFloatVector2(const char *szCategory, const char *szName) = 0;
-  virtual const float *GetMetadataFloatVector3(const char *szCategory, const char *szName) = 0;
-  virtual const float *GetMetadataFloatVector4(const char *szCategory, const char *szName) = 0;
-  virtual double GetMetadataDouble(const char *szCategory, const char *szName) = 0;
-  virtual const double *GetMetadataDoubleVector2(const char *szCategory, const char *szName) = 0;
-  virtual const double *GetMetadataDoubleVector3(const char *szCategory, const char *szName) = 0;
-  virtual const double *GetMetadataDoubleVector4(const char *szCategory, const char *szName) = 0;
-  virtual const char *GetMetadataString(const char *szCategory, const char *szName) = 0;
-  virtual const ProxyBLOB *GetMetadataBLOB(const char *szCategory, const char *szName) = 0;
+  virtual bool IsMetadataIntAvailable(const char *szCategory, const char *szName) const = 0;
+  virtual bool IsMetadataIntVector2Available(const char *szCategory, const char *szName) const = 0;
+  virtual bool IsMetadataIntVector3Available(const char *szCategory, const char *szName) const = 0;
+  virtual bool IsMetadataIntVector4Available(const char *szCategory, const char *szName) const = 0;
+  virtual bool IsMetadataFloatAvailable(const char *szCategory, const char *szName) const = 0;
+  virtual bool IsMetadataFloatVector2Available(const char *szCategory, const char *szName) const = 0;
+  virtual bool IsMetadataFloatVector3Available(const char *szCategory, const char *szName) const = 0;
+  virtual bool IsMetadataFloatVector4Available(const char *szCategory, const char *szName) const = 0;
+  virtual bool IsMetadataDoubleAvailable(const char *szCategory, const char *szName) const = 0;
+  virtual bool IsMetadataDoubleVector2Available(const char *szCategory, const char *szName) const = 0;
+  virtual bool IsMetadataDoubleVector3Available(const char *szCategory, const char *szName) const = 0;
+  virtual bool IsMetadataDoubleVector4Available(const char *szCategory, const char *szName) const = 0;
+  virtual bool IsMetadataStringAvailable(const char *szCategory, const char *szName) const = 0;
+  virtual bool IsMetadataBLOBAvailable(const char *szCategory, const char *szName) const = 0;
+  virtual int32_t GetMetadataInt(const char *szCategory, const char *szName) const = 0;
+  virtual IntVector2 GetMetadataIntVector2(const char *szCategory, const char *szName) const = 0;
+  virtual IntVector3 GetMetadataIntVector3(const char *szCategory, const char *szName) const = 0;
+  virtual IntVector4 GetMetadataIntVector4(const char *szCategory, const char *szName) const = 0;
+  virtual float GetMetadataFloat(const char *szCategory, const char *szName) const = 0;
+  virtual FloatVector2 GetMetadataFloatVector2(const char *szCategory, const char *szName) const = 0;
+  virtual FloatVector3 GetMetadataFloatVector3(const char *szCategory, const char *szName) const = 0;
+  virtual FloatVector4 GetMetadataFloatVector4(const char *szCategory, const char *szName) const = 0;
+  virtual double GetMetadataDouble(const char *szCategory, const char *szName) const = 0;
+  virtual DoubleVector2 GetMetadataDoubleVector2(const char *szCategory, const char *szName) const = 0;
+  virtual DoubleVector3 GetMetadataDoubleVector3(const char *szCategory, const char *szName) const = 0;
+  virtual DoubleVector4 GetMetadataDoubleVector4(const char *szCategory, const char *szName) const = 0;
+  virtual const char *GetMetadataString(const char *szCategory, const char *szName) const = 0; // "" absent
+  virtual const ProxyBLOB *GetMetadataBLOB(const char *szCategory, const char *szName) const = 0;
 
 protected:
-  ~QBXMetadataReadAccess() = default; // the layout owns its metadata; nobody deletes through this table
+  ~QBXMetadataReadAccess() = default;
 };
 
-// How the data of one volume data store is cut into layers and chunks, as everyone outside the store reads
-// it. Channel and dimension arguments are indices.
+// How a volume's data is cut into channels and dimensions. Channel and dimension arguments are indices.
 class VolumeDataLayout : public QBXMetadataReadAccess
 {
 public:
   virtual ~VolumeDataLayout() {}
-  virtual int32_t GetDimensionality() = 0;
-  virtual int32_t GetChannelCount() = 0;
-  virtual bool IsChannelAvailable(const char *szName) = 0; // true for the empty name
-  virtual int32_t GetChannelIndex(const char *szName) = 0; // 0 for the empty name and for unknown names
-  virtual ChannelDescriptor GetChannelDescriptor(int32_t nChannel) = 0;
-  virtual AxisDescriptor GetAxisDescriptor(int32_t nDimension) = 0;
-  virtual int32_t GetChannelFormat(int32_t nChannel) = 0;
-  virtual int32_t GetChannelComponentCount(int32_t nChannel) = 0;
-  virtual const char *GetChannelName(int32_t nChannel) = 0;
-  virtual const char *GetChannelUnit(int32_t nChannel) = 0;
-  virtual float GetChannelValueRangeMin(int32_t nChannel) = 0;
-  virtual float GetChannelValueRangeMax(int32_t nChannel) = 0;
-  virtual bool IsChannelDiscrete(int32_t nChannel) = 0;
-  virtual bool IsChannelRenderable(int32_t nChannel) = 0;
-  virtual bool IsChannelAllowingLossyCompression(int32_t nChannel) = 0;
-  virtual int32_t GetChannelMapping(int32_t nChannel) = 0; // 0 direct, 1 one value per trace
-  virtual int32_t GetDimensionNumSamples(int32_t nDimension) = 0;
-  virtual const char *GetDimensionName(int32_t nDimension) = 0;
-  virtual const char *GetDimensionUnit(int32_t nDimension) = 0;
-  virtual float GetDimensionMin(int32_t nDimension) = 0;
-  virtual float GetDimensionMax(int32_t nDimension) = 0;
-  virtual Ozm::Util::IJKGridDefinition GetIJKGridDefinition() = 0;
-  virtual bool IsChannelUseNoValue(int32_t nChannel) = 0;
-  virtual float GetChannelNoValue(int32_t nChannel) = 0;
+  virtual int32_t GetDimensionality() const = 0;
+  virtual int32_t GetChannelCount() const = 0;
+  virtual bool IsChannelAvailable(const char *szName) const = 0; // true for an empty name
+  virtual int32_t GetChannelIndex(const char *szName) const = 0; // 0 for an empty or unknown name
+  virtual ChannelDescriptor GetChannelDescriptor(int32_t nChannel) const = 0;
+  virtual AxisDescriptor GetAxisDescriptor(int32_t nDimension) const = 0;
+  virtual int32_t GetChannelFormat(int32_t nChannel) const = 0;
+  virtual int32_t GetChannelComponentCount(int32_t nChannel) const = 0;
+  virtual const char *GetChannelName(int32_t nChannel) const = 0;
+  virtual const char *GetChannelUnit(int32_t nChannel) const = 0;
+  virtual float GetChannelValueRangeMin(int32_t nChannel) const = 0;
+  virtual float GetChannelValueRangeMax(int32_t nChannel) const = 0;
+  virtual bool IsChannelDiscrete(int32_t nChannel) const = 0;
+  virtual bool IsChannelRenderable(int32_t nChannel) const = 0;
+  virtual bool IsChannelAllowingLossyCompression(int32_t nChannel) const = 0;
+  virtual int32_t GetChannelMapping(int32_t nChannel) const = 0; // 0 unmapped, 1 trace mapping
+  virtual int32_t GetDimensionNumSamples(int32_t nDimension) const = 0;
+  virtual const char *GetDimensionName(int32_t nDimension) const = 0;
+  virtual const char *GetDimensionUnit(int32_t nDimension) const = 0;
+  virtual float GetDimensionMin(int32_t nDimension) const = 0;
+  virtual float GetDimensionMax(int32_t nDimension) const = 0;
+  virtual Ozm::Util::IJKGridDefinition GetIJKGridDefinition() const = 0;
+  virtual bool IsChannelUseNoValue(int32_t nChannel) const = 0;
+  virtual float GetChannelNoValue(int32_t nChannel) const = 0;
 };
 
-// One brick of one layer (one channel of one dimension group at one level of detail). Its data block holds
-// the group's dimensions in ascending order: block dimension k is volume dimension GetDimension(k).
+// One chunk of one layer of a layout.
 class VolumeDataChunk
 {
 public:
   virtual ~VolumeDataChunk() {}
-  virtual VolumeDataLayout *GetLayout() = 0; // null when the layer has no layout
-  virtual int32_t GetChannel() = 0;
-  virtual int32_t GetDimensionality() = 0; // dimensions in the group, 1 to 4
-  virtual int32_t
-  GetDimension(int32_t nIndex) = 0; // volume dimension of block dimension nIndex, -1 past the last
-  // The chunk's voxel range in all six dimensions at full resolution, margins included, clamped to the
-  // dimension sizes; the end is exclusive.
-  virtual void GetMinMax(int32_t anMin[6], int32_t anEnd[6]) = 0;
-  virtual void GetMinMaxExcludingMargin(int32_t anMin[6], int32_t anEnd[6]) = 0;
-  virtual int32_t GetLOD() = 0; // 0 is full resolution; level n keeps every 2^n-th voxel
+  virtual VolumeDataLayout *GetLayout() const = 0; // null without a layout
+  virtual int32_t GetChannel() const = 0;
+  virtual int32_t GetDimensionality() const = 0;     // dimensions along which the chunks vary
+  virtual int32_t GetDimension(int32_t i) const = 0; // the i-th of them, increasing
+  virtual void GetMinMax(int32_t anMin[6], int32_t anMax[6]) const = 0; // voxels, with margins
+  virtual void GetMinMaxExcludingMargin(int32_t anMin[6], int32_t anMax[6]) const = 0;
+  virtual int32_t GetLOD() const = 0;
 };
 
 // The cache's holder of one chunk's data. A producer takes the block it fills from CreateDataBlock (sized

@@ -137,12 +137,19 @@ void OzmVoxelConvert_Samples(typename OzmVoxelConverterTraits<eConverter>::Desti
         return OzmSampleCast_TruncWrap<Destination_t>((double)s * dScale + dOffset);
       });
   } else {
-    // Wraps modulo 2^32 or 2^64 by the unsigned destination type.
+    // Wraps modulo 2^32 or 2^64 by the unsigned destination type. The NoValue test looks at the sample
+    // as the arithmetic sees it: truncated, cut to the destination's width.
     const Destination_t uScale = OzmSampleCast_TruncWrap<Destination_t>(rScale);
     const Destination_t uOffset = OzmSampleCast_TruncWrap<Destination_t>(rOffset);
-    RunLoop<isNoValue>(pDestination, pSource, nCount, rSourceNoValue, dNoValue, [=](Source_t s) {
-      return (Destination_t)(SampleAsInteger<Destination_t>(s) * uScale + uOffset);
-    });
+    Destination_t *__restrict pOut = pDestination;
+    const Source_t *__restrict pIn = pSource;
+#pragma omp simd
+    for (int64_t i = 0; i < nCount; ++i) {
+      const Destination_t s = SampleAsInteger<Destination_t>(pIn[i]);
+      Destination_t d = (Destination_t)(s * uScale + uOffset);
+      if constexpr (isNoValue) d = (float)s == rSourceNoValue ? dNoValue : d;
+      pOut[i] = d;
+    }
   }
 }
 

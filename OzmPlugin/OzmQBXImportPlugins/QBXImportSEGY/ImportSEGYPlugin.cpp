@@ -340,7 +340,7 @@ ChannelDescriptor *ImportSEGYPlugin::GetChannelDescriptor(ChannelDescriptor *pOu
   if (!pOut) return pOut;
   *pOut = ChannelDescriptor{};
   pOut->eFormat = OzmSegy::ElementFormat(oState.EffectiveFormatCode());
-  pOut->nComponentCount = 1;
+  pOut->nComponents = 1;
   pOut->szName = "Amplitude";
   pOut->szUnit = "";
   pOut->rValueRangeMin = oState.rValueRangeMin;

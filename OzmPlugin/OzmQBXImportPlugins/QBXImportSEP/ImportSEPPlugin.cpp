@@ -310,7 +310,7 @@ ChannelDescriptor *ImportSEPPlugin::GetChannelDescriptor(ChannelDescriptor *pOut
   if (!pOut) return pOut;
   *pOut = ChannelDescriptor{};
   pOut->eFormat = SampleFormat();
-  pOut->nComponentCount = 1;
+  pOut->nComponents = 1;
   pOut->szName = "1";
   pOut->szUnit = "";
   pOut->rValueRangeMin = rValueRangeMin;

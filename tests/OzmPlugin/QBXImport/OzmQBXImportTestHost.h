@@ -291,7 +291,7 @@ public:
   ChannelDescriptor GetInputChannelDescriptor(int32_t) override
   {
     ChannelDescriptor o{};
-    o.eFormat = -1, o.nComponentCount = 1, o.nMappedValueCount = 1;
+    o.eFormat = -1, o.nComponents = 1, o.nMappedValueCount = 1;
     return o;
   }
 
@@ -460,23 +460,23 @@ public:
 class Chunk_c final : public VolumeDataChunk
 {
 public:
-  VolumeDataLayout *GetLayout() override { return nullptr; }
-  int32_t GetChannel() override { return 0; }
-  int32_t GetDimensionality() override { return (int32_t)lDimensions.size(); }
-  int32_t GetDimension(int32_t n) override
+  VolumeDataLayout *GetLayout() const override { return nullptr; }
+  int32_t GetChannel() const override { return 0; }
+  int32_t GetDimensionality() const override { return (int32_t)lDimensions.size(); }
+  int32_t GetDimension(int32_t n) const override
   {
     return n >= 0 && n < (int32_t)lDimensions.size() ? lDimensions[n] : -1;
   }
-  void GetMinMax(int32_t anMinOut[6], int32_t anEndOut[6]) override
+  void GetMinMax(int32_t anMinOut[6], int32_t anEndOut[6]) const override
   {
     memcpy(anMinOut, anMin, sizeof anMin);
     memcpy(anEndOut, anEnd, sizeof anEnd);
   }
-  void GetMinMaxExcludingMargin(int32_t anMinOut[6], int32_t anEndOut[6]) override
+  void GetMinMaxExcludingMargin(int32_t anMinOut[6], int32_t anEndOut[6]) const override
   {
     GetMinMax(anMinOut, anEndOut);
   }
-  int32_t GetLOD() override { return nLOD; }
+  int32_t GetLOD() const override { return nLOD; }
 
   std::vector<int32_t> lDimensions;
   int32_t anMin[6] = {};

@@ -115,7 +115,15 @@ template <typename D, typename S>
 D Reference(const Converter_s &c, S s, float rOffset, float rScale, bool isNoValue, float rDestinationNoValue,
             float rSourceNoValue, float rTop)
 {
-  if (isNoValue && AsFloat(s) == rSourceNoValue) {
+  // The integer converters test the sample after its truncation to the destination width.
+  float rTested = AsFloat(s);
+  if (c.nArithmetic == 2) {
+    if constexpr (std::is_floating_point_v<S>)
+      rTested = (float)RefStoreInteger<D>((long double)s);
+    else
+      rTested = (float)(D)s;
+  }
+  if (isNoValue && rTested == rSourceNoValue) {
     if constexpr (std::is_floating_point_v<D>)
       return (D)rDestinationNoValue;
     else
