@@ -323,15 +323,17 @@ void RestructureTreelet(Tree_s &t, const SubsetTables_s &rTables, int32_t nRoot)
     aBox[s] = Union(aBox[p], aBox[s ^ p]);
     anCount[s] = anCount[p] + anCount[s ^ p];
     aArea[s] = aBox[s].Area();
-    float rBest = 0;
-    int32_t nBest = -1;
-    for (int32_t j = rTables.anPartitionStart[i]; j < rTables.anPartitionStart[i + 1]; j++) {
+    // The first partition reaching the least cost; written as selects, which the compiler keeps free of
+    // branches (this loop is most of the build's time).
+    int32_t j = rTables.anPartitionStart[i];
+    float rBest = aCost[p] + aCost[s ^ p];
+    int32_t nBest = p;
+    for (j++; j < rTables.anPartitionStart[i + 1]; j++) {
       int32_t q = rTables.auPartition[j];
       float rCost = aCost[q] + aCost[s ^ q];
-      if (nBest < 0 || rCost < rBest) {
-        rBest = rCost;
-        nBest = q;
-      }
+      bool isLess = rCost < rBest;
+      rBest = isLess ? rCost : rBest;
+      nBest = isLess ? q : nBest;
     }
     aCost[s] = c_rCt * aArea[s] + rBest;
     auBest[s] = (uint8_t)nBest;

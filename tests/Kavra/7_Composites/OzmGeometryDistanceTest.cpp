@@ -195,7 +195,9 @@ TEST(OzmGeometryDistance, DistancesAgreeWithExactKernel)
       bool isInside = true;
       for (const OzmTx3d &rV : aTet)
         isInside = isInside && OzmPointInTetrahedron(aTet2, rV);
-      if (!isInside) EXPECT_EQ(Ours(r), 0) << nCase;
+      if (!isInside) {
+        EXPECT_EQ(Ours(r), 0) << nCase;
+      }
     } else {
       double rBest = 1e300;
       for (const auto &rFace : OzmGeometry_anTetrahedronFace) {
