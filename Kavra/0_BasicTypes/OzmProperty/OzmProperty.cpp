@@ -1,12 +1,9 @@
 #include "0_BasicTypes/OzmProperty/OzmProperty.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
-#include <random>
-#include <thread>
 #include <utility>
 
 #include "0_BasicTypes/KavraHooks.h"
@@ -14,6 +11,7 @@
 #include "0_BasicTypes/OzmProperty/OzmPropertyValueRange.h"
 #include "0_BasicTypes/OzmProperty/OzmTypedProperty.h"
 #include "0_BasicTypes/OzmEngineHeap.h"
+#include "0_BasicTypes/OzmMersenneTwister.h"
 #include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmMem.h"
@@ -57,20 +55,6 @@ void NotifyMetaDataChanged(OzmProperty_c *p)
   if (!OzmECNotifyPropertyMetaDataChanged_c::GetEventType()) return;
   OzmECNotifyPropertyMetaDataChanged_c oNotice;
   OzmEC_c::TriggerOnTarget(&oNotice, p, 0);
-}
-
-// The engine's entropy: time, clock ticks and the thread, mixed.
-uint32_t Entropy()
-{
-  const uint64_t uTime = (uint64_t)std::chrono::system_clock::now().time_since_epoch().count();
-  const uint64_t uTicks = (uint64_t)std::chrono::steady_clock::now().time_since_epoch().count();
-  const uint64_t uThread = (uint64_t)std::hash<std::thread::id>()(std::this_thread::get_id());
-  uint64_t u =
-      uTime ^ (uTicks * 0x9e3779b97f4a7c15ull) ^ (uThread << 17) ^ (uint64_t)ozm::GetCurrentThreadID();
-  u ^= u >> 33;
-  u *= 0xff51afd7ed558ccdull;
-  u ^= u >> 33;
-  return (uint32_t)(u ^ (u >> 32));
 }
 
 // --- Handlers of "OzmProperty" --------------------------------------------------------------------------
@@ -589,18 +573,16 @@ uint64_t OzmNewUniqueHashValue()
 {
   static OzmMutex *s_pMutex = new OzmMutex("GetUniqueHash");
   OzmScopedLock oLock(*s_pMutex, __FILE__, __LINE__);
-  static std::mt19937 *s_pFirst = nullptr;
-  static std::mt19937 *s_pSecond = nullptr;
+  // The engine's own generator (files and hashes depend on its sequence), seeded from random ids.
+  static OzmMersenneTwister_c s_oFirst, s_oSecond;
   static bool s_isReseeded = false;
-  if (!s_pFirst) s_pFirst = new std::mt19937(Entropy());
-  if (!s_pSecond) s_pSecond = new std::mt19937(Entropy());
   if (!s_isReseeded) {
-    s_pFirst->seed(Entropy());
-    s_pSecond->seed(Entropy());
+    s_oFirst.Reseed();
+    s_oSecond.Reseed();
     s_isReseeded = true;
   }
-  const uint64_t uHigh = (uint32_t)(*s_pFirst)();
-  const uint64_t uLow = (uint32_t)(*s_pSecond)();
+  const uint64_t uHigh = s_oFirst.NextUInt32();
+  const uint64_t uLow = s_oSecond.NextUInt32();
   return (uHigh << 32) | uLow;
 }
 

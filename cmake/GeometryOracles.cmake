@@ -1,0 +1,26 @@
+# Independent geometry libraries that tests and benchmarks compare the engine's geometry routines with
+# (scripts/setup installs them). Test and benchmark programs only: never linked into a deliverable. Each
+# is optional; a test that needs a missing one skips with a message (KAVRA3_HAVE_<NAME> tells which).
+find_package(CGAL QUIET)
+find_package(GEOS QUIET)
+find_package(Qhull QUIET)
+find_package(embree 3 QUIET)
+
+function(kavra3_link_geometry_oracles target)
+  if(TARGET CGAL::CGAL)
+    target_link_libraries(${target} PRIVATE CGAL::CGAL)
+    target_compile_definitions(${target} PRIVATE KAVRA3_HAVE_CGAL=1)
+  endif()
+  if(TARGET GEOS::geos_c)
+    target_link_libraries(${target} PRIVATE GEOS::geos_c)
+    target_compile_definitions(${target} PRIVATE KAVRA3_HAVE_GEOS=1)
+  endif()
+  if(TARGET Qhull::qhull_r)
+    target_link_libraries(${target} PRIVATE Qhull::qhull_r)
+    target_compile_definitions(${target} PRIVATE KAVRA3_HAVE_QHULL=1)
+  endif()
+  if(TARGET embree)
+    target_link_libraries(${target} PRIVATE embree)
+    target_compile_definitions(${target} PRIVATE KAVRA3_HAVE_EMBREE=1)
+  endif()
+endfunction()
