@@ -52,8 +52,8 @@
 //                                                                           no-GPU hooks, step 7 here
 //
 // Files of one layer call each other directly (the path aliases, the proxy subscriptions' interest, the
-// event relay, the object-reference member context). The one hook left inside a layer is the sub-object
-// change raiser (OzmObj_SetSubObjChangedRaiser, 4_ObjectModel, set by the "SubObjChanged" context class).
+// event relay, the object-reference member context, the sub-object change context). No hook is left inside
+// a layer.
 // The callbacks the engine and its clients install (OzmDebug_SetFatalErrorCallback,
 // OzmObj_SetObjDeletedCallback, OzmQuestionBox_SetCallback, the test runner's rendering callbacks, the
 // workgroup topology objects' thread-termination and computer-update hooks) are the engine's: the engine

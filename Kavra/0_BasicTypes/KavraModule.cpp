@@ -257,8 +257,8 @@ constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
 //   OzmWorkspace_SetClock, OzmQueuedEvents_SetClock, OzmProfiler_SetClock
 //                                                    the engine clock by default; tests put their own
 //
-// 5. Left inside one layer, to be made a direct call: OzmObj_SetSubObjChangedRaiser (4_ObjectModel, set by
-// the "SubObjChanged" context class; the engine's object tests record changes through it).
+// 5. Inside one layer: none. Files of one layer call each other directly (the object model raises
+// "SubObjChanged" through the context class's OzmECSubObjChanged_Raise).
 //
 // Not hooks: the file system's optional layers (OzmFileSystem_c::SetArchiveFileSystem, SetCacheFileSystem,
 // 2_Misc), which the archive and cache file systems register when they start.

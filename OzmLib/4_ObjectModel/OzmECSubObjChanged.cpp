@@ -196,11 +196,9 @@ void OzmECSubObjChanged_RegisterClass()
 {
   OzmECSubObjChanged_c::RegisterClass("SubObjChanged",
                                       "This event is triggered on an object after a subobj has changed.");
-  OzmObj_SetSubObjChangedRaiser(&OzmECSubObjChanged_Raise);
 }
 
 void OzmECSubObjChanged_UnregisterClass()
 {
-  OzmObj_SetSubObjChangedRaiser(nullptr);
   OzmECSubObjChanged_c::UnregisterClass();
 }

@@ -58,13 +58,13 @@ private:
   uint16_t m_uValueType = 0;
 };
 
-// Registers the class (id 149, after "NotifyChangeInChild") with its members, its "EndCreate" and
-// "BeginDelete" handlers, and installs it as the object model's raiser of "SubObjChanged"; the reverse
-// removes the raiser, the type and the event.
+// Registers the class (id 149, after "NotifyChangeInChild") with its members and its "EndCreate" and
+// "BeginDelete" handlers; the reverse removes the type and the event.
 void OzmECSubObjChanged_RegisterClass();
 void OzmECSubObjChanged_UnregisterClass();
 
-// The raiser: a context made by the object factory with copies of both values, its targets set to the
-// object, handed to the calling thread's message-box manager. Answers 1 when it raised the event.
+// The raiser, called by OzmObj_c::ReportSubObjChanged: a context made by the object factory with copies of
+// both values, its targets set to the object, handed to the calling thread's message-box manager. Answers 1
+// when it raised the event.
 int32_t OzmECSubObjChanged_Raise(OzmObj_c *pObj, const OzmSubObjType_c *pDescriptor, const void *pNewValue,
                                  const void *pOldValue);

@@ -12,6 +12,7 @@
 #include "4_ObjectModel/OzmECException.h"
 #include "4_ObjectModel/OzmECEditMode.h"
 #include "4_ObjectModel/OzmECObjModel.h"
+#include "4_ObjectModel/OzmECSubObjChanged.h"
 #include "4_ObjectModel/OzmEvent.h"
 #include "4_ObjectModel/OzmEventRelay.h"
 #include "4_ObjectModel/OzmMessageBox.h"
@@ -34,7 +35,6 @@ static const char *const c_szSource = "4_ObjectModel\\OzmObj";
 namespace {
 
 std::atomic<OzmObjDeletedCallback_t> g_pDeletedCallback{nullptr};
-std::atomic<OzmObjSubObjChangedRaiser_t> g_pSubObjChangedRaiser{nullptr};
 
 // The counters that change all the time, each on a cache line of its own, so that threads writing them do
 // not slow down the threads that read the hooks above.
@@ -658,18 +658,13 @@ int32_t OzmObj_c::ReportSubObjChanged(const OzmSubObjType_c *pDescriptor, const 
   OzmObj_Hold(this);
   OzmObj_InvalidateProxyLibCachedSubObjects(this);
   int32_t isRaised = 0;
-  const OzmObjSubObjChangedRaiser_t pRaiser = g_pSubObjChangedRaiser.load(std::memory_order_acquire);
-  if (pRaiser && pDescriptor && !(uFlags & OZMOBJ_DELETING)) {
+  if (pDescriptor && !(uFlags & OZMOBJ_DELETING)) {
     const uint16_t uEvent = OzmEventType_FindIDByName("SubObjChanged", 1);
-    if (uEvent && IsSubscribedToEvent(uEvent)) isRaised = pRaiser(this, pDescriptor, pNewValue, pOldValue);
+    if (uEvent && IsSubscribedToEvent(uEvent))
+      isRaised = OzmECSubObjChanged_Raise(this, pDescriptor, pNewValue, pOldValue);
   }
   OzmObj_Unhold(this);
   return isRaised;
-}
-
-OzmObjSubObjChangedRaiser_t OzmObj_SetSubObjChangedRaiser(OzmObjSubObjChangedRaiser_t pRaiser)
-{
-  return g_pSubObjChangedRaiser.exchange(pRaiser, std::memory_order_acq_rel);
 }
 
 bool OzmObj_c::IsSubscribedToEvent(uint16_t uEventType) const

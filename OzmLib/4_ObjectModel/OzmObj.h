@@ -410,13 +410,6 @@ bool OzmObj_EnterMainThreadWriteSection();
 bool OzmObj_LeaveMainThreadWriteSection();
 bool OzmObj_IsMainThreadCounterRaised();
 
-// --- The sub-object change raiser ------------------------------------------------------------------------
-// The raiser of "SubObjChanged" (the sub-object change context): called when the object takes an
-// interest and a descriptor is given; answers whether it raised the event.
-typedef int32_t (*OzmObjSubObjChangedRaiser_t)(OzmObj_c *pObj, const OzmSubObjType_c *pDescriptor,
-                                               const void *pNewValue, const void *pOldValue);
-OzmObjSubObjChangedRaiser_t OzmObj_SetSubObjChangedRaiser(OzmObjSubObjChangedRaiser_t pRaiser);
-
 // --- Kind tests and searches ---------------------------------------------------------------------------
 bool OzmObj_IsKindOf(const OzmObj_c *pObj, uint16_t uTypeID);
 OzmObj_c *OzmObj_FindAncestorOfType(OzmObj_c *pObj, uint16_t uTypeID, bool isIncludeSelf,

@@ -92,10 +92,9 @@ void OnUpdate(OzmObj_c *pObj, OzmEC_c *)
   if (p && p->nValue == -1) OzmObj_DeleteOzmObj(p, 0);
 }
 
-int32_t RecordChange(OzmObj_c *, const OzmSubObjType_c *pDescriptor, const void *, const void *)
+void RecordChange(OzmObj_c *, const OzmSubObjType_c *pDescriptor)
 {
   Log().push_back(std::string("changed:") + pDescriptor->GetInternalName()); // without prefix
-  return 1;
 }
 
 class OzmSceneObjBase : public OzmSceneObjFixture
@@ -135,7 +134,7 @@ protected:
     OzmObjType_SetEventHandlerByID(
         uItem, OzmECUpdateInternalDataWhileEditMode_c::GetEventType(),
         +[](OzmObj_c *, OzmEC_c *) { Log().push_back("update-edit"); });
-    OzmObj_SetSubObjChangedRaiser(&RecordChange);
+    HandleChanges(uItem, &RecordChange);
   }
 
   TestSceneItem_c *Item(OzmObj_c *pParent = nullptr, const char *szName = nullptr)

@@ -89,7 +89,7 @@ protected:
   {
     OzmVMType_UnregisterTypes();
     OzmSceneObjInfo_DeleteStockIcons();
-    OzmObj_SetSubObjChangedRaiser(nullptr);
+    pOnChange = nullptr;
     OzmObjList_DestroyThreadTable();
     if (isOwnRelayTable) OzmEventRelay_DestroyThreadTable(); // after the subscribers are gone
     isOwnRelayTable = false;
@@ -110,6 +110,20 @@ protected:
   }
   static void ListenToChanges(OzmObj_c *pObj) { ListenTo(pObj, {OzmECSubObjChanged_c::GetEventType()}); }
   static inline bool isOwnRelayTable = false;
+
+  // Hands the "SubObjChanged" contexts raised on objects of the type (and of its subtypes) to the function:
+  // the changed object and the member the context names. Contexts passing through on their way up are not.
+  typedef void (*OnChange_t)(OzmObj_c *pObj, const OzmSubObjType_c *pDescriptor);
+  static void HandleChanges(uint16_t uType, OnChange_t pFn)
+  {
+    pOnChange = pFn;
+    OzmObjType_SetEventHandlerByID(
+        uType, OzmECSubObjChanged_c::GetEventType(), +[](OzmObj_c *pObj, OzmEC_c *p) {
+          if (pOnChange && p->gOriginalTarget.nObjID == pObj->GetOzmObjID())
+            pOnChange(pObj, static_cast<OzmECSubObjChanged_c *>(p)->PropertyDescriptor);
+        });
+  }
+  static inline OnChange_t pOnChange = nullptr;
 
   static OzmObj_c *Create(uint16_t uType, OzmObj_c *pParent = nullptr)
   {

@@ -134,10 +134,9 @@ protected:
     OzmProperty_RegisterQueryHandler();
     OzmPropertyTestSupport::InstallSetAccess();
     OzmPropertyTestSupport::Changes().clear();
-    OzmObj_SetSubObjChangedRaiser(
-        [](OzmObj_c *, const OzmSubObjType_c *pDescriptor, const void *, const void *) -> int32_t {
+    HandleChanges(
+        OzmObjType_FindIDByName("OzmPropertyBase", 0), [](OzmObj_c *, const OzmSubObjType_c *pDescriptor) {
           OzmPropertyTestSupport::Changes().push_back(pDescriptor ? pDescriptor->GetInternalName() : "?");
-          return 1;
         });
 
     uShape = OzmObj_RegisterClass<TestPlainShape_c, OzmPropertyBase_c>("OzmShape", "OzmPropertyBase", "S",
