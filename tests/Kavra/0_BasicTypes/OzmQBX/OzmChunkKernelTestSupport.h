@@ -10,9 +10,20 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 namespace OzmChunkKernelTest {
+
+// Calls f with a chunk format from nFirst to 6 (U64) as a compile-time constant (0 is 1-bit).
+template <int nFirst, class F> void WithFormat(int eFormat, F &&f)
+{
+  [&]<int... N>(std::integer_sequence<int, N...>)
+  {
+    ((eFormat == nFirst + N ? (void)f(std::integral_constant<int, nFirst + N>{}) : (void)0), ...);
+  }
+  (std::make_integer_sequence<int, 7 - nFirst>{});
+}
 
 template <int eFormat> struct TestChunk_tc
 {

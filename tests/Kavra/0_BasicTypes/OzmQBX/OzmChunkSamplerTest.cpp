@@ -98,29 +98,9 @@ class OzmChunkSamplerFamily : public testing::TestWithParam<FamilyCase>
 TEST_P(OzmChunkSamplerFamily, MatchesDoublePrecisionReference)
 {
   const FamilyCase c = GetParam();
-  switch (c.eFormat) {
-  case 0:
-    CompareWithReference<0>(c.eInterpolation, c.isUseNoValue);
-    break;
-  case 1:
-    CompareWithReference<1>(c.eInterpolation, c.isUseNoValue);
-    break;
-  case 2:
-    CompareWithReference<2>(c.eInterpolation, c.isUseNoValue);
-    break;
-  case 3:
-    CompareWithReference<3>(c.eInterpolation, c.isUseNoValue);
-    break;
-  case 4:
-    CompareWithReference<4>(c.eInterpolation, c.isUseNoValue);
-    break;
-  case 5:
-    CompareWithReference<5>(c.eInterpolation, c.isUseNoValue);
-    break;
-  case 6:
-    CompareWithReference<6>(c.eInterpolation, c.isUseNoValue);
-    break;
-  }
+  OzmChunkKernelTest::WithFormat<0>(c.eFormat, [&](auto k) {
+    CompareWithReference<decltype(k)::value>(c.eInterpolation, c.isUseNoValue);
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMembers, OzmChunkSamplerFamily, testing::ValuesIn(AllMembers()), CaseName);

@@ -143,26 +143,9 @@ class OzmProjectedSubsetFamily : public testing::TestWithParam<FamilyCase>
 TEST_P(OzmProjectedSubsetFamily, MatchesDoublePrecisionReference)
 {
   const FamilyCase c = GetParam();
-  switch (c.eFormat) {
-  case 1:
-    CompareWithReference<1>(c.eInterpolation, c.isUseNoValue);
-    break;
-  case 2:
-    CompareWithReference<2>(c.eInterpolation, c.isUseNoValue);
-    break;
-  case 3:
-    CompareWithReference<3>(c.eInterpolation, c.isUseNoValue);
-    break;
-  case 4:
-    CompareWithReference<4>(c.eInterpolation, c.isUseNoValue);
-    break;
-  case 5:
-    CompareWithReference<5>(c.eInterpolation, c.isUseNoValue);
-    break;
-  case 6:
-    CompareWithReference<6>(c.eInterpolation, c.isUseNoValue);
-    break;
-  }
+  OzmChunkKernelTest::WithFormat<1>(c.eFormat, [&](auto k) {
+    CompareWithReference<decltype(k)::value>(c.eInterpolation, c.isUseNoValue);
+  });
 }
 
 std::vector<FamilyCase> AllMembers()
