@@ -58,8 +58,7 @@ void BM_MinMaxCubeBuild(benchmark::State &oState)
   auto p = Chunk();
   const float arRange[2] = {-30, 40};
   for (auto _ : oState) {
-    std::unique_ptr<OzmMinMaxCubeBase_c> pCube(
-        OzmMinMaxCube_CreateForDataBlock(p.get(), arRange, -999, true));
+    std::unique_ptr<OzmMinMaxCubeBase_c> pCube = OzmMinMaxCube_CreateForDataBlock(p.get(), arRange, -999, true);
     benchmark::DoNotOptimize(pCube.get());
   }
   oState.SetBytesProcessed(oState.iterations() * (int64_t)c_n * c_n * c_n * 4);
@@ -87,7 +86,7 @@ void BM_ValueRangeCubeQuery(benchmark::State &oState)
 {
   auto p = Chunk();
   const float arRange[2] = {-30, 40};
-  std::unique_ptr<OzmMinMaxCubeBase_c> pCube(OzmMinMaxCube_CreateForDataBlock(p.get(), arRange, -999, true));
+  std::unique_ptr<OzmMinMaxCubeBase_c> pCube = OzmMinMaxCube_CreateForDataBlock(p.get(), arRange, -999, true);
   const float arBox[6] = {13, 5, 11, 50, 34, 52};
   for (auto _ : oState) {
     float arResult[2];

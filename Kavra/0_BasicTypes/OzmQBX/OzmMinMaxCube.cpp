@@ -456,12 +456,13 @@ void OzmMinMaxCube1Bit_c::GetSize(int32_t anSize[3]) const
 
 // ---------------------------------------------------------------------------------------------------------------
 
-OzmMinMaxCubeBase_c *OzmMinMaxCube_CreateForDataBlock(OzmDataBlock_c *pBlock, const float *pValueRange,
-                                                      float rNoValue, bool isUseNoValue)
+std::unique_ptr<OzmMinMaxCubeBase_c> OzmMinMaxCube_CreateForDataBlock(OzmDataBlock_c *pBlock,
+                                                                      const float *pValueRange, float rNoValue,
+                                                                      bool isUseNoValue)
 {
   const Format eFormat = pBlock->GetFormat();
   if (eFormat == Format::FORMAT_1BIT) {
-    auto *pCube = new OzmMinMaxCube1Bit_c;
+    auto pCube = std::make_unique<OzmMinMaxCube1Bit_c>();
     pCube->Build(pBlock);
     return pCube;
   }
@@ -477,19 +478,19 @@ OzmMinMaxCubeBase_c *OzmMinMaxCube_CreateForDataBlock(OzmDataBlock_c *pBlock, co
         anSize[0], anSize[1], anSize[2]);
     return nullptr;
   }
-  auto fnMake = [&](auto *pCube) -> OzmMinMaxCubeBase_c * {
+  auto fnMake = [&](auto pCube) -> std::unique_ptr<OzmMinMaxCubeBase_c> {
     pCube->Build(pBlock, pValueRange, rNoValue);
     return pCube;
   };
   switch (eFormat) {
   case Format::FORMAT_U8:
-    return isUseNoValue ? fnMake(new OzmMinMaxCube_tc<unsigned char, unsigned char, 1, 2>)
-                        : fnMake(new OzmMinMaxCube_tc<unsigned char, unsigned char, 0, 2>);
+    return isUseNoValue ? fnMake(std::make_unique<OzmMinMaxCube_tc<unsigned char, unsigned char, 1, 2>>())
+                        : fnMake(std::make_unique<OzmMinMaxCube_tc<unsigned char, unsigned char, 0, 2>>());
   case Format::FORMAT_U16:
-    return isUseNoValue ? fnMake(new OzmMinMaxCube_tc<unsigned short, unsigned short, 1, 2>)
-                        : fnMake(new OzmMinMaxCube_tc<unsigned short, unsigned short, 0, 2>);
+    return isUseNoValue ? fnMake(std::make_unique<OzmMinMaxCube_tc<unsigned short, unsigned short, 1, 2>>())
+                        : fnMake(std::make_unique<OzmMinMaxCube_tc<unsigned short, unsigned short, 0, 2>>());
   default:
-    return isUseNoValue ? fnMake(new OzmMinMaxCube_tc<float, unsigned int, 1, 2>)
-                        : fnMake(new OzmMinMaxCube_tc<float, unsigned int, 0, 2>);
+    return isUseNoValue ? fnMake(std::make_unique<OzmMinMaxCube_tc<float, unsigned int, 1, 2>>())
+                        : fnMake(std::make_unique<OzmMinMaxCube_tc<float, unsigned int, 0, 2>>());
   }
 }

@@ -19,6 +19,7 @@
 #include "0_BasicTypes/OzmValueRangeClassifier.h"
 
 #include <cstdint>
+#include <memory>
 
 class OzmDataBlock_c;
 
@@ -40,9 +41,10 @@ public:
 };
 
 // A new cube of the block (formats 1-bit, U8, U16 and R32; others are fatal "Unhandled dataformat"), or
-// null when an allocated size is neither a power of two nor 3. The caller owns it.
-OzmMinMaxCubeBase_c *OzmMinMaxCube_CreateForDataBlock(OzmDataBlock_c *pBlock, const float *pValueRange,
-                                                      float rNoValue, bool isUseNoValue);
+// null when an allocated size is neither a power of two nor 3.
+std::unique_ptr<OzmMinMaxCubeBase_c> OzmMinMaxCube_CreateForDataBlock(OzmDataBlock_c *pBlock,
+                                                                      const float *pValueRange, float rNoValue,
+                                                                      bool isUseNoValue);
 
 // Whether a block of these allocated sizes can have a cube.
 bool OzmMinMaxCube_IsCubeableSize(const int32_t anSize[3]);

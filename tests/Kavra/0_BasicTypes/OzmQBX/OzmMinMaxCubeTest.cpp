@@ -28,8 +28,7 @@ std::unique_ptr<OzmMinMaxCubeBase_c> Cube(OzmDataBlock_c &r, float rMin, float r
                                           bool isUseNoValue)
 {
   const float arRange[2] = {rMin, rMax};
-  return std::unique_ptr<OzmMinMaxCubeBase_c>(
-      OzmMinMaxCube_CreateForDataBlock(&r, arRange, rNoValue, isUseNoValue));
+  return OzmMinMaxCube_CreateForDataBlock(&r, arRange, rNoValue, isUseNoValue);
 }
 
 // What the pyramid must answer: every 4 x 4 x 4 brick the box touches contributes all its samples.
