@@ -38,8 +38,9 @@ std::vector<uint8_t> DataWire(const std::vector<uint8_t> &vPayload)
   h._uProtocol = kOzmVFSPacket_Protocol;
   h.SetHeader(eOzmVFSPacket_Data, 9, uint32_t(88 + vPayload.size()), 0, 17);
   h.SetAddresses(kAppA, kAppA, kAppB, 321, 0, kAppA, 0, 0);
-  std::vector<uint8_t> v(reinterpret_cast<const uint8_t *>(&h), reinterpret_cast<const uint8_t *>(&h) + 88);
-  v.insert(v.end(), vPayload.begin(), vPayload.end());
+  std::vector<uint8_t> v(88 + vPayload.size());
+  std::memcpy(v.data(), &h, 88);
+  std::copy(vPayload.begin(), vPayload.end(), v.begin() + 88);
   return v;
 }
 
