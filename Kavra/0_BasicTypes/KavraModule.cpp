@@ -14,6 +14,7 @@
 #include "0_BasicTypes/OzmObjectModelInterface.h"
 #include "0_BasicTypes/OzmPluginParameter.h"
 #include "0_BasicTypes/OzmPluginRegistry.h"
+#include "0_BasicTypes/OzmProperty/OzmKnownShapePropertyDataRoles.h"
 #include "0_BasicTypes/OzmProperty/OzmProduceReply.h"
 #include "0_BasicTypes/OzmProperty/OzmProperty.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyConnection.h"
@@ -128,6 +129,7 @@ const LaterStep_s c_aLaterSteps[] = {
     {&OzmPropertyDataEvents_RegisterTypes, &OzmPropertyDataEvents_UnregisterTypes},
     {&OzmPropertyBase_RegisterTypes, &OzmPropertyBase_UnregisterTypes},
     {&OzmProperty_RegisterTypes, &OzmProperty_UnregisterTypes},
+    {&OzmKnownShapePropertyDataRoles_RegisterTypes, &OzmKnownShapePropertyDataRoles_UnregisterTypes},
     {&OzmDataFlowInputEvents_RegisterTypes, &OzmDataFlowInputEvents_UnregisterTypes},
     {&OzmECQueryResponse_RegisterClass, &OzmECQueryResponse_UnregisterClass},
     {&OzmQBXMetadata_c::RegisterType, &OzmQBXMetadata_c::UnregisterType},
@@ -175,8 +177,8 @@ constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
 //   (OzmProduceShapeReply_SetHooks)          pfnGetSettings, pfnGenerateUVW, fallback: shape model, grid
 //                                            pfnComputeBoundingBox           kernels
 // OzmShapeConnectionHooks_s                  pfnCreate/Delete/Copy           binary shape data
-//   (OzmShapeConnection_SetHooks)            pfnRequestShapeData,            fallback: shape model
-//                                            pfnMeetsRequirement
+//   (OzmShapeConnection_SetHooks)            pfnMeetsRequirement             fallback: shape model
+//                                            pfnRequestShapeData             the shape data cache
 // OzmPropertySerializationHooks_s            pfnSkipSubObj                   fallback: object-file writer
 //   (OzmProperty_SetSerializationHooks)      pfnSerialize/DeserializePart    fallback: cache data files
 // OzmActiveElementSetAccess_s                all four                        fallback: active element set
@@ -321,11 +323,15 @@ bool MeetsAnyShapeRequirement(const OzmShapeDataBinary_c *, int32_t, uint8_t)
 {
   return true;
 }
-// Shape connections do not send their requests yet: their owners take shape deliveries with the shape
-// model's handlers. The cache serves shape requests (OzmShapeDataCache_c::RequestShapeData).
-void RequestShapeDataNowhere(const OzmFullObjID_g &, int32_t, const OzmInputShapeDescriptor_c &,
-                             const OzmFullObjID_g &, uint64_t, const char *, bool)
-{}
+// A shape connection's request goes to the shape data cache, which serves it or queues it on the target's
+// thread.
+void RequestShapeDataFromCache(const OzmFullObjID_g &gTarget, int32_t nPart,
+                               const OzmInputShapeDescriptor_c &rDescriptor, const OzmFullObjID_g &gFrom,
+                               uint64_t uContentsHash, const char *szText, bool isImmediate)
+{
+  OzmShapeDataCache_c::GetInstance()->RequestShapeData(gTarget, nPart, rDescriptor, gFrom, uContentsHash, szText,
+                                                       isImmediate);
+}
 
 // Neither the object-file writer's skip nor the cache's data files exist: nothing is skipped or written.
 void SkipNoSubObj(OzmEC_c *, const OzmSubObjType_c *) {}
@@ -509,7 +515,7 @@ void KavraModule_InstallHooks()
   oConnection.pfnDelete = &DeleteShapeData;
   oConnection.pfnCopy = &CopyShapeData;
   oConnection.pfnMeetsRequirement = &MeetsAnyShapeRequirement;
-  oConnection.pfnRequestShapeData = &RequestShapeDataNowhere;
+  oConnection.pfnRequestShapeData = &RequestShapeDataFromCache;
   OzmShapeConnection_SetHooks(oConnection);
 
   OzmPropertySerializationHooks_s oSerialization;

@@ -1,6 +1,7 @@
 #include "0_BasicTypes/OzmDataFlowInputs.h"
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 #include "0_BasicTypes/OzmDataFlowInputEvents.h"
@@ -11,6 +12,7 @@
 #include "2_Misc/OzmMem.h"
 #include "3_Collections/OzmString.h"
 #include "4_ObjectModel/OzmEC.h"
+#include "4_ObjectModel/OzmEnumValue.h"
 #include "4_ObjectModel/OzmObj.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjStoreParser.h"
@@ -457,4 +459,112 @@ uint16_t OzmInputPropertyType_GetBaseTypeID(int32_t eType)
   if (eType < 0 || eType >= OZMINPUTPROPERTYTYPE_COUNT)
     OzmDebug_TerminateApplication("Error occured", "0_BasicTypes\\OzmDataFlowInputs", __LINE__, "", "Unhandled");
   return OzmObj_FindRegisteredTypeID(OzmInputPropertyType_GetConversionClassName(eType));
+}
+
+namespace {
+
+// The old shape property type numbers by value.
+constexpr const char *c_aszOldShapePropertyTypes[] = {
+    "Vertex", "VertexImportance", "Point", "Line", "PolylineVertex", "PolylineIndexAndCount", "Triangle",
+    "PolygonVertex", "PolygonIndexAndCount", "PolygonHingeVertex", "Tetrahedron", "CellPolygon",
+    "CellIndexAndCount", "CubeVertex", "CubeIndex", "CellCenter", "CellCenterPoint", "CellConnection",
+    "Texture1_0", "Texture3_0", "Texture4_0", "String", "StringIndexAndCount", "StringPos", "StringUp",
+    "StringRight", "StringRenderProperty", "StringColor", "StringIcon", "StringIconSize", "PathLogPos",
+    "PathLogMD", "PathLogInclination", "PathLogAzimuth", "PathLog0MD", "PathLog0Value", "PathLog0MDX",
+    "PathLog0MDY", "PathLog0MDZ", "PathLog1MD", "PathLog1Value", "PathLog1MDX", "PathLog1MDY", "PathLog1MDZ",
+    "PathLog2MD", "PathLog2Value", "PathLog2MDX", "PathLog2MDY", "PathLog2MDZ", "PathLog3MD", "PathLog3Value",
+    "PathLog3MDX", "PathLog3MDY", "PathLog3MDZ", "PathLog4MD", "PathLog4Value", "PathLog4MDX", "PathLog4MDY",
+    "PathLog4MDZ", "PathLog5MD", "PathLog5Value", "PathLog5MDX", "PathLog5MDY", "PathLog5MDZ", "PathLog6MD",
+    "PathLog6Value", "PathLog6MDX", "PathLog6MDY", "PathLog6MDZ", "PathLog7MD", "PathLog7Value",
+    "PathLog7MDX", "PathLog7MDY", "PathLog7MDZ", "PathLog8MD", "PathLog8Value", "PathLog8MDX", "PathLog8MDY",
+    "PathLog8MDZ", "PathLog9MD", "PathLog9Value", "PathLog9MDX", "PathLog9MDY", "PathLog9MDZ",
+    "PathLog0Texturex1_0", "PathLog1Texturex1_0", "PathLog2Texturex1_0", "PathLog3Texturex1_0",
+    "PathLog4Texturex1_0", "PathLog5Texturex1_0", "PathLog6Texturex1_0", "PathLog7Texturex1_0",
+    "PathLog8Texturex1_0", "PathLog9Texturex1_0", "PathLog0Texturex3_0", "PathLog1Texturex3_0",
+    "PathLog2Texturex3_0", "PathLog3Texturex3_0", "PathLog4Texturex3_0", "PathLog5Texturex3_0",
+    "PathLog6Texturex3_0", "PathLog7Texturex3_0", "PathLog8Texturex3_0", "PathLog9Texturex3_0",
+    "PathLog0Texturex4_0", "PathLog1Texturex4_0", "PathLog2Texturex4_0", "PathLog3Texturex4_0",
+    "PathLog4Texturex4_0", "PathLog5Texturex4_0", "PathLog6Texturex4_0", "PathLog7Texturex4_0",
+    "PathLog8Texturex4_0", "PathLog9Texturex4_0", "Height", "VertexNormal", "TriangleNormal", "PolygonNormal",
+    "GisPolygonNormal", "KDTREEPointList", "KDTREEPointNodeContents", "KDTREEPointNodeRecursiveSize",
+    "KDTREELineList", "KDTREELineNodeContents", "KDTREELineNodeRecursiveSize", "KDTREEPolylineList",
+    "KDTREEPolylineNodeContents", "KDTREEPolylineNodeRecursiveSize", "KDTREETriangleList",
+    "KDTREETriangleNodeContents", "KDTREETriangleNodeRecursiveSize", "KDTREEPolygonList",
+    "KDTREEPolygonNodeContents", "KDTREEPolygonNodeRecursiveSize", "KDTREECellConnectionList",
+    "KDTREECellConnectionNodeContents", "KDTREECellNodeRecursiveSize", "KDTREETetrahedronList",
+    "KDTREETetrahedronNodeContents", "KDTREETetrahedronNodeRecursiveSize", "KDTREECellCenterList",
+    "KDTREECellCenterNodeContents", "KDTREECellCenterNodeRecursiveSize", "KDTREEPolyhedronList",
+    "KDTREEPolyhedronNodeContents", "KDTREEPolyhedronNodeRecursiveSize", "VertexOriginalID",
+    "PointOriginalID", "LineOriginalID", "PolylineOriginalID", "TriangleOriginalID", "PolygonOriginalID",
+    "GisPolygonOriginalID", "TetrahedronOriginalID", "PolyhedronOriginalID", "CellConnectionOriginalID",
+    "CubeOriginalID", "Vertex1_0", "Vertex1_1", "Vertex1_2", "Vertex1_3", "Vertex1_4", "Vertex1_5",
+    "Vertex2_0", "Vertex2_1", "Vertex2_2", "Vertex2_3", "Vertex3_0", "Vertex3_1", "Vertex3_2", "Vertex3_3",
+    "Vertex3_4", "VertexUVW", "Vertex4_0", "Vertex4_1", "Vertex4_2", "Vertex4_3", "Point1_0", "Point1_1",
+    "Point1_2", "Point1_3", "Point1_4", "Point1_5", "Point1_6", "Point1_7", "Point2_0", "Point2_1",
+    "Point2_2", "Point2_3", "Point3_0", "Point3_1", "Point3_2", "Point3_3", "Point4_0", "Point4_1",
+    "Point4_2", "Point4_3", "Line1_0", "Line1_1", "Line1_2", "Line1_3", "Line1_4", "Line1_5", "Line2_0",
+    "Line2_1", "Line2_2", "Line2_3", "Line3_0", "Line3_1", "Line3_2", "Line3_3", "Line4_0", "Line4_1",
+    "Line4_2", "Line4_3", "Polyline1_0", "Polyline1_1", "Polyline1_2", "Polyline1_3", "Polyline1_4",
+    "Polyline1_5", "Polyline2_0", "Polyline2_1", "Polyline2_2", "Polyline2_3", "Polyline3_0", "Polyline3_1",
+    "Polyline3_2", "Polyline3_3", "Polyline4_0", "Polyline4_1", "Polyline4_2", "Polyline4_3", "Triangle1_0",
+    "Triangle1_1", "Triangle1_2", "Triangle1_3", "Triangle1_4", "Triangle1_5", "Triangle2_0", "Triangle2_1",
+    "Triangle2_2", "Triangle2_3", "Triangle3_0", "Triangle3_1", "Triangle3_2", "Triangle3_3", "Triangle4_0",
+    "Triangle4_1", "Triangle4_2", "Triangle4_3", "Polygon1_0", "Polygon1_1", "Polygon1_2", "Polygon1_3",
+    "Polygon1_4", "Polygon1_5", "Polygon2_0", "Polygon2_1", "Polygon2_2", "Polygon2_3", "Polygon3_0",
+    "Polygon3_1", "Polygon3_2", "Polygon3_3", "Polygon4_0", "Polygon4_1", "Polygon4_2", "Polygon4_3",
+    "GisPolygon1_0", "GisPolygon1_1", "GisPolygon1_2", "GisPolygon1_3", "GisPolygon1_4", "GisPolygon1_5",
+    "GisPolygon2_0", "GisPolygon2_1", "GisPolygon2_2", "GisPolygon2_3", "GisPolygon3_0", "GisPolygon3_1",
+    "GisPolygon3_2", "GisPolygon3_3", "GisPolygon4_0", "GisPolygon4_1", "GisPolygon4_2", "GisPolygon4_3",
+    "Tetrahedron1_0", "Tetrahedron1_1", "Tetrahedron1_2", "Tetrahedron1_3", "Tetrahedron1_4",
+    "Tetrahedron1_5", "Tetrahedron1_6", "Tetrahedron2_0", "Tetrahedron2_1", "Tetrahedron2_2",
+    "Tetrahedron2_3", "Tetrahedron3_0", "Tetrahedron3_1", "Tetrahedron3_2", "Tetrahedron3_3",
+    "Tetrahedron4_0", "Tetrahedron4_1", "Tetrahedron4_2", "Tetrahedron4_3", "Polyhedron1_0", "Polyhedron1_1",
+    "Polyhedron1_2", "Polyhedron1_3", "PolyhedronI", "PolyhedronJ", "PolyhedronK", "Polyhedron1_7",
+    "Polyhedron2_0", "Polyhedron2_1", "Polyhedron2_2", "Polyhedron2_3", "Polyhedron3_0", "Polyhedron3_1",
+    "Polyhedron3_2", "Polyhedron3_3", "Polyhedron4_0", "Polyhedron4_1", "Polyhedron4_2", "Polyhedron4_3",
+    "CellConnectionLine1_0", "CellConnectionLine1_1", "CellConnectionLine1_2", "CellConnectionLine1_3",
+    "CellConnectionLine1_4", "CellConnectionLine1_5", "CellConnectionLine2_0", "CellConnectionLine2_1",
+    "CellConnectionLine2_2", "CellConnectionLine2_3", "CellConnectionLine3_0", "CellConnectionLine3_1",
+    "CellConnectionLine3_2", "CellConnectionLine3_3", "CellConnectionLine4_0", "CellConnectionLine4_1",
+    "CellConnectionLine4_2", "CellConnectionLine4_3", "CellConnectionPolygon1_0", "CellConnectionPolygon1_1",
+    "CellConnectionPolygon1_2", "CellConnectionPolygon1_3", "CellConnectionPolygon1_4",
+    "CellConnectionPolygon1_5", "CellConnectionPolygon2_0", "CellConnectionPolygon2_1",
+    "CellConnectionPolygon2_2", "CellConnectionPolygon2_3", "CellConnectionPolygon3_0",
+    "CellConnectionPolygon3_1", "CellConnectionPolygon3_2", "CellConnectionPolygon3_3",
+    "CellConnectionPolygon4_0", "CellConnectionPolygon4_1", "CellConnectionPolygon4_2",
+    "CellConnectionPolygon4_3", "GisPolygonIndexAndCount", "GisPolygonOuterRing", "GisPolygonInnerRing",
+    "PolylineLabel", "PolylineLabelIndexAndCount", "SplineCurveIndexAndCount", "SplineSurfaceIndexAndUVCount",
+    "SplineVertex", "SplineConfiguration", "SplineKnotIndex", "SplineKnotVector", "SplineWeight", "None",
+};
+static_assert(std::size(c_aszOldShapePropertyTypes) == 375);
+
+// The value ranges in the order the enumerator lists them.
+constexpr int32_t c_aOldShapePropertyTypeOrder[][2] = {{0, 12},    {15, 17},   {13, 14},  {18, 20},
+                                                       {114, 139}, {143, 145}, {140, 142}, {146, 361},
+                                                       {21, 113},  {362, 374}};
+
+uint16_t g_uOldShapePropertyTypeID = 0;
+
+} // namespace
+
+void OzmShapePropertyTypeInclNone_Register()
+{
+  // Built once, kept for the life of the process.
+  static OzmEnumValueListOzmObjTypeContext_c s_oContext;
+  if (s_oContext.cValueList.GetCount() == 0)
+    for (const auto &aRange : c_aOldShapePropertyTypeOrder)
+      for (int32_t i = aRange[0]; i <= aRange[1]; ++i)
+        s_oContext.AddEnumValue(nullptr, i, c_aszOldShapePropertyTypes[i], c_aszOldShapePropertyTypes[i], "", 0,
+                                nullptr);
+  g_uOldShapePropertyTypeID = OzmObjType_Register(
+      "OzmShapePropertyTypeInclNone", "OzmEnum32", 4, "Shape property enum value (old, deprecated)",
+      "Shape property enum values (old, deprecated)",
+      "This enumerator lists the old shape property enum values; it only exists to provide backwards "
+      "compatibility",
+      "", &s_oContext);
+}
+
+void OzmShapePropertyTypeInclNone_Unregister()
+{
+  if (g_uOldShapePropertyTypeID) OzmObjType_Unregister(&g_uOldShapePropertyTypeID, 0);
 }

@@ -107,3 +107,9 @@ void OzmDataFlowInputs_RegisterStandardInputShapes(const char *szTypeName, int32
 // A code outside 0 to 30 is fatal: codes from outside are mapped into the enumerator when they arrive.
 int32_t OzmInputPropertyType_GetElementType(int32_t eType);
 uint16_t OzmInputPropertyType_GetBaseTypeID(int32_t eType);
+
+// The deprecated enumerator "OzmShapePropertyTypeInclNone" of the old shape property type numbers (375
+// values, 0 to 374) that old data and object files still carry. Registered by the known shape property
+// role registration before its own enumerator, unregistered with it.
+void OzmShapePropertyTypeInclNone_Register();
+void OzmShapePropertyTypeInclNone_Unregister();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "0_BasicTypes/OzmDataFlowInputs.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyData.h"
 #include "1_AtomicTypes/OzmASCII.h"
 #include "2_Misc/OzmHashTable.h"
@@ -504,6 +505,7 @@ OzmEnumValueListOzmObjTypeContext_c &KnownShapePropertyTypeContext()
 
 void OzmKnownShapePropertyDataRoles_RegisterTypes()
 {
+  OzmShapePropertyTypeInclNone_Register();
   OzmKnownShapePropertyDataRoles_c *pCatalogue = OzmKnownShapePropertyDataRoles_c::CreateInstance();
   OzmEnumValueListOzmObjTypeContext_c &rContext = KnownShapePropertyTypeContext();
   rContext.cValueList.Clear();
@@ -516,11 +518,11 @@ void OzmKnownShapePropertyDataRoles_RegisterTypes()
   g_uKnownShapePropertyTypeID = OzmObjType_Register(
       "OzmKnownShapePropertyType", "OzmEnum32", 4, "Known shape property type", "Known shape property types",
       "This enumerator lists the pre-defined known shape properties", "", &rContext);
-  OzmObjType_AddAliasByTypeID(g_uKnownShapePropertyTypeID, "OzmShapePropertyTypeInclNone");
 }
 
 void OzmKnownShapePropertyDataRoles_UnregisterTypes()
 {
   if (g_uKnownShapePropertyTypeID) OzmObjType_Unregister(&g_uKnownShapePropertyTypeID, 0);
   OzmKnownShapePropertyDataRoles_c::DestroyInstance();
+  OzmShapePropertyTypeInclNone_Unregister();
 }

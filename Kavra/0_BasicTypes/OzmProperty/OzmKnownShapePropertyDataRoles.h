@@ -81,9 +81,9 @@ private:
   OzmKnownShapePropertyDataRole_s m_acRoles[c_nRoleCount];
 };
 
-// Registration with the object model: makes the catalogue (when none exists), then registers the
-// enumerator "OzmKnownShapePropertyType" (alias "OzmShapePropertyTypeInclNone") with one value per role but
-// 13, named after the role, and 230 "None". Needs the value kinds ("OzmEnum32"). Unregistration removes
-// the enumerator and deletes the catalogue.
+// Registration with the object model: registers the deprecated enumerator of the old numbers
+// ("OzmShapePropertyTypeInclNone"), makes the catalogue (when none exists), then registers the enumerator
+// "OzmKnownShapePropertyType" with one value per role but 13, named after the role, and 230 "None". Needs
+// the value kinds ("OzmEnum32"). Unregistration removes both enumerators and deletes the catalogue.
 void OzmKnownShapePropertyDataRoles_RegisterTypes();
 void OzmKnownShapePropertyDataRoles_UnregisterTypes();

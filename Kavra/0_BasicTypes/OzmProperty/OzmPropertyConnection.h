@@ -37,8 +37,8 @@ void OzmPropertyBaseConnection_SetRelay(const OzmPropertyBaseConnectionRelay_s &
 
 // What the shape connections need of the shape data model and of the shape side of the cache. Installed by
 // the engine start (KavraModule_InstallHooks); a missing entry is fatal. Until the shape subsystem exists
-// the fallbacks give a shape part no copy (null), let every delivery meet any requirement and send shape
-// requests nowhere.
+// the fallbacks give a shape part no copy (null) and let every delivery meet any requirement; requests go
+// to the shape data cache.
 struct OzmShapeConnectionHooks_s
 {
   OzmShapeDataBinary_c *(*pfnCreate)(const char *szDebugName) = nullptr;

@@ -139,7 +139,7 @@ TEST_F(OzmDataFlowInputsTest, RequestsStaleInputsAndReportsWhenAllAreCurrent)
   EXPECT_EQ(r.RequestInputData(&isOk), 2);
   EXPECT_EQ(isOk, 1);
   EXPECT_EQ(pA->nProduced, 1);
-  EXPECT_EQ(pShape->nProduced, 0) << "shape requests go through the shape hooks, not installed here";
+  EXPECT_EQ(pShape->nProduced, 1) << "shape requests reach the cache too";
   EXPECT_EQ(r.GetPropertyConnection(0)->GetDeliveredHash(), 0x10u);
   EXPECT_DOUBLE_EQ(FirstValue(r.GetPropertyConnection(0)->GetPropertyData(0)), 2.5);
 

@@ -9,6 +9,11 @@
 
 #include "0_BasicTypes/OzmProperty/OzmKnownShapePropertyDataRoles.h"
 
+#include "0_BasicTypes/OzmProperty/OzmPropertyData.h"
+#include "4_ObjectModel/OzmEnum.h"
+#include "OzmLib/4_ObjectModel/OzmValueKindTestSupport.h"
+#include "common/OzmTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,11 +21,6 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-
-#include "0_BasicTypes/OzmProperty/OzmPropertyData.h"
-#include "4_ObjectModel/OzmEnum.h"
-#include "OzmLib/4_ObjectModel/OzmValueKindTestSupport.h"
-#include "common/OzmTestSupport.h"
 
 namespace {
 
@@ -206,7 +206,6 @@ TEST_F(OzmKnownShapePropertyDataRolesRegistration, RegistersTheEnumeratorWithout
   ASSERT_NE(uType, 0);
   const OzmObjType_c *pType = OzmObjType_GetObjType(uType);
   EXPECT_STREQ(pType->GetDisplayName(), "Known shape property type");
-  EXPECT_TRUE(pType->HasAlias("OzmShapePropertyTypeInclNone"));
   const OzmEnumValueList_c *pList = OzmEnum_GetTypeValueList(uType);
   ASSERT_NE(pList, nullptr);
   ASSERT_EQ(pList->GetCount(), 230);
@@ -218,4 +217,40 @@ TEST_F(OzmKnownShapePropertyDataRolesRegistration, RegistersTheEnumeratorWithout
   OzmKnownShapePropertyDataRoles_UnregisterTypes();
   EXPECT_EQ(Roles::GetInstance(), nullptr);
   EXPECT_EQ(OzmObjType_GetObjType(uType), nullptr);
+}
+
+// The old numbers are an enumerator of their own, registered with the known roles and listed in the order
+// old files expect.
+TEST_F(OzmKnownShapePropertyDataRolesRegistration, RegistersTheDeprecatedOldNumbers)
+{
+  OzmKnownShapePropertyDataRoles_RegisterTypes();
+  const uint16_t uOld = OzmObjType_GetIDByName("OzmShapePropertyTypeInclNone", 1);
+  ASSERT_NE(uOld, 0);
+  EXPECT_NE(uOld, OzmObjType_GetIDByName("OzmKnownShapePropertyType", 1));
+  EXPECT_STREQ(OzmObjType_GetObjType(uOld)->GetDisplayName(), "Shape property enum value (old, deprecated)");
+  const OzmEnumValueList_c *pList = OzmEnum_GetTypeValueList(uOld);
+  ASSERT_NE(pList, nullptr);
+  ASSERT_EQ(pList->GetCount(), 375);
+  const struct
+  {
+    int nPosition;
+    int nValue;
+    const char *szName;
+  } aRows[] = {{0, 0, "Vertex"},
+               {13, 15, "CellCenter"},
+               {16, 13, "CubeVertex"},
+               {21, 114, "Height"},
+               {43, 136, "KDTREECellNodeRecursiveSize"},
+               {79, 172, "VertexUVW"},
+               {269, 21, "String"},
+               {374, 374, "None"}};
+  for (const auto &r : aRows) {
+    SCOPED_TRACE(r.szName);
+    EXPECT_EQ(pList->GetValue(r.nPosition)->iInternalValue, r.nValue);
+    EXPECT_STREQ(pList->GetValue(r.nPosition)->cInternalValueString.GetNonNullBuffer(), r.szName);
+    EXPECT_STREQ(pList->GetValue(r.nPosition)->cVisibleValue.GetNonNullBuffer(), r.szName);
+  }
+  EXPECT_STREQ(pList->FindByInternalValue(310)->cVisibleValue.GetNonNullBuffer(), "PolyhedronI");
+  OzmKnownShapePropertyDataRoles_UnregisterTypes();
+  EXPECT_EQ(OzmObjType_GetObjType(uOld), nullptr);
 }
