@@ -1,6 +1,8 @@
 #include "0_BasicTypes/OzmGeometry/OzmGisPolygon.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 using Ozm::KavraLib::IGisPolygon;
 using Ozm::KavraLib::IGisPolygonOuterRing;
@@ -59,11 +61,16 @@ void OzmGisPolygon_c::DestroyRings()
 void OzmGisPolygon_c::SetData(int64_t nCount, IGisPolygonOuterRing *const *ppRings)
 {
   // The copies are made before the old rings go: the given rings may be this polygon's own.
+  // A copy that throws leaves the polygon as it was and frees the copies made so far.
   std::unique_ptr<IGisPolygonOuterRing *[]> apNew;
   if (nCount > 0 && ppRings) {
+    std::vector<std::unique_ptr<OzmGisPolygonOuterRing_c>> vCopies;
+    vCopies.reserve(size_t(nCount));
+    for (int64_t i = 0; i < nCount; i++)
+      vCopies.push_back(std::make_unique<OzmGisPolygonOuterRing_c>(*ppRings[i]));
     apNew.reset(new IGisPolygonOuterRing *[nCount]);
     for (int64_t i = 0; i < nCount; i++)
-      apNew[i] = new OzmGisPolygonOuterRing_c(*ppRings[i]);
+      apNew[i] = vCopies[size_t(i)].release();
   } else {
     nCount = 0;
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <vector>
 
 using namespace Ozm::KavraLib;
@@ -92,4 +93,27 @@ TEST(OzmGisPolygon, ValuesAreCopiedNotShared)
   EXPECT_EQ(cRing.Size(), 0);
   IDestructible *pDestructible = new OzmGisPolygon_c(cCopy);
   pDestructible->Destroy();
+}
+
+// A ring whose copy fails part-way (an allocation failure in a real ring).
+class FailingRing_c : public OzmGisPolygonOuterRing_c
+{
+public:
+  int32_t ContourPolylineID() const override { throw std::bad_alloc(); }
+};
+
+TEST(OzmGisPolygon, AFailedCopyKeepsTheOldRingsAndFreesTheNewOnes)
+{
+  OzmGisPolygonOuterRing_c cKept;
+  cKept.SetContourPolylineID(7);
+  IGisPolygonOuterRing *pKept = &cKept;
+  OzmGisPolygon_c cPolygon;
+  cPolygon.SetData(1, &pKept);
+
+  OzmGisPolygonOuterRing_c cGood;
+  FailingRing_c cFailing;
+  IGisPolygonOuterRing *apRings[] = {&cGood, &cGood, &cFailing};
+  EXPECT_THROW(cPolygon.SetData(3, apRings), std::bad_alloc); // the sanitizer build sees any leak
+  ASSERT_EQ(cPolygon.Size(), 1);
+  EXPECT_EQ(cPolygon.Data()[0]->ContourPolylineID(), 7);
 }
