@@ -24,12 +24,20 @@
 #include <cstdint>
 #include <memory>
 
+class OzmDataBlock_c;
 class OzmVolumeDataChunk_c;
+class OzmVolumeDataLayer_c;
 
 // Which level-2 records a layer's chunks may use: a change of compression method or wavelet tolerance
 // never reuses old serialized data.
 uint64_t OzmVolumeDataCache_GetCompressionHash(int32_t eMethod, float rTolerance);
 uint64_t OzmVolumeDataCache_GetCompressionHash(const OzmVolumeDataChunk_c &rChunk);
+
+// Fills the samples of a chunk block that lie outside the layer's volume by the layer's border mode (1
+// clamps, 2 mirrors, 3 zeroes; 0 leaves the block alone). anMin and anMax are the chunk's voxel range with
+// margins; a block wholly inside the volume is not touched.
+void OzmVolumeDataCache_FixupBorder(OzmDataBlock_c *pBlock, const OzmVolumeDataLayer_c *pLayer,
+                                    const int32_t anMin[6], const int32_t anMax[6], int32_t nLOD);
 
 class OzmVolumeDataCacheBase_c
 {
