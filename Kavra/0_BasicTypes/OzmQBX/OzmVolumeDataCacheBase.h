@@ -15,6 +15,7 @@
 // the content hash XOR the layer's compression hash. Key 0 is never looked up: a record attached with key
 // 0 gets a fresh unique key.
 
+#include "0_BasicTypes/OzmQBX/OzmMinMaxCube.h"
 #include "2_Misc/OzmBulkDataManager.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmSystem.h"
@@ -69,7 +70,7 @@ public:
   ~OzmCacheData_tc() override = default;
 
   std::unique_ptr<Payload_t> pPayload;
-  std::unique_ptr<OzmBulkDataItem_c> pCompanion; // level-1 records: the min/max hierarchy (type-erased)
+  std::unique_ptr<OzmMinMaxCubeBase_c> pHierarchy; // level-1 records: the block's min/max hierarchy
   uint64_t uKey = 0;
   OzmCacheData_tc *pBucketNext = nullptr;
   float rPassPriority = 0;
@@ -97,9 +98,11 @@ public:
 
   // Attaches the record with this key to the item, made from the payload when none exists (the payload is
   // then owned by the record; when a record exists, the payload is deleted unless it is that record's own).
-  // No payload and key 0 detach the item. A new record with key 0 gets a unique key, written back. Takes
-  // _cCacheItemMutex, then the manager's mutex.
-  void SetItemData(Item_t *pItem, Payload_t *pPayload, uint64_t &uKey, float rPassPriority);
+  // No payload and key 0 detach the item. A new record with key 0 gets a unique key, written back. A new
+  // record takes the hierarchy over; an existing one keeps its own. Takes _cCacheItemMutex, then the
+  // manager's mutex.
+  void SetItemData(Item_t *pItem, Payload_t *pPayload, uint64_t &uKey, float rPassPriority,
+                   std::unique_ptr<OzmMinMaxCubeBase_c> pHierarchy = nullptr);
   void PinItem(Item_t *pItem);
   // With isKeepAlive the record stays at least nKeepTimeMs after the last unpin.
   void UnpinItem(Item_t *pItem, bool isKeepAlive, uint32_t nKeepTimeMs);
@@ -181,7 +184,8 @@ template <typename I, typename P> void OzmVolumeDataCacheCommon_tc<I, P>::Unlink
 
 template <typename I, typename P>
 void OzmVolumeDataCacheCommon_tc<I, P>::SetItemData(I *pItem, P *pPayload, uint64_t &uKey,
-                                                    float rPassPriority)
+                                                    float rPassPriority,
+                                                    std::unique_ptr<OzmMinMaxCubeBase_c> pHierarchy)
 {
   OzmScopedLock oItemLock(_cCacheItemMutex, __FILE__, __LINE__);
   ManagerLock_c oManagerLock(this);
@@ -201,6 +205,7 @@ void OzmVolumeDataCacheCommon_tc<I, P>::SetItemData(I *pItem, P *pPayload, uint6
     pNew = new Record_t;
     pNew->nSize = (int64_t)pGiven->GetAllocatedByteSize();
     pNew->pPayload = std::move(pGiven);
+    pNew->pHierarchy = std::move(pHierarchy);
     pNew->uKey = uKey;
     pNew->nPassNumber = nCurrentPassNumber;
     pNew->rPassPriority = rPassPriority;
