@@ -1,12 +1,14 @@
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheLevel1.h"
 
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlock.h"
+#include "0_BasicTypes/OzmQBX/OzmChunkSerializer.h"
 #include "0_BasicTypes/OzmQBX/OzmMinMaxCube.h"
 #include "0_BasicTypes/OzmQBX/OzmPendingVolumeDataRequest.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayer.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayout.h"
 #include "0_BasicTypes/OzmQBX/OzmVoxelConvertFill.h"
 #include "2_Misc/OzmDebug.h"
+#include "3_Collections/OzmBLOB.h"
 
 #include <algorithm>
 #include <atomic>
@@ -937,4 +939,75 @@ void OzmVolumeDataLevel1Cache_c::DeleteLayoutItems(const OzmFullObjID_g &gLayout
     p->pQueueNext = p->pQueuePrevious = nullptr;
     m_oItems.RemoveItem(p);
   });
+}
+
+void OzmVolumeDataLevel1Cache_c::ReRequest(OzmPendingVolumeDataRequest *pRequest,
+                                           const OzmPendingChunkList_t &rChunks)
+{
+  OzmScopedLock oLock(_cCacheItemMutex, __FILE__, __LINE__);
+  pRequest->ReplaceInputs(rChunks);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// OzmVolumeDataLevel1Cache_c::ProcessingContext_c
+
+void OzmVolumeDataLevel1Cache_c::ProcessingContext_c::ReRequest(OzmVolumeDataRequest_c *pRequest)
+{
+  ReRequest(pRequest, OzmPendingChunkList_t("OzmVolumeDataLevel1Cache_c::ReRequest"));
+}
+
+void OzmVolumeDataLevel1Cache_c::ProcessingContext_c::ReRequest(OzmVolumeDataRequest_c *pRequest,
+                                                                const OzmVolumeDataChunk_c &rChunk)
+{
+  OzmPendingChunkList_t lcChunks("OzmVolumeDataLevel1Cache_c::ReRequest");
+  lcChunks.Append(rChunk);
+  ReRequest(pRequest, lcChunks);
+}
+
+void OzmVolumeDataLevel1Cache_c::ProcessingContext_c::ReRequest(OzmVolumeDataRequest_c *,
+                                                                const OzmPendingChunkList_t &rChunks)
+{
+  pCache->ReRequest(pPendingRequest, rChunks);
+  isReRequested = 1;
+}
+
+OzmCUDAStream_t OzmVolumeDataLevel1Cache_c::ProcessingContext_c::GetCudaStream()
+{
+  // A unit without a device gives null, which is listed all the same.
+  const int32_t nUnit = pCache->GetProcessingUnit();
+  OzmCUDAStream_t p =
+      nUnit < 8 && OzmProcessing_c::IsCUDAAvailable() ? OzmProcessing_c::GetNextCUDAStream(nUnit) : nullptr;
+  lcCudaStream.Append(p);
+  return p;
+}
+
+bool OzmVolumeDataLevel1Cache_c::ProcessingContext_c::SerializeItem(OzmVolumeDataCacheItem_c *pItem,
+                                                                    OzmBLOB_c &rData, OzmBLOB_c &rHash)
+{
+  const uint64_t uHash = pItem->GetDataHash();
+  rData.Clear();
+  if (!pItem->IsConstant()) {
+    // Serialized from the item's block with the layer's settings; a copy the level-2 cache already holds
+    // is reused once that cache exists.
+    const auto *pChunk = static_cast<const OzmVolumeDataChunk_c *>(pItem->GetChunk());
+    const OzmVolumeDataLayer_c *pLayer = pChunk->GetLayer();
+    OzmChunkCodingSettings_s oSettings;
+    oSettings.rTolerance = pLayer->GetCompressionTolerance();
+    ValueRangeOf(pLayer, oSettings.arValueRange);
+    oSettings.isUseNoValue = pLayer->IsUseNoValue();
+    oSettings.rNoValue = pLayer->GetNoValue();
+    OzmDataBlock_c *pBlock = pItem->GetCurrentDataBlock();
+    if (!pBlock || OzmChunkSerializer_c::Serialize(pBlock, rData, (int32_t)pLayer->GetCompressionMethod(),
+                                                   oSettings) != 0) {
+      rData.Clear();
+      return false; // no data: an empty BLOB would read as a constant chunk
+    }
+  }
+  rHash.Allocate(8);
+  rHash.SetSize(8);
+  void *p = rHash.LockBuffer("ProcessingContext_c::SerializeItem");
+  if (!p) return false;
+  memcpy(p, &uHash, 8);
+  rHash.UnlockBuffer();
+  return true;
 }

@@ -13,6 +13,7 @@
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheBase.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheItem.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheItemTable.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheProcessingContext.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
 
 #include <cstdint>
@@ -244,6 +245,32 @@ public:
   ~OzmVolumeDataLevel1Cache_c() override;
 
   int32_t GetProcessingUnit() const { return m_nProcessingUnit; }
+
+  // The context a request receives for one call into it; the cache reads the two flags afterwards.
+  class ProcessingContext_c final : public OzmVolumeDataProcessingContext_c
+  {
+  public:
+    ProcessingContext_c(OzmVolumeDataLevel1Cache_c *pCache, OzmPendingVolumeDataRequest *pRequest)
+        : pCache(pCache), pPendingRequest(pRequest)
+    {}
+    void ReRequest(OzmVolumeDataRequest_c *pRequest) override;
+    void ReRequest(OzmVolumeDataRequest_c *pRequest, const OzmVolumeDataChunk_c &rChunk) override;
+    void ReRequest(OzmVolumeDataRequest_c *pRequest, const OzmPendingChunkList_t &rChunks) override;
+    void CancelRequest() override { isCancelRequested = 1; }
+    int32_t GetProcessingUnit() override { return pCache->GetProcessingUnit(); }
+    bool SerializeItem(OzmVolumeDataCacheItem_c *pItem, OzmBLOB_c &rData, OzmBLOB_c &rHash) override;
+    OzmCUDAStream_t GetCudaStream() override;
+    const OzmCUDAStreamList_t &GetCudaStreams() override { return lcCudaStream; }
+
+    OzmVolumeDataLevel1Cache_c *pCache;
+    OzmPendingVolumeDataRequest *pPendingRequest;
+    uint8_t isReRequested = 0;
+    uint8_t isCancelRequested = 0;
+    OzmCUDAStreamList_t lcCudaStream{"ProcessingContext_c::_lcCudaStream"};
+  };
+
+  // A running request asks for other inputs: its record takes them (the queues re-register it).
+  virtual void ReRequest(OzmPendingVolumeDataRequest *pRequest, const OzmPendingChunkList_t &rChunks);
 
   // The chunk's item, made with its parent chain when isCreate; takes _cCacheItemMutex.
   OzmLevel1CacheItem_c *FindItem(const OzmVolumeDataChunk_c &rChunk, bool isCreate);

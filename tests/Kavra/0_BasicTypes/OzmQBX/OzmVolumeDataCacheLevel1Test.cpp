@@ -5,7 +5,10 @@
 #include "../OzmDataBlock/OzmDataBlockTestSupport.h"
 #include "0_BasicTypes/KavraModule.h"
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlock.h"
+#include "0_BasicTypes/OzmQBX/OzmChunkSerializer.h"
+#include "0_BasicTypes/OzmQBX/OzmPendingVolumeDataRequest.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayout.h"
+#include "3_Collections/OzmBLOB.h"
 
 #include <gtest/gtest.h>
 
@@ -312,6 +315,55 @@ TEST_F(OzmVolumeDataCacheLevel1Test, EvictionDropsDataAndNeedsItAgain)
   EXPECT_NE(b->pRecord, nullptr) << "pinned";
   EXPECT_EQ(b->eState, eOzmLevel1Changed);
   pCache->UnpinItem(b, false, 0);
+}
+
+class FormatRequest_c : public OzmVolumeDataRequest_c
+{
+public:
+  int32_t GetRequiredVoxelFormat(int32_t i) override { return 10 + i; }
+};
+
+// The processing context: re-requests replace the record's inputs and set the flag, cancelling sets its
+// flag, CUDA streams of a unit without a device are null and still listed, and a serialized item carries
+// its samples (none for a constant) and its data hash.
+TEST_F(OzmVolumeDataCacheLevel1Test, ProcessingContext)
+{
+  OzmPendingChunkList_t lcNone, lcTwo;
+  OzmPendingFormatList_t lnFormats;
+  lcTwo.Append(OzmVolumeDataChunk_c(pLOD0, 0));
+  lcTwo.Append(OzmVolumeDataChunk_c(pLOD0, 1));
+  OzmPendingVolumeDataRequest oRecord(lcNone, lcTwo, lcNone, lnFormats, std::make_unique<FormatRequest_c>(),
+                                      0, nullptr, 0, 1);
+  OzmVolumeDataLevel1Cache_c::ProcessingContext_c o(pCache.get(), &oRecord);
+  EXPECT_EQ(o.GetProcessingUnit(), 0);
+  o.ReRequest(oRecord.pRequest.get(), OzmVolumeDataChunk_c(pLOD0, 5));
+  EXPECT_EQ(o.isReRequested, 1);
+  ASSERT_EQ(oRecord.lcRead.GetCount(), 1);
+  EXPECT_EQ(static_cast<OzmVolumeDataChunk_c *>(oRecord.lcRead.GetItemAddress(0))->nChunkIndex, 5);
+  EXPECT_EQ(*static_cast<int32_t *>(oRecord.lnFormats.GetItemAddress(0)), 10);
+  EXPECT_EQ(o.isCancelRequested, 0);
+  o.CancelRequest();
+  EXPECT_EQ(o.isCancelRequested, 1);
+  EXPECT_EQ(o.GetCudaStream(), nullptr);
+  EXPECT_EQ(o.GetCudaStreams().GetCount(), 1);
+
+  OzmLevel1CacheItem_c *c = Item(pLOD0, 1, 1, 1), *d = Item(pLOD0, 2, 1, 1);
+  c->SetConstant(0.5);
+  OzmBLOB_c cData, cHash;
+  ASSERT_TRUE(o.SerializeItem(c, cData, cHash));
+  EXPECT_TRUE(cData.IsEmpty());
+  ASSERT_EQ(cHash.GetSize(), 8);
+  EXPECT_EQ(*static_cast<const uint64_t *>(cHash.GetBuffer()), OzmVolumeDataHash_OfConstant(0.5f));
+
+  auto *pBlock = static_cast<OzmDataBlock_c *>(d->GetDataBlockForWrite());
+  pBlock->GetWriteBufferR32()[1] = 0.75f;
+  ASSERT_TRUE(o.SerializeItem(d, cData, cHash));
+  EXPECT_EQ(*static_cast<const uint64_t *>(cHash.GetBuffer()), d->GetDataHash());
+  OzmChunkCodingSettings_s oSettings;
+  auto pBack = OzmChunkSerializer_c::DeSerialize(cData, Format::FORMAT_R32, 0, false, oSettings);
+  ASSERT_TRUE(pBack);
+  EXPECT_EQ(pBack->GetReadBufferR32()[1], 0.75f);
+  EXPECT_EQ(pBack->GetReadBufferR32()[0], 0.0f);
 }
 
 } // namespace
