@@ -7,6 +7,42 @@
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayout.h"
 
 #include <cstring>
+#include <mutex>
+
+namespace {
+
+std::mutex g_oLimitsMutex;            // "OzmVolumeDataCache_SetLimits"
+OzmVolumeDataCacheLimits_s g_oLimits; // guarded by g_oLimitsMutex
+
+} // namespace
+
+void OzmVolumeDataCache_SetLimits(const OzmVolumeDataCacheLimits_s &rLimits)
+{
+  std::lock_guard<std::mutex> oLock(g_oLimitsMutex);
+  g_oLimits = rLimits;
+}
+
+OzmVolumeDataCacheLimits_s OzmVolumeDataCache_GetLimits()
+{
+  std::lock_guard<std::mutex> oLock(g_oLimitsMutex);
+  return g_oLimits;
+}
+
+OzmVolumeDataCacheTrim_s OzmVolumeDataCache_GetTrim(const OzmVolumeDataCacheLimits_s &r, int32_t nCache)
+{
+  OzmVolumeDataCacheTrim_s o;
+  if (nCache >= 0 && nCache < 8) {
+    o.nLimitA = r.nProcessingGPUCacheMax;
+    o.nLimitB = r.nProcessingCPUCacheMax;
+    o.nLinger = r.isLeaveUnmanagedDataAround ? 10000 : 0;
+  } else if (nCache == 8) {
+    o.nLimitA = r.nRSTRenderingGPUCacheMax;
+  } else {
+    o.nLimitA = r.nCompressedVolumeDataCPUCacheMax;
+    o.nLinger = 10000;
+  }
+  return o;
+}
 
 uint64_t OzmVolumeDataCache_GetCompressionHash(int32_t eMethod, float rTolerance)
 {

@@ -34,6 +34,30 @@ class OzmVolumeDataLayer_c;
 uint64_t OzmVolumeDataCache_GetCompressionHash(int32_t eMethod, float rTolerance);
 uint64_t OzmVolumeDataCache_GetCompressionHash(const OzmVolumeDataChunk_c &rChunk);
 
+// The memory limits of the caches, in bytes and milliseconds, as the memory-management configuration
+// hands them over at each of its updates (the defaults are its default settings). Any thread; the record
+// is read and written whole under its own mutex.
+struct OzmVolumeDataCacheLimits_s
+{
+  int64_t nProcessingGPUCacheMax = 256ll << 20;           // per-unit level-1 caches, resident (limit A)
+  int64_t nProcessingCPUCacheMax = 0;                     // per-unit level-1 caches, moved to CPU (limit B)
+  int64_t nRSTRenderingGPUCacheMax = 128ll << 20;         // the main level-1 cache (limit A)
+  int64_t nCompressedVolumeDataCPUCacheMax = 128ll << 20; // the level-2 cache (limit A)
+  int32_t nProcessingGPUCacheTimeout = 3000;              // keep time of released level-1 records
+  bool isLeaveUnmanagedDataAround = false;                // unit caches keep up to 10000 expired records
+};
+void OzmVolumeDataCache_SetLimits(const OzmVolumeDataCacheLimits_s &rLimits);
+OzmVolumeDataCacheLimits_s OzmVolumeDataCache_GetLimits();
+
+// TrimMemory's three arguments for a cache: processing units 0 to 7, the main cache 8, the level-2 cache 9.
+struct OzmVolumeDataCacheTrim_s
+{
+  int64_t nLimitA = 0, nLimitB = 0;
+  int32_t nLinger = 0;
+};
+OzmVolumeDataCacheTrim_s OzmVolumeDataCache_GetTrim(const OzmVolumeDataCacheLimits_s &rLimits,
+                                                    int32_t nCache);
+
 // Fills the samples of a chunk block that lie outside the layer's volume by the layer's border mode (1
 // clamps, 2 mirrors, 3 zeroes; 0 leaves the block alone). anMin and anMax are the chunk's voxel range with
 // margins; a block wholly inside the volume is not touched.

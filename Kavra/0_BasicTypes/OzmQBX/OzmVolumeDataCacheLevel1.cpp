@@ -858,6 +858,14 @@ void OzmVolumeDataLevel1Cache_c::ReleaseItemData(OzmLevel1CacheItem_c *pItem)
   if (pItem->eState != eOzmLevel1NoData) pItem->eState = eOzmLevel1NeedsData;
 }
 
+void OzmVolumeDataLevel1Cache_c::TrimToLimits()
+{
+  const OzmVolumeDataCacheLimits_s oLimits = OzmVolumeDataCache_GetLimits();
+  const OzmVolumeDataCacheTrim_s o = OzmVolumeDataCache_GetTrim(oLimits, m_nProcessingUnit);
+  nKeepTimeMs = (uint32_t)std::max(oLimits.nProcessingGPUCacheTimeout, 0);
+  TrimMemory(o.nLimitA, o.nLimitB, o.nLinger);
+}
+
 void OzmVolumeDataLevel1Cache_c::PinParents(OzmLevel1CacheItem_c *pItem)
 {
   OzmScopedLock oLock(_cCacheItemMutex, __FILE__, __LINE__);

@@ -281,6 +281,8 @@ public:
   // needs data again (state 1). Write-back to the level-2 cache and requeuing belong to the request
   // machinery, which overrides this.
   void ReleaseItemData(OzmLevel1CacheItem_c *pItem) override;
+  // Trims to the current limits of this cache (unit or main cache), taking the keep time along.
+  void TrimToLimits();
   // Pins the parent chain of an item that will write its LOD data upward.
   void PinParents(OzmLevel1CacheItem_c *pItem);
 

@@ -317,6 +317,40 @@ TEST_F(OzmVolumeDataCacheLevel1Test, EvictionDropsDataAndNeedsItAgain)
   pCache->UnpinItem(b, false, 0);
 }
 
+// The limits record gives each cache its trim: units their processing limits, the main cache the rendering
+// limit, the level-2 cache the compressed limit; a unit cache trims to it.
+TEST_F(OzmVolumeDataCacheLevel1Test, LimitsGiveEachCacheItsTrim)
+{
+  const OzmVolumeDataCacheLimits_s oSaved = OzmVolumeDataCache_GetLimits();
+  OzmVolumeDataCacheLimits_s o;
+  o.nProcessingGPUCacheMax = 1, o.nProcessingCPUCacheMax = 2, o.nRSTRenderingGPUCacheMax = 3;
+  o.nCompressedVolumeDataCPUCacheMax = 4, o.isLeaveUnmanagedDataAround = true;
+  struct Case_s
+  {
+    int32_t nCache;
+    int64_t nA, nB;
+    int32_t nLinger;
+  } aCases[] = {{0, 1, 2, 10000}, {7, 1, 2, 10000}, {8, 3, 0, 0}, {9, 4, 0, 10000}};
+  for (const Case_s &c : aCases) {
+    const OzmVolumeDataCacheTrim_s t = OzmVolumeDataCache_GetTrim(o, c.nCache);
+    EXPECT_EQ(t.nLimitA, c.nA) << "cache " << c.nCache;
+    EXPECT_EQ(t.nLimitB, c.nB) << "cache " << c.nCache;
+    EXPECT_EQ(t.nLinger, c.nLinger) << "cache " << c.nCache;
+  }
+  o.isLeaveUnmanagedDataAround = false;
+  EXPECT_EQ(OzmVolumeDataCache_GetTrim(o, 3).nLinger, 0);
+
+  OzmLevel1CacheItem_c *a = Item(pLOD0, 0, 0, 0);
+  a->GetDataBlockForWrite();
+  o.nProcessingGPUCacheMax = 0;
+  o.nProcessingGPUCacheTimeout = 1234;
+  OzmVolumeDataCache_SetLimits(o);
+  pCache->TrimToLimits();
+  OzmVolumeDataCache_SetLimits(oSaved);
+  EXPECT_EQ(a->pRecord, nullptr);
+  EXPECT_EQ(pCache->nKeepTimeMs, 1234u);
+}
+
 class FormatRequest_c : public OzmVolumeDataRequest_c
 {
 public:
