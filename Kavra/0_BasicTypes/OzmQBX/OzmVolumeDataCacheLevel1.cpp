@@ -176,9 +176,11 @@ OzmLevel1CacheItem_c::~OzmLevel1CacheItem_c()
     uint64_t uKey = 0;
     pCache->SetItemData(this, nullptr, uKey, 0);
   }
-  if (pParent)
+  if (pParent) {
+    if (isHoldsParent) pCache->UnpinItem(pParent, false, 0); // the LOD write will not come
     for (OzmLevel1CacheItem_c *&p : pParent->apChildren)
       if (p == this) p = nullptr;
+  }
   for (OzmLevel1CacheItem_c *&p : apChildren)
     if (p) {
       p->pParent = nullptr;

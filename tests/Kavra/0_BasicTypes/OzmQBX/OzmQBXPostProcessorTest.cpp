@@ -52,6 +52,34 @@ TEST(OzmQBXCompressionTotals, DerivedFiguresWorkedByHand)
   EXPECT_EQ(o.GetBytesCompressed(), 0);
 }
 
+// The store publishes the same figures as the totals: U8 and U16 errors are fractions of the code range
+// already and are not divided by the value range width a second time.
+TEST(OzmQBXCompressionTotals, StoreFiguresAgreeWithTheTotals)
+{
+  OzmQBXCompressionStatistics_s a;
+  a.rMaxError = 0.02, a.rError = 0.001, a.rDiff = 0.5, a.rDeviation = 0.0004, a.nVoxels = 100;
+  a.nBytesCompressed = 20, a.nBytesUncompressed = 100;
+  OzmQBXCompressionTotals_c o;
+  o.Add(a);
+  OzmQBXCompressionSums_s oSums;
+  oSums.nBytesUncompressed = 100, oSums.nBytesCompressed = 20, oSums.rAbsolute = 0.5,
+  oSums.rDeviation = 0.0004;
+  oSums.rSquared = 0.001, oSums.rLargest = 0.02, oSums.rVoxels = 100;
+  const float arRange[2] = {-10, 30};
+  for (int32_t eFormat :
+       {(int32_t)OZMVOXELFORMAT_U8, (int32_t)OZMVOXELFORMAT_U16, (int32_t)OZMVOXELFORMAT_R32}) {
+    SCOPED_TRACE(eFormat);
+    const bool isR32 = eFormat == OZMVOXELFORMAT_R32;
+    const OzmQBXCompressionFigures_s f = OzmQBX_ComputeCompressionFigures(oSums, eFormat, {-10, 30});
+    EXPECT_NEAR(f.rMaxErrorPercentage, o.GetMaxErrorPercentage(arRange, isR32), 1e-12);
+    EXPECT_NEAR(f.rAverageErrorPercentage, o.GetAverageErrorPercentage(arRange, isR32), 1e-12);
+    EXPECT_NEAR(f.rStandardDeviationPercentage, o.GetStandardDeviationPercentage(arRange, isR32), 1e-9);
+    EXPECT_NEAR(f.rPSNR, o.GetPSNR(arRange, isR32), 1e-6);
+  }
+  EXPECT_NEAR(OzmQBX_ComputeCompressionFigures(oSums, OZMVOXELFORMAT_U8, {-10, 30}).rMaxErrorPercentage, 2.0,
+              1e-12);
+}
+
 TEST(OzmQBXCompressionPreview, PreviewableChannels)
 {
   struct Case_s
