@@ -63,6 +63,15 @@ uint64_t OzmVolumeDataCache_GetCompressionHash(const OzmVolumeDataChunk_c &rChun
                                                pLayer->GetCompressionTolerance());
 }
 
+bool OzmCacheData_MoveToCPUMemory(OzmDataBlock_c *pBlock)
+{
+  if (!pBlock) return false;
+  // A block without storage has no contents to bring over.
+  if (pBlock->GetResidence() != Ozm::KavraLib::DataBlock::MEMORY_NONE)
+    pBlock->MoveTo(Ozm::KavraLib::DataBlock::MEMORY_CPU);
+  return true;
+}
+
 void OzmVolumeDataCache_FixupBorder(OzmDataBlock_c *pBlock, const OzmVolumeDataLayer_c *pLayer,
                                     const int32_t anMin[6], const int32_t anMax[6], int32_t nLOD)
 {

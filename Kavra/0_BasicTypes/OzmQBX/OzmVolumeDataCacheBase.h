@@ -86,12 +86,21 @@ protected:
   ~OzmCacheItemLink_c() = default;
 };
 
+// Moving a record's payload to CPU memory, which lets the bulk-data manager refile a resident record as
+// moved (categories 1 and 3) instead of evicting it: data blocks can, serialized BLOBs cannot.
+bool OzmCacheData_MoveToCPUMemory(OzmDataBlock_c *pBlock);
+template <typename Payload_t> bool OzmCacheData_MoveToCPUMemory(Payload_t *)
+{
+  return false;
+}
+
 // A data record: the payload (owned), its key and its place in the data table. The bulk-data item's keep
 // count is the record's in-use count, its stamp the keep-until time in milliseconds.
 template <typename Payload_t> class OzmCacheData_tc : public OzmBulkDataItem_c
 {
 public:
   ~OzmCacheData_tc() override = default;
+  bool CanDowngrade() override { return OzmCacheData_MoveToCPUMemory(pPayload.get()); }
 
   std::unique_ptr<Payload_t> pPayload;
   std::unique_ptr<OzmMinMaxCubeBase_c> pHierarchy; // level-1 records: the block's min/max hierarchy

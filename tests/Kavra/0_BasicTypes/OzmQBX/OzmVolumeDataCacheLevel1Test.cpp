@@ -317,6 +317,20 @@ TEST_F(OzmVolumeDataCacheLevel1Test, EvictionDropsDataAndNeedsItAgain)
   pCache->UnpinItem(b, false, 0);
 }
 
+// With room in CPU memory (limit B), resident records move there instead of being evicted; without it
+// they go.
+TEST_F(OzmVolumeDataCacheLevel1Test, TrimMovesRecordsToCPUMemoryWithinLimitB)
+{
+  OzmLevel1CacheItem_c *a = Item(pLOD0, 0, 0, 0);
+  a->GetDataBlockForWrite();
+  pCache->TrimMemory(0, 1ll << 30, 0);
+  ASSERT_NE(a->pRecord, nullptr) << "moved, not evicted";
+  EXPECT_TRUE(a->pRecord->eState == 1 || a->pRecord->eState == 3) << a->pRecord->eState;
+  EXPECT_EQ(a->eState, eOzmLevel1Changed);
+  pCache->TrimMemory(0, 0, 0);
+  EXPECT_EQ(a->pRecord, nullptr);
+}
+
 // The limits record gives each cache its trim: units their processing limits, the main cache the rendering
 // limit, the level-2 cache the compressed limit; a unit cache trims to it.
 TEST_F(OzmVolumeDataCacheLevel1Test, LimitsGiveEachCacheItsTrim)
