@@ -228,8 +228,8 @@ inline void CountPosition(float v, int32_t nBuckets, uint64_t *pCounts)
 }
 
 template <typename T, typename Position_t>
-void CountSamples(const T *pData, const int64_t anPitch[3], int64_t nComponents, const int32_t anStart[3],
-                  const int32_t anSize[3], Position_t fnPosition, int32_t nBuckets, uint64_t *pCounts)
+void CountRows(const T *pData, const int64_t anPitch[3], int64_t nComponents, const int32_t anStart[3],
+               const int32_t anSize[3], Position_t fnPosition, int32_t nBuckets, uint64_t *pCounts)
 {
   for (int32_t z = 0; z < anSize[2]; ++z)
     for (int32_t y = 0; y < anSize[1]; ++y) {
@@ -241,6 +241,17 @@ void CountSamples(const T *pData, const int64_t anPitch[3], int64_t nComponents,
         if (fnPosition(pRow[x * nComponents], v)) CountPosition(v, nBuckets, pCounts);
       }
     }
+}
+
+// One-component blocks (the usual case) with their rows contiguous.
+template <typename T, typename Position_t>
+void CountSamples(const T *pData, const int64_t anPitch[3], int64_t nComponents, const int32_t anStart[3],
+                  const int32_t anSize[3], Position_t fnPosition, int32_t nBuckets, uint64_t *pCounts)
+{
+  if (nComponents == 1)
+    CountRows(pData, anPitch, 1, anStart, anSize, fnPosition, nBuckets, pCounts);
+  else
+    CountRows(pData, anPitch, nComponents, anStart, anSize, fnPosition, nBuckets, pCounts);
 }
 
 } // namespace
