@@ -194,6 +194,48 @@ TEST_F(OzmVolumeDataCacheLevel1Test, StampsAndLODWrites)
   EXPECT_EQ(OzmDataBlockTest::At<float>(*pBlock, n0, n1, n2), 0.5f) << "beyond the child";
 }
 
+// A written item pins its parent chain; flushing the parent runs the child's LOD write and releases the
+// pins, so the parent's record can be evicted again.
+TEST_F(OzmVolumeDataCacheLevel1Test, PinnedParentChainsFlushIntoTheParent)
+{
+  OzmLevel1CacheItem_c *p = Item(pLOD0, 0, 0, 0);
+  OzmLevel1CacheItem_c *pParent = p->pParent;
+  pParent->SetConstant(0.5);
+  p->SetConstant(0.25);
+  pCache->PinParents(p);
+  EXPECT_TRUE(p->isHoldsParent);
+  EXPECT_EQ(pParent->nPinCount, 1);
+  pCache->PinParents(p);
+  EXPECT_EQ(pParent->nPinCount, 1) << "held once";
+  ASSERT_NE(pParent->pRecord, nullptr);
+  EXPECT_EQ(pParent->pRecord->eState, OzmBulkDataManager_c::kStatePinned)
+      << "the child's LOD write is pending";
+  pParent->FlushChildrenToLOD();
+  ASSERT_NE(pParent->pRecord, nullptr);
+  EXPECT_NE(pParent->pRecord->eState, OzmBulkDataManager_c::kStatePinned);
+  EXPECT_FALSE(p->isHoldsParent);
+  EXPECT_EQ(pParent->nPinCount, 0);
+  EXPECT_FALSE(pParent->IsConstant()) << "the child's samples arrived";
+  EXPECT_EQ(OzmDataBlockTest::At<float>(*static_cast<OzmDataBlock_c *>(pParent->GetDataBlock()), 0, 0, 0),
+            0.25f);
+}
+
+// The min/max hierarchy lives with the data record: items sharing a record share it, and a write that
+// moves the item to a new record leaves it behind.
+TEST_F(OzmVolumeDataCacheLevel1Test, HierarchyFollowsTheRecord)
+{
+  OzmLevel1CacheItem_c *a = Item(pLOD0, 1, 1, 1), *b = Item(pLOD0, 1, 1, 2);
+  a->SetConstant(0.5);
+  b->SetConstant(0.5);
+  OzmMinMaxCubeBase_c *pCube = a->GetMinMaxHierarchy();
+  ASSERT_NE(pCube, nullptr);
+  EXPECT_EQ(b->GetMinMaxHierarchy(), pCube);
+  a->GetDataBlockForWrite();
+  EXPECT_NE(a->pRecord, b->pRecord);
+  EXPECT_EQ(b->GetMinMaxHierarchy(), pCube) << "b keeps the record and its hierarchy";
+  EXPECT_NE(a->GetMinMaxHierarchy(), nullptr);
+}
+
 // Statistics over a channel that uses NoValue: all-NoValue data reports (NoValue, NoValue).
 TEST_F(OzmVolumeDataCacheLevel1Test, StatisticsWithNoValue)
 {
