@@ -3,7 +3,8 @@
 // samples or better (one pass of the pyramid kernel, one allocation); a value range query of a box is
 // answered from the pyramid at least 100 times faster than scanning the box; the compression preview of a
 // chunk costs one wavelet compression and one decompression (the codec's own round trip is the reference);
-// a bus transfer (acquire, complete, drain) costs well under a microsecond.
+// a bus transfer (acquire, complete, drain) costs well under a microsecond; the histogram of a chunk is
+// counted in one pass at the speed of a bare counting loop.
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlock.h"
 #include "0_BasicTypes/OzmQBX/OzmChunkSerializer.h"
 #include "0_BasicTypes/OzmQBX/OzmMinMaxCube.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 using Ozm::KavraLib::DataBlock;
 
@@ -143,6 +145,38 @@ void BM_BusTransfer(benchmark::State &oState)
 
 } // namespace
 
+// Reference: a bare loop counting each sample's bucket over the value range.
+void BM_HistogramBareLoop(benchmark::State &oState)
+{
+  auto p = Chunk();
+  const float *pData = p->GetReadBufferR32();
+  const int64_t n = (int64_t)c_n * c_n * c_n;
+  std::vector<uint64_t> v(256);
+  const float a = -30, w = 70;
+  for (auto _ : oState) {
+    std::fill(v.begin(), v.end(), 0);
+    for (int64_t i = 0; i < n; ++i) {
+      const float f = std::floor(256.0f * ((pData[i] - a) / w));
+      if (f >= 0 && f < 256) ++v[(size_t)f];
+    }
+    benchmark::DoNotOptimize(v.data());
+  }
+  oState.SetBytesProcessed(oState.iterations() * n * 4);
+}
+
+void BM_HistogramCountRegion(benchmark::State &oState)
+{
+  auto p = Chunk();
+  const int32_t anStart[3] = {0, 0, 0}, anSize[3] = {c_n, c_n, c_n};
+  std::vector<uint64_t> v(256);
+  for (auto _ : oState) {
+    std::fill(v.begin(), v.end(), 0);
+    OzmQBXHistogram_CountRegion(p.get(), anStart, anSize, 256, -30, 40, false, 0, v.data());
+    benchmark::DoNotOptimize(v.data());
+  }
+  oState.SetBytesProcessed(oState.iterations() * (int64_t)c_n * c_n * c_n * 4);
+}
+
 BENCHMARK(BM_MinMaxPlainPass);
 BENCHMARK(BM_MinMaxCubeBuild);
 BENCHMARK(BM_ValueRangeScanBox);
@@ -150,3 +184,5 @@ BENCHMARK(BM_ValueRangeCubeQuery);
 BENCHMARK(BM_WaveletRoundTrip)->UseRealTime();
 BENCHMARK(BM_CompressionPreview)->Arg(1)->Arg(2)->UseRealTime();
 BENCHMARK(BM_BusTransfer);
+BENCHMARK(BM_HistogramBareLoop);
+BENCHMARK(BM_HistogramCountRegion);

@@ -246,7 +246,7 @@ OzmQBXCompressionFigures_s OzmQBX_ComputeCompressionFigures(const OzmQBXCompress
   o.rPSNR = rMSE > 0 ? 10.0 * std::log10(rPeak / rMSE) : std::numeric_limits<double>::infinity();
   if (std::isnan(o.rPSNR)) o.rPSNR = 0;
   auto fnPercent = [&](double v) {
-    const double x = rRange != 0 ? v * 100.0 / rRange : 0.0;
+    const double x = eVoxelFormat != OZMVOXELFORMAT_R32 ? v * 100.0 : rRange != 0 ? v * 100.0 / rRange : 0.0;
     return std::isfinite(x) ? x : 0.0;
   };
   o.rAverageErrorPercentage = fnPercent(c > 0 ? r.rAbsolute / c : 0.0);

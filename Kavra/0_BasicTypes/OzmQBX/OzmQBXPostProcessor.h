@@ -5,9 +5,13 @@
 // difference from the produced one (mode 2) in its place, reporting the chunk's sizes and error sums to the
 // store.
 //
+// The statistics post-processors report the actual value range of each produced chunk of channel 0, and
+// the histogram one also counts the chunk's interior samples into equal buckets of the value range.
+//
 // A post-processor never changes after construction and keeps no state between chunks, so several cache
-// threads may run one at once. The figures go to the store by its id through the statistics sink, which
-// the store installs and which posts them to the store's thread.
+// threads may run one at once. Each sends one event per chunk to its store's id ("QBXStatistics",
+// "QBXCompressionStatistics"); from a cache thread it is posted to the store's thread, whose handlers
+// merge the figures.
 
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheStandIn.h"
 #include "4_ObjectModel/OzmFullObjID.h"
@@ -16,7 +20,9 @@
 #include <memory>
 
 class OzmDataBlock_c;
+class OzmObj_c;
 class OzmVolumeDataChannelDescriptor_c;
+class OzmVolumeDataChunk_c;
 
 // One previewed chunk's figures ("QBXCompressionStatistics").
 struct OzmQBXCompressionStatistics_s
@@ -68,16 +74,13 @@ std::unique_ptr<OzmDataBlock_c> OzmQBXCompressionPreview_Run(OzmDataBlock_c *pPr
 bool OzmQBXCompressionPreview_IsPreviewable(bool isAllowLossyCompression, bool isRenderable, bool isDiscrete,
                                             int32_t eFormat);
 
-// Where the figures of a chunk go: the store's handler (posted to the store's thread).
-typedef void (*OzmQBXCompressionStatisticsSink_t)(const OzmFullObjID_g &rStore,
-                                                  const OzmQBXCompressionStatistics_s &rStatistics);
-void OzmQBXCompressionPreview_SetStatisticsSink(OzmQBXCompressionStatisticsSink_t pfnSink);
-
 class OzmQBXCompressionPreviewPostProcessor_c : public OzmVolumeDataPostProcessor_c
 {
 public:
   // eMode 1 ("Compressed") or 2 ("Delta"); the tolerance is raised to 0.01 when below.
   OzmQBXCompressionPreviewPostProcessor_c(const OzmFullObjID_g &rStore, int32_t eMode, float rTolerance);
+  // From the store: its "eCompressionPreviewMode" and "rCompressionTolerance".
+  explicit OzmQBXCompressionPreviewPostProcessor_c(const OzmObj_c *pStore);
 
   void PostProcess(OzmVolumeDataCacheItem_c **ppItems, int32_t nCount) override;
 
@@ -87,4 +90,46 @@ public:
 private:
   int32_t m_eMode;
   float m_rTolerance;
+};
+
+// The interior of a chunk (without margins) in the coordinates of its block, along the chunk's first three
+// dimensions: start and size per block dimension (0 and 1 where the chunk has no such dimension).
+void OzmQBXChunk_GetInteriorRegion(const OzmVolumeDataChunk_c &rChunk, int32_t anStart[3], int32_t anSize[3]);
+
+// Adds the samples of the region of the block to nBuckets counts over the value range (rMin, rMax): bucket
+// floor(n v) of the sample's position v in the range; samples outside the range, NaN and (with
+// isUseNoValue) NoValue samples are not counted, a sample at the maximum counts in the last bucket. 1-bit
+// samples count in the first or the last bucket. Fatal for a format outside 0 to 6.
+void OzmQBXHistogram_CountRegion(OzmDataBlock_c *pBlock, const int32_t anStart[3], const int32_t anSize[3],
+                                 int32_t nBuckets, float rMin, float rMax, bool isUseNoValue, float rNoValue,
+                                 uint64_t *pCounts);
+
+class OzmQBXMinMaxValuesPostProcessor_c : public OzmVolumeDataPostProcessor_c
+{
+public:
+  // eMode 1 ("MinMaxValues") or 2 ("MinMaxValuesExcludingValueRangeMinAndLess").
+  OzmQBXMinMaxValuesPostProcessor_c(const OzmFullObjID_g &rStore, int32_t eMode);
+  OzmQBXMinMaxValuesPostProcessor_c(const OzmObj_c *pStore, int32_t eMode);
+
+  void PostProcess(OzmVolumeDataCacheItem_c **ppItems, int32_t nCount) override;
+
+  int32_t GetMode() const { return m_eMode; }
+
+private:
+  int32_t m_eMode;
+};
+
+class OzmQBXHistogramPostProcessor_c : public OzmVolumeDataPostProcessor_c
+{
+public:
+  OzmQBXHistogramPostProcessor_c(const OzmFullObjID_g &rStore, int32_t nBucketCount);
+  // From the store: its "nHistogramBucketCount".
+  explicit OzmQBXHistogramPostProcessor_c(const OzmObj_c *pStore);
+
+  void PostProcess(OzmVolumeDataCacheItem_c **ppItems, int32_t nCount) override;
+
+  int32_t GetBucketCount() const { return m_nBucketCount; }
+
+private:
+  int32_t m_nBucketCount;
 };

@@ -15,6 +15,7 @@
 // the content hash XOR the layer's compression hash. Key 0 is never looked up: a record attached with key
 // 0 gets a fresh unique key.
 
+#include "0_BasicTypes/OzmQBX/OzmMinMaxCube.h"
 #include "2_Misc/OzmBulkDataManager.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmSystem.h"
@@ -24,12 +25,44 @@
 #include <cstdint>
 #include <memory>
 
+class OzmDataBlock_c;
 class OzmVolumeDataChunk_c;
+class OzmVolumeDataLayer_c;
 
 // Which level-2 records a layer's chunks may use: a change of compression method or wavelet tolerance
 // never reuses old serialized data.
 uint64_t OzmVolumeDataCache_GetCompressionHash(int32_t eMethod, float rTolerance);
 uint64_t OzmVolumeDataCache_GetCompressionHash(const OzmVolumeDataChunk_c &rChunk);
+
+// The memory limits of the caches, in bytes and milliseconds, as the memory-management configuration
+// hands them over at each of its updates (the defaults are its default settings). Any thread; the record
+// is read and written whole under its own mutex.
+struct OzmVolumeDataCacheLimits_s
+{
+  int64_t nProcessingGPUCacheMax = 256ll << 20;           // per-unit level-1 caches, resident (limit A)
+  int64_t nProcessingCPUCacheMax = 0;                     // per-unit level-1 caches, moved to CPU (limit B)
+  int64_t nRSTRenderingGPUCacheMax = 128ll << 20;         // the main level-1 cache (limit A)
+  int64_t nCompressedVolumeDataCPUCacheMax = 128ll << 20; // the level-2 cache (limit A)
+  int32_t nProcessingGPUCacheTimeout = 3000;              // keep time of released level-1 records
+  bool isLeaveUnmanagedDataAround = false;                // unit caches keep up to 10000 expired records
+};
+void OzmVolumeDataCache_SetLimits(const OzmVolumeDataCacheLimits_s &rLimits);
+OzmVolumeDataCacheLimits_s OzmVolumeDataCache_GetLimits();
+
+// TrimMemory's three arguments for a cache: processing units 0 to 7, the main cache 8, the level-2 cache 9.
+struct OzmVolumeDataCacheTrim_s
+{
+  int64_t nLimitA = 0, nLimitB = 0;
+  int32_t nLinger = 0;
+};
+OzmVolumeDataCacheTrim_s OzmVolumeDataCache_GetTrim(const OzmVolumeDataCacheLimits_s &rLimits,
+                                                    int32_t nCache);
+
+// Fills the samples of a chunk block that lie outside the layer's volume by the layer's border mode (1
+// clamps, 2 mirrors, 3 zeroes; 0 leaves the block alone). anMin and anMax are the chunk's voxel range with
+// margins; a block wholly inside the volume is not touched.
+void OzmVolumeDataCache_FixupBorder(OzmDataBlock_c *pBlock, const OzmVolumeDataLayer_c *pLayer,
+                                    const int32_t anMin[6], const int32_t anMax[6], int32_t nLOD);
 
 class OzmVolumeDataCacheBase_c
 {
@@ -53,15 +86,24 @@ protected:
   ~OzmCacheItemLink_c() = default;
 };
 
+// Moving a record's payload to CPU memory, which lets the bulk-data manager refile a resident record as
+// moved (categories 1 and 3) instead of evicting it: data blocks can, serialized BLOBs cannot.
+bool OzmCacheData_MoveToCPUMemory(OzmDataBlock_c *pBlock);
+template <typename Payload_t> bool OzmCacheData_MoveToCPUMemory(Payload_t *)
+{
+  return false;
+}
+
 // A data record: the payload (owned), its key and its place in the data table. The bulk-data item's keep
 // count is the record's in-use count, its stamp the keep-until time in milliseconds.
 template <typename Payload_t> class OzmCacheData_tc : public OzmBulkDataItem_c
 {
 public:
   ~OzmCacheData_tc() override = default;
+  bool CanDowngrade() override { return OzmCacheData_MoveToCPUMemory(pPayload.get()); }
 
   std::unique_ptr<Payload_t> pPayload;
-  std::unique_ptr<OzmBulkDataItem_c> pCompanion; // level-1 records: the min/max hierarchy (type-erased)
+  std::unique_ptr<OzmMinMaxCubeBase_c> pHierarchy; // level-1 records: the block's min/max hierarchy
   uint64_t uKey = 0;
   OzmCacheData_tc *pBucketNext = nullptr;
   float rPassPriority = 0;
@@ -89,9 +131,11 @@ public:
 
   // Attaches the record with this key to the item, made from the payload when none exists (the payload is
   // then owned by the record; when a record exists, the payload is deleted unless it is that record's own).
-  // No payload and key 0 detach the item. A new record with key 0 gets a unique key, written back. Takes
-  // _cCacheItemMutex, then the manager's mutex.
-  void SetItemData(Item_t *pItem, Payload_t *pPayload, uint64_t &uKey, float rPassPriority);
+  // No payload and key 0 detach the item. A new record with key 0 gets a unique key, written back. A new
+  // record takes the hierarchy over; an existing one keeps its own. Takes _cCacheItemMutex, then the
+  // manager's mutex.
+  void SetItemData(Item_t *pItem, Payload_t *pPayload, uint64_t &uKey, float rPassPriority,
+                   std::unique_ptr<OzmMinMaxCubeBase_c> pHierarchy = nullptr);
   void PinItem(Item_t *pItem);
   // With isKeepAlive the record stays at least nKeepTimeMs after the last unpin.
   void UnpinItem(Item_t *pItem, bool isKeepAlive, uint32_t nKeepTimeMs);
@@ -173,7 +217,8 @@ template <typename I, typename P> void OzmVolumeDataCacheCommon_tc<I, P>::Unlink
 
 template <typename I, typename P>
 void OzmVolumeDataCacheCommon_tc<I, P>::SetItemData(I *pItem, P *pPayload, uint64_t &uKey,
-                                                    float rPassPriority)
+                                                    float rPassPriority,
+                                                    std::unique_ptr<OzmMinMaxCubeBase_c> pHierarchy)
 {
   OzmScopedLock oItemLock(_cCacheItemMutex, __FILE__, __LINE__);
   ManagerLock_c oManagerLock(this);
@@ -193,6 +238,7 @@ void OzmVolumeDataCacheCommon_tc<I, P>::SetItemData(I *pItem, P *pPayload, uint6
     pNew = new Record_t;
     pNew->nSize = (int64_t)pGiven->GetAllocatedByteSize();
     pNew->pPayload = std::move(pGiven);
+    pNew->pHierarchy = std::move(pHierarchy);
     pNew->uKey = uKey;
     pNew->nPassNumber = nCurrentPassNumber;
     pNew->rPassPriority = rPassPriority;
