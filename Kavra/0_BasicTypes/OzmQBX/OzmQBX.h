@@ -201,6 +201,15 @@ public:
   static void NotifyVolumeDataLayoutRegionInvalidatedCB(OzmObj_c *pObj, OzmEC_c *pContext);
   static void PluginParametersChangedCB(OzmObj_c *pObj, OzmEC_c *pContext);
   static void MergeQBXMetadataCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  static void NotifyVolumeDataLayerFullyCachedCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  // The data-flow inputs' events.
+  static void NotifyInputDataChangedCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  static void DeliverPropertyDataCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  static void RelayContentsHashChangedCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  static void RelayInputsDefinedChangedCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  static void RelayBeginDeleteCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  // A reference context that admits volume data stores only.
+  static OzmSubObjTypeContext_c *GetStoreReferenceContext();
   // Binds the handlers of the events registered after the type (the event registration step calls it).
   static void RegisterPluginAndStatisticsHandlers();
   OzmVolumeDataLayout_c *GetLayout() const { return m_pLayout; }

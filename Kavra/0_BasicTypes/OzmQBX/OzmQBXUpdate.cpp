@@ -1,6 +1,7 @@
 // The update cycle of a volume data store: the "UpdateInternalData" handler, the refresh from the inputs
 // that keeps, patches or rebuilds the layout, the layout build with the layers' production set-up, the
 // sealed rules, and the invalidation, produce-status and ready-state operations the cycle calls.
+#include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
 #include "0_BasicTypes/OzmQBX/OzmQBX.h"
 #include "0_BasicTypes/OzmQBX/OzmQBXEvents.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
@@ -567,6 +568,54 @@ void OzmQBX_c::UpdateReadyState()
 bool OzmQBX_c::AreDataInputsAvailable()
 {
   return cInputBlock.cInputs.CheckInputsDefined(false, nullptr);
+}
+
+// --- Events of the data-flow inputs
+// --------------------------------------------------------------------------
+
+void OzmQBX_c::NotifyInputDataChangedCB(OzmObj_c *pObj, OzmEC_c *)
+{
+  auto *p = dynamic_cast<OzmQBX_c *>(pObj);
+  if (!p) return;
+  // The inputs send this notice only outside object text parsing (OzmDataFlowInputs_c::UpdateConnections).
+  if (p->cInputBlock.cInputs.CalculateInputsHash() == p->uInputDataHash) return;
+  const uint64_t uZero = 0;
+  p->InvalidateData(&uZero, false);
+  p->ApplyPluginParameters();
+  p->UpdateInputs();
+  p->RefreshFromInputs(true);
+}
+
+void OzmQBX_c::DeliverPropertyDataCB(OzmObj_c *pObj, OzmEC_c *pContext)
+{
+  auto *p = dynamic_cast<OzmQBX_c *>(pObj);
+  auto *pEvent = dynamic_cast<OzmECDeliverPropertyData_c *>(pContext);
+  if (!p || !pEvent) return;
+  p->cInputBlock.cInputs.ForwardEventToPropertyConnections(pEvent);
+  p->UpdateInputs();
+}
+
+void OzmQBX_c::RelayContentsHashChangedCB(OzmObj_c *pObj, OzmEC_c *)
+{
+  if (auto *p = dynamic_cast<OzmQBX_c *>(pObj)) p->UpdateInputs();
+}
+
+void OzmQBX_c::RelayInputsDefinedChangedCB(OzmObj_c *pObj, OzmEC_c *)
+{
+  auto *p = dynamic_cast<OzmQBX_c *>(pObj);
+  if (!p) return;
+  p->UpdateInputs();
+  p->RefreshFromInputs(false);
+}
+
+void OzmQBX_c::RelayBeginDeleteCB(OzmObj_c *pObj, OzmEC_c *pContext)
+{
+  if (auto *p = dynamic_cast<OzmQBX_c *>(pObj)) p->cInputBlock.cInputs.HandleObjectDeleted(pContext);
+}
+
+void OzmQBX_c::NotifyVolumeDataLayerFullyCachedCB(OzmObj_c *pObj, OzmEC_c *)
+{
+  if (auto *p = dynamic_cast<OzmQBX_c *>(pObj)) p->UpdateProduceStatus();
 }
 
 // --- Change handling of the internal setters ------------------------------------------------------------
