@@ -751,7 +751,7 @@ void OzmQBX_c::EndCreateCB(OzmObj_c *pObj, OzmEC_c *)
     p->aeProduceStatus[g] = eOzmQBXProduceStatusUnavailable;
   }
   p->m_oPrevious = Previous_s();
-  p->m_oLODPlugin = -1;
+  p->oQBXLODPlugin = -1;
   for (double &d : p->m_adCompressionAccumulators)
     d = 0;
   p->m_isActualRangeValid = 0;

@@ -36,6 +36,7 @@
 namespace Ozm::KavraLib {
 class PluginFactory;
 class QBXPlugin;
+class QBXLODPlugin;
 class VolumeDataCacheItem;
 } // namespace Ozm::KavraLib
 class OzmVolumeDataChunk_c;
@@ -161,7 +162,9 @@ public:
   // --- Plug-in instances -------------------------------------------------------------------------------
   // Unit 0 to 7, 8 the main instance; none while sealed, for a unit not in use, or without a factory.
   Ozm::KavraLib::QBXPlugin *GetPluginInstance(int32_t nUnit);
-  Ozm::KavraLib::QBXPlugin *GetLODPluginInstance(int32_t nUnit);
+  // The level-of-detail plug-in's instance of the unit: none while sealed, without a reference, for a
+  // plug-in of another kind, or for a unit not in use.
+  Ozm::KavraLib::QBXLODPlugin *GetLODPluginInstance(int32_t nUnit);
   void ReleasePluginInstances();
   // The main instance's dimensions, channels and axes into the layout parameters. A report that breaks
   // the descriptor contract is refused (logged and added to the error messages): false, nothing applied.
@@ -264,6 +267,9 @@ public:
   // By dimension group value 0 to 40; the single dimensions 0 to 5 carry no property.
   int32_t aisCache[OZMDIMENSIONGROUP_2D3D_COUNT] = {};
   int32_t aeProduceStatus[OZMDIMENSIONGROUP_2D3D_COUNT] = {};
+  // The level-of-detail plug-in: an "OzmPlugin" object id, -1 for none. The kinds that offer one publish
+  // it ("QBXLODPlugin"); a change takes effect at the next update.
+  int64_t oQBXLODPlugin = -1;
 
   // Registration: the input channel descriptor types, the categories, "OzmQBX" with its enumerators, value
   // types, properties and handlers. Unregistration removes them in the fixed order.
@@ -317,12 +323,14 @@ private:
   std::set<int64_t> m_sPendingInputDataRequests;
   uint64_t m_auHashes[3] = {}; // layout parameters, dimensions, input channel descriptors
   uint64_t m_uProcessingUnitMask = 1;
-  int64_t m_oLODPlugin = -1;
   // Plug-in instances: units 0 to 7 and the main instance 8, with the factory that made them. A unit's
   // mutex is held while a cache thread produces with its instance and while the engine thread updates or
   // releases it.
   Ozm::KavraLib::QBXPlugin *m_apPlugin[9] = {};
   Ozm::KavraLib::PluginFactory *m_pPluginFactory = nullptr;
+  // The level-of-detail plug-in's instances and factory, released with the others.
+  Ozm::KavraLib::QBXLODPlugin *m_apLODPlugin[9] = {};
+  Ozm::KavraLib::PluginFactory *m_pLODPluginFactory = nullptr;
   std::mutex m_aoPluginMutex[9];
   int32_t m_nPluginChannelCount = 0;
   int64_t m_nCompressionVoxels = 0;

@@ -5,6 +5,7 @@
 // A plug-in library is outside input: a report that breaks the descriptor contract is refused with a
 // logged error and an error message of the volume, and nothing of it is applied.
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlockFactory.h"
+#include "0_BasicTypes/OzmPlugin.h"
 #include "0_BasicTypes/OzmPluginParameter.h"
 #include "0_BasicTypes/OzmQBX/OzmAccessQBXPluginParameterInterface.h"
 #include "0_BasicTypes/OzmQBX/OzmQBX.h"
@@ -16,6 +17,7 @@
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "5_ProxyInterface/OzmDataFlowPluginInterfaces.h"
+#include "5_ProxyInterface/OzmLODPluginInterfaces.h"
 
 #include <cmath>
 #include <cstdio>
@@ -82,10 +84,23 @@ QBXPlugin *OzmQBX_c::GetPluginInstance(int32_t nUnit)
   return pInstance;
 }
 
-QBXPlugin *OzmQBX_c::GetLODPluginInstance(int32_t)
+QBXLODPlugin *OzmQBX_c::GetLODPluginInstance(int32_t nUnit)
 {
-  // The LOD plug-in is chosen through a plug-in object reference; the plug-in objects are not kept yet.
-  return nullptr;
+  if (isSealed || nUnit < 0 || nUnit > 8) return nullptr;
+  if (m_apLODPlugin[nUnit]) return m_apLODPlugin[nUnit];
+  if (nUnit != 8 && eMultiThreadingMode != eOzmQBXMultithreadingModeForceMultithreadingAlways &&
+      !(m_uProcessingUnitMask >> nUnit & 1))
+    return nullptr;
+  PluginFactory *pFactory = OzmPlugin_GetFactory(oQBXLODPlugin);
+  if (!pFactory || !pFactory->szKind || strcmp(pFactory->szKind, "QBXLODPlugin") != 0) return nullptr;
+  if (m_pLODPluginFactory && m_pLODPluginFactory != pFactory) ReleasePluginInstances();
+  m_pLODPluginFactory = pFactory;
+  auto *pInstance =
+      static_cast<QBXLODPlugin *>(pFactory->CreatePlugin(OzmDataBlockFactory_c::GetInstance(nUnit)));
+  if (!pInstance) return nullptr;
+  const std::lock_guard<std::mutex> oLock(m_aoPluginMutex[nUnit]);
+  m_apLODPlugin[nUnit] = pInstance;
+  return pInstance;
 }
 
 void OzmQBX_c::ReleasePluginInstances()
@@ -106,8 +121,16 @@ void OzmQBX_c::ReleasePluginInstances()
       m_apPlugin[i] = nullptr;
     }
     if (p && m_pPluginFactory) m_pPluginFactory->DestroyPlugin(p);
+    QBXLODPlugin *pLOD;
+    {
+      const std::lock_guard<std::mutex> oLock(m_aoPluginMutex[i]);
+      pLOD = m_apLODPlugin[i];
+      m_apLODPlugin[i] = nullptr;
+    }
+    if (pLOD && m_pLODPluginFactory) m_pLODPluginFactory->DestroyPlugin(pLOD);
   }
   m_pPluginFactory = nullptr;
+  m_pLODPluginFactory = nullptr;
 }
 
 bool OzmQBX_c::ProduceBrick(int32_t nUnit, VolumeDataCacheItem *const *ppItems, int32_t nItemCount,

@@ -10,7 +10,9 @@
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmReusableEC.h"
 #include "4_ObjectModel/OzmSubObjType.h"
+#include "5_ProxyInterface/OzmLODPluginInterfaces.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -82,10 +84,10 @@ void OzmQBX_c::UpdateInternalDataCB(OzmObj_c *pObj, OzmEC_c *)
     return p->AddError("Cannot prefetch and be in compression preview mode at the same time");
   if (p->cVCL.eVoxelFormat == OZMVOXELFORMAT_1BIT && p->cVCL.isUseNoValue)
     return p->AddError("Cannot use NoValue with 1-bit data channels");
-  if (p->m_oLODPlugin != p->m_oPrevious.oLODPlugin) {
+  if (p->oQBXLODPlugin != p->m_oPrevious.oLODPlugin) {
     if (p->m_pLayout && p->isSealed)
       return p->AddError("LOD Plugin was changed while the QBX was in a sealed state");
-    p->m_oPrevious.oLODPlugin = p->m_oLODPlugin;
+    p->m_oPrevious.oLODPlugin = p->oQBXLODPlugin;
     p->InvalidateLayout();
     p->ReleasePluginInstances();
   }
@@ -436,8 +438,76 @@ void OzmQBX_c::SetupLayerSource(OzmVolumeDataLayer_c *pLayer)
     ClassifyLayer(pLayer, nullptr);
     return;
   }
-  // LOD production needs the LOD plug-in, whose instances come with the plug-in objects.
+  // Produced by the level-of-detail plug-in from a layer one level finer.
   pLayer->SetProduceStatus(eOzmQBXProduceStatusUnavailable, 0.0f);
+  Ozm::KavraLib::QBXLODPlugin *pLOD = GetLODPluginInstance(8);
+  if (!pLOD) return;
+  const bool isBorder = pLOD->IsBorderWanted();
+  const bool isUseLayoutMargins = pLayer->GetKind() != eOzmVolumeDataLayerKindCustom;
+  OzmVolumeDataLayout_c::CustomLayer_s o;
+  o.eGroup = pLayer->eDimensionGroup;
+  o.nLOD = pLayer->nLOD - 1;
+  o.isBorder = isBorder;
+  o.isUseLayoutMargins = isUseLayoutMargins;
+  int32_t anFull[2], nFull = 0;
+  const int32_t nDimensions = std::min(m_pLayout->GetDimensionality(), 6);
+  for (int32_t j = 0; j < nDimensions; ++j) {
+    o.anSize[j] = pLayer->anDimensionSize[j];
+    if (pLOD->IsFullSizeDimension(j)) {
+      if (nFull == 2) {
+        // A plug-in breaking its contract: the layer stays unavailable.
+        OzmLog_c::Message(2, "Kavra",
+                          "LOD plugin of QBX %s: You cannot have more than 2 fullsize dimensions!\n",
+                          cName.GetNonNullBuffer());
+        AddError("You cannot have more than 2 fullsize dimensions!");
+        return;
+      }
+      anFull[nFull++] = j;
+      o.anOffset[j] = 0;
+      o.anSize[j] = o.anBrick[j] = m_pLayout->GetDimensionNumSamples(j);
+    } else {
+      const bool isDecimated = OzmDimensionGroup_ContainsDimension(pLayer->eDimensionGroup, j) &&
+                               j != m_pLayout->GetFullResolutionDimension();
+      const int32_t f = isDecimated ? 1 << (pLayer->nLOD - 1) : 1;
+      const int32_t nMargin = std::max(0, pLOD->GetMargin(j));
+      o.anOffset[j] = pLayer->anVoxelOffset[j];
+      o.anBrick[j] = std::max(1, pLayer->anBrickSize[j] / f);
+      o.anExtraBefore[j] = pLayer->anExtraMarginBefore[j] + f * nMargin;
+      o.anExtraAfter[j] = pLayer->anExtraMarginAfter[j] + f * nMargin;
+    }
+    if (isBorder) {
+      o.anBorderBefore[j] = o.anExtraBefore[j];
+      o.anBorderAfter[j] = o.anExtraAfter[j];
+    }
+  }
+  m_anLODSource[pLayer->GetIndex()] = CreateLayer(o);
+  if (!nFull) return;
+  OzmVolumeDataLayout_c::CustomLayer_s w;
+  w.eGroup = pLayer->eDimensionGroup;
+  w.nLOD = pLayer->nLOD;
+  w.isBorder = pLayer->isBorder;
+  w.isUseLayoutMargins = isUseLayoutMargins;
+  for (int32_t d = 0; d < 6; ++d) {
+    w.anOffset[d] = pLayer->anVoxelOffset[d];
+    w.anSize[d] = pLayer->anDimensionSize[d];
+    w.anBrick[d] = pLayer->anBrickSize[d];
+    w.anExtraBefore[d] = pLayer->anExtraMarginBefore[d];
+    w.anExtraAfter[d] = pLayer->anExtraMarginAfter[d];
+    w.anBorderBefore[d] = pLayer->anBorderBefore[d];
+    w.anBorderAfter[d] = pLayer->anBorderAfter[d];
+  }
+  bool isWidened = false;
+  for (int32_t k = 0; k < nFull; ++k)
+    if (w.anBrick[anFull[k]] < w.anSize[anFull[k]]) {
+      w.anBrick[anFull[k]] = w.anSize[anFull[k]];
+      isWidened = true;
+    }
+  if (!isWidened) return;
+  const int32_t nWide = CreateLayer(w);
+  if (OzmVolumeDataLayer_c *pWide = m_pLayout->GetLayer(nWide)) {
+    pWide->SetProduceStatus(eOzmQBXProduceStatusUnavailable, 1.0f);
+    pWide->SetRemapCandidate(true);
+  }
 }
 
 void OzmQBX_c::ClassifyAllLayers(bool isPrefetch)

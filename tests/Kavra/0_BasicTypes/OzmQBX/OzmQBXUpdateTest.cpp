@@ -4,14 +4,19 @@
 #include "0_BasicTypes/OzmQBX/OzmQBX.h"
 
 #include "0_BasicTypes/KavraModule.h"
+#include "0_BasicTypes/OzmInputDescriptors.h"
+#include "0_BasicTypes/OzmPlugin.h"
 #include "0_BasicTypes/OzmPluginParameter.h"
+#include "0_BasicTypes/OzmPluginRegistry.h"
 #include "0_BasicTypes/OzmQBX/OzmQBXEvents.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
 #include "0_BasicTypes/OzmRootObj.h"
 #include "4_ObjectModel/OzmObjFactory.h"
+#include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmReusableEC.h"
 #include "4_ObjectModel/OzmSubObjType.h"
 #include "5_ProxyInterface/OzmDataFlowPluginInterfaces.h"
+#include "5_ProxyInterface/OzmLODPluginInterfaces.h"
 #include "Kavra/0_BasicTypes/OzmQBX/OzmQBXPluginKindTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +43,7 @@ struct Report_s
   int32_t nUpdateAnswer = 1;
   int32_t nUpdates = 0;
   int32_t nLive = 0; // instances made and not destroyed
+  int32_t nMade = 0;
 };
 Report_s g_oReport;
 
@@ -123,6 +129,7 @@ public:
   void *CreatePlugin(void *) override
   {
     ++g_oReport.nLive;
+    ++g_oReport.nMade;
     return static_cast<QBXImportPlugin *>(new FakePlugin_c);
   }
   void DestroyPlugin(void *p) override
@@ -597,6 +604,169 @@ TEST_F(OzmQBXUpdateTest, ReadWaitSurvivesTheVolumesDeletion)
   EXPECT_EQ(g_pDeleteOnRun, nullptr);
   OzmVolumeDataCacheImpl_c::GetInstance()->SetReadDelay(0);
   if (pOwnRoot) OzmObj_DeleteOzmObj(pOwnRoot, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A level-of-detail plug-in that reports what the test sets.
+struct LODReport_s
+{
+  bool isBorder = false;
+  int32_t nMargin = 2;
+  int32_t nFullDimensions = 0; // dimensions 0 .. n-1 must be whole
+  int32_t nLive = 0;
+};
+LODReport_s g_oLOD;
+
+class FakeLODPlugin_c final : public QBXLODPlugin
+{
+public:
+  bool IsBorderWanted() override { return g_oLOD.isBorder; }
+  int32_t GetMargin(int32_t) override { return g_oLOD.nMargin; }
+  bool IsFullSizeDimension(int32_t d) override { return d < g_oLOD.nFullDimensions; }
+};
+
+class FakeLODFactory_c final : public PluginFactory
+{
+public:
+  FakeLODFactory_c() : PluginFactory("QBXLODPlugin", "FakeLOD", "Fake LOD", "Halves what the test sets") {}
+  void *CreatePlugin(void *) override
+  {
+    ++g_oLOD.nLive;
+    return static_cast<QBXLODPlugin *>(new FakeLODPlugin_c);
+  }
+  void DestroyPlugin(void *p) override
+  {
+    --g_oLOD.nLive;
+    delete static_cast<FakeLODPlugin_c *>(static_cast<QBXLODPlugin *>(p));
+  }
+  PluginParameterDescriptor *GetParameterDescriptor(PluginParameterDescriptor *p, int32_t) override
+  {
+    *p = {};
+    p->eType = PARAMETER_END;
+    return p;
+  }
+};
+FakeLODFactory_c g_oLODFactory;
+
+// The volume gets its levels of detail from the fake plug-in, registered as engine plug-ins are.
+class OzmQBXLODPluginTest : public OzmQBXUpdateTest
+{
+protected:
+  void SetUp() override
+  {
+    OzmQBXUpdateTest::SetUp();
+    g_oLOD = LODReport_s();
+    if (!OzmRootObj_c::GetInstance()) m_pOwnRoot = OzmObj_Create(nullptr, OzmRootObj_c::GetObjTypeID());
+    OzmPluginRegistry_c::GetInstance().RegisterPluginFactory(&g_oLODFactory);
+  }
+  void TearDown() override
+  {
+    OzmPluginRegistry_c::GetInstance().UnregisterPluginFactory(&g_oLODFactory);
+    if (m_pOwnRoot) OzmObj_DeleteOzmObj(m_pOwnRoot, 1);
+    OzmQBXUpdateTest::TearDown();
+    EXPECT_EQ(g_oLOD.nLive, 0) << "every level-of-detail instance destroyed";
+  }
+  void UseLODPlugin()
+  {
+    p->oQBXLODPlugin = OzmPluginRegistry_GetObjectID(&g_oLODFactory);
+    p->isOverrideLODGeneration = 1;
+    p->Update();
+  }
+  // The layer of the group at that level of detail (channel 0) and the layer it is made from.
+  OzmVolumeDataLayer_c *Layer(int32_t nLOD)
+  {
+    OzmVolumeDataLayer_c *q = p->GetLayout()->FindLayer(OzmDimensionGroup_e::Dimensions_012, 0);
+    for (int32_t i = 0; q && i < nLOD; ++i)
+      q = q->GetCoarser();
+    return q;
+  }
+  OzmVolumeDataLayer_c *Source(int32_t nLOD)
+  {
+    return p->GetLayout()->GetLayer(p->GetLODSource(Layer(nLOD)->GetIndex()));
+  }
+
+  OzmObj_c *m_pOwnRoot = nullptr;
+};
+
+TEST_F(OzmQBXLODPluginTest, RegistryMakesThePluginObjectAndTheVolumeFindsItsFactory)
+{
+  const int64_t nID = OzmPluginRegistry_GetObjectID(&g_oLODFactory);
+  auto *pObject = dynamic_cast<OzmPlugin_c *>(OzmObj_GetOzmObjByID(nID));
+  ASSERT_NE(pObject, nullptr);
+  EXPECT_STREQ(pObject->GetName().GetNonNullBuffer(), "Fake LOD");
+  EXPECT_STREQ(pObject->cPluginType.GetNonNullBuffer(), "QBXLODPlugin");
+  EXPECT_STREQ(pObject->cInternalName.GetNonNullBuffer(), "FakeLOD");
+  EXPECT_STREQ(pObject->GetTypeDescription(), "Halves what the test sets");
+  EXPECT_TRUE(pObject->cCreatedBy.IsEmpty());
+  EXPECT_EQ(OzmRootObj_c::GetInstance()->FindPluginByInternalName("FakeLOD"), nID);
+  EXPECT_EQ(pObject->GetInputDescriptors(), nullptr) << "a level-of-detail plug-in has no inputs";
+
+  EXPECT_EQ(p->GetLODPluginInstance(8), nullptr) << "no reference yet";
+  UseLODPlugin();
+  EXPECT_NE(p->GetLODPluginInstance(8), nullptr);
+  OzmPluginRegistry_c::GetInstance().RegisterPluginFactory(&g_oFactory);
+  p->oQBXLODPlugin = OzmPluginRegistry_GetObjectID(&g_oFactory);
+  p->Update();
+  EXPECT_EQ(g_oLOD.nLive, 0) << "a change of the reference released the instances";
+  EXPECT_EQ(p->GetLODPluginInstance(8), nullptr) << "an import plug-in is not taken for levels of detail";
+  const int32_t nLive = g_oReport.nLive;
+  auto *pImport = dynamic_cast<OzmPlugin_c *>(OzmObj_GetOzmObjByID(p->oQBXLODPlugin));
+  ASSERT_NE(pImport, nullptr);
+  const OzmInputDescriptors_c *pDescriptors = pImport->GetInputDescriptors();
+  ASSERT_NE(pDescriptors, nullptr) << "read from a temporary instance";
+  EXPECT_EQ(g_oReport.nLive, nLive) << "and the instance destroyed";
+  EXPECT_EQ(pDescriptors->lcInputQBXDescriptors.GetCount(), 0);
+  const int32_t nMade = g_oReport.nMade;
+  EXPECT_EQ(pImport->GetInputDescriptors(), pDescriptors);
+  EXPECT_EQ(g_oReport.nMade, nMade) << "the second call makes no instance";
+  OzmPluginRegistry_c::GetInstance().UnregisterPluginFactory(&g_oFactory);
+
+  OzmPluginRegistry_c::GetInstance().UnregisterPluginFactory(&g_oLODFactory);
+  EXPECT_EQ(OzmObj_GetOzmObjByID(nID), nullptr) << "unregistering deletes the object";
+}
+
+TEST_F(OzmQBXLODPluginTest, CoarserLevelsComeFromHalvedFinerLayersWithTheMargins)
+{
+  UseLODPlugin();
+  ASSERT_NE(p->GetLayout(), nullptr);
+  ASSERT_EQ(Layer(2)->nLOD, 2);
+  const OzmVolumeDataLayer_c *pSource1 = Source(1), *pSource2 = Source(2);
+  ASSERT_NE(pSource1, nullptr);
+  ASSERT_NE(pSource2, nullptr);
+  EXPECT_EQ(pSource1->nLOD, 0);
+  EXPECT_EQ(pSource2->nLOD, 1);
+  for (int32_t d = 0; d < 3; ++d) {
+    EXPECT_EQ(pSource1->anBrickSize[d], Layer(1)->anBrickSize[d]) << "factor 1 at level 1";
+    EXPECT_EQ(pSource2->anBrickSize[d], std::max(1, Layer(2)->anBrickSize[d] / 2)) << "halved at level 2";
+    EXPECT_EQ(pSource1->anExtraMarginBefore[d], Layer(1)->anExtraMarginBefore[d] + 2);
+    EXPECT_EQ(pSource2->anExtraMarginAfter[d], Layer(2)->anExtraMarginAfter[d] + 4) << "margin x factor";
+  }
+  EXPECT_EQ(p->GetLODSource(Layer(0)->GetIndex()), -1) << "the finest level is produced directly";
+  EXPECT_EQ(Error(), "");
+}
+
+TEST_F(OzmQBXLODPluginTest, FullSizeDimensionsWidenTheBricksAndThreeAreRefused)
+{
+  g_oLOD.nFullDimensions = 1;
+  UseLODPlugin();
+  const OzmVolumeDataLayer_c *pSource = Source(1);
+  ASSERT_NE(pSource, nullptr);
+  EXPECT_EQ(pSource->anBrickSize[0], p->GetLayout()->GetDimensionNumSamples(0)) << "the whole trace";
+  EXPECT_EQ(Error(), "");
+
+  g_oLOD.nFullDimensions = 3;
+  p->isOverrideLODGeneration = 0;
+  p->Update();
+  p->isOverrideLODGeneration = 1;
+  OzmObj_ClearErrorMessage();
+  p->Update();
+  EXPECT_NE(Error().find("You cannot have more than 2 fullsize dimensions!"), std::string::npos)
+      << "a plug-in breaking its contract is refused, the engine runs on";
+  ASSERT_NE(p->GetLayout(), nullptr);
+  EXPECT_EQ(Layer(1)->GetProduceStatus(), eOzmQBXProduceStatusUnavailable);
 }
 
 } // namespace
