@@ -83,6 +83,29 @@ enum OzmQBXCachePolicy_e : int32_t
 
 constexpr int32_t OZMQBX_MAX_INPUTS = 8;
 
+// What a plug-in reports for one channel of an input it reads.
+struct OzmPluginInputChannelDescriptor_s
+{
+  int32_t nInput;
+  const char *szName;
+  const char *szUnit;
+  int32_t uFlags; // bit 0 read, bit 1 forwarded, bit 2 optional
+  int32_t eFormat;
+  int32_t nComponents; // 1, 2 or 4
+  int32_t eMapping;    // 0 direct, 1 trace
+  uint8_t isReplaceNoValue;
+  float rNoValue;
+};
+
+// An origin and three axis vectors (inline, crossline, vertical), x, y and z each.
+struct OzmQBXSurveyTransform_s
+{
+  double adOrigin[3];
+  double adInline[3];
+  double adCrossline[3];
+  double adVertical[3];
+};
+
 class OzmQBX_c : public OzmObj_tc<OzmQBX_c, OzmDataFlowObject_c>, public OzmVolumeDataLayoutUser_c
 {
 public:
@@ -195,6 +218,20 @@ public:
   void InstallStatisticsPostProcessor();
   void InstallCompressionPreviewPostProcessor();
   void MarkMetadataChanged();
+  // Lists the descriptor for its input and, when the input's layout carries the channel as described, adds
+  // it to the channel list. A report that breaks the contract (input, mapping or components out of range)
+  // is refused, logged and added to the error messages: false, nothing listed.
+  bool AddInputChannelFromPlugin(OzmQBXChannelList *pList, const OzmPluginInputChannelDescriptor_s &rReport,
+                                 int32_t nPluginChannel);
+  // The forwarded entries become this volume's channels 1, 2 ... after the primary; an entry whose channel
+  // cannot be forwarded leaves the list.
+  void AddForwardedChannels(OzmQBXChannelList *pList);
+  // Name and unit equal, the dimension's first coordinate on the axis's grid, the same step.
+  bool IsAxisCompatible(int32_t nDimension, const Ozm::KavraLib::AxisDescriptor &rAxis) const;
+  // The dimension's coordinate range lies within the axis's range (in either direction).
+  bool IsAxisRangeInside(int32_t nDimension, const Ozm::KavraLib::AxisDescriptor &rAxis) const;
+  // From the "SurveyCoordinateSystem" metadata and the "Inline", "Crossline" and time or depth dimensions.
+  OzmQBXSurveyTransform_s GetSurveyTransform() const;
   // The common range of the inputs' axes of that name and unit; count 1 and range 0 to 0 without one.
   Ozm::KavraLib::AxisDescriptor GetAxisDescriptorFromInputs(const char *szName, const char *szUnit);
   void SetupLayerSource(OzmVolumeDataLayer_c *pLayer);

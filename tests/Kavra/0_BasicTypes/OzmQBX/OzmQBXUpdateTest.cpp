@@ -4,12 +4,15 @@
 #include "0_BasicTypes/OzmQBX/OzmQBX.h"
 
 #include "0_BasicTypes/KavraModule.h"
+#include "0_BasicTypes/OzmDataFlowInputEvents.h"
 #include "0_BasicTypes/OzmInputDescriptors.h"
 #include "0_BasicTypes/OzmPlugin.h"
 #include "0_BasicTypes/OzmPluginParameter.h"
 #include "0_BasicTypes/OzmPluginRegistry.h"
 #include "0_BasicTypes/OzmQBX/OzmQBXEvents.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
+#include "0_BasicTypes/OzmQBXMetadata.h"
+#include "0_BasicTypes/OzmQBXMetadataLookup.h"
 #include "0_BasicTypes/OzmRootObj.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
@@ -767,6 +770,166 @@ TEST_F(OzmQBXLODPluginTest, FullSizeDimensionsWidenTheBricksAndThreeAreRefused)
       << "a plug-in breaking its contract is refused, the engine runs on";
   ASSERT_NE(p->GetLayout(), nullptr);
   EXPECT_EQ(Layer(1)->GetProduceStatus(), eOzmQBXProduceStatusUnavailable);
+}
+
+} // namespace
+
+namespace {
+
+// A second volume that reads the fixture's volume through input 0.
+class OzmQBXInputChannelTest : public OzmQBXUpdateTest
+{
+protected:
+  void SetUp() override
+  {
+    OzmQBXUpdateTest::SetUp();
+    q = TestPluginQBX_c::Create();
+    ASSERT_NE(q, nullptr);
+    *q->cInputBlock.GetInputQBXReference(0) = OzmObj_GetOzmObjID(p);
+  }
+  void TearDown() override
+  {
+    OzmObj_DeleteOzmObj(q, 1);
+    OzmQBXUpdateTest::TearDown();
+  }
+  static OzmPluginInputChannelDescriptor_s Report(const char *szName, int32_t uFlags, int32_t eMapping = 0,
+                                                  int32_t nComponents = 1, int32_t nInput = 0)
+  {
+    OzmPluginInputChannelDescriptor_s o = {};
+    o.nInput = nInput;
+    o.szName = szName;
+    o.szUnit = "m";
+    o.uFlags = uFlags;
+    o.eFormat = OZMVOXELFORMAT_R32;
+    o.nComponents = nComponents;
+    o.eMapping = eMapping;
+    return o;
+  }
+  static AxisDescriptor Axis(int32_t n, float a0, float a1) { return {n, 0, "Inline", "m", a0, a1}; }
+  void SetDimension(int32_t d, const char *szName, int32_t nSize, float c0, float c1)
+  {
+    q->cVCL.acDimension[d].cName.Assign(szName);
+    q->cVCL.acDimension[d].cUnit.Assign("m");
+    q->cVCL.acDimension[d].nSize = nSize;
+    q->cVCL.acDimension[d].cCoordinate = {c0, c1};
+  }
+
+  TestPluginQBX_c *q = nullptr;
+};
+
+TEST_F(OzmQBXInputChannelTest, PluginReportsListDescriptorsAndMakeEntriesForChannelsTheInputHas)
+{
+  OzmQBXChannelList oList;
+  ASSERT_TRUE(q->AddInputChannelFromPlugin(&oList, Report("Amplitude", 1 | 2), 0));
+  ASSERT_TRUE(q->AddInputChannelFromPlugin(&oList, Report("Missing", 1 | 4), 1));
+  ASSERT_TRUE(q->AddInputChannelFromPlugin(&oList, Report("Gather", 1 | 4, 0), 2))
+      << "mapping differs: no entry";
+  EXPECT_EQ(q->alcInputChannelDescriptor[0].GetCount(), 3) << "every report is listed";
+  EXPECT_EQ(q->alcInputChannelDescriptor[0][1].isOptional, 1);
+  EXPECT_EQ(oList.GetReadCount(), 1);
+  EXPECT_EQ(oList.GetForwardedCount(), 1);
+  EXPECT_EQ(oList.GetEntry(0).nPluginChannel, 0);
+  EXPECT_TRUE(q->ValidateInputs()) << "optional channels are not checked";
+  q->alcInputChannelDescriptor[0][2].isOptional = 0;
+  EXPECT_FALSE(q->ValidateInputs()) << "a required channel with another mapping";
+  q->alcInputChannelDescriptor[0][2].isOptional = 1;
+
+  OzmVolumeDataChannelDescriptorList_t &rChannels = q->cVCL.lcVolumeDataChannelDescriptor;
+  const int32_t nBefore = rChannels.GetCount();
+  q->AddForwardedChannels(&oList);
+  ASSERT_EQ(rChannels.GetCount(), nBefore + 1);
+  EXPECT_STREQ(rChannels[nBefore].cName.GetNonNullBuffer(), "Amplitude");
+  EXPECT_EQ(oList.GetEntry(1).nOutputChannel, nBefore + 1) << "after the primary and the channels before";
+
+  // A forwarded channel of an input that has no layout leaves the list.
+  *q->cInputBlock.GetInputQBXReference(0) = -1;
+  q->AddForwardedChannels(&oList);
+  EXPECT_EQ(oList.GetForwardedCount(), 0);
+
+  // Reports that break the contract are refused, the engine runs on.
+  struct Case_s
+  {
+    OzmPluginInputChannelDescriptor_s oReport;
+    const char *szError;
+  };
+  const Case_s aCases[] = {{Report("A", 1, 7), "Unknown channel mapping"},
+                           {Report("A", 1, 0, 3), "Unknown components"},
+                           {Report("A", 1, 0, 1, 8), "Input index out of range"}};
+  for (const Case_s &r : aCases) {
+    OzmObj_ClearErrorMessage();
+    EXPECT_FALSE(q->AddInputChannelFromPlugin(&oList, r.oReport, 3));
+    EXPECT_NE(Error().find(r.szError), std::string::npos) << r.szError;
+  }
+  EXPECT_EQ(q->alcInputChannelDescriptor[0].GetCount(), 3) << "nothing listed for a refused report";
+}
+
+TEST_F(OzmQBXInputChannelTest, AxesMatchOnTheGridWithTheSameStep)
+{
+  SetDimension(0, "Inline", 51, 10, 60);
+  EXPECT_TRUE(q->IsAxisCompatible(0, Axis(101, 0, 100)));
+  SetDimension(0, "Inline", 51, 10.5f, 60.5f);
+  EXPECT_FALSE(q->IsAxisCompatible(0, Axis(101, 0, 100))) << "off the grid";
+  SetDimension(0, "Inline", 26, 10, 60);
+  EXPECT_FALSE(q->IsAxisCompatible(0, Axis(101, 0, 100))) << "another step";
+  SetDimension(0, "Inline", 1, 5, 5);
+  EXPECT_TRUE(q->IsAxisCompatible(0, Axis(1, 5, 5))) << "single samples compare their ranges";
+  EXPECT_FALSE(q->IsAxisCompatible(0, Axis(1, 5, 6)));
+  AxisDescriptor oOther = Axis(101, 0, 100);
+  oOther.szUnit = "ft";
+  SetDimension(0, "Inline", 51, 10, 60);
+  EXPECT_FALSE(q->IsAxisCompatible(0, oOther));
+
+  EXPECT_TRUE(q->IsAxisRangeInside(0, Axis(101, 0, 100)));
+  EXPECT_FALSE(q->IsAxisRangeInside(0, Axis(101, 20, 100)));
+  SetDimension(0, "Inline", 51, 60, 10);
+  EXPECT_TRUE(q->IsAxisRangeInside(0, Axis(101, 100, 0))) << "a decreasing dimension";
+}
+
+TEST_F(OzmQBXInputChannelTest, SurveyTransformScalesTheUnitVectorsByTheSteps)
+{
+  q->cVCL.eDimensions = OZMDIMENSION_3;
+  SetDimension(0, "Sample", 11, 0, 40);
+  SetDimension(1, "Crossline", 5, 100, 108);
+  SetDimension(2, "Inline", 3, 7, 13);
+  OzmQBXSurveyTransform_s o = q->GetSurveyTransform();
+  EXPECT_DOUBLE_EQ(o.adInline[0], 3);
+  EXPECT_DOUBLE_EQ(o.adInline[1], 0);
+  EXPECT_DOUBLE_EQ(o.adCrossline[1], 2);
+  EXPECT_DOUBLE_EQ(o.adVertical[2], -4);
+  EXPECT_DOUBLE_EQ(o.adOrigin[0], 7);
+  EXPECT_DOUBLE_EQ(o.adOrigin[1], 100);
+
+  const double adSpacing[2] = {0, 25};
+  OzmQBXMetadata_c::SetMetadataVector(&q->lpcQBXMetadataList, eOzmQBXMetadataType_DoubleVector2,
+                                      "SurveyCoordinateSystem", "InlineSpacing", adSpacing);
+  o = q->GetSurveyTransform();
+  EXPECT_DOUBLE_EQ(o.adInline[0], 0);
+  EXPECT_DOUBLE_EQ(o.adInline[1], 75) << "the survey's spacing times the step";
+}
+
+} // namespace
+
+namespace {
+
+// A change of the data-flow inputs (a new input hash) invalidates the data, hands the parameters to the
+// plug-in again and rebuilds; the same hash changes nothing.
+TEST_F(OzmQBXUpdateTest, InputDataChangesInvalidateOnlyOnANewInputHash)
+{
+  const uint64_t uHash = p->cVCL.uContentsHash;
+  const int32_t nUpdates = g_oReport.nUpdates;
+  OzmECNotifyInputDataChanged_c oEvent;
+  OzmEC_c::TriggerOnTarget(&oEvent, p, 1);
+  EXPECT_EQ(p->cVCL.uContentsHash, uHash);
+  EXPECT_EQ(g_oReport.nUpdates, nUpdates);
+
+  const uint64_t uInputs = p->uInputDataHash;
+  p->uInputDataHash = uInputs ^ 1;
+  OzmEC_c::TriggerOnTarget(&oEvent, p, 1);
+  EXPECT_NE(p->cVCL.uContentsHash, uHash);
+  EXPECT_EQ(g_oReport.nUpdates, nUpdates + 1) << "the main instance took the parameters again";
+  EXPECT_EQ(p->uInputDataHash, uInputs) << "the inputs' hash taken";
+  ASSERT_NE(p->GetLayout(), nullptr);
+  EXPECT_TRUE(p->GetLayout()->IsRegistered());
 }
 
 } // namespace
