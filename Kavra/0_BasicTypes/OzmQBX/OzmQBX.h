@@ -181,6 +181,11 @@ public:
   void UpdateVolumeDataLayout(bool isParametersChanged, bool isRecheckPlugins);
   uint64_t CalculateInputChannelHash();
   void InstallRequestFactories();
+  // "gCopyLayoutTo": the layout parameters go to that volume, which then updates. "gCopyLayoutFrom": that
+  // volume is asked to copy its parameters here. One-shot: the reference is cleared. Volumes of the calling
+  // thread only (the scene edit that would carry the copy to another thread does not exist yet).
+  void CopyLayoutTo();
+  void CopyLayoutFrom();
 
   // --- Plug-in instances -------------------------------------------------------------------------------
   // Unit 0 to 7, 8 the main instance; none while sealed, for a unit not in use, or without a factory.

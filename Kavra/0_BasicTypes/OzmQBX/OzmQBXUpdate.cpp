@@ -8,6 +8,7 @@
 #include "2_Misc/OzmLog.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
+#include "4_ObjectModel/OzmObjModelEC.h"
 #include "4_ObjectModel/OzmReusableEC.h"
 #include "4_ObjectModel/OzmSubObjType.h"
 #include "5_ProxyInterface/OzmLODPluginInterfaces.h"
@@ -101,6 +102,8 @@ void OzmQBX_c::UpdateInternalDataCB(OzmObj_c *pObj, OzmEC_c *)
   }
   if (p->cVCL.uContentsHash == 0) p->cVCL.uContentsHash = OzmVolumeDataLayout_GetUniqueHash();
   if (!(p->rCompressionTolerance >= 0.01f)) p->rCompressionTolerance = 0.01f;
+  if (p->gCopyLayoutTo.nObjID != -1) p->CopyLayoutTo();
+  if (p->gCopyLayoutFrom.nObjID != -1) p->CopyLayoutFrom();
   auto fnClearPreview = [p] {
     p->nPreviewBytesCompressed = p->nPreviewBytesUncompressed = 0;
     p->rCompressionPreviewRatio = 0;
@@ -309,6 +312,63 @@ uint64_t OzmQBX_c::CalculateInputChannelHash()
     }
   }
   return h;
+}
+
+// --- Layout copies
+// -------------------------------------------------------------------------------------------
+
+namespace {
+
+// The volume of a full id in the calling thread; volumes of other threads are not reached.
+OzmQBX_c *LocalQBX(const OzmFullObjID_g &g)
+{
+  if (g.nObjID == -1 || (g.nThreadID != -1 && g.nThreadID != OzmObj_GetCurrentThreadID())) return nullptr;
+  return dynamic_cast<OzmQBX_c *>(OzmObj_GetOzmObjByID(g.nObjID));
+}
+
+void RunUpdate(OzmObj_c *pObj)
+{
+  OzmECUpdateInternalData_c oContext;
+  OzmEC_c::TriggerOnTarget(&oContext, pObj, 1);
+}
+
+} // namespace
+
+void OzmQBX_c::CopyLayoutTo()
+{
+  OzmQBX_c *pTarget = LocalQBX(gCopyLayoutTo);
+  gCopyLayoutTo.Clear();
+  if (!pTarget || pTarget == this) return;
+  // The layout parameters as one edit of the target, applied at once; the target's update follows.
+  OzmVCL_c &r = pTarget->cVCL;
+  r.eFullVCSize = cVCL.eFullVCSize;
+  r.eLODLevels = cVCL.eLODLevels;
+  r.isCreate2DLODs = cVCL.isCreate2DLODs;
+  r.eVoxelFormat = cVCL.eVoxelFormat;
+  r.eVoxelComponents = cVCL.eVoxelComponents;
+  r.eDimensions = cVCL.eDimensions;
+  r.cValueRange = cVCL.cValueRange;
+  r.nNegativeMargin = cVCL.nNegativeMargin;
+  r.nPositiveMargin = cVCL.nPositiveMargin;
+  r.isDiscreteData = cVCL.isDiscreteData;
+  for (int32_t d = 0; d < cVCL.GetDimensionCount() && d < 6; ++d) {
+    r.acDimension[d].cName.Assign(cVCL.acDimension[d].cName);
+    r.acDimension[d].cUnit.Assign(cVCL.acDimension[d].cUnit);
+    r.acDimension[d].nSize = cVCL.acDimension[d].nSize;
+    r.acDimension[d].cCoordinate = cVCL.acDimension[d].cCoordinate;
+    r.acDimension[d].nCubeCount = cVCL.acDimension[d].nCubeCount;
+  }
+  RunUpdate(pTarget);
+}
+
+void OzmQBX_c::CopyLayoutFrom()
+{
+  OzmQBX_c *pSource = LocalQBX(gCopyLayoutFrom);
+  gCopyLayoutFrom.Clear();
+  if (!pSource || pSource == this) return;
+  // The source copies its parameters here in its update.
+  pSource->gCopyLayoutTo = OzmFullObjID_g(-1, GetOzmObjID());
+  RunUpdate(pSource);
 }
 
 // --- Layout build

@@ -933,3 +933,33 @@ TEST_F(OzmQBXUpdateTest, InputDataChangesInvalidateOnlyOnANewInputHash)
 }
 
 } // namespace
+
+namespace {
+
+// Setting "gCopyLayoutFrom" on B to A makes A copy its layout parameters into B; both references end empty.
+TEST_F(OzmQBXUpdateTest, CopyLayoutFromAsksTheOtherVolumeToCopyItsParameters)
+{
+  p->cVCL.eLODLevels = 1;
+  p->cVCL.nNegativeMargin = 4;
+  p->cVCL.acDimension[0].cUnit.Assign("ms");
+  p->Update();
+  TestPluginQBX_c *b = TestPluginQBX_c::Create();
+  ASSERT_NE(b, nullptr);
+  b->CreatePluginParameters(&g_oFactory);
+  b->Update();
+  ASSERT_NE(b->cVCL.eLODLevels, 1);
+
+  b->gCopyLayoutFrom = OzmFullObjID_g(-1, OzmObj_GetOzmObjID(p));
+  b->Update();
+  EXPECT_EQ(b->cVCL.eLODLevels, 1);
+  EXPECT_EQ(b->cVCL.nNegativeMargin, 4);
+  EXPECT_STREQ(b->cVCL.acDimension[0].cUnit.GetNonNullBuffer(), "ms");
+  EXPECT_EQ(b->gCopyLayoutFrom.nObjID, -1);
+  EXPECT_EQ(p->gCopyLayoutTo.nObjID, -1);
+  EXPECT_EQ(Error(), "");
+  ASSERT_NE(b->GetLayout(), nullptr);
+  EXPECT_EQ(b->GetLayout()->GetLayerCount(), p->GetLayout()->GetLayerCount()) << "B rebuilt with A's levels";
+  OzmObj_DeleteOzmObj(b, 1);
+}
+
+} // namespace
