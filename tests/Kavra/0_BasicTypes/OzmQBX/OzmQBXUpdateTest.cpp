@@ -14,6 +14,7 @@
 #include "0_BasicTypes/OzmQBXMetadata.h"
 #include "0_BasicTypes/OzmQBXMetadataLookup.h"
 #include "0_BasicTypes/OzmRootObj.h"
+#include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmReusableEC.h"
@@ -960,6 +961,27 @@ TEST_F(OzmQBXUpdateTest, CopyLayoutFromAsksTheOtherVolumeToCopyItsParameters)
   ASSERT_NE(b->GetLayout(), nullptr);
   EXPECT_EQ(b->GetLayout()->GetLayerCount(), p->GetLayout()->GetLayerCount()) << "B rebuilt with A's levels";
   OzmObj_DeleteOzmObj(b, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A parameter value read from a file becomes its shadow: the read reaches no plug-in.
+TEST_F(OzmQBXUpdateTest, ParameterValuesReadFromAFileRaiseNoChange)
+{
+  const uint16_t uRead = OzmEventType_FindIDByName("DeSerializeObjectInternal", 1);
+  ASSERT_NE(uRead, 0);
+  OzmPluginParameter_c *pSize = Parameter("Size");
+  const int32_t nUpdates = g_oReport.nUpdates;
+  pSize->oValue.nInt = 77; // as the reader writes it
+  OzmEC_c oRead;
+  oRead.eOriginalEventType = uRead;
+  OzmEC_c::TriggerOnTarget(&oRead, pSize, 1);
+  OzmECUpdateInternalData_c oUpdate;
+  OzmEC_c::TriggerOnTarget(&oUpdate, pSize, 1);
+  EXPECT_EQ(g_oReport.nUpdates, nUpdates);
+  EXPECT_EQ(pSize->oShadow.nInt, 77);
 }
 
 } // namespace
