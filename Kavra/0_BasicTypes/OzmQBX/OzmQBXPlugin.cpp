@@ -106,7 +106,8 @@ QBXLODPlugin *OzmQBX_c::GetLODPluginInstance(int32_t nUnit)
 
 void OzmQBX_c::ReleasePluginInstances()
 {
-  if (m_isPluginQueryGuard && m_apPlugin[0]) {
+  // The instance being queried is the main one (or a unit's): none may go while its descriptors are read.
+  if (m_isPluginQueryGuard && (m_apPlugin[8] || m_apPlugin[0])) {
     OzmLog_c::Message(
         2, "Kavra",
         "Re-entrant method calls on QBX is impossible because the plugin instance being queried "

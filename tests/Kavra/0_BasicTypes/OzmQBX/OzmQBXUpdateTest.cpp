@@ -48,6 +48,7 @@ struct Report_s
   int32_t nUpdates = 0;
   int32_t nLive = 0; // instances made and not destroyed
   int32_t nMade = 0;
+  std::function<void()> fnDuringQuery; // runs while the main instance reports its dimensions
 };
 Report_s g_oReport;
 
@@ -96,7 +97,11 @@ public:
     return g_oReport.nUpdateAnswer;
   }
   void OnDataInvalidated(AccessQBXPluginParameterInterface *) override {}
-  int32_t GetDimensionality(AccessQBXPluginParameterInterface *) override { return 3; }
+  int32_t GetDimensionality(AccessQBXPluginParameterInterface *) override
+  {
+    if (g_oReport.fnDuringQuery) g_oReport.fnDuringQuery();
+    return 3;
+  }
   AxisDescriptor *GetAxisDescriptor(AxisDescriptor *p, int32_t d,
                                     AccessQBXPluginParameterInterface *) override
   {
@@ -982,6 +987,25 @@ TEST_F(OzmQBXUpdateTest, ParameterValuesReadFromAFileRaiseNoChange)
   OzmEC_c::TriggerOnTarget(&oUpdate, pSize, 1);
   EXPECT_EQ(g_oReport.nUpdates, nUpdates);
   EXPECT_EQ(pSize->oShadow.nInt, 77);
+}
+
+} // namespace
+
+namespace {
+
+// A call back into the volume while its main instance is being queried must not release that instance.
+TEST_F(OzmQBXUpdateTest, InstancesAreNotReleasedWhileTheMainOneIsQueried)
+{
+  Ozm::KavraLib::QBXPlugin *pMain = p->GetPluginInstance(8);
+  ASSERT_NE(pMain, nullptr);
+  const int32_t nLive = g_oReport.nLive;
+  TestPluginQBX_c *q = p;
+  g_oReport.fnDuringQuery = [q] { q->ReleasePluginInstances(); };
+  p->RefreshFromInputs(false);
+  g_oReport.fnDuringQuery = nullptr;
+  EXPECT_EQ(g_oReport.nLive, nLive) << "the queried instance lives on";
+  EXPECT_EQ(p->GetPluginInstance(8), pMain);
+  EXPECT_EQ(Error(), "");
 }
 
 } // namespace
