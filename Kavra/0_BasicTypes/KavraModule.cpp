@@ -12,6 +12,7 @@
 #include "0_BasicTypes/OzmObjRL.h"
 #include "0_BasicTypes/OzmObjStoreTextSeam.h"
 #include "0_BasicTypes/OzmObjectModelInterface.h"
+#include "0_BasicTypes/OzmPlugin.h"
 #include "0_BasicTypes/OzmPluginParameter.h"
 #include "0_BasicTypes/OzmPluginRegistry.h"
 #include "0_BasicTypes/OzmProperty/OzmKnownShapePropertyDataRoles.h"
@@ -133,6 +134,7 @@ const LaterStep_s c_aLaterSteps[] = {
     {&OzmDataFlowInputEvents_RegisterTypes, &OzmDataFlowInputEvents_UnregisterTypes},
     {&OzmECQueryResponse_RegisterClass, &OzmECQueryResponse_UnregisterClass},
     {&OzmQBXMetadata_c::RegisterType, &OzmQBXMetadata_c::UnregisterType},
+    {&OzmPlugin_c::RegisterType, &OzmPlugin_c::UnregisterType},
     {&OzmRootObj_RegisterTypes, &OzmRootObj_UnregisterTypes},
     {&OzmVolumeDataLayout_c::RegisterType, &OzmVolumeDataLayout_c::UnregisterType},
     {&OzmQBX_c::RegisterTypes, &OzmQBX_c::UnregisterTypes},
@@ -211,9 +213,9 @@ constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
 //                                            pfnChooseSaveFileName           fallback: file dialog
 //                                            pfnAddViewInstanceToQuery       fallback: view contexts
 //                                            pfnSetSceneFileName             fallback: scenes
-// OzmPluginRegistryHooks_s                   all six                         fallback: "OzmPlugin" objects,
-//   (OzmPluginRegistry_c::SetHooks)                                          configuration, data blocks;
-//                                                                            pfnReportLoadError not
+// OzmPluginRegistryHooks_s                   create, delete, get first       OzmPlugin (the plug-in objects)
+//   (OzmPluginRegistry_c::SetHooks)          the other three                 fallback: configuration, data
+//                                                                            blocks; pfnReportLoadError not
 //                                                                            connected yet (OzmRootObj_c)
 // OzmQueuedEvents post hook                  pfnPost                         fallback: cross-thread posting
 //   (OzmQueuedEvents_SetPostHook)                                            (the copy is triggered)
@@ -442,15 +444,9 @@ bool AllocateNoDeviceMemory(int32_t, int64_t, OzmPropertyDataDeviceAllocation_s 
 void UploadNothing(int32_t, const OzmPropertyDataDeviceAllocation_s &, const void *, int64_t) {}
 void FreeNoDeviceMemory(int32_t, const OzmPropertyDataDeviceAllocation_s &) {}
 
-// "OzmPlugin" objects, the load-error event, the memory-management configuration and the data-block
-// factories are not connected to the registry: nothing is made, deleted, reported or taken.
-void MakeNoPluginObject(Ozm::KavraLib::PluginFactory *, int64_t, const char *) {}
-void DeleteNoPluginObject(int64_t) {}
+// The load-error event, the memory-management configuration and the data-block factories are not
+// connected to the registry: nothing is reported or taken.
 void ReportNoLoadError(Ozm::KavraLib::PluginFactory *, const char *) {}
-bool FindNoPluginObject(int64_t *, char *, size_t)
-{
-  return false;
-}
 void *NoDataBlockFactory(int32_t)
 {
   return nullptr;
@@ -577,10 +573,10 @@ void KavraModule_InstallHooks()
   OzmWorkspace_SetHooks(oWorkspace);
 
   OzmPluginRegistryHooks_s oRegistry;
-  oRegistry.pfnCreatePluginObject = &MakeNoPluginObject;
-  oRegistry.pfnDeletePluginObject = &DeleteNoPluginObject;
+  oRegistry.pfnCreatePluginObject = &OzmPlugin_CreateObject;
+  oRegistry.pfnDeletePluginObject = &OzmPlugin_DeleteObject;
   oRegistry.pfnReportLoadError = &ReportNoLoadError;
-  oRegistry.pfnGetFirstPluginObject = &FindNoPluginObject;
+  oRegistry.pfnGetFirstPluginObject = &OzmPlugin_GetFirstObject;
   oRegistry.pfnGetDataBlockFactory = &NoDataBlockFactory;
   oRegistry.pfnApplyCUDASelection = &TakeNoCUDASelection;
   OzmPluginRegistry_c::GetInstance().SetHooks(&oRegistry);

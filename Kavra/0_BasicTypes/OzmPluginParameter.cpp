@@ -150,6 +150,12 @@ void UpdateInternalDataCB(OzmObj_c *pObj, OzmEC_c *)
   OzmEC_c::TriggerOnTarget(&oContext, pParent, 1);
 }
 
+// Values read from a file become the shadow: reading raises no change event.
+void DeSerializeObjectInternalCB(OzmObj_c *pObj, OzmEC_c *)
+{
+  if (auto *p = dynamic_cast<OzmPluginParameter_c *>(pObj)) p->TakeOverChangedValues();
+}
+
 // --- Registration helpers --------------------------------------------------------------------------------
 
 struct Value_s
@@ -483,6 +489,8 @@ void OzmPluginParameter_RegisterTypes()
           "This property is the specific flags on this parameter");
   OzmObjType_SetEventHandlerByID(uBase, OzmECEndCreate_c::GetEventType(), &EndCreateCB);
   OzmObjType_SetEventHandlerByID(uBase, OzmECUpdateInternalData_c::GetEventType(), &UpdateInternalDataCB);
+  if (const uint16_t uRead = OzmEventType_FindIDByName("DeSerializeObjectInternal", 1))
+    OzmObjType_SetEventHandlerByID(uBase, uRead, &DeSerializeObjectInternalCB);
 
   RegisterKinds(std::make_integer_sequence<int32_t, c_nKinds>());
 }

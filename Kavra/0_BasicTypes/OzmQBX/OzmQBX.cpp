@@ -1,5 +1,7 @@
 #include "0_BasicTypes/OzmQBX/OzmQBX.h"
 
+#include "0_BasicTypes/OzmDataFlowInputEvents.h"
+#include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
 #include "0_BasicTypes/OzmQBXMetadata.h"
 #include "0_BasicTypes/OzmRootObj.h"
 #include "2_Misc/OzmDebug.h"
@@ -749,7 +751,7 @@ void OzmQBX_c::EndCreateCB(OzmObj_c *pObj, OzmEC_c *)
     p->aeProduceStatus[g] = eOzmQBXProduceStatusUnavailable;
   }
   p->m_oPrevious = Previous_s();
-  p->m_oLODPlugin = -1;
+  p->oQBXLODPlugin = -1;
   for (double &d : p->m_adCompressionAccumulators)
     d = 0;
   p->m_isActualRangeValid = 0;
@@ -826,6 +828,28 @@ void OzmQBX_c::RegisterTypes()
   OzmObjType_SetEventHandlerByID(uType, OzmECPrepareDelete_c::GetEventType(), &PrepareDeleteCB);
   OzmObjType_SetEventHandlerByID(uType, OzmECBeginDelete_c::GetEventType(), &BeginDeleteCB);
   OzmObjType_SetEventHandlerByID(uType, OzmECUpdateInternalData_c::GetEventType(), &UpdateInternalDataCB);
+  struct Handler_s
+  {
+    uint16_t uEvent;
+    bool isRelayed;
+    OzmObjEventHandler_t pfn;
+  };
+  const Handler_s aInputs[] = {
+      {OzmECNotifyInputDataChanged_c::GetEventType(), false, &NotifyInputDataChangedCB},
+      {OzmECDeliverPropertyData_c::GetEventType(), false, &DeliverPropertyDataCB},
+      {OzmECContentsHashChanged_c::GetEventType(), true, &RelayContentsHashChangedCB},
+      {OzmECInputsDefinedChanged_c::GetEventType(), true, &RelayInputsDefinedChangedCB},
+      {OzmECBeginDelete_c::GetEventType(), true, &RelayBeginDeleteCB},
+  };
+  for (const Handler_s &r : aInputs) {
+    const uint16_t uEvent = r.isRelayed ? OzmEventType_GetRelayEventType(r.uEvent) : r.uEvent;
+    if (uEvent) OzmObjType_SetEventHandlerByID(uType, uEvent, r.pfn);
+  }
+}
+
+OzmSubObjTypeContext_c *OzmQBX_c::GetStoreReferenceContext()
+{
+  return &g_oInputContext;
 }
 
 void OzmQBX_c::UnregisterTypes()

@@ -36,6 +36,7 @@
 namespace Ozm::KavraLib {
 class PluginFactory;
 class QBXPlugin;
+class QBXLODPlugin;
 class VolumeDataCacheItem;
 } // namespace Ozm::KavraLib
 class OzmVolumeDataChunk_c;
@@ -81,6 +82,29 @@ enum OzmQBXCachePolicy_e : int32_t
 };
 
 constexpr int32_t OZMQBX_MAX_INPUTS = 8;
+
+// What a plug-in reports for one channel of an input it reads.
+struct OzmPluginInputChannelDescriptor_s
+{
+  int32_t nInput;
+  const char *szName;
+  const char *szUnit;
+  int32_t uFlags; // bit 0 read, bit 1 forwarded, bit 2 optional
+  int32_t eFormat;
+  int32_t nComponents; // 1, 2 or 4
+  int32_t eMapping;    // 0 direct, 1 trace
+  uint8_t isReplaceNoValue;
+  float rNoValue;
+};
+
+// An origin and three axis vectors (inline, crossline, vertical), x, y and z each.
+struct OzmQBXSurveyTransform_s
+{
+  double adOrigin[3];
+  double adInline[3];
+  double adCrossline[3];
+  double adVertical[3];
+};
 
 class OzmQBX_c : public OzmObj_tc<OzmQBX_c, OzmDataFlowObject_c>, public OzmVolumeDataLayoutUser_c
 {
@@ -157,11 +181,18 @@ public:
   void UpdateVolumeDataLayout(bool isParametersChanged, bool isRecheckPlugins);
   uint64_t CalculateInputChannelHash();
   void InstallRequestFactories();
+  // "gCopyLayoutTo": the layout parameters go to that volume, which then updates. "gCopyLayoutFrom": that
+  // volume is asked to copy its parameters here. One-shot: the reference is cleared. Volumes of the calling
+  // thread only (the scene edit that would carry the copy to another thread does not exist yet).
+  void CopyLayoutTo();
+  void CopyLayoutFrom();
 
   // --- Plug-in instances -------------------------------------------------------------------------------
   // Unit 0 to 7, 8 the main instance; none while sealed, for a unit not in use, or without a factory.
   Ozm::KavraLib::QBXPlugin *GetPluginInstance(int32_t nUnit);
-  Ozm::KavraLib::QBXPlugin *GetLODPluginInstance(int32_t nUnit);
+  // The level-of-detail plug-in's instance of the unit: none while sealed, without a reference, for a
+  // plug-in of another kind, or for a unit not in use.
+  Ozm::KavraLib::QBXLODPlugin *GetLODPluginInstance(int32_t nUnit);
   void ReleasePluginInstances();
   // The main instance's dimensions, channels and axes into the layout parameters. A report that breaks
   // the descriptor contract is refused (logged and added to the error messages): false, nothing applied.
@@ -192,6 +223,20 @@ public:
   void InstallStatisticsPostProcessor();
   void InstallCompressionPreviewPostProcessor();
   void MarkMetadataChanged();
+  // Lists the descriptor for its input and, when the input's layout carries the channel as described, adds
+  // it to the channel list. A report that breaks the contract (input, mapping or components out of range)
+  // is refused, logged and added to the error messages: false, nothing listed.
+  bool AddInputChannelFromPlugin(OzmQBXChannelList *pList, const OzmPluginInputChannelDescriptor_s &rReport,
+                                 int32_t nPluginChannel);
+  // The forwarded entries become this volume's channels 1, 2 ... after the primary; an entry whose channel
+  // cannot be forwarded leaves the list.
+  void AddForwardedChannels(OzmQBXChannelList *pList);
+  // Name and unit equal, the dimension's first coordinate on the axis's grid, the same step.
+  bool IsAxisCompatible(int32_t nDimension, const Ozm::KavraLib::AxisDescriptor &rAxis) const;
+  // The dimension's coordinate range lies within the axis's range (in either direction).
+  bool IsAxisRangeInside(int32_t nDimension, const Ozm::KavraLib::AxisDescriptor &rAxis) const;
+  // From the "SurveyCoordinateSystem" metadata and the "Inline", "Crossline" and time or depth dimensions.
+  OzmQBXSurveyTransform_s GetSurveyTransform() const;
   // The common range of the inputs' axes of that name and unit; count 1 and range 0 to 0 without one.
   Ozm::KavraLib::AxisDescriptor GetAxisDescriptorFromInputs(const char *szName, const char *szUnit);
   void SetupLayerSource(OzmVolumeDataLayer_c *pLayer);
@@ -201,6 +246,15 @@ public:
   static void NotifyVolumeDataLayoutRegionInvalidatedCB(OzmObj_c *pObj, OzmEC_c *pContext);
   static void PluginParametersChangedCB(OzmObj_c *pObj, OzmEC_c *pContext);
   static void MergeQBXMetadataCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  static void NotifyVolumeDataLayerFullyCachedCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  // The data-flow inputs' events.
+  static void NotifyInputDataChangedCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  static void DeliverPropertyDataCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  static void RelayContentsHashChangedCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  static void RelayInputsDefinedChangedCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  static void RelayBeginDeleteCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  // A reference context that admits volume data stores only.
+  static OzmSubObjTypeContext_c *GetStoreReferenceContext();
   // Binds the handlers of the events registered after the type (the event registration step calls it).
   static void RegisterPluginAndStatisticsHandlers();
   OzmVolumeDataLayout_c *GetLayout() const { return m_pLayout; }
@@ -255,6 +309,9 @@ public:
   // By dimension group value 0 to 40; the single dimensions 0 to 5 carry no property.
   int32_t aisCache[OZMDIMENSIONGROUP_2D3D_COUNT] = {};
   int32_t aeProduceStatus[OZMDIMENSIONGROUP_2D3D_COUNT] = {};
+  // The level-of-detail plug-in: an "OzmPlugin" object id, -1 for none. The kinds that offer one publish
+  // it ("QBXLODPlugin"); a change takes effect at the next update.
+  int64_t oQBXLODPlugin = -1;
 
   // Registration: the input channel descriptor types, the categories, "OzmQBX" with its enumerators, value
   // types, properties and handlers. Unregistration removes them in the fixed order.
@@ -308,12 +365,14 @@ private:
   std::set<int64_t> m_sPendingInputDataRequests;
   uint64_t m_auHashes[3] = {}; // layout parameters, dimensions, input channel descriptors
   uint64_t m_uProcessingUnitMask = 1;
-  int64_t m_oLODPlugin = -1;
   // Plug-in instances: units 0 to 7 and the main instance 8, with the factory that made them. A unit's
   // mutex is held while a cache thread produces with its instance and while the engine thread updates or
   // releases it.
   Ozm::KavraLib::QBXPlugin *m_apPlugin[9] = {};
   Ozm::KavraLib::PluginFactory *m_pPluginFactory = nullptr;
+  // The level-of-detail plug-in's instances and factory, released with the others.
+  Ozm::KavraLib::QBXLODPlugin *m_apLODPlugin[9] = {};
+  Ozm::KavraLib::PluginFactory *m_pLODPluginFactory = nullptr;
   std::mutex m_aoPluginMutex[9];
   int32_t m_nPluginChannelCount = 0;
   int64_t m_nCompressionVoxels = 0;

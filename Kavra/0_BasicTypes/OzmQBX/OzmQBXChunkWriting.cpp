@@ -310,4 +310,7 @@ void OzmQBX_c::RegisterPluginAndStatisticsHandlers()
   OzmObjType_SetEventHandlerByID(uType, OzmECQBXStatistics_c::GetEventType(), &QBXStatisticsCB);
   OzmObjType_SetEventHandlerByID(uType, OzmECQBXCompressionStatistics_c::GetEventType(),
                                  &QBXCompressionStatisticsCB);
+  OzmObjType_SetEventHandlerByID(uType, OzmECNotifyVolumeDataLayerFullyCached_c::GetEventType(),
+                                 &NotifyVolumeDataLayerFullyCachedCB);
+  OzmECRequestVolumeSubsetHistogram_c::RegisterFilterProperty(GetStoreReferenceContext());
 }

@@ -5,17 +5,20 @@
 // A plug-in library is outside input: a report that breaks the descriptor contract is refused with a
 // logged error and an error message of the volume, and nothing of it is applied.
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlockFactory.h"
+#include "0_BasicTypes/OzmPlugin.h"
 #include "0_BasicTypes/OzmPluginParameter.h"
 #include "0_BasicTypes/OzmQBX/OzmAccessQBXPluginParameterInterface.h"
 #include "0_BasicTypes/OzmQBX/OzmQBX.h"
 #include "0_BasicTypes/OzmQBX/OzmQBXEvents.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
 #include "0_BasicTypes/OzmQBXMetadata.h"
+#include "0_BasicTypes/OzmQBXMetadataLookup.h"
 #include "2_Misc/OzmLog.h"
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "5_ProxyInterface/OzmDataFlowPluginInterfaces.h"
+#include "5_ProxyInterface/OzmLODPluginInterfaces.h"
 
 #include <cmath>
 #include <cstdio>
@@ -82,15 +85,29 @@ QBXPlugin *OzmQBX_c::GetPluginInstance(int32_t nUnit)
   return pInstance;
 }
 
-QBXPlugin *OzmQBX_c::GetLODPluginInstance(int32_t)
+QBXLODPlugin *OzmQBX_c::GetLODPluginInstance(int32_t nUnit)
 {
-  // The LOD plug-in is chosen through a plug-in object reference; the plug-in objects are not kept yet.
-  return nullptr;
+  if (isSealed || nUnit < 0 || nUnit > 8) return nullptr;
+  if (m_apLODPlugin[nUnit]) return m_apLODPlugin[nUnit];
+  if (nUnit != 8 && eMultiThreadingMode != eOzmQBXMultithreadingModeForceMultithreadingAlways &&
+      !(m_uProcessingUnitMask >> nUnit & 1))
+    return nullptr;
+  PluginFactory *pFactory = OzmPlugin_GetFactory(oQBXLODPlugin);
+  if (!pFactory || !pFactory->szKind || strcmp(pFactory->szKind, "QBXLODPlugin") != 0) return nullptr;
+  if (m_pLODPluginFactory && m_pLODPluginFactory != pFactory) ReleasePluginInstances();
+  m_pLODPluginFactory = pFactory;
+  auto *pInstance =
+      static_cast<QBXLODPlugin *>(pFactory->CreatePlugin(OzmDataBlockFactory_c::GetInstance(nUnit)));
+  if (!pInstance) return nullptr;
+  const std::lock_guard<std::mutex> oLock(m_aoPluginMutex[nUnit]);
+  m_apLODPlugin[nUnit] = pInstance;
+  return pInstance;
 }
 
 void OzmQBX_c::ReleasePluginInstances()
 {
-  if (m_isPluginQueryGuard && m_apPlugin[0]) {
+  // The instance being queried is the main one (or a unit's): none may go while its descriptors are read.
+  if (m_isPluginQueryGuard && (m_apPlugin[8] || m_apPlugin[0])) {
     OzmLog_c::Message(
         2, "Kavra",
         "Re-entrant method calls on QBX is impossible because the plugin instance being queried "
@@ -106,8 +123,16 @@ void OzmQBX_c::ReleasePluginInstances()
       m_apPlugin[i] = nullptr;
     }
     if (p && m_pPluginFactory) m_pPluginFactory->DestroyPlugin(p);
+    QBXLODPlugin *pLOD;
+    {
+      const std::lock_guard<std::mutex> oLock(m_aoPluginMutex[i]);
+      pLOD = m_apLODPlugin[i];
+      m_apLODPlugin[i] = nullptr;
+    }
+    if (pLOD && m_pLODPluginFactory) m_pLODPluginFactory->DestroyPlugin(pLOD);
   }
   m_pPluginFactory = nullptr;
+  m_pLODPluginFactory = nullptr;
 }
 
 bool OzmQBX_c::ProduceBrick(int32_t nUnit, VolumeDataCacheItem *const *ppItems, int32_t nItemCount,
@@ -306,6 +331,138 @@ bool OzmQBX_c::ValidateInputs()
     }
   }
   return true;
+}
+
+bool OzmQBX_c::AddInputChannelFromPlugin(OzmQBXChannelList *pList, const OzmPluginInputChannelDescriptor_s &r,
+                                         int32_t nPluginChannel)
+{
+  const char *szBreach = nullptr;
+  if (r.nInput < 0 || r.nInput >= OZMQBX_MAX_INPUTS)
+    szBreach = "Input index out of range";
+  else if (r.eMapping != 0 && r.eMapping != 1)
+    szBreach = "Unknown channel mapping";
+  else if (r.nComponents != 1 && r.nComponents != 2 && r.nComponents != 4)
+    szBreach = "Unknown components";
+  if (szBreach) {
+    OzmLog_c::Message(2, "Kavra", "Plugin input channel descriptor of QBX %s refused: %s\n",
+                      cName.GetNonNullBuffer(), szBreach);
+    AddError(szBreach);
+    return false;
+  }
+  OzmInputChannelDescriptor_c *pNew = alcInputChannelDescriptor[r.nInput].AddNew();
+  pNew->eFormat = r.eFormat;
+  pNew->eComponents = ComponentsEnum(r.nComponents);
+  pNew->cName.Assign(r.szName ? r.szName : "");
+  pNew->cUnit.Assign(r.szUnit ? r.szUnit : "");
+  pNew->isRead = r.uFlags & 1;
+  pNew->isForwarded = r.uFlags >> 1 & 1;
+  pNew->isOptional = r.uFlags >> 2 & 1;
+  pNew->isReplaceNoValue = r.isReplaceNoValue ? 1 : 0;
+  pNew->rNoValue = r.rNoValue;
+  pNew->oChannelMapping = r.eMapping == 1 ? OzmTraceVolumeDataChannelMapping_c::c_nIdentifier
+                                          : OzmVolumeDataChannelDescriptor_c::c_nNoChannelMapping;
+  OzmQBX_c *pInput = InputQBX(cInputBlock, r.nInput);
+  OzmVolumeDataLayout_c *pLayout = pInput ? pInput->GetLayout() : nullptr;
+  const char *szChannel = pNew->cName.IsEmpty()
+                              ? cInputBlock.acInputQBXDefaultChannel[r.nInput].GetNonNullBuffer()
+                              : pNew->cName.GetNonNullBuffer();
+  if (!pLayout || !pLayout->IsChannelAvailable(szChannel)) return true;
+  const int32_t nChannel = pLayout->GetChannelIndex(szChannel);
+  if (pLayout->GetChannelComponentCount(nChannel) != r.nComponents ||
+      pLayout->GetChannel(nChannel).oChannelMapping != pNew->oChannelMapping)
+    return true;
+  if (pList) pList->AddFromDescriptor(r.nInput, nPluginChannel, *pNew, szChannel);
+  return true;
+}
+
+void OzmQBX_c::AddForwardedChannels(OzmQBXChannelList *pList)
+{
+  OzmVolumeDataChannelDescriptorList_t &rChannels = cVCL.lcVolumeDataChannelDescriptor;
+  for (int32_t i = pList->GetReadCount(); i < pList->GetReadCount() + pList->GetForwardedCount();) {
+    OzmQBXChannelList::Entry_s &r = pList->GetEntry(i);
+    OzmQBX_c *pInput = r.nInputIndex >= 0 && r.nInputIndex < OZMQBX_MAX_INPUTS
+                           ? InputQBX(cInputBlock, r.nInputIndex)
+                           : nullptr;
+    OzmVolumeDataLayout_c *pLayout = pInput ? pInput->GetLayout() : nullptr;
+    const int32_t nChannel = pLayout ? pLayout->GetChannelIndex(r.cName.GetNonNullBuffer()) : -1;
+    if (!pLayout || !CanForwardChannel(pLayout, nChannel)) {
+      pList->RemoveEntry(i); // the next entry takes its place
+      continue;
+    }
+    r.nOutputChannel = rChannels.GetCount() + 1;
+    *rChannels.AddNew() = pLayout->GetChannel(nChannel);
+    ++i;
+  }
+}
+
+bool OzmQBX_c::IsAxisCompatible(int32_t d, const AxisDescriptor &rAxis) const
+{
+  if (d < 0 || d >= 6 || !rAxis.szName || !rAxis.szUnit) return false;
+  const OzmDimension &r = cVCL.acDimension[d];
+  if (strcmp(rAxis.szName, r.cName.GetNonNullBuffer()) != 0 ||
+      strcmp(rAxis.szUnit, r.cUnit.GetNonNullBuffer()) != 0)
+    return false;
+  const int32_t n = rAxis.nSampleCount;
+  const double a0 = rAxis.rCoordinateMin, a1 = rAxis.rCoordinateMax;
+  const double c0 = r.cCoordinate.rMin, c1 = r.cCoordinate.rMax;
+  double s = n >= 2 ? (a1 - a0) / (n - 1) : 0.0;
+  if (n >= 2 && s != 0) { // a NaN step counts as not 0
+    const double x = (c0 - a0) / s;
+    if (!(std::fabs(x - std::floor(x)) <= 1e-6)) return false;
+  } else {
+    s = 0;
+    if (c0 != a0 || c1 != a1 || r.nSize != n) return false;
+  }
+  if (r.nSize > 1) {
+    const double t = (c1 - c0) / (r.nSize - 1);
+    if (!(t >= s - 1e-6 && t <= s + 1e-6)) return false;
+  }
+  return true;
+}
+
+bool OzmQBX_c::IsAxisRangeInside(int32_t d, const AxisDescriptor &rAxis) const
+{
+  if (d < 0 || d >= 6) return false;
+  const float c0 = cVCL.acDimension[d].cCoordinate.rMin, c1 = cVCL.acDimension[d].cCoordinate.rMax;
+  const float a0 = rAxis.rCoordinateMin, a1 = rAxis.rCoordinateMax;
+  return c0 <= c1 ? a0 <= c0 && c1 <= a1 : a0 >= c0 && a1 <= c1;
+}
+
+OzmQBXSurveyTransform_s OzmQBX_c::GetSurveyTransform() const
+{
+  double adOrigin[2] = {}, adInline[2] = {}, adCrossline[2] = {};
+  const char *szCategory = "SurveyCoordinateSystem";
+  const int32_t eKind = eOzmQBXMetadataType_DoubleVector2;
+  OzmQBXMetadata_c::GetMetadataVector(&lpcQBXMetadataList, eKind, szCategory, "Origin", adOrigin);
+  OzmQBXMetadata_c::GetMetadataVector(&lpcQBXMetadataList, eKind, szCategory, "InlineSpacing", adInline);
+  OzmQBXMetadata_c::GetMetadataVector(&lpcQBXMetadataList, eKind, szCategory, "CrosslineSpacing",
+                                      adCrossline);
+  OzmQBXSurveyTransform_s o = {{adOrigin[0], adOrigin[1], 0},
+                               {adInline[0], adInline[1], 0},
+                               {adCrossline[0], adCrossline[1], 0},
+                               {0, 0, -1}};
+  if (adInline[0] == 0 && adInline[1] == 0) o.adInline[0] = 1;
+  if (adCrossline[0] == 0 && adCrossline[1] == 0) o.adCrossline[1] = 1;
+  for (int32_t i = 0; i < cVCL.eDimensions && i < 6; ++i) {
+    const OzmDimension &r = cVCL.acDimension[i];
+    const char *szName = r.cName.GetNonNullBuffer();
+    double *pAxis =
+        strcmp(szName, "Inline") == 0      ? o.adInline
+        : strcmp(szName, "Crossline") == 0 ? o.adCrossline
+        : strcmp(szName, "Time") == 0 || strcmp(szName, "Depth") == 0 || strcmp(szName, "Sample") == 0
+            ? o.adVertical
+            : nullptr;
+    if (!pAxis) continue;
+    const double t = r.cCoordinate.rMin;
+    for (int32_t k = 0; k < 3; ++k)
+      o.adOrigin[k] += t * pAxis[k];
+    if (r.nSize >= 2) {
+      const double u = (r.cCoordinate.rMax - t) / (r.nSize - 1);
+      for (int32_t k = 0; k < 3; ++k)
+        pAxis[k] *= u;
+    }
+  }
+  return o;
 }
 
 AxisDescriptor OzmQBX_c::GetAxisDescriptorFromInputs(const char *szName, const char *szUnit)

@@ -1,15 +1,19 @@
 // The update cycle of a volume data store: the "UpdateInternalData" handler, the refresh from the inputs
 // that keeps, patches or rebuilds the layout, the layout build with the layers' production set-up, the
 // sealed rules, and the invalidation, produce-status and ready-state operations the cycle calls.
+#include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
 #include "0_BasicTypes/OzmQBX/OzmQBX.h"
 #include "0_BasicTypes/OzmQBX/OzmQBXEvents.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
 #include "2_Misc/OzmLog.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
+#include "4_ObjectModel/OzmObjModelEC.h"
 #include "4_ObjectModel/OzmReusableEC.h"
 #include "4_ObjectModel/OzmSubObjType.h"
+#include "5_ProxyInterface/OzmLODPluginInterfaces.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -81,10 +85,10 @@ void OzmQBX_c::UpdateInternalDataCB(OzmObj_c *pObj, OzmEC_c *)
     return p->AddError("Cannot prefetch and be in compression preview mode at the same time");
   if (p->cVCL.eVoxelFormat == OZMVOXELFORMAT_1BIT && p->cVCL.isUseNoValue)
     return p->AddError("Cannot use NoValue with 1-bit data channels");
-  if (p->m_oLODPlugin != p->m_oPrevious.oLODPlugin) {
+  if (p->oQBXLODPlugin != p->m_oPrevious.oLODPlugin) {
     if (p->m_pLayout && p->isSealed)
       return p->AddError("LOD Plugin was changed while the QBX was in a sealed state");
-    p->m_oPrevious.oLODPlugin = p->m_oLODPlugin;
+    p->m_oPrevious.oLODPlugin = p->oQBXLODPlugin;
     p->InvalidateLayout();
     p->ReleasePluginInstances();
   }
@@ -98,6 +102,8 @@ void OzmQBX_c::UpdateInternalDataCB(OzmObj_c *pObj, OzmEC_c *)
   }
   if (p->cVCL.uContentsHash == 0) p->cVCL.uContentsHash = OzmVolumeDataLayout_GetUniqueHash();
   if (!(p->rCompressionTolerance >= 0.01f)) p->rCompressionTolerance = 0.01f;
+  if (p->gCopyLayoutTo.nObjID != -1) p->CopyLayoutTo();
+  if (p->gCopyLayoutFrom.nObjID != -1) p->CopyLayoutFrom();
   auto fnClearPreview = [p] {
     p->nPreviewBytesCompressed = p->nPreviewBytesUncompressed = 0;
     p->rCompressionPreviewRatio = 0;
@@ -308,6 +314,63 @@ uint64_t OzmQBX_c::CalculateInputChannelHash()
   return h;
 }
 
+// --- Layout copies
+// -------------------------------------------------------------------------------------------
+
+namespace {
+
+// The volume of a full id in the calling thread; volumes of other threads are not reached.
+OzmQBX_c *LocalQBX(const OzmFullObjID_g &g)
+{
+  if (g.nObjID == -1 || (g.nThreadID != -1 && g.nThreadID != OzmObj_GetCurrentThreadID())) return nullptr;
+  return dynamic_cast<OzmQBX_c *>(OzmObj_GetOzmObjByID(g.nObjID));
+}
+
+void RunUpdate(OzmObj_c *pObj)
+{
+  OzmECUpdateInternalData_c oContext;
+  OzmEC_c::TriggerOnTarget(&oContext, pObj, 1);
+}
+
+} // namespace
+
+void OzmQBX_c::CopyLayoutTo()
+{
+  OzmQBX_c *pTarget = LocalQBX(gCopyLayoutTo);
+  gCopyLayoutTo.Clear();
+  if (!pTarget || pTarget == this) return;
+  // The layout parameters as one edit of the target, applied at once; the target's update follows.
+  OzmVCL_c &r = pTarget->cVCL;
+  r.eFullVCSize = cVCL.eFullVCSize;
+  r.eLODLevels = cVCL.eLODLevels;
+  r.isCreate2DLODs = cVCL.isCreate2DLODs;
+  r.eVoxelFormat = cVCL.eVoxelFormat;
+  r.eVoxelComponents = cVCL.eVoxelComponents;
+  r.eDimensions = cVCL.eDimensions;
+  r.cValueRange = cVCL.cValueRange;
+  r.nNegativeMargin = cVCL.nNegativeMargin;
+  r.nPositiveMargin = cVCL.nPositiveMargin;
+  r.isDiscreteData = cVCL.isDiscreteData;
+  for (int32_t d = 0; d < cVCL.GetDimensionCount() && d < 6; ++d) {
+    r.acDimension[d].cName.Assign(cVCL.acDimension[d].cName);
+    r.acDimension[d].cUnit.Assign(cVCL.acDimension[d].cUnit);
+    r.acDimension[d].nSize = cVCL.acDimension[d].nSize;
+    r.acDimension[d].cCoordinate = cVCL.acDimension[d].cCoordinate;
+    r.acDimension[d].nCubeCount = cVCL.acDimension[d].nCubeCount;
+  }
+  RunUpdate(pTarget);
+}
+
+void OzmQBX_c::CopyLayoutFrom()
+{
+  OzmQBX_c *pSource = LocalQBX(gCopyLayoutFrom);
+  gCopyLayoutFrom.Clear();
+  if (!pSource || pSource == this) return;
+  // The source copies its parameters here in its update.
+  pSource->gCopyLayoutTo = OzmFullObjID_g(-1, GetOzmObjID());
+  RunUpdate(pSource);
+}
+
 // --- Layout build
 // -------------------------------------------------------------------------------------------
 
@@ -435,8 +498,76 @@ void OzmQBX_c::SetupLayerSource(OzmVolumeDataLayer_c *pLayer)
     ClassifyLayer(pLayer, nullptr);
     return;
   }
-  // LOD production needs the LOD plug-in, whose instances come with the plug-in objects.
+  // Produced by the level-of-detail plug-in from a layer one level finer.
   pLayer->SetProduceStatus(eOzmQBXProduceStatusUnavailable, 0.0f);
+  Ozm::KavraLib::QBXLODPlugin *pLOD = GetLODPluginInstance(8);
+  if (!pLOD) return;
+  const bool isBorder = pLOD->IsBorderWanted();
+  const bool isUseLayoutMargins = pLayer->GetKind() != eOzmVolumeDataLayerKindCustom;
+  OzmVolumeDataLayout_c::CustomLayer_s o;
+  o.eGroup = pLayer->eDimensionGroup;
+  o.nLOD = pLayer->nLOD - 1;
+  o.isBorder = isBorder;
+  o.isUseLayoutMargins = isUseLayoutMargins;
+  int32_t anFull[2], nFull = 0;
+  const int32_t nDimensions = std::min(m_pLayout->GetDimensionality(), 6);
+  for (int32_t j = 0; j < nDimensions; ++j) {
+    o.anSize[j] = pLayer->anDimensionSize[j];
+    if (pLOD->IsFullSizeDimension(j)) {
+      if (nFull == 2) {
+        // A plug-in breaking its contract: the layer stays unavailable.
+        OzmLog_c::Message(2, "Kavra",
+                          "LOD plugin of QBX %s: You cannot have more than 2 fullsize dimensions!\n",
+                          cName.GetNonNullBuffer());
+        AddError("You cannot have more than 2 fullsize dimensions!");
+        return;
+      }
+      anFull[nFull++] = j;
+      o.anOffset[j] = 0;
+      o.anSize[j] = o.anBrick[j] = m_pLayout->GetDimensionNumSamples(j);
+    } else {
+      const bool isDecimated = OzmDimensionGroup_ContainsDimension(pLayer->eDimensionGroup, j) &&
+                               j != m_pLayout->GetFullResolutionDimension();
+      const int32_t f = isDecimated ? 1 << (pLayer->nLOD - 1) : 1;
+      const int32_t nMargin = std::max(0, pLOD->GetMargin(j));
+      o.anOffset[j] = pLayer->anVoxelOffset[j];
+      o.anBrick[j] = std::max(1, pLayer->anBrickSize[j] / f);
+      o.anExtraBefore[j] = pLayer->anExtraMarginBefore[j] + f * nMargin;
+      o.anExtraAfter[j] = pLayer->anExtraMarginAfter[j] + f * nMargin;
+    }
+    if (isBorder) {
+      o.anBorderBefore[j] = o.anExtraBefore[j];
+      o.anBorderAfter[j] = o.anExtraAfter[j];
+    }
+  }
+  m_anLODSource[pLayer->GetIndex()] = CreateLayer(o);
+  if (!nFull) return;
+  OzmVolumeDataLayout_c::CustomLayer_s w;
+  w.eGroup = pLayer->eDimensionGroup;
+  w.nLOD = pLayer->nLOD;
+  w.isBorder = pLayer->isBorder;
+  w.isUseLayoutMargins = isUseLayoutMargins;
+  for (int32_t d = 0; d < 6; ++d) {
+    w.anOffset[d] = pLayer->anVoxelOffset[d];
+    w.anSize[d] = pLayer->anDimensionSize[d];
+    w.anBrick[d] = pLayer->anBrickSize[d];
+    w.anExtraBefore[d] = pLayer->anExtraMarginBefore[d];
+    w.anExtraAfter[d] = pLayer->anExtraMarginAfter[d];
+    w.anBorderBefore[d] = pLayer->anBorderBefore[d];
+    w.anBorderAfter[d] = pLayer->anBorderAfter[d];
+  }
+  bool isWidened = false;
+  for (int32_t k = 0; k < nFull; ++k)
+    if (w.anBrick[anFull[k]] < w.anSize[anFull[k]]) {
+      w.anBrick[anFull[k]] = w.anSize[anFull[k]];
+      isWidened = true;
+    }
+  if (!isWidened) return;
+  const int32_t nWide = CreateLayer(w);
+  if (OzmVolumeDataLayer_c *pWide = m_pLayout->GetLayer(nWide)) {
+    pWide->SetProduceStatus(eOzmQBXProduceStatusUnavailable, 1.0f);
+    pWide->SetRemapCandidate(true);
+  }
 }
 
 void OzmQBX_c::ClassifyAllLayers(bool isPrefetch)
@@ -567,6 +698,54 @@ void OzmQBX_c::UpdateReadyState()
 bool OzmQBX_c::AreDataInputsAvailable()
 {
   return cInputBlock.cInputs.CheckInputsDefined(false, nullptr);
+}
+
+// --- Events of the data-flow inputs
+// --------------------------------------------------------------------------
+
+void OzmQBX_c::NotifyInputDataChangedCB(OzmObj_c *pObj, OzmEC_c *)
+{
+  auto *p = dynamic_cast<OzmQBX_c *>(pObj);
+  if (!p) return;
+  // The inputs send this notice only outside object text parsing (OzmDataFlowInputs_c::UpdateConnections).
+  if (p->cInputBlock.cInputs.CalculateInputsHash() == p->uInputDataHash) return;
+  const uint64_t uZero = 0;
+  p->InvalidateData(&uZero, false);
+  p->ApplyPluginParameters();
+  p->UpdateInputs();
+  p->RefreshFromInputs(true);
+}
+
+void OzmQBX_c::DeliverPropertyDataCB(OzmObj_c *pObj, OzmEC_c *pContext)
+{
+  auto *p = dynamic_cast<OzmQBX_c *>(pObj);
+  auto *pEvent = dynamic_cast<OzmECDeliverPropertyData_c *>(pContext);
+  if (!p || !pEvent) return;
+  p->cInputBlock.cInputs.ForwardEventToPropertyConnections(pEvent);
+  p->UpdateInputs();
+}
+
+void OzmQBX_c::RelayContentsHashChangedCB(OzmObj_c *pObj, OzmEC_c *)
+{
+  if (auto *p = dynamic_cast<OzmQBX_c *>(pObj)) p->UpdateInputs();
+}
+
+void OzmQBX_c::RelayInputsDefinedChangedCB(OzmObj_c *pObj, OzmEC_c *)
+{
+  auto *p = dynamic_cast<OzmQBX_c *>(pObj);
+  if (!p) return;
+  p->UpdateInputs();
+  p->RefreshFromInputs(false);
+}
+
+void OzmQBX_c::RelayBeginDeleteCB(OzmObj_c *pObj, OzmEC_c *pContext)
+{
+  if (auto *p = dynamic_cast<OzmQBX_c *>(pObj)) p->cInputBlock.cInputs.HandleObjectDeleted(pContext);
+}
+
+void OzmQBX_c::NotifyVolumeDataLayerFullyCachedCB(OzmObj_c *pObj, OzmEC_c *)
+{
+  if (auto *p = dynamic_cast<OzmQBX_c *>(pObj)) p->UpdateProduceStatus();
 }
 
 // --- Change handling of the internal setters ------------------------------------------------------------

@@ -4,14 +4,23 @@
 #include "0_BasicTypes/OzmQBX/OzmQBX.h"
 
 #include "0_BasicTypes/KavraModule.h"
+#include "0_BasicTypes/OzmDataFlowInputEvents.h"
+#include "0_BasicTypes/OzmInputDescriptors.h"
+#include "0_BasicTypes/OzmPlugin.h"
 #include "0_BasicTypes/OzmPluginParameter.h"
+#include "0_BasicTypes/OzmPluginRegistry.h"
 #include "0_BasicTypes/OzmQBX/OzmQBXEvents.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
+#include "0_BasicTypes/OzmQBXMetadata.h"
+#include "0_BasicTypes/OzmQBXMetadataLookup.h"
 #include "0_BasicTypes/OzmRootObj.h"
+#include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObjFactory.h"
+#include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmReusableEC.h"
 #include "4_ObjectModel/OzmSubObjType.h"
 #include "5_ProxyInterface/OzmDataFlowPluginInterfaces.h"
+#include "5_ProxyInterface/OzmLODPluginInterfaces.h"
 #include "Kavra/0_BasicTypes/OzmQBX/OzmQBXPluginKindTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +47,8 @@ struct Report_s
   int32_t nUpdateAnswer = 1;
   int32_t nUpdates = 0;
   int32_t nLive = 0; // instances made and not destroyed
+  int32_t nMade = 0;
+  std::function<void()> fnDuringQuery; // runs while the main instance reports its dimensions
 };
 Report_s g_oReport;
 
@@ -86,7 +97,11 @@ public:
     return g_oReport.nUpdateAnswer;
   }
   void OnDataInvalidated(AccessQBXPluginParameterInterface *) override {}
-  int32_t GetDimensionality(AccessQBXPluginParameterInterface *) override { return 3; }
+  int32_t GetDimensionality(AccessQBXPluginParameterInterface *) override
+  {
+    if (g_oReport.fnDuringQuery) g_oReport.fnDuringQuery();
+    return 3;
+  }
   AxisDescriptor *GetAxisDescriptor(AxisDescriptor *p, int32_t d,
                                     AccessQBXPluginParameterInterface *) override
   {
@@ -123,6 +138,7 @@ public:
   void *CreatePlugin(void *) override
   {
     ++g_oReport.nLive;
+    ++g_oReport.nMade;
     return static_cast<QBXImportPlugin *>(new FakePlugin_c);
   }
   void DestroyPlugin(void *p) override
@@ -597,6 +613,399 @@ TEST_F(OzmQBXUpdateTest, ReadWaitSurvivesTheVolumesDeletion)
   EXPECT_EQ(g_pDeleteOnRun, nullptr);
   OzmVolumeDataCacheImpl_c::GetInstance()->SetReadDelay(0);
   if (pOwnRoot) OzmObj_DeleteOzmObj(pOwnRoot, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A level-of-detail plug-in that reports what the test sets.
+struct LODReport_s
+{
+  bool isBorder = false;
+  int32_t nMargin = 2;
+  int32_t nFullDimensions = 0; // dimensions 0 .. n-1 must be whole
+  int32_t nLive = 0;
+};
+LODReport_s g_oLOD;
+
+class FakeLODPlugin_c final : public QBXLODPlugin
+{
+public:
+  bool IsBorderWanted() override { return g_oLOD.isBorder; }
+  int32_t GetMargin(int32_t) override { return g_oLOD.nMargin; }
+  bool IsFullSizeDimension(int32_t d) override { return d < g_oLOD.nFullDimensions; }
+};
+
+class FakeLODFactory_c final : public PluginFactory
+{
+public:
+  FakeLODFactory_c() : PluginFactory("QBXLODPlugin", "FakeLOD", "Fake LOD", "Halves what the test sets") {}
+  void *CreatePlugin(void *) override
+  {
+    ++g_oLOD.nLive;
+    return static_cast<QBXLODPlugin *>(new FakeLODPlugin_c);
+  }
+  void DestroyPlugin(void *p) override
+  {
+    --g_oLOD.nLive;
+    delete static_cast<FakeLODPlugin_c *>(static_cast<QBXLODPlugin *>(p));
+  }
+  PluginParameterDescriptor *GetParameterDescriptor(PluginParameterDescriptor *p, int32_t) override
+  {
+    *p = {};
+    p->eType = PARAMETER_END;
+    return p;
+  }
+};
+FakeLODFactory_c g_oLODFactory;
+
+// The volume gets its levels of detail from the fake plug-in, registered as engine plug-ins are.
+class OzmQBXLODPluginTest : public OzmQBXUpdateTest
+{
+protected:
+  void SetUp() override
+  {
+    OzmQBXUpdateTest::SetUp();
+    g_oLOD = LODReport_s();
+    if (!OzmRootObj_c::GetInstance()) m_pOwnRoot = OzmObj_Create(nullptr, OzmRootObj_c::GetObjTypeID());
+    OzmPluginRegistry_c::GetInstance().RegisterPluginFactory(&g_oLODFactory);
+  }
+  void TearDown() override
+  {
+    OzmPluginRegistry_c::GetInstance().UnregisterPluginFactory(&g_oLODFactory);
+    if (m_pOwnRoot) OzmObj_DeleteOzmObj(m_pOwnRoot, 1);
+    OzmQBXUpdateTest::TearDown();
+    EXPECT_EQ(g_oLOD.nLive, 0) << "every level-of-detail instance destroyed";
+  }
+  void UseLODPlugin()
+  {
+    p->oQBXLODPlugin = OzmPluginRegistry_GetObjectID(&g_oLODFactory);
+    p->isOverrideLODGeneration = 1;
+    p->Update();
+  }
+  // The layer of the group at that level of detail (channel 0) and the layer it is made from.
+  OzmVolumeDataLayer_c *Layer(int32_t nLOD)
+  {
+    OzmVolumeDataLayer_c *q = p->GetLayout()->FindLayer(OzmDimensionGroup_e::Dimensions_012, 0);
+    for (int32_t i = 0; q && i < nLOD; ++i)
+      q = q->GetCoarser();
+    return q;
+  }
+  OzmVolumeDataLayer_c *Source(int32_t nLOD)
+  {
+    return p->GetLayout()->GetLayer(p->GetLODSource(Layer(nLOD)->GetIndex()));
+  }
+
+  OzmObj_c *m_pOwnRoot = nullptr;
+};
+
+TEST_F(OzmQBXLODPluginTest, RegistryMakesThePluginObjectAndTheVolumeFindsItsFactory)
+{
+  const int64_t nID = OzmPluginRegistry_GetObjectID(&g_oLODFactory);
+  auto *pObject = dynamic_cast<OzmPlugin_c *>(OzmObj_GetOzmObjByID(nID));
+  ASSERT_NE(pObject, nullptr);
+  EXPECT_STREQ(pObject->GetName().GetNonNullBuffer(), "Fake LOD");
+  EXPECT_STREQ(pObject->cPluginType.GetNonNullBuffer(), "QBXLODPlugin");
+  EXPECT_STREQ(pObject->cInternalName.GetNonNullBuffer(), "FakeLOD");
+  EXPECT_STREQ(pObject->GetTypeDescription(), "Halves what the test sets");
+  EXPECT_TRUE(pObject->cCreatedBy.IsEmpty());
+  EXPECT_EQ(OzmRootObj_c::GetInstance()->FindPluginByInternalName("FakeLOD"), nID);
+  EXPECT_EQ(pObject->GetInputDescriptors(), nullptr) << "a level-of-detail plug-in has no inputs";
+
+  EXPECT_EQ(p->GetLODPluginInstance(8), nullptr) << "no reference yet";
+  UseLODPlugin();
+  EXPECT_NE(p->GetLODPluginInstance(8), nullptr);
+  OzmPluginRegistry_c::GetInstance().RegisterPluginFactory(&g_oFactory);
+  p->oQBXLODPlugin = OzmPluginRegistry_GetObjectID(&g_oFactory);
+  p->Update();
+  EXPECT_EQ(g_oLOD.nLive, 0) << "a change of the reference released the instances";
+  EXPECT_EQ(p->GetLODPluginInstance(8), nullptr) << "an import plug-in is not taken for levels of detail";
+  const int32_t nLive = g_oReport.nLive;
+  auto *pImport = dynamic_cast<OzmPlugin_c *>(OzmObj_GetOzmObjByID(p->oQBXLODPlugin));
+  ASSERT_NE(pImport, nullptr);
+  const OzmInputDescriptors_c *pDescriptors = pImport->GetInputDescriptors();
+  ASSERT_NE(pDescriptors, nullptr) << "read from a temporary instance";
+  EXPECT_EQ(g_oReport.nLive, nLive) << "and the instance destroyed";
+  EXPECT_EQ(pDescriptors->lcInputQBXDescriptors.GetCount(), 0);
+  const int32_t nMade = g_oReport.nMade;
+  EXPECT_EQ(pImport->GetInputDescriptors(), pDescriptors);
+  EXPECT_EQ(g_oReport.nMade, nMade) << "the second call makes no instance";
+  OzmPluginRegistry_c::GetInstance().UnregisterPluginFactory(&g_oFactory);
+
+  OzmPluginRegistry_c::GetInstance().UnregisterPluginFactory(&g_oLODFactory);
+  EXPECT_EQ(OzmObj_GetOzmObjByID(nID), nullptr) << "unregistering deletes the object";
+}
+
+TEST_F(OzmQBXLODPluginTest, CoarserLevelsComeFromHalvedFinerLayersWithTheMargins)
+{
+  UseLODPlugin();
+  ASSERT_NE(p->GetLayout(), nullptr);
+  ASSERT_EQ(Layer(2)->nLOD, 2);
+  const OzmVolumeDataLayer_c *pSource1 = Source(1), *pSource2 = Source(2);
+  ASSERT_NE(pSource1, nullptr);
+  ASSERT_NE(pSource2, nullptr);
+  EXPECT_EQ(pSource1->nLOD, 0);
+  EXPECT_EQ(pSource2->nLOD, 1);
+  for (int32_t d = 0; d < 3; ++d) {
+    EXPECT_EQ(pSource1->anBrickSize[d], Layer(1)->anBrickSize[d]) << "factor 1 at level 1";
+    EXPECT_EQ(pSource2->anBrickSize[d], std::max(1, Layer(2)->anBrickSize[d] / 2)) << "halved at level 2";
+    EXPECT_EQ(pSource1->anExtraMarginBefore[d], Layer(1)->anExtraMarginBefore[d] + 2);
+    EXPECT_EQ(pSource2->anExtraMarginAfter[d], Layer(2)->anExtraMarginAfter[d] + 4) << "margin x factor";
+  }
+  EXPECT_EQ(p->GetLODSource(Layer(0)->GetIndex()), -1) << "the finest level is produced directly";
+  EXPECT_EQ(Error(), "");
+}
+
+TEST_F(OzmQBXLODPluginTest, FullSizeDimensionsWidenTheBricksAndThreeAreRefused)
+{
+  g_oLOD.nFullDimensions = 1;
+  UseLODPlugin();
+  const OzmVolumeDataLayer_c *pSource = Source(1);
+  ASSERT_NE(pSource, nullptr);
+  EXPECT_EQ(pSource->anBrickSize[0], p->GetLayout()->GetDimensionNumSamples(0)) << "the whole trace";
+  EXPECT_EQ(Error(), "");
+
+  g_oLOD.nFullDimensions = 3;
+  p->isOverrideLODGeneration = 0;
+  p->Update();
+  p->isOverrideLODGeneration = 1;
+  OzmObj_ClearErrorMessage();
+  p->Update();
+  EXPECT_NE(Error().find("You cannot have more than 2 fullsize dimensions!"), std::string::npos)
+      << "a plug-in breaking its contract is refused, the engine runs on";
+  ASSERT_NE(p->GetLayout(), nullptr);
+  EXPECT_EQ(Layer(1)->GetProduceStatus(), eOzmQBXProduceStatusUnavailable);
+}
+
+} // namespace
+
+namespace {
+
+// A second volume that reads the fixture's volume through input 0.
+class OzmQBXInputChannelTest : public OzmQBXUpdateTest
+{
+protected:
+  void SetUp() override
+  {
+    OzmQBXUpdateTest::SetUp();
+    q = TestPluginQBX_c::Create();
+    ASSERT_NE(q, nullptr);
+    *q->cInputBlock.GetInputQBXReference(0) = OzmObj_GetOzmObjID(p);
+  }
+  void TearDown() override
+  {
+    OzmObj_DeleteOzmObj(q, 1);
+    OzmQBXUpdateTest::TearDown();
+  }
+  static OzmPluginInputChannelDescriptor_s Report(const char *szName, int32_t uFlags, int32_t eMapping = 0,
+                                                  int32_t nComponents = 1, int32_t nInput = 0)
+  {
+    OzmPluginInputChannelDescriptor_s o = {};
+    o.nInput = nInput;
+    o.szName = szName;
+    o.szUnit = "m";
+    o.uFlags = uFlags;
+    o.eFormat = OZMVOXELFORMAT_R32;
+    o.nComponents = nComponents;
+    o.eMapping = eMapping;
+    return o;
+  }
+  static AxisDescriptor Axis(int32_t n, float a0, float a1) { return {n, 0, "Inline", "m", a0, a1}; }
+  void SetDimension(int32_t d, const char *szName, int32_t nSize, float c0, float c1)
+  {
+    q->cVCL.acDimension[d].cName.Assign(szName);
+    q->cVCL.acDimension[d].cUnit.Assign("m");
+    q->cVCL.acDimension[d].nSize = nSize;
+    q->cVCL.acDimension[d].cCoordinate = {c0, c1};
+  }
+
+  TestPluginQBX_c *q = nullptr;
+};
+
+TEST_F(OzmQBXInputChannelTest, PluginReportsListDescriptorsAndMakeEntriesForChannelsTheInputHas)
+{
+  OzmQBXChannelList oList;
+  ASSERT_TRUE(q->AddInputChannelFromPlugin(&oList, Report("Amplitude", 1 | 2), 0));
+  ASSERT_TRUE(q->AddInputChannelFromPlugin(&oList, Report("Missing", 1 | 4), 1));
+  ASSERT_TRUE(q->AddInputChannelFromPlugin(&oList, Report("Gather", 1 | 4, 0), 2))
+      << "mapping differs: no entry";
+  EXPECT_EQ(q->alcInputChannelDescriptor[0].GetCount(), 3) << "every report is listed";
+  EXPECT_EQ(q->alcInputChannelDescriptor[0][1].isOptional, 1);
+  EXPECT_EQ(oList.GetReadCount(), 1);
+  EXPECT_EQ(oList.GetForwardedCount(), 1);
+  EXPECT_EQ(oList.GetEntry(0).nPluginChannel, 0);
+  EXPECT_TRUE(q->ValidateInputs()) << "optional channels are not checked";
+  q->alcInputChannelDescriptor[0][2].isOptional = 0;
+  EXPECT_FALSE(q->ValidateInputs()) << "a required channel with another mapping";
+  q->alcInputChannelDescriptor[0][2].isOptional = 1;
+
+  OzmVolumeDataChannelDescriptorList_t &rChannels = q->cVCL.lcVolumeDataChannelDescriptor;
+  const int32_t nBefore = rChannels.GetCount();
+  q->AddForwardedChannels(&oList);
+  ASSERT_EQ(rChannels.GetCount(), nBefore + 1);
+  EXPECT_STREQ(rChannels[nBefore].cName.GetNonNullBuffer(), "Amplitude");
+  EXPECT_EQ(oList.GetEntry(1).nOutputChannel, nBefore + 1) << "after the primary and the channels before";
+
+  // A forwarded channel of an input that has no layout leaves the list.
+  *q->cInputBlock.GetInputQBXReference(0) = -1;
+  q->AddForwardedChannels(&oList);
+  EXPECT_EQ(oList.GetForwardedCount(), 0);
+
+  // Reports that break the contract are refused, the engine runs on.
+  struct Case_s
+  {
+    OzmPluginInputChannelDescriptor_s oReport;
+    const char *szError;
+  };
+  const Case_s aCases[] = {{Report("A", 1, 7), "Unknown channel mapping"},
+                           {Report("A", 1, 0, 3), "Unknown components"},
+                           {Report("A", 1, 0, 1, 8), "Input index out of range"}};
+  for (const Case_s &r : aCases) {
+    OzmObj_ClearErrorMessage();
+    EXPECT_FALSE(q->AddInputChannelFromPlugin(&oList, r.oReport, 3));
+    EXPECT_NE(Error().find(r.szError), std::string::npos) << r.szError;
+  }
+  EXPECT_EQ(q->alcInputChannelDescriptor[0].GetCount(), 3) << "nothing listed for a refused report";
+}
+
+TEST_F(OzmQBXInputChannelTest, AxesMatchOnTheGridWithTheSameStep)
+{
+  SetDimension(0, "Inline", 51, 10, 60);
+  EXPECT_TRUE(q->IsAxisCompatible(0, Axis(101, 0, 100)));
+  SetDimension(0, "Inline", 51, 10.5f, 60.5f);
+  EXPECT_FALSE(q->IsAxisCompatible(0, Axis(101, 0, 100))) << "off the grid";
+  SetDimension(0, "Inline", 26, 10, 60);
+  EXPECT_FALSE(q->IsAxisCompatible(0, Axis(101, 0, 100))) << "another step";
+  SetDimension(0, "Inline", 1, 5, 5);
+  EXPECT_TRUE(q->IsAxisCompatible(0, Axis(1, 5, 5))) << "single samples compare their ranges";
+  EXPECT_FALSE(q->IsAxisCompatible(0, Axis(1, 5, 6)));
+  AxisDescriptor oOther = Axis(101, 0, 100);
+  oOther.szUnit = "ft";
+  SetDimension(0, "Inline", 51, 10, 60);
+  EXPECT_FALSE(q->IsAxisCompatible(0, oOther));
+
+  EXPECT_TRUE(q->IsAxisRangeInside(0, Axis(101, 0, 100)));
+  EXPECT_FALSE(q->IsAxisRangeInside(0, Axis(101, 20, 100)));
+  SetDimension(0, "Inline", 51, 60, 10);
+  EXPECT_TRUE(q->IsAxisRangeInside(0, Axis(101, 100, 0))) << "a decreasing dimension";
+}
+
+TEST_F(OzmQBXInputChannelTest, SurveyTransformScalesTheUnitVectorsByTheSteps)
+{
+  q->cVCL.eDimensions = OZMDIMENSION_3;
+  SetDimension(0, "Sample", 11, 0, 40);
+  SetDimension(1, "Crossline", 5, 100, 108);
+  SetDimension(2, "Inline", 3, 7, 13);
+  OzmQBXSurveyTransform_s o = q->GetSurveyTransform();
+  EXPECT_DOUBLE_EQ(o.adInline[0], 3);
+  EXPECT_DOUBLE_EQ(o.adInline[1], 0);
+  EXPECT_DOUBLE_EQ(o.adCrossline[1], 2);
+  EXPECT_DOUBLE_EQ(o.adVertical[2], -4);
+  EXPECT_DOUBLE_EQ(o.adOrigin[0], 7);
+  EXPECT_DOUBLE_EQ(o.adOrigin[1], 100);
+
+  const double adSpacing[2] = {0, 25};
+  OzmQBXMetadata_c::SetMetadataVector(&q->lpcQBXMetadataList, eOzmQBXMetadataType_DoubleVector2,
+                                      "SurveyCoordinateSystem", "InlineSpacing", adSpacing);
+  o = q->GetSurveyTransform();
+  EXPECT_DOUBLE_EQ(o.adInline[0], 0);
+  EXPECT_DOUBLE_EQ(o.adInline[1], 75) << "the survey's spacing times the step";
+}
+
+} // namespace
+
+namespace {
+
+// A change of the data-flow inputs (a new input hash) invalidates the data, hands the parameters to the
+// plug-in again and rebuilds; the same hash changes nothing.
+TEST_F(OzmQBXUpdateTest, InputDataChangesInvalidateOnlyOnANewInputHash)
+{
+  const uint64_t uHash = p->cVCL.uContentsHash;
+  const int32_t nUpdates = g_oReport.nUpdates;
+  OzmECNotifyInputDataChanged_c oEvent;
+  OzmEC_c::TriggerOnTarget(&oEvent, p, 1);
+  EXPECT_EQ(p->cVCL.uContentsHash, uHash);
+  EXPECT_EQ(g_oReport.nUpdates, nUpdates);
+
+  const uint64_t uInputs = p->uInputDataHash;
+  p->uInputDataHash = uInputs ^ 1;
+  OzmEC_c::TriggerOnTarget(&oEvent, p, 1);
+  EXPECT_NE(p->cVCL.uContentsHash, uHash);
+  EXPECT_EQ(g_oReport.nUpdates, nUpdates + 1) << "the main instance took the parameters again";
+  EXPECT_EQ(p->uInputDataHash, uInputs) << "the inputs' hash taken";
+  ASSERT_NE(p->GetLayout(), nullptr);
+  EXPECT_TRUE(p->GetLayout()->IsRegistered());
+}
+
+} // namespace
+
+namespace {
+
+// Setting "gCopyLayoutFrom" on B to A makes A copy its layout parameters into B; both references end empty.
+TEST_F(OzmQBXUpdateTest, CopyLayoutFromAsksTheOtherVolumeToCopyItsParameters)
+{
+  p->cVCL.eLODLevels = 1;
+  p->cVCL.nNegativeMargin = 4;
+  p->cVCL.acDimension[0].cUnit.Assign("ms");
+  p->Update();
+  TestPluginQBX_c *b = TestPluginQBX_c::Create();
+  ASSERT_NE(b, nullptr);
+  b->CreatePluginParameters(&g_oFactory);
+  b->Update();
+  ASSERT_NE(b->cVCL.eLODLevels, 1);
+
+  b->gCopyLayoutFrom = OzmFullObjID_g(-1, OzmObj_GetOzmObjID(p));
+  b->Update();
+  EXPECT_EQ(b->cVCL.eLODLevels, 1);
+  EXPECT_EQ(b->cVCL.nNegativeMargin, 4);
+  EXPECT_STREQ(b->cVCL.acDimension[0].cUnit.GetNonNullBuffer(), "ms");
+  EXPECT_EQ(b->gCopyLayoutFrom.nObjID, -1);
+  EXPECT_EQ(p->gCopyLayoutTo.nObjID, -1);
+  EXPECT_EQ(Error(), "");
+  ASSERT_NE(b->GetLayout(), nullptr);
+  EXPECT_EQ(b->GetLayout()->GetLayerCount(), p->GetLayout()->GetLayerCount()) << "B rebuilt with A's levels";
+  OzmObj_DeleteOzmObj(b, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A parameter value read from a file becomes its shadow: the read reaches no plug-in.
+TEST_F(OzmQBXUpdateTest, ParameterValuesReadFromAFileRaiseNoChange)
+{
+  const uint16_t uRead = OzmEventType_FindIDByName("DeSerializeObjectInternal", 1);
+  ASSERT_NE(uRead, 0);
+  OzmPluginParameter_c *pSize = Parameter("Size");
+  const int32_t nUpdates = g_oReport.nUpdates;
+  pSize->oValue.nInt = 77; // as the reader writes it
+  OzmEC_c oRead;
+  oRead.eOriginalEventType = uRead;
+  OzmEC_c::TriggerOnTarget(&oRead, pSize, 1);
+  OzmECUpdateInternalData_c oUpdate;
+  OzmEC_c::TriggerOnTarget(&oUpdate, pSize, 1);
+  EXPECT_EQ(g_oReport.nUpdates, nUpdates);
+  EXPECT_EQ(pSize->oShadow.nInt, 77);
+}
+
+} // namespace
+
+namespace {
+
+// A call back into the volume while its main instance is being queried must not release that instance.
+TEST_F(OzmQBXUpdateTest, InstancesAreNotReleasedWhileTheMainOneIsQueried)
+{
+  Ozm::KavraLib::QBXPlugin *pMain = p->GetPluginInstance(8);
+  ASSERT_NE(pMain, nullptr);
+  const int32_t nLive = g_oReport.nLive;
+  TestPluginQBX_c *q = p;
+  g_oReport.fnDuringQuery = [q] { q->ReleasePluginInstances(); };
+  p->RefreshFromInputs(false);
+  g_oReport.fnDuringQuery = nullptr;
+  EXPECT_EQ(g_oReport.nLive, nLive) << "the queried instance lives on";
+  EXPECT_EQ(p->GetPluginInstance(8), pMain);
+  EXPECT_EQ(Error(), "");
 }
 
 } // namespace
