@@ -15,6 +15,7 @@ struct Members_s
   const IPropertyDescriptor *pPropertyDescriptor = nullptr;
   const IPropertyDescriptor *pNonPropagatedTarget = nullptr;
   const IPropertyDescriptor *pOriginalTarget = nullptr;
+  const IPropertyDescriptor *pCurrentTarget = nullptr;
   const IPropertyDescriptor *pCausedProxyLibError = nullptr;
   const IPropertyDescriptor *pCause = nullptr;
   const IPropertyDescriptor *pOffendingObject = nullptr;
@@ -60,6 +61,7 @@ void BindEventContextReaders()
   g_oMembers.pPropertyDescriptor = Find(p, "OzmEC", "PropertyDescriptor");
   g_oMembers.pNonPropagatedTarget = Find(p, "OzmEC", "NonPropagatedTarget");
   g_oMembers.pOriginalTarget = Find(p, "OzmEC", "OriginalTarget");
+  g_oMembers.pCurrentTarget = Find(p, "OzmEC", "CurrentTarget");
   g_oMembers.pCausedProxyLibError = Find(p, "OzmEC", "CausedProxyLibError");
   g_oMembers.pCause = Find(p, "OzmECException", "Cause");
   g_oMembers.pOffendingObject = Find(p, "OzmECException", "OffendingObject");
@@ -95,6 +97,12 @@ FullObjectHandle EventContext::OriginalTarget(ProxyObject *pContext)
 void EventContext::SetOriginalTarget(ProxyObject *pContext, const FullObjectHandle &rTarget)
 {
   if (FullID_s *p = At<FullID_s>(pContext, g_oMembers.pOriginalTarget))
+    *p = FullID_s{rTarget.nThreadID, rTarget.nScopedID};
+}
+
+void EventContext::SetCurrentTarget(ProxyObject *pContext, const FullObjectHandle &rTarget)
+{
+  if (FullID_s *p = At<FullID_s>(pContext, g_oMembers.pCurrentTarget))
     *p = FullID_s{rTarget.nThreadID, rTarget.nScopedID};
 }
 

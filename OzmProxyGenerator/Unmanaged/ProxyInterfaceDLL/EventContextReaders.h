@@ -20,6 +20,8 @@ struct OZM_PROXY_EXPORT EventContext
   static FullObjectHandle NonPropagatedTarget(ProxyObject *pContext);
   static FullObjectHandle OriginalTarget(ProxyObject *pContext);
   static void SetOriginalTarget(ProxyObject *pContext, const FullObjectHandle &rTarget);
+  // The engine delivers a posted context to its current target: a context the client triggers gets it too.
+  static void SetCurrentTarget(ProxyObject *pContext, const FullObjectHandle &rTarget);
   static void SetCausedProxyLibError(ProxyObject *pContext, bool isCaused);
   static bool CausedProxyLibError(ProxyObject *pContext);
 };

@@ -660,6 +660,7 @@ void ProxyInterfaceImpl::TriggerEvent(const FullObjectHandle &rTarget, ProxyObje
 {
   if (!pEventContext) ArgumentNullException("eventContext").Raise();
   EventContext::SetOriginalTarget(pEventContext, rTarget);
+  EventContext::SetCurrentTarget(pEventContext, rTarget);
   PostEvent(pEventContext->ScopedID());
 }
 
@@ -717,20 +718,23 @@ void ProxyInterfaceImpl::DispatchEngineEvent(int64_t nContextHandle, int64_t nSu
   auto it = m_oSubscriptions.find(nSubscriptionID);
   if (it == m_oSubscriptions.end()) return;
   EventDelegate *pDelegate = it->second.pDelegate;
-  // The context's proxy lives only for this delivery; the engine keeps its object.
+  // A context proxy made for the delivery lives only for it; the engine keeps its object. A proxy the
+  // client holds already (a context it triggered) stays the client's.
+  const bool isHeld = ProxyObject::StaticFindRegistered(nContextHandle) != nullptr;
   ProxyObject *pContext = ProxyObject::StaticFind(nContextHandle);
   if (!pContext) return;
   struct Drop_s
   {
     ProxyObject *p;
+    bool isHeld;
     ~Drop_s()
     {
-      if (ProxyObject::StaticIsRegistered(p)) {
+      if (!isHeld && ProxyObject::StaticIsRegistered(p)) {
         p->DetachEngineObject();
         delete p;
       }
     }
-  } oDrop{pContext};
+  } oDrop{pContext, isHeld};
   try {
     if (pDelegate) pDelegate->Invoke(pContext, nSubscriptionID);
   } catch (...) {

@@ -266,13 +266,20 @@ ProxyObjectListBase *ProxyObject::StaticFindAll(const char *szTypeName, ProxyObj
   auto *pCollection = pObjects ? reinterpret_cast<ICollectionBaseOzmSubObj *>(
                                      reinterpret_cast<char *>(pList) + pObjects->GetOffset())
                                : nullptr;
-  IPODCollectionOzmSubObj *pIDs = pCollection ? pCollection->PODCollection() : nullptr;
-  if (pIDs && pIDs->GetItemSize() == (int32_t)sizeof(int64_t)) {
-    std::vector<int64_t> lIDs((size_t)pIDs->GetCount());
-    if (!lIDs.empty()) pIDs->GetItems(lIDs.data(), 0, (int64_t)lIDs.size());
-    for (int64_t nID : lIDs)
-      if (IOzmObj *pObj = pInterface->GetEngineObject(nID)) pResult->Add(StaticFindOrCreate(pObj));
+  // The list's ids, as a packed list or as a list of values addressed in place.
+  std::vector<int64_t> lIDs;
+  if (IPODCollectionOzmSubObj *pPOD = pCollection ? pCollection->PODCollection() : nullptr) {
+    if (pPOD->GetItemSize() == (int32_t)sizeof(int64_t)) {
+      lIDs.resize((size_t)pPOD->GetCount());
+      if (!lIDs.empty()) pPOD->GetItems(lIDs.data(), 0, (int64_t)lIDs.size());
+    }
+  } else if (ICollectionOzmSubObj *pValues = pCollection ? pCollection->Collection() : nullptr) {
+    if (pValues->GetElementSize() == (int32_t)sizeof(int64_t))
+      for (int32_t i = 0; i < pValues->GetCount(); ++i)
+        lIDs.push_back(*static_cast<const int64_t *>(pValues->GetItemAddress(i)));
   }
+  for (int64_t nID : lIDs)
+    if (IOzmObj *pObj = pInterface->GetEngineObject(nID)) pResult->Add(StaticFindOrCreate(pObj));
   pListProxy->Delete();
   return pResult.release();
 }
@@ -499,6 +506,7 @@ void ProxyObject::UnsubscribeEvent(int64_t nSubscriptionID)
 void ProxyObject::TriggerEvent(ProxyObject *pEventContext)
 {
   EventContext::SetOriginalTarget(pEventContext, FullObjectHandle(this));
+  EventContext::SetCurrentTarget(pEventContext, FullObjectHandle(this));
   Interface()->PostEvent(pEventContext->IsValid() ? pEventContext->m_pObj->GetScopedID() : -1);
 }
 
