@@ -338,3 +338,20 @@ TEST(ProxyObject, FindAllListsTheChildrenOfAParent)
   pParent->Delete();
   EXPECT_EQ(ProxyObject::StaticFindRegistered(nChild), nullptr) << "the child's proxy went with its object";
 }
+
+// An engine refusal arrives as an exception object: it is deleted before the proxy exception is raised.
+TEST(ProxyObject, AnEngineRefusalBecomesAProxyExceptionAndItsObjectGoes)
+{
+  ProxyInterfaceImpl *p = Main();
+  ProxyObject *pObj = NewObject();
+  pObj->EnterEditMode();
+  Ozm::KavraLib::IObjectModel *pModel = p->GetObjectModel();
+  const int32_t nObjects = pModel->GetThreadObjectCount();
+  EXPECT_THROW(pObj->Post(GlobalManagerID{pObj->ThreadID(), pObj->ScopedID(), 0}), ProxyException)
+      << "an object in edit mode is not posted";
+  EXPECT_EQ(pModel->GetThreadObjectCount(), nObjects);
+  EXPECT_TRUE(pObj->IsValid());
+  EXPECT_FALSE(HasPendingError());
+  pObj->ExitEditMode();
+  pObj->Delete();
+}
