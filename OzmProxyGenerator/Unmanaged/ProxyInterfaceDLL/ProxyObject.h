@@ -232,4 +232,76 @@ private:
   std::vector<ProxyObject *> m_lTargets; // the objects entered, in order
 };
 
+// An object republishes a property event of a sub-object as its own: the list subscribes one member
+// delegate to the source's event while it has handlers, and passes every change on with the owner as
+// sender. SOURCE is the class the source's proxy must have.
+template <typename SOURCE, typename VALUE> class ForwardedPropertyChangedEventSubscriptionListImpl
+{
+public:
+  ForwardedPropertyChangedEventSubscriptionListImpl(ProxyObject *pOwner,
+                                                    PropertyChangedEventImpl *pSourceEvent)
+      : m_pOwner(pOwner), m_pSourceEvent(pSourceEvent)
+  {}
+  ~ForwardedPropertyChangedEventSubscriptionListImpl()
+  {
+    if (!m_lHandlers.empty()) OnLastHandler();
+    for (PropertyChangedDelegate<VALUE> *p : m_lHandlers)
+      p->Delete();
+  }
+  void Subscribe(PropertyChangedDelegate<VALUE> *pDelegate)
+  {
+    if (m_lHandlers.empty()) OnFirstHandler(pDelegate);
+    m_lHandlers.push_back(pDelegate);
+  }
+  void Unsubscribe(PropertyChangedDelegate<VALUE> *pDelegate)
+  {
+    for (size_t i = 0; i < m_lHandlers.size(); ++i)
+      if (m_lHandlers[i] == pDelegate) {
+        m_lHandlers.erase(m_lHandlers.begin() + (long)i);
+        pDelegate->Delete();
+        if (m_lHandlers.empty()) OnLastHandler();
+        return;
+      }
+  }
+  size_t HandlerCount() const { return m_lHandlers.size(); }
+
+private:
+  class Member final : public PropertyChangedDelegate<VALUE>
+  {
+  public:
+    explicit Member(ForwardedPropertyChangedEventSubscriptionListImpl *pList) : m_pList(pList) {}
+    void InvokeChanged(ProxyObject *, const VALUE &rOld, const VALUE &rNew) override
+    {
+      const std::vector<PropertyChangedDelegate<VALUE> *> lHandlers(m_pList->m_lHandlers);
+      for (PropertyChangedDelegate<VALUE> *p : lHandlers)
+        p->InvokeChanged(m_pList->m_pOwner, rOld, rNew);
+    }
+
+  private:
+    ForwardedPropertyChangedEventSubscriptionListImpl *m_pList;
+  };
+
+  void OnFirstHandler(PropertyChangedDelegate<VALUE> *pRefused)
+  {
+    if (!dynamic_cast<SOURCE *>(m_pSourceEvent->Owner())) {
+      pRefused->Delete();
+      ArgumentException("Callback handler has incompatible type").Raise();
+    }
+    m_pMember = new Member(this);
+    m_pSourceEvent->RegisterHandler(m_pMember);
+  }
+  void OnLastHandler()
+  {
+    // A source that has gone took the member with its event.
+    if (m_pMember && ProxyObject::StaticIsValid(m_pSourceEvent->Owner()))
+      m_pSourceEvent->RemoveHandler(m_pMember);
+    m_pMember = nullptr;
+  }
+
+  std::vector<PropertyChangedDelegate<VALUE> *> m_lHandlers;
+  ProxyObject *m_pOwner;
+  PropertyChangedEventImpl *m_pSourceEvent;
+  Member *m_pMember = nullptr;
+};
+
 } // namespace Ozm::ProxyLib

@@ -355,3 +355,42 @@ TEST(ProxyObject, AnEngineRefusalBecomesAProxyExceptionAndItsObjectGoes)
   pObj->ExitEditMode();
   pObj->Delete();
 }
+
+// An owner republishes a property event of a sub-object: one member on the source while it has handlers,
+// the owner as sender, and a source of the wrong class refused.
+TEST(ProxyObject, ForwardedPropertyEventsReachTheOwnersHandlers)
+{
+  ProxyInterfaceImpl *p = Main();
+  const Probe_s o = NewProbe();
+  ProxyObject *pOwner = NewObject();
+  PropertyChangedEventImpl oSource(o.pProxy->GetOzmObj(), o.pMember,
+                                   &PropertyChangedEventImpl::TypedCallback<int32_t>, &oSource);
+  struct Sender final : PropertyChangedDelegate<int32_t>
+  {
+    std::vector<ProxyObject *> *pSenders;
+    void InvokeChanged(ProxyObject *pSender, const int32_t &, const int32_t &) override
+    {
+      pSenders->push_back(pSender);
+    }
+  };
+  std::vector<ProxyObject *> lSenders;
+  const int32_t nSubscriptions = p->SubscriptionCount();
+  {
+    ForwardedPropertyChangedEventSubscriptionListImpl<ProxyObject, int32_t> oForwarded(pOwner, &oSource);
+    auto *pHandler = new Sender;
+    pHandler->pSenders = &lSenders;
+    oForwarded.Subscribe(pHandler);
+    EXPECT_EQ(oSource.Handlers().size(), 1u);
+    Write(o, 41);
+    EXPECT_EQ(lSenders, std::vector<ProxyObject *>{pOwner});
+    oForwarded.Unsubscribe(pHandler);
+    EXPECT_TRUE(oSource.Handlers().empty()) << "the last handler takes the member off the source";
+    EXPECT_EQ(p->SubscriptionCount(), nSubscriptions);
+
+    ForwardedPropertyChangedEventSubscriptionListImpl<CachingProxy, int32_t> oWrongClass(pOwner, &oSource);
+    EXPECT_EQ(MessageOf([&] { oWrongClass.Subscribe(new Sender); }),
+              "An illegal argument was passed.\nArgument: Callback handler has incompatible type");
+  }
+  pOwner->Delete();
+  o.pProxy->Delete();
+}
