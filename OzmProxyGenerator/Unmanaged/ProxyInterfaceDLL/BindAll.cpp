@@ -1,0 +1,56 @@
+#include "BindAll.h"
+
+#include <cstddef>
+
+namespace Ozm::ProxyLib {
+
+namespace {
+
+typedef void (*Bind_t)(ProxyInterfaceImpl *pInterface);
+typedef void (*Unbind_t)();
+
+struct Binding_s
+{
+  Bind_t pfnBind;
+  Unbind_t pfnUnbind;
+};
+
+// In bind order. Empty until the generated proxy classes and value types come.
+constexpr Binding_s c_aProxyTypes[] = {{nullptr, nullptr}};
+constexpr Binding_s c_aValueTypes[] = {{nullptr, nullptr}};
+
+template <size_t N> void BindTable(const Binding_s (&aTable)[N], ProxyInterfaceImpl *pInterface)
+{
+  for (const Binding_s &r : aTable)
+    if (r.pfnBind) r.pfnBind(pInterface);
+}
+
+template <size_t N> void UnbindTable(const Binding_s (&aTable)[N])
+{
+  for (const Binding_s &r : aTable)
+    if (r.pfnUnbind) r.pfnUnbind();
+}
+
+} // namespace
+
+void BindAllProxyTypes(ProxyInterfaceImpl *pInterface)
+{
+  BindTable(c_aProxyTypes, pInterface);
+}
+
+void UnbindAllProxyTypes()
+{
+  UnbindTable(c_aProxyTypes);
+}
+
+void BindAllValueTypes(ProxyInterfaceImpl *pInterface)
+{
+  BindTable(c_aValueTypes, pInterface);
+}
+
+void UnbindAllValueTypes()
+{
+  UnbindTable(c_aValueTypes);
+}
+
+} // namespace Ozm::ProxyLib
