@@ -88,15 +88,15 @@ template <typename T> std::vector<T> Samples(bool isCodes, T noValue)
 
 // The typed loop of the engine, timed directly.
 template <OzmVoxelConverter_e eConverter, typename Source_t, bool isNoValue>
-void BM_Engine(benchmark::State &oState, float rOffset, float rScale, float rDestinationNoValue, float rSourceNoValue,
-               float rTopCode)
+void BM_Engine(benchmark::State &oState, float rOffset, float rScale, float rDestinationNoValue,
+               float rSourceNoValue, float rTopCode)
 {
   typedef typename OzmVoxelConverterTraits<eConverter>::Destination_t Destination_t;
   const std::vector<Source_t> vIn = Samples<Source_t>(sizeof(Source_t) == 1, (Source_t)rSourceNoValue);
   std::vector<Destination_t> vOut(vIn.size());
   for (auto _ : oState) {
-    OzmVoxelConvert_Samples<eConverter, Source_t, isNoValue>(vOut.data(), vIn.data(), rOffset, rScale,
-                                                             rDestinationNoValue, rSourceNoValue, rTopCode, c_nCount);
+    OzmVoxelConvert_Samples<eConverter, Source_t, isNoValue>(
+        vOut.data(), vIn.data(), rOffset, rScale, rDestinationNoValue, rSourceNoValue, rTopCode, c_nCount);
     benchmark::ClobberMemory();
   }
   oState.SetItemsProcessed(oState.iterations() * c_nCount);
@@ -141,19 +141,21 @@ template <typename Source_t> void BM_MemcpyInput(benchmark::State &oState)
   oState.SetBytesProcessed(oState.iterations() * c_nCount * (int64_t)sizeof(Source_t));
 }
 
-
 // Per benchmark: the runner's test, the engine's loop and the bare loop, with (offset, scale, destination
 // NoValue, source NoValue, top code) as the runner's table has them.
-template <OzmVoxelConverter_e eConverter, typename Destination_t, typename Source_t, bool isNoValue, bool isClamping>
-void Register(const char *szName, float rOffset, float rScale, float rDestinationNoValue, float rSourceNoValue,
-              float rTopCode)
+template <OzmVoxelConverter_e eConverter, typename Destination_t, typename Source_t, bool isNoValue,
+          bool isClamping>
+void Register(const char *szName, float rOffset, float rScale, float rDestinationNoValue,
+              float rSourceNoValue, float rTopCode)
 {
   const std::string sName = szName;
-  benchmark::RegisterBenchmark(("Runner/" + sName).c_str(), [szName](benchmark::State &o) { BM_Runner(o, szName); })
+  benchmark::RegisterBenchmark(("Runner/" + sName).c_str(),
+                               [szName](benchmark::State &o) { BM_Runner(o, szName); })
       ->Unit(benchmark::kMicrosecond)
       ->Iterations(2000);
   benchmark::RegisterBenchmark(("Engine/" + sName).c_str(), [=](benchmark::State &o) {
-    BM_Engine<eConverter, Source_t, isNoValue>(o, rOffset, rScale, rDestinationNoValue, rSourceNoValue, rTopCode);
+    BM_Engine<eConverter, Source_t, isNoValue>(o, rOffset, rScale, rDestinationNoValue, rSourceNoValue,
+                                               rTopCode);
   })->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark(("BareLoop/" + sName).c_str(), [=](benchmark::State &o) {
     BM_BareLoop<Destination_t, Source_t, isNoValue, isClamping>(o, rOffset, rScale, rDestinationNoValue,
@@ -166,18 +168,18 @@ const int g_nRegistered = [] {
                                                             c_rNoValue, 255.0f, 0.0f);
   Register<eVoxelConvertToU8, uint8_t, float, true, true>("Convert_U8_R32_useNoValue", 127.5f, 1.27f, 255.0f,
                                                           c_rNoValue, 254.0f);
-  Register<eVoxelConvertToR32, float, double, true, false>("Convert_R32_R64_useNoValue", 0.0f, 1.0f, c_rNoValue,
-                                                           c_rNoValue, 0.0f);
-  Register<eVoxelConvertToDouble, double, float, true, false>("Convert_R64_R32_useNoValue", 0.0f, 1.0f, c_rNoValue,
-                                                              c_rNoValue, 0.0f);
-  Register<eVoxelConvertToR32, float, uint8_t, false, false>("Convert_R32_U8_ignoreNoValue", -100.0f, 0.78431374f,
-                                                             0.0f, 0.0f, 0.0f);
-  Register<eVoxelConvertToR32, float, double, false, false>("Convert_R32_R64_ignoreNoValue", 0.0f, 1.0f, 0.0f, 0.0f,
-                                                            0.0f);
-  Register<eVoxelConvertToDouble, double, float, false, false>("Convert_R64_R32_ignoreNoValue", 0.0f, 1.0f, 0.0f,
-                                                               0.0f, 0.0f);
-  Register<eVoxelConvertToU8, uint8_t, float, false, true>("Convert_U8_R32_ignoreNoValue", 128.0f, 1.275f, 0.0f, 0.0f,
-                                                           255.0f);
+  Register<eVoxelConvertToR32, float, double, true, false>("Convert_R32_R64_useNoValue", 0.0f, 1.0f,
+                                                           c_rNoValue, c_rNoValue, 0.0f);
+  Register<eVoxelConvertToDouble, double, float, true, false>("Convert_R64_R32_useNoValue", 0.0f, 1.0f,
+                                                              c_rNoValue, c_rNoValue, 0.0f);
+  Register<eVoxelConvertToR32, float, uint8_t, false, false>("Convert_R32_U8_ignoreNoValue", -100.0f,
+                                                             0.78431374f, 0.0f, 0.0f, 0.0f);
+  Register<eVoxelConvertToR32, float, double, false, false>("Convert_R32_R64_ignoreNoValue", 0.0f, 1.0f, 0.0f,
+                                                            0.0f, 0.0f);
+  Register<eVoxelConvertToDouble, double, float, false, false>("Convert_R64_R32_ignoreNoValue", 0.0f, 1.0f,
+                                                               0.0f, 0.0f, 0.0f);
+  Register<eVoxelConvertToU8, uint8_t, float, false, true>("Convert_U8_R32_ignoreNoValue", 128.0f, 1.275f,
+                                                           0.0f, 0.0f, 255.0f);
   benchmark::RegisterBenchmark("Memcpy/U8", &BM_MemcpyInput<uint8_t>)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("Memcpy/R32", &BM_MemcpyInput<float>)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("Memcpy/R64", &BM_MemcpyInput<double>)->Unit(benchmark::kMicrosecond);

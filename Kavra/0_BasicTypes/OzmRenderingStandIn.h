@@ -4,9 +4,9 @@
 // (no GPU memory measured), there is no render-state-tree view context to refresh and no virtual texture
 // transfer queue to process. The real classes replace these bodies with the same names.
 
-#include <cstdint>
-
 #include "0_BasicTypes/OzmDataBlock/OzmDisplayOGL.h" // the display stand-in
+
+#include <cstdint>
 
 // Every render-state-tree view context rebuilds its view when its tree changed or, without the
 // render-view flag, when the change count differs from the one it saw last. None exists yet.

@@ -19,7 +19,8 @@ namespace {
 // Texture work needs the display and its context current on the calling thread (the GL thread).
 bool IsOpenGLActive()
 {
-  return OzmDisplayOGL_c::GetInstance() && OzmDisplayOGL_c::IsOpenGLInitialized() && OzmDisplayOGL_c::IsGLThread();
+  return OzmDisplayOGL_c::GetInstance() && OzmDisplayOGL_c::IsOpenGLInitialized() &&
+         OzmDisplayOGL_c::IsGLThread();
 }
 
 OzmCUDAInterface &CUDA()
@@ -480,12 +481,11 @@ void OzmDataBlock_c::MoveTo(int32_t eTarget)
 
   const int64_t nBytes = GetAllocatedByteSize();
   switch (eTarget) {
-  case MEMORY_GL_TEXTURE:
-  {
+  case MEMORY_GL_TEXTURE: {
     if (m_eResidence != MEMORY_CPU) OZM_ERROR(OZMDATABLOCK_SRC, "Not implemented");
     RequireOpenGL();
-    const uint32_t uTexture = OzmDataBlockGL_Store(m_nDimensionality, m_eFormat, m_nComponents, m_anAllocatedSize,
-                                                   m_pCPU.get());
+    const uint32_t uTexture =
+        OzmDataBlockGL_Store(m_nDimensionality, m_eFormat, m_nComponents, m_anAllocatedSize, m_pCPU.get());
     Release();
     m_uTexture = uTexture;
     m_eResidence = MEMORY_GL_TEXTURE;
@@ -534,7 +534,8 @@ void OzmDataBlock_c::Allocate(int32_t eKind)
   switch (eKind) {
   case MEMORY_GL_TEXTURE:
     RequireOpenGL();
-    m_uTexture = OzmDataBlockGL_Store(m_nDimensionality, m_eFormat, m_nComponents, m_anAllocatedSize, nullptr);
+    m_uTexture =
+        OzmDataBlockGL_Store(m_nDimensionality, m_eFormat, m_nComponents, m_anAllocatedSize, nullptr);
     break;
   case MEMORY_CUDA: {
     const OzmCUDABuffer oBuffer = m_pTable->AllocateCUDAMemory(GetAllocatedByteSize());

@@ -24,12 +24,13 @@ template <OzmVoxelConverter_e eConverter, typename Source_t, bool isNoValue> str
 
   void Run(Destination_t *pDestination, const Source_t *pSource, int64_t nCount) const
   {
-    OzmVoxelConvert_Samples<eConverter, Source_t, isNoValue>(pDestination, pSource, rOffset, rScale,
-                                                             rDestinationNoValue, rSourceNoValue, rTopCode, nCount);
+    OzmVoxelConvert_Samples<eConverter, Source_t, isNoValue>(
+        pDestination, pSource, rOffset, rScale, rDestinationNoValue, rSourceNoValue, rTopCode, nCount);
   }
 };
 
-template <typename Case_t, typename Source_t> int32_t ConvertBenchmark(OzmTest_c *pTest, OzmTestRunRecord *pRecord, const Case_t &rCase)
+template <typename Case_t, typename Source_t>
+int32_t ConvertBenchmark(OzmTest_c *pTest, OzmTestRunRecord *pRecord, const Case_t &rCase)
 {
   OzmBuildInfo_c oInfo;
 #ifdef NDEBUG
@@ -57,17 +58,17 @@ template <typename Case_t, typename Source_t> int32_t ConvertBenchmark(OzmTest_c
   return eOzmTestResultPassed;
 }
 
-#define OZM_CONVERT_BENCHMARK(name, converter, source, noValue, ...)                                          \
+#define OZM_CONVERT_BENCHMARK(name, converter, source, noValue, ...)                                         \
   int32_t name(OzmTest_c *pTest, OzmTestRunRecord *pRecord)                                                  \
   {                                                                                                          \
     static constexpr Case_s<converter, source, noValue> c_oCase{__VA_ARGS__};                                \
-    return ConvertBenchmark<Case_s<converter, source, noValue>, source>(pTest, pRecord, c_oCase);           \
+    return ConvertBenchmark<Case_s<converter, source, noValue>, source>(pTest, pRecord, c_oCase);            \
   }
 // (offset, scale, destination NoValue, source NoValue, top code)
-OZM_CONVERT_BENCHMARK(R32FromU8NoValue, eVoxelConvertToR32, uint8_t, true, -100.0f, 0.78740156f, c_rFloatNoValue,
-                      255.0f, 0.0f)
-OZM_CONVERT_BENCHMARK(U8FromR32NoValue, eVoxelConvertToU8, float, true, 127.5f, 1.27f, 255.0f, c_rFloatNoValue,
-                      254.0f)
+OZM_CONVERT_BENCHMARK(R32FromU8NoValue, eVoxelConvertToR32, uint8_t, true, -100.0f, 0.78740156f,
+                      c_rFloatNoValue, 255.0f, 0.0f)
+OZM_CONVERT_BENCHMARK(U8FromR32NoValue, eVoxelConvertToU8, float, true, 127.5f, 1.27f, 255.0f,
+                      c_rFloatNoValue, 254.0f)
 OZM_CONVERT_BENCHMARK(R32FromR64NoValue, eVoxelConvertToR32, double, true, 0.0f, 1.0f, c_rFloatNoValue,
                       c_rFloatNoValue, 0.0f)
 OZM_CONVERT_BENCHMARK(R64FromR32NoValue, eVoxelConvertToDouble, float, true, 0.0f, 1.0f, c_rFloatNoValue,
@@ -87,10 +88,10 @@ void OzmDataBlock_RegisterBenchmarks()
     const char *szName;
     OzmTestFunction pFunction;
   } c_aoBenchmarks[] = {
-      {"Convert_R32_U8_useNoValue", &R32FromU8NoValue},     {"Convert_U8_R32_useNoValue", &U8FromR32NoValue},
-      {"Convert_R32_R64_useNoValue", &R32FromR64NoValue},   {"Convert_R64_R32_useNoValue", &R64FromR32NoValue},
-      {"Convert_R32_U8_ignoreNoValue", &R32FromU8},         {"Convert_R32_R64_ignoreNoValue", &R32FromR64},
-      {"Convert_R64_R32_ignoreNoValue", &R64FromR32},       {"Convert_U8_R32_ignoreNoValue", &U8FromR32},
+      {"Convert_R32_U8_useNoValue", &R32FromU8NoValue},   {"Convert_U8_R32_useNoValue", &U8FromR32NoValue},
+      {"Convert_R32_R64_useNoValue", &R32FromR64NoValue}, {"Convert_R64_R32_useNoValue", &R64FromR32NoValue},
+      {"Convert_R32_U8_ignoreNoValue", &R32FromU8},       {"Convert_R32_R64_ignoreNoValue", &R32FromR64},
+      {"Convert_R64_R32_ignoreNoValue", &R64FromR32},     {"Convert_U8_R32_ignoreNoValue", &U8FromR32},
   };
   for (const auto &r : c_aoBenchmarks)
     OzmTest_RegisterBenchmark("OzmDataBlock_Benchmarks", r.szName, r.pFunction, c_nRuns, c_nDomainSize);

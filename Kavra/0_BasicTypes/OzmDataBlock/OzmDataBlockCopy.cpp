@@ -193,8 +193,8 @@ void OzmDataBlock_c::ConvertFrom(int32_t eTargetMemory, OzmDataBlock_c *pSource,
 
   if (eTargetMemory == MEMORY_GL_TEXTURE && m_eFormat != FORMAT_1BIT && m_eFormat == eSource && isWhole) {
     // Same format and shape: the texture is loaded straight from the source's CPU data.
-    const uint32_t uTexture = OzmDataBlockGL_Store(m_nDimensionality, m_eFormat, m_nComponents, m_anAllocatedSize,
-                                                   pSource->AccessCPU(true, false));
+    const uint32_t uTexture = OzmDataBlockGL_Store(m_nDimensionality, m_eFormat, m_nComponents,
+                                                   m_anAllocatedSize, pSource->AccessCPU(true, false));
     Release();
     m_uTexture = uTexture;
     m_eResidence = MEMORY_GL_TEXTURE;

@@ -52,8 +52,8 @@ uint32_t TakeOrGenerate(uint32_t ePixelType, int32_t eInternalFormat, int32_t nW
   OzmDisplayOGL_c::ProcessPendingDeletions(); // on the GL thread: a good moment to drain the queue
   uint32_t uTexture = 0;
   if (OzmDataBlockGPUContext_c *pContext = OzmDataBlock_GetGPUContext(0))
-    uTexture =
-        pContext->oRecycler.Take((int32_t)ePixelType, eInternalFormat, nWidth, nHeight, nDepth, nDimensionality);
+    uTexture = pContext->oRecycler.Take((int32_t)ePixelType, eInternalFormat, nWidth, nHeight, nDepth,
+                                        nDimensionality);
   isNew = uTexture == 0;
   if (isNew) glGenTextures(1, &uTexture);
   return uTexture;
@@ -89,8 +89,8 @@ OzmGLFormats_s RequireTextureFormats(int32_t nDimensionality, DataBlock::Format 
     OZM_ERROR(OZMDATABLOCK_SRC, "A %dD datablock has no GL texture", nDimensionality);
   const OzmGLFormats_s oFormats = OzmDataBlock_GetGLFormats(eFormat, nComponents);
   if (!oFormats.uPixelType || !oFormats.uInternalFormat || !oFormats.uPixelFormat)
-    OZM_ERROR(OZMDATABLOCK_SRC, "No GL texture format for datablock format %d with %d components", (int)eFormat,
-              nComponents);
+    OZM_ERROR(OZMDATABLOCK_SRC, "No GL texture format for datablock format %d with %d components",
+              (int)eFormat, nComponents);
   return oFormats;
 }
 
@@ -149,9 +149,9 @@ uint32_t OzmDataBlock_GetGLTarget(int32_t nDimensionality)
   }
 }
 
-uint32_t OzmDataBlock_CreateTexture1D(uint32_t eTarget, int32_t nLevel, int32_t eInternalFormat, int32_t nWidth,
-                                      int32_t nBorder, uint32_t ePixelFormat, uint32_t ePixelType,
-                                      const void *pPixels, bool isUpload)
+uint32_t OzmDataBlock_CreateTexture1D(uint32_t eTarget, int32_t nLevel, int32_t eInternalFormat,
+                                      int32_t nWidth, int32_t nBorder, uint32_t ePixelFormat,
+                                      uint32_t ePixelType, const void *pPixels, bool isUpload)
 {
   (void)nBorder; // always 0
   bool isNew = false;
@@ -162,8 +162,8 @@ uint32_t OzmDataBlock_CreateTexture1D(uint32_t eTarget, int32_t nLevel, int32_t 
   return uTexture;
 }
 
-uint32_t OzmDataBlock_CreateTexture2D(uint32_t eTarget, int32_t nLevel, int32_t eInternalFormat, int32_t nWidth,
-                                      int32_t nHeight, int32_t nBorder, uint32_t ePixelFormat,
+uint32_t OzmDataBlock_CreateTexture2D(uint32_t eTarget, int32_t nLevel, int32_t eInternalFormat,
+                                      int32_t nWidth, int32_t nHeight, int32_t nBorder, uint32_t ePixelFormat,
                                       uint32_t ePixelType, const void *pPixels, bool isUpload)
 {
   (void)nBorder;
@@ -175,9 +175,10 @@ uint32_t OzmDataBlock_CreateTexture2D(uint32_t eTarget, int32_t nLevel, int32_t 
   return uTexture;
 }
 
-uint32_t OzmDataBlock_CreateTexture3D(uint32_t eTarget, int32_t nLevel, int32_t eInternalFormat, int32_t nWidth,
-                                      int32_t nHeight, int32_t nDepth, int32_t nBorder, uint32_t ePixelFormat,
-                                      uint32_t ePixelType, const void *pPixels, bool isUpload)
+uint32_t OzmDataBlock_CreateTexture3D(uint32_t eTarget, int32_t nLevel, int32_t eInternalFormat,
+                                      int32_t nWidth, int32_t nHeight, int32_t nDepth, int32_t nBorder,
+                                      uint32_t ePixelFormat, uint32_t ePixelType, const void *pPixels,
+                                      bool isUpload)
 {
   (void)nBorder;
   bool isNew = false;
@@ -211,8 +212,8 @@ uint32_t OzmDataBlock_GetBoundTexture(uint32_t eTarget)
 // ---------------------------------------------------------------------------------------------------------------
 // Recycler
 
-uint32_t OzmGLTextureRecycler_c::Take(int32_t ePixelType, int32_t eInternalFormat, int32_t nWidth, int32_t nHeight,
-                                      int32_t nDepth, int32_t nDimensionality)
+uint32_t OzmGLTextureRecycler_c::Take(int32_t ePixelType, int32_t eInternalFormat, int32_t nWidth,
+                                      int32_t nHeight, int32_t nDepth, int32_t nDimensionality)
 {
   OzmScopedLock oLock(m_oMutex, __FILE__, __LINE__);
   for (OzmGLTextureDescription_s &r : m_aoRing)
@@ -332,23 +333,23 @@ uint32_t OzmDataBlockGL_Store(int32_t nDimensionality, DataBlock::Format eFormat
   const bool isUpload = pPixels != nullptr;
   uint32_t uTexture;
   if (nDimensionality == 1)
-    uTexture = OzmDataBlock_CreateTexture1D(eTarget, 0, (int32_t)o.uInternalFormat, (int32_t)anAllocated[0], 0,
-                                            o.uPixelFormat, o.uPixelType, pPixels, isUpload);
+    uTexture = OzmDataBlock_CreateTexture1D(eTarget, 0, (int32_t)o.uInternalFormat, (int32_t)anAllocated[0],
+                                            0, o.uPixelFormat, o.uPixelType, pPixels, isUpload);
   else if (nDimensionality == 2)
     uTexture = OzmDataBlock_CreateTexture2D(eTarget, 0, (int32_t)o.uInternalFormat, (int32_t)anAllocated[0],
                                             (int32_t)anAllocated[1], 0, o.uPixelFormat, o.uPixelType, pPixels,
                                             isUpload);
   else
     uTexture = OzmDataBlock_CreateTexture3D(eTarget, 0, (int32_t)o.uInternalFormat, (int32_t)anAllocated[0],
-                                            (int32_t)anAllocated[1], (int32_t)anAllocated[2], 0, o.uPixelFormat,
-                                            o.uPixelType, pPixels, isUpload);
+                                            (int32_t)anAllocated[1], (int32_t)anAllocated[2], 0,
+                                            o.uPixelFormat, o.uPixelType, pPixels, isUpload);
   glBindTexture(eTarget, uSaved);
   glDisable(eTarget);
   return uTexture;
 }
 
-void OzmDataBlockGL_Read(uint32_t uTexture, int32_t nDimensionality, DataBlock::Format eFormat, int32_t nComponents,
-                         void *pDestination)
+void OzmDataBlockGL_Read(uint32_t uTexture, int32_t nDimensionality, DataBlock::Format eFormat,
+                         int32_t nComponents, void *pDestination)
 {
   const OzmGLFormats_s o = RequireTextureFormats(nDimensionality, eFormat, nComponents);
   const uint32_t eTarget = OzmDataBlock_GetGLTarget(nDimensionality);

@@ -8,10 +8,10 @@
 // Flush may be called from any thread; the textures they evict are deleted on the GL thread
 // (OzmDisplayOGL_c::DeleteTexture queues them when called elsewhere).
 
-#include <cstdint>
-
 #include "2_OzmVFS/OzmMutex.h"
 #include "5_ProxyInterface/OzmDataBlockInterfaces.h"
+
+#include <cstdint>
 
 // Pixel type, internal format and pixel format of a block's texture; 0 where the format has none.
 struct OzmGLFormats_s
@@ -29,15 +29,16 @@ uint32_t OzmDataBlock_GetGLTarget(int32_t nDimensionality);
 // Texture creation: a recycled texture of the same shape, else a new one; bound, the target enabled,
 // wrap GL_CLAMP_TO_EDGE and filters GL_NEAREST. A new texture is specified from pPixels (which may be
 // null); a reused one only when isUpload is set, else it keeps its storage and content.
-uint32_t OzmDataBlock_CreateTexture1D(uint32_t eTarget, int32_t nLevel, int32_t eInternalFormat, int32_t nWidth,
-                                      int32_t nBorder, uint32_t ePixelFormat, uint32_t ePixelType,
-                                      const void *pPixels, bool isUpload);
-uint32_t OzmDataBlock_CreateTexture2D(uint32_t eTarget, int32_t nLevel, int32_t eInternalFormat, int32_t nWidth,
-                                      int32_t nHeight, int32_t nBorder, uint32_t ePixelFormat,
+uint32_t OzmDataBlock_CreateTexture1D(uint32_t eTarget, int32_t nLevel, int32_t eInternalFormat,
+                                      int32_t nWidth, int32_t nBorder, uint32_t ePixelFormat,
                                       uint32_t ePixelType, const void *pPixels, bool isUpload);
-uint32_t OzmDataBlock_CreateTexture3D(uint32_t eTarget, int32_t nLevel, int32_t eInternalFormat, int32_t nWidth,
-                                      int32_t nHeight, int32_t nDepth, int32_t nBorder, uint32_t ePixelFormat,
+uint32_t OzmDataBlock_CreateTexture2D(uint32_t eTarget, int32_t nLevel, int32_t eInternalFormat,
+                                      int32_t nWidth, int32_t nHeight, int32_t nBorder, uint32_t ePixelFormat,
                                       uint32_t ePixelType, const void *pPixels, bool isUpload);
+uint32_t OzmDataBlock_CreateTexture3D(uint32_t eTarget, int32_t nLevel, int32_t eInternalFormat,
+                                      int32_t nWidth, int32_t nHeight, int32_t nDepth, int32_t nBorder,
+                                      uint32_t ePixelFormat, uint32_t ePixelType, const void *pPixels,
+                                      bool isUpload);
 // The texture bound to GL_TEXTURE_1D, 2D or 3D; any other target is fatal "Illegal GL texture dimension".
 uint32_t OzmDataBlock_GetBoundTexture(uint32_t eTarget);
 
@@ -133,5 +134,6 @@ uint32_t OzmDataBlockGL_Store(int32_t nDimensionality, Ozm::KavraLib::DataBlock:
                               int32_t nComponents, const int64_t anAllocated[3], const void *pPixels);
 void OzmDataBlockGL_Read(uint32_t uTexture, int32_t nDimensionality, Ozm::KavraLib::DataBlock::Format eFormat,
                          int32_t nComponents, void *pDestination);
-void OzmDataBlockGL_Release(uint32_t uTexture, int32_t nDimensionality, Ozm::KavraLib::DataBlock::Format eFormat,
-                            int32_t nComponents, const int64_t anAllocated[3], int64_t nByteSize);
+void OzmDataBlockGL_Release(uint32_t uTexture, int32_t nDimensionality,
+                            Ozm::KavraLib::DataBlock::Format eFormat, int32_t nComponents,
+                            const int64_t anAllocated[3], int64_t nByteSize);

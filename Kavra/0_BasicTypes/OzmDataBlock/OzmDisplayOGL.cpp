@@ -6,7 +6,6 @@
 
 #include <GL/glew.h>
 #include <GL/glx.h>
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -88,9 +87,25 @@ void Delete(PendingDeletion_s::Kind_e eKind, uint32_t uName)
 // bits. A 24-bit visual makes Mesa's flush raise an X BadMatch.
 GLXFBConfig ChooseConfig(Display *pX)
 {
-  const int anAttributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_RED_SIZE, 8,
-                              GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_ALPHA_SIZE, 8, GLX_DEPTH_SIZE, 16,
-                              GLX_STENCIL_SIZE, 0, GLX_DOUBLEBUFFER, False, None};
+  const int anAttributes[] = {GLX_DRAWABLE_TYPE,
+                              GLX_PBUFFER_BIT,
+                              GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_RED_SIZE,
+                              8,
+                              GLX_GREEN_SIZE,
+                              8,
+                              GLX_BLUE_SIZE,
+                              8,
+                              GLX_ALPHA_SIZE,
+                              8,
+                              GLX_DEPTH_SIZE,
+                              16,
+                              GLX_STENCIL_SIZE,
+                              0,
+                              GLX_DOUBLEBUFFER,
+                              False,
+                              None};
   int nCount = 0;
   GLXFBConfig *pConfigs = glXChooseFBConfig(pX, DefaultScreen(pX), anAttributes, &nCount);
   GLXFBConfig hChosen = nullptr;
@@ -148,13 +163,16 @@ bool OzmDisplayOGL_c::CreateOnPBuffer(std::string &rError)
     g_oGLX.hPBuffer = glXCreatePbuffer(g_oGLX.pX, hConfig, anBuffer);
   }
   typedef GLXContext (*CreateContextAttribs_t)(Display *, GLXFBConfig, GLXContext, Bool, const int *);
-  const auto pfnCreate = (CreateContextAttribs_t)glXGetProcAddressARB((const GLubyte *)"glXCreateContextAttribsARB");
+  const auto pfnCreate =
+      (CreateContextAttribs_t)glXGetProcAddressARB((const GLubyte *)"glXCreateContextAttribsARB");
   if (g_oGLX.hPBuffer) {
     const int anContext[] = {None};
-    g_oGLX.hContext = pfnCreate ? pfnCreate(g_oGLX.pX, hConfig, glXGetCurrentContext(), True, anContext)
-                                : glXCreateNewContext(g_oGLX.pX, hConfig, GLX_RGBA_TYPE, glXGetCurrentContext(), True);
+    g_oGLX.hContext =
+        pfnCreate ? pfnCreate(g_oGLX.pX, hConfig, glXGetCurrentContext(), True, anContext)
+                  : glXCreateNewContext(g_oGLX.pX, hConfig, GLX_RGBA_TYPE, glXGetCurrentContext(), True);
   }
-  if (!g_oGLX.hContext || !glXMakeContextCurrent(g_oGLX.pX, g_oGLX.hPBuffer, g_oGLX.hPBuffer, g_oGLX.hContext)) {
+  if (!g_oGLX.hContext ||
+      !glXMakeContextCurrent(g_oGLX.pX, g_oGLX.hPBuffer, g_oGLX.hPBuffer, g_oGLX.hContext)) {
     rError = "no GLX P-buffer context";
     ReleaseGLX();
     return false;

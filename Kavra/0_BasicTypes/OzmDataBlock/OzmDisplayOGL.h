@@ -48,7 +48,8 @@ public:
     std::unique_ptr<Data_t> m_apData[c_nMaxContexts];
   };
   // Takes the factory and calls its slot 1 for every context that exists. Returns the factory.
-  static OzmGPUContextFactoryBase_c *RegisterGPUContextFactory(std::unique_ptr<OzmGPUContextFactoryBase_c> pFactory);
+  static OzmGPUContextFactoryBase_c *
+  RegisterGPUContextFactory(std::unique_ptr<OzmGPUContextFactoryBase_c> pFactory);
 
   // True on the thread where the display's context is current.
   static bool IsGLThread();

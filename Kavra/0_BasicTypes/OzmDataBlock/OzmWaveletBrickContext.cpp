@@ -33,12 +33,14 @@ uint8_t *Allocate(int64_t nBytes)
 
 } // namespace
 
-void OzmWavelet_GetUnitWorkBuffers(int32_t nUnit, int32_t nAllocatedX, int32_t nAllocatedY, int32_t nAllocatedZ,
-                                   int32_t nGridX, int32_t nGridY, int32_t nGridZ, void *&rpFirstList,
-                                   void *&rpSecondList, uint32_t *&rpCodeBuffer, float *&rprMapA, float *&rprMapB)
+void OzmWavelet_GetUnitWorkBuffers(int32_t nUnit, int32_t nAllocatedX, int32_t nAllocatedY,
+                                   int32_t nAllocatedZ, int32_t nGridX, int32_t nGridY, int32_t nGridZ,
+                                   void *&rpFirstList, void *&rpSecondList, uint32_t *&rpCodeBuffer,
+                                   float *&rprMapA, float *&rprMapB)
 {
   UnitBuffers_s &r = nUnit >= 0 && nUnit < 8 ? g_aoUnits[nUnit] : t_oOwn;
-  const int64_t nCodeWords = (int64_t)nAllocatedX * nAllocatedY * nAllocatedZ + OzmWaveletBrickContext_c::c_nCodeBufferExtraWords;
+  const int64_t nCodeWords =
+      (int64_t)nAllocatedX * nAllocatedY * nAllocatedZ + OzmWaveletBrickContext_c::c_nCodeBufferExtraWords;
   const int64_t nCells = std::max<int64_t>((int64_t)nGridX * nGridY * nGridZ, 0);
   if (!r.pFirstList || nCodeWords > r.nCodeWords || nCells > r.nCells) {
     r = UnitBuffers_s();
@@ -66,8 +68,8 @@ void OzmWavelet_ReleaseCaches()
 
 void OzmWaveletBrickContext_c::Init(int32_t eHardware, void *pStream, OzmDataBlock_c *pBrick, int32_t nSizeX,
                                     int32_t nSizeY, int32_t nSizeZ, int32_t nAllocatedX, int32_t nAllocatedY,
-                                    int32_t nAllocatedZ, int32_t nDimension, int32_t nUnitIndex, int32_t iStreamIndex,
-                                    int32_t nVersion)
+                                    int32_t nAllocatedZ, int32_t nDimension, int32_t nUnitIndex,
+                                    int32_t iStreamIndex, int32_t nVersion)
 {
   eHardwareFormat = eHardware;
   nUnit = nUnitIndex;
@@ -90,15 +92,16 @@ void OzmWaveletBrickContext_c::Init(int32_t eHardware, void *pStream, OzmDataBlo
   nSlicePitch = nAllocatedX * nAllocatedY;
 
   OzmWaveletLevels_s oLevels;
-  nLevels = OzmWavelet_PlanTransformLevels(oLevels, anExtent[0], anExtent[1], anExtent[2], (uint32_t)nVersion);
+  nLevels =
+      OzmWavelet_PlanTransformLevels(oLevels, anExtent[0], anExtent[1], anExtent[2], (uint32_t)nVersion);
   memcpy(aanLevelGrid, oLevels.aanSize, sizeof aanLevelGrid);
   memcpy(anLevelSplit, oLevels.anSplit, sizeof anLevelSplit);
   for (int a = 0; a < 3; ++a)
     anLevel1Grid[a] = aanLevelGrid[1][a];
 
-  OzmWavelet_GetUnitWorkBuffers(nUnit, nAllocatedX, nAllocatedY, nAllocatedZ, anLevel1Grid[0], anLevel1Grid[1],
-                                anLevel1Grid[2], pFirstList, pSecondList, puCodeBuffer, prMaximumMapA,
-                                prMaximumMapB);
+  OzmWavelet_GetUnitWorkBuffers(nUnit, nAllocatedX, nAllocatedY, nAllocatedZ, anLevel1Grid[0],
+                                anLevel1Grid[1], anLevel1Grid[2], pFirstList, pSecondList, puCodeBuffer,
+                                prMaximumMapA, prMaximumMapB);
   nFirstListCount = 0;
   nSecondListCount = 0;
 }

@@ -7,9 +7,9 @@
 // The work buffers of a unit persist from call to call and grow when a brick needs more; they are not
 // locked, so at most one codec call runs per unit. Threads without a unit each have their own set.
 
-#include <cstdint>
-
 #include "9_Graphics/OzmWavelet.h"
+
+#include <cstdint>
 
 class OzmDataBlock_c;
 
@@ -24,8 +24,8 @@ public:
   // R(size + 1)) samples per axis (R: next power of two below 32, else 5 to 8 times a power of two), the
   // later versions the sizes. The samples, the device buffers and the maps' contents are left as they are.
   void Init(int32_t eHardwareFormat, void *pStream, OzmDataBlock_c *pBlock, int32_t nSizeX, int32_t nSizeY,
-            int32_t nSizeZ, int32_t nAllocatedX, int32_t nAllocatedY, int32_t nAllocatedZ, int32_t nDimensionality,
-            int32_t nUnit, int32_t iStream, int32_t nFormatVersion);
+            int32_t nSizeZ, int32_t nAllocatedX, int32_t nAllocatedY, int32_t nAllocatedZ,
+            int32_t nDimensionality, int32_t nUnit, int32_t iStream, int32_t nFormatVersion);
   // Writes the no-value into every sample of the extents whose mask bit is set: rows of (extent x + 31) / 32
   // words, y fastest, then z, least significant bit first. The value is stored bit for bit.
   void ApplyNoValueMask(const uint32_t *pMask, float rValue);
@@ -60,11 +60,11 @@ public:
   uint8_t *pStreamCursor = nullptr;
 };
 
-
 // The work buffers of a unit (0 to 8; 8: the calling thread's own), grown to the call's sizes when it needs
 // more (new contents are not cleared).
-void OzmWavelet_GetUnitWorkBuffers(int32_t nUnit, int32_t nAllocatedX, int32_t nAllocatedY, int32_t nAllocatedZ,
-                                   int32_t nGridX, int32_t nGridY, int32_t nGridZ, void *&rpFirstList,
-                                   void *&rpSecondList, uint32_t *&rpCodeBuffer, float *&rprMapA, float *&rprMapB);
+void OzmWavelet_GetUnitWorkBuffers(int32_t nUnit, int32_t nAllocatedX, int32_t nAllocatedY,
+                                   int32_t nAllocatedZ, int32_t nGridX, int32_t nGridY, int32_t nGridZ,
+                                   void *&rpFirstList, void *&rpSecondList, uint32_t *&rpCodeBuffer,
+                                   float *&rprMapA, float *&rprMapB);
 // Frees the work buffers of units 0 to 7 and of the calling thread (engine module stop).
 void OzmWavelet_ReleaseCaches();

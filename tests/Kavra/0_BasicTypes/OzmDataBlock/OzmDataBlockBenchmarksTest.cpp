@@ -1,11 +1,11 @@
 // The conversion benchmarks in the engine's test runner: their names, order, group, runs and domain, and
 // runs that pass whatever the timing, with the build description and the run count taken from the test.
+#include "OzmLib/4_ObjectModel/OzmRunnerTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "OzmLib/4_ObjectModel/OzmRunnerTestSupport.h"
 
 void OzmDataBlock_RegisterBenchmarks();
 
@@ -39,9 +39,9 @@ protected:
 TEST_F(OzmDataBlockBenchmarksTest, EightBenchmarksRegisterInTheirOrder)
 {
   OzmDataBlock_RegisterBenchmarks();
-  const char *const aszNames[] = {"Convert_R32_U8_useNoValue",    "Convert_U8_R32_useNoValue",
-                                  "Convert_R32_R64_useNoValue",   "Convert_R64_R32_useNoValue",
-                                  "Convert_R32_U8_ignoreNoValue", "Convert_R32_R64_ignoreNoValue",
+  const char *const aszNames[] = {"Convert_R32_U8_useNoValue",     "Convert_U8_R32_useNoValue",
+                                  "Convert_R32_R64_useNoValue",    "Convert_R64_R32_useNoValue",
+                                  "Convert_R32_U8_ignoreNoValue",  "Convert_R32_R64_ignoreNoValue",
                                   "Convert_R64_R32_ignoreNoValue", "Convert_U8_R32_ignoreNoValue"};
   const std::vector<OzmBenchmarkTest_c *> l = Benchmarks();
   ASSERT_EQ(l.size(), 8u);
@@ -61,7 +61,8 @@ TEST_F(OzmDataBlockBenchmarksTest, EveryBenchmarkPassesAndReportsItsBuild)
     p->Run();
     EXPECT_EQ(p->oRecord.eResult, eOzmTestResultPassed);
     ASSERT_NE(p->oRecord.FindProperty("Compilation unit"), nullptr);
-    EXPECT_STREQ(p->oRecord.FindProperty("Compilation unit")->GetNonNullBuffer(), "0_BasicTypes\\OzmDataBlock");
+    EXPECT_STREQ(p->oRecord.FindProperty("Compilation unit")->GetNonNullBuffer(),
+                 "0_BasicTypes\\OzmDataBlock");
     EXPECT_STREQ(p->oRecord.FindProperty("Number of benchmark runs")->GetNonNullBuffer(), "2");
     // An empty domain runs empty conversions; no run at all reports 0.
     p->nBechmarkDomainSize = 0;

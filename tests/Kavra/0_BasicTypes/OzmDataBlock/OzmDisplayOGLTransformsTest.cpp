@@ -16,7 +16,10 @@ struct Transforms_s
   double adM3[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1}; // scale 2
   double adOrigin[3] = {10, 0, 0};
 
-  void Set(OzmDisplayOGL_c::ContextState_s &r) const { OzmDisplayOGL_c::SetTransforms(r, adM1, adM2, adM3, adOrigin); }
+  void Set(OzmDisplayOGL_c::ContextState_s &r) const
+  {
+    OzmDisplayOGL_c::SetTransforms(r, adM1, adM2, adM3, adOrigin);
+  }
 };
 
 // Row vector p x M.

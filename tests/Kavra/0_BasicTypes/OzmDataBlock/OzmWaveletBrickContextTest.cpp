@@ -17,8 +17,8 @@ OzmWaveletBrickContext_c Make(int32_t nVersion, const int32_t anSize[3], const i
 {
   OzmWaveletBrickContext_c o;
   static uint8_t s_aStream[16];
-  o.Init(0, s_aStream, nullptr, anSize[0], anSize[1], anSize[2], anAllocated[0], anAllocated[1], anAllocated[2],
-         nDimensionality, nUnit, -1, nVersion);
+  o.Init(0, s_aStream, nullptr, anSize[0], anSize[1], anSize[2], anAllocated[0], anAllocated[1],
+         anAllocated[2], nDimensionality, nUnit, -1, nVersion);
   return o;
 }
 
@@ -36,7 +36,8 @@ TEST(OzmWaveletBrickContext, ExtentsFollowTheStreamVersion)
   for (const auto &c : aCases) {
     SCOPED_TRACE(testing::Message() << "version " << c.nVersion << ", size " << c.nSize << ", allocated "
                                     << c.nAllocated);
-    const int32_t anSize[3] = {c.nSize, c.nSize, c.nSize}, anAllocated[3] = {c.nAllocated, c.nAllocated, c.nAllocated};
+    const int32_t anSize[3] = {c.nSize, c.nSize, c.nSize},
+                  anAllocated[3] = {c.nAllocated, c.nAllocated, c.nAllocated};
     OzmWaveletBrickContext_c o = Make(c.nVersion, anSize, anAllocated, 3);
     for (int a = 0; a < 3; ++a)
       EXPECT_EQ(o.anExtent[a], c.nExtent);
@@ -52,8 +53,8 @@ TEST(OzmWaveletBrickContext, SetUpFillsGeometryPlanAndBuffers)
   o.nFirstListCount = o.nSecondListCount = 7;
   o.pNoValueSection = aStream;
   o.prSamples = (float *)aStream; // left alone by the set-up
-  o.Init(0, aStream, nullptr, anSize[0], anSize[1], anSize[2], anAllocated[0], anAllocated[1], anAllocated[2], 2, 3, -1,
-         669);
+  o.Init(0, aStream, nullptr, anSize[0], anSize[1], anSize[2], anAllocated[0], anAllocated[1], anAllocated[2],
+         2, 3, -1, 669);
   EXPECT_EQ(o.pStreamStart, aStream);
   EXPECT_EQ(o.pStreamCursor, aStream);
   EXPECT_EQ(o.pNoValueSection, nullptr);

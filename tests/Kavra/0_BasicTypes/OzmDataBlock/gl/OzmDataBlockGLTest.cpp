@@ -7,6 +7,10 @@
 // cannot be made always fails.
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlockGL.h"
 
+#include "../OzmDataBlockTestSupport.h"
+#include "0_BasicTypes/OzmDataBlock/OzmDataBlock.h"
+#include "0_BasicTypes/OzmDataBlock/OzmDisplayOGL.h"
+
 #include <GL/glew.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,10 +20,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "0_BasicTypes/OzmDataBlock/OzmDataBlock.h"
-#include "0_BasicTypes/OzmDataBlock/OzmDisplayOGL.h"
-#include "../OzmDataBlockTestSupport.h"
 
 using Ozm::KavraLib::DataBlock;
 using OzmDataBlockTest::FatalText;
@@ -65,8 +65,8 @@ protected:
   // A real 2D U8 texture of the width (bound once, so that GL knows it).
   static uint32_t MakeTexture(int32_t nWidth)
   {
-    const uint32_t u = OzmDataBlock_CreateTexture2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8, nWidth, 4, 0, GL_LUMINANCE,
-                                                    GL_UNSIGNED_BYTE, nullptr, false);
+    const uint32_t u = OzmDataBlock_CreateTexture2D(GL_TEXTURE_2D, 0, GL_LUMINANCE8, nWidth, 4, 0,
+                                                    GL_LUMINANCE, GL_UNSIGNED_BYTE, nullptr, false);
     glBindTexture(GL_TEXTURE_2D, 0);
     return u;
   }
@@ -135,10 +135,11 @@ TEST_F(OzmDataBlockGLTest, EveryTextureFormatRoundTripsThroughATexture)
       EXPECT_EQ(o.uInternalFormat, c.eInternalFormat);
       EXPECT_EQ(o.uPixelFormat, c.ePixelFormat);
       std::unique_ptr<OzmDataBlock_c> pBlock =
-          nDimensionality == 1   ? OzmDataBlock_c::Create1D(c.eFormat, c.nComponents, 13, DataBlock::MEMORY_GL_TEXTURE)
-          : nDimensionality == 2 ? OzmDataBlock_c::Create2D(c.eFormat, c.nComponents, 13, 6, DataBlock::MEMORY_GL_TEXTURE)
-                                 : OzmDataBlock_c::Create3D(c.eFormat, c.nComponents, 13, 6, 5,
-                                                            DataBlock::MEMORY_GL_TEXTURE);
+          nDimensionality == 1
+              ? OzmDataBlock_c::Create1D(c.eFormat, c.nComponents, 13, DataBlock::MEMORY_GL_TEXTURE)
+          : nDimensionality == 2
+              ? OzmDataBlock_c::Create2D(c.eFormat, c.nComponents, 13, 6, DataBlock::MEMORY_GL_TEXTURE)
+              : OzmDataBlock_c::Create3D(c.eFormat, c.nComponents, 13, 6, 5, DataBlock::MEMORY_GL_TEXTURE);
       FillBytes(*pBlock);
       // Edges are replicated before the upload; what comes back is that data byte for byte.
       pBlock->ExtendEdges();
@@ -181,8 +182,9 @@ TEST_F(OzmDataBlockGLTest, BlocksWithoutTextureFormatsAreRefusedClearly)
         c.nDimensionality == 4 ? OzmDataBlock_c::Create4D(c.eFormat, c.nComponents, 4, 4, 4, 2)
         : c.nDimensionality == 3
             ? OzmDataBlock_c::Create3D(c.eFormat, c.nComponents, 4, 4, 4, DataBlock::MEMORY_CPU)
-        : c.nDimensionality == 2 ? OzmDataBlock_c::Create2D(c.eFormat, c.nComponents, 4, 4, DataBlock::MEMORY_CPU)
-                                 : OzmDataBlock_c::Create1D(c.eFormat, c.nComponents, 4, DataBlock::MEMORY_CPU);
+        : c.nDimensionality == 2
+            ? OzmDataBlock_c::Create2D(c.eFormat, c.nComponents, 4, 4, DataBlock::MEMORY_CPU)
+            : OzmDataBlock_c::Create1D(c.eFormat, c.nComponents, 4, DataBlock::MEMORY_CPU);
     pBlock->GetWriteBuffer(c.eFormat);
     EXPECT_THAT(FatalText([&] { pBlock->GetReadGLTexture(); }), HasSubstr(c.szText));
     EXPECT_EQ(pBlock->GetResidence(), DataBlock::MEMORY_CPU) << "the data stays where it was";
@@ -201,10 +203,9 @@ TEST_F(OzmDataBlockGLTest, TextureAccessNeedsTheGLThread)
   std::unique_ptr<OzmDataBlock_c> pBlock =
       OzmDataBlock_c::Create2D(DataBlock::FORMAT_U8, 1, 8, 8, DataBlock::MEMORY_GL_TEXTURE);
   std::string sText;
-  std::thread([&] {
-    sText = FatalText([&] { pBlock->GetReadGLTexture(); });
-  }).join();
-  EXPECT_THAT(sText, HasSubstr("Trying to get a GL texture handle from a datablock while OpenGL is not active"));
+  std::thread([&] { sText = FatalText([&] { pBlock->GetReadGLTexture(); }); }).join();
+  EXPECT_THAT(sText,
+              HasSubstr("Trying to get a GL texture handle from a datablock while OpenGL is not active"));
 }
 
 TEST_F(OzmDataBlockGLTest, RecyclerKeepsUpToEightMebibytesAndDeletesLarger)
@@ -342,8 +343,10 @@ TEST_F(OzmDataBlockGLTest, SameFormatConversionIntoATextureUploadsTheSourceAsItI
 
   // A source of another allocated shape (CPU home, 5 x 5 against 8 x 8) is copied row by row, not uploaded
   // as it lies: its buffer is smaller than the texture.
-  std::unique_ptr<OzmDataBlock_c> pSmall = OzmDataBlock_c::Create2D(DataBlock::FORMAT_U16, 1, 5, 5, DataBlock::MEMORY_CPU);
-  OzmDataBlockTest::Fill<uint16_t>(*pSmall, [](int64_t x, int64_t y, int64_t, int64_t, int) { return 100 * y + x; });
+  std::unique_ptr<OzmDataBlock_c> pSmall =
+      OzmDataBlock_c::Create2D(DataBlock::FORMAT_U16, 1, 5, 5, DataBlock::MEMORY_CPU);
+  OzmDataBlockTest::Fill<uint16_t>(*pSmall,
+                                   [](int64_t x, int64_t y, int64_t, int64_t, int) { return 100 * y + x; });
   std::unique_ptr<OzmDataBlock_c> pPadded =
       OzmDataBlock_c::Create2D(DataBlock::FORMAT_U16, 1, 5, 5, DataBlock::MEMORY_GL_TEXTURE);
   pPadded->CopyFrom(DataBlock::MEMORY_GL_TEXTURE, pSmall.get(), arRange, false, 0.0f, 0.0f);
