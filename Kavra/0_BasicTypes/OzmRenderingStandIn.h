@@ -1,18 +1,12 @@
 #pragma once
 // STAND-IN for the rendering services the volume data cache and its configuration call, until the viewer,
-// the OpenGL display and the virtual texture cache are built: there is no OpenGL display (never
-// initialised, no GPU memory measured), no render-state-tree view context to refresh and no virtual
-// texture transfer queue to process. The real classes replace these bodies with the same names.
+// the OpenGL display and the virtual texture cache are built: the OpenGL display is the data blocks' stand-in
+// (no GPU memory measured), there is no render-state-tree view context to refresh and no virtual texture
+// transfer queue to process. The real classes replace these bodies with the same names.
+
+#include "0_BasicTypes/OzmDataBlock/OzmDisplayOGL.h" // the display stand-in
 
 #include <cstdint>
-
-class OzmDisplayOGL_c
-{
-public:
-  static bool IsOpenGLInitialized() { return false; }
-  // The display's physical GPU memory in megabytes, as measured (0: not measured).
-  static int32_t GetPhysicalGPUMemory() { return 0; }
-};
 
 // Every render-state-tree view context rebuilds its view when its tree changed or, without the
 // render-view flag, when the change count differs from the one it saw last. None exists yet.

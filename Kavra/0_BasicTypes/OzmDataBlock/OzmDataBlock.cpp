@@ -1,6 +1,8 @@
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlock.h"
 
+#include "0_BasicTypes/OzmDataBlock/OzmDataBlockGL.h"
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlockUnitTable.h"
+#include "0_BasicTypes/OzmDataBlock/OzmDisplayOGL.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmMem.h"
 #include "2_Misc/OzmProcessing.h"
@@ -14,10 +16,11 @@ static_assert(alignof(std::max_align_t) >= 16, "CPU buffers of data blocks are 1
 
 namespace {
 
-// The engine has no OpenGL display yet: every texture request answers "no GL".
+// Texture work needs the display and its context current on the calling thread (the GL thread).
 bool IsOpenGLActive()
 {
-  return false;
+  return OzmDisplayOGL_c::GetInstance() && OzmDisplayOGL_c::IsOpenGLInitialized() &&
+         OzmDisplayOGL_c::IsGLThread();
 }
 
 OzmCUDAInterface &CUDA()
@@ -478,10 +481,16 @@ void OzmDataBlock_c::MoveTo(int32_t eTarget)
 
   const int64_t nBytes = GetAllocatedByteSize();
   switch (eTarget) {
-  case MEMORY_GL_TEXTURE:
+  case MEMORY_GL_TEXTURE: {
     if (m_eResidence != MEMORY_CPU) OZM_ERROR(OZMDATABLOCK_SRC, "Not implemented");
     RequireOpenGL();
+    const uint32_t uTexture =
+        OzmDataBlockGL_Store(m_nDimensionality, m_eFormat, m_nComponents, m_anAllocatedSize, m_pCPU.get());
+    Release();
+    m_uTexture = uTexture;
+    m_eResidence = MEMORY_GL_TEXTURE;
     break;
+  }
   case MEMORY_CUDA: {
     if (m_eResidence != MEMORY_CPU)
       OZM_ERROR(OZMDATABLOCK_SRC, "Cannot copy directly to CUDA memory from other than CPU");
@@ -506,6 +515,7 @@ void OzmDataBlock_c::MoveTo(int32_t eTarget)
       m_pStream = nullptr;
     } else {
       RequireOpenGL(); // texture read-back
+      OzmDataBlockGL_Read(m_uTexture, m_nDimensionality, m_eFormat, m_nComponents, pBuffer.get());
     }
     Release();
     m_pCPU = std::move(pBuffer);
@@ -524,6 +534,8 @@ void OzmDataBlock_c::Allocate(int32_t eKind)
   switch (eKind) {
   case MEMORY_GL_TEXTURE:
     RequireOpenGL();
+    m_uTexture =
+        OzmDataBlockGL_Store(m_nDimensionality, m_eFormat, m_nComponents, m_anAllocatedSize, nullptr);
     break;
   case MEMORY_CUDA: {
     const OzmCUDABuffer oBuffer = m_pTable->AllocateCUDAMemory(GetAllocatedByteSize());
@@ -549,7 +561,9 @@ void OzmDataBlock_c::Release()
     m_pCPU.reset();
     break;
   case MEMORY_GL_TEXTURE:
-    RequireOpenGL();
+    // Any thread may release: the recycler defers the deletion to the GL thread.
+    OzmDataBlockGL_Release(m_uTexture, m_nDimensionality, m_eFormat, m_nComponents, m_anAllocatedSize,
+                           GetAllocatedByteSize());
     m_uTexture = 0;
     break;
   case MEMORY_CUDA:

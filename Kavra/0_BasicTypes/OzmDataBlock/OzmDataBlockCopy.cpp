@@ -7,6 +7,7 @@
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlockBitRows.h"
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlockBorder.h"
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlockCopyStrided.h"
+#include "0_BasicTypes/OzmDataBlock/OzmDataBlockGL.h"
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlockReduceHalf.h"
 #include "0_BasicTypes/OzmDataBlock/OzmVoxelConvert.h"
 #include "2_Misc/OzmDebug.h"
@@ -190,7 +191,14 @@ void OzmDataBlock_c::ConvertFrom(int32_t eTargetMemory, OzmDataBlock_c *pSource,
   else
     isWhole &= pSource->m_anAllocatedSize[0] == m_anAllocatedSize[0];
 
-  if (!isOneBit) {
+  if (eTargetMemory == MEMORY_GL_TEXTURE && m_eFormat != FORMAT_1BIT && m_eFormat == eSource && isWhole) {
+    // Same format and shape: the texture is loaded straight from the source's CPU data.
+    const uint32_t uTexture = OzmDataBlockGL_Store(m_nDimensionality, m_eFormat, m_nComponents,
+                                                   m_anAllocatedSize, pSource->AccessCPU(true, false));
+    Release();
+    m_uTexture = uTexture;
+    m_eResidence = MEMORY_GL_TEXTURE;
+  } else if (!isOneBit) {
     const int64_t nRowSamples = m_nComponents * m_anSize[0];
     if (eTargetMemory == MEMORY_CUDA) {
       m_pStream = pSource->m_pStream;
