@@ -6,6 +6,7 @@
 #include "0_BasicTypes/KavraLib.h"
 #include "0_BasicTypes/OzmCommand.h"
 #include "0_BasicTypes/OzmDataFlowInputEvents.h"
+#include "0_BasicTypes/OzmDataBlock/OzmDataBlockGL.h"
 #include "0_BasicTypes/OzmDataFlowObject.h"
 #include "0_BasicTypes/OzmDataFlowObjectQueryResponse.h"
 #include "0_BasicTypes/OzmInputDescriptors.h"
@@ -627,6 +628,7 @@ void KavraModule_c::Start(uint32_t uFlags, const char *szUserName, const char *s
   g_pIconBitmaps = OzmBmp_CreateIconAtlas();
   KavraModule_InstallHooks();
   KavraModule_RegisterEngineTypes();
+  OzmDataBlock_RegisterGPUContextFactory();
   OzmObjStoreTextSeam_InstallObjectStore();
 }
 

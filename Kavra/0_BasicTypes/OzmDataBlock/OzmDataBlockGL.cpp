@@ -315,8 +315,8 @@ OzmDataBlockGPUContext_c *OzmDataBlock_GetGPUContext(int32_t iContext)
 
 void OzmDataBlock_RegisterGPUContextFactory()
 {
-  if (!g_pFactory)
-    g_pFactory = (Factory_t *)OzmDisplayOGL_c::RegisterGPUContextFactory(std::make_unique<Factory_t>());
+  if (g_pFactory) return; // once per process: the engine start and tests both call it
+  g_pFactory = (Factory_t *)OzmDisplayOGL_c::RegisterGPUContextFactory(std::make_unique<Factory_t>());
   OzmDataBlock_RegisterBenchmarks();
 }
 

@@ -4,6 +4,7 @@
 #include "0_BasicTypes/OzmPluginParameter.h"
 #include "0_BasicTypes/OzmQBX/OzmQBX.h"
 #include "0_BasicTypes/OzmQBX/OzmQBXEvents.h"
+#include "0_BasicTypes/OzmQBX/OzmQBXPostProcessor.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
 #include "0_BasicTypes/OzmRootObj.h"
 #include "2_Misc/OzmDebug.h"
@@ -20,28 +21,6 @@
 #include <limits>
 
 namespace {
-
-// The statistics and compression-preview post-processors are run by the cache on its threads; here they
-// name what they collect and for which volume.
-class OzmQBXMinMaxValuesPostProcessor_c : public OzmVolumeDataPostProcessor_c
-{
-public:
-  OzmQBXMinMaxValuesPostProcessor_c(int64_t nQBX, int32_t eModeArg) : nQBXID(nQBX), eMode(eModeArg) {}
-  int64_t nQBXID;
-  int32_t eMode;
-};
-class OzmQBXHistogramPostProcessor_c : public OzmVolumeDataPostProcessor_c
-{
-public:
-  explicit OzmQBXHistogramPostProcessor_c(int64_t nQBX) : nQBXID(nQBX) {}
-  int64_t nQBXID;
-};
-class OzmQBXCompressionPreviewPostProcessor_c : public OzmVolumeDataPostProcessor_c
-{
-public:
-  explicit OzmQBXCompressionPreviewPostProcessor_c(int64_t nQBX) : nQBXID(nQBX) {}
-  int64_t nQBXID;
-};
 
 bool IsEmptyRegion(const int32_t anMin[6], const int32_t anMax[6])
 {
@@ -154,10 +133,10 @@ void OzmQBX_c::InstallStatisticsPostProcessor()
   case eOzmQBXStatisticsModeMinMaxValues:
   case eOzmQBXStatisticsModeMinMaxValuesExcludingValueRangeMinAndLess:
     m_pLayout->SetHistogramPostProcessor(
-        std::make_unique<OzmQBXMinMaxValuesPostProcessor_c>(GetOzmObjID(), eStatisticsMode));
+        std::make_unique<OzmQBXMinMaxValuesPostProcessor_c>(this, eStatisticsMode));
     break;
   case eOzmQBXStatisticsModeHistogram:
-    m_pLayout->SetHistogramPostProcessor(std::make_unique<OzmQBXHistogramPostProcessor_c>(GetOzmObjID()));
+    m_pLayout->SetHistogramPostProcessor(std::make_unique<OzmQBXHistogramPostProcessor_c>(this));
     break;
   default:
     // A client may write any number into the enumerator: it collects nothing.
@@ -172,7 +151,7 @@ void OzmQBX_c::InstallCompressionPreviewPostProcessor()
   if (eCompressionPreviewMode == eOzmCompressionPreviewModeCompressed ||
       eCompressionPreviewMode == eOzmCompressionPreviewModeDelta)
     m_pLayout->SetCompressionPreviewPostProcessor(
-        std::make_unique<OzmQBXCompressionPreviewPostProcessor_c>(GetOzmObjID()));
+        std::make_unique<OzmQBXCompressionPreviewPostProcessor_c>(this));
   else
     m_pLayout->SetCompressionPreviewPostProcessor(nullptr);
 }
