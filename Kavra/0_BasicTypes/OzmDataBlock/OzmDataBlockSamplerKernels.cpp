@@ -3,9 +3,12 @@
 #include "0_BasicTypes/OzmGeometry/OzmGeometry.h"
 #include "2_Misc/OzmDebug.h"
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #define OZMDATABLOCK_SRC "0_BasicTypes\\OzmDataBlock"
@@ -15,17 +18,19 @@ namespace {
 constexpr int c_aComponents[3] = {1, 2, 4};
 constexpr int c_eFormat1Bit = 0, c_eFormatU8 = 1, c_eFormatU16 = 2, c_eFormatR32 = 3;
 
-// Floor of a scaled coordinate as an index. Converting NaN or a float outside the int32 range is undefined,
-// so those are held first: NaN to 0, the rest to the bounds. The upper bound is the largest float below 2^31;
-// the lower one is -2^31, or one float step above it for base indices, whose neighbour b - 1 must not
-// overflow. Between the bounds the result is the exact floor (no libm call: truncate, then step down).
+// Floor of a scaled coordinate as an index, without a libm call: truncate, then step down. A C++ conversion
+// of NaN or of a float outside the int32 range is undefined; the SSE2 conversion answers INT32_MIN for those
+// (and for -2^31 itself), and only then are they held: NaN to 0, the rest to the bounds. The upper bound is
+// the largest float below 2^31; the lower one is -2^31, or one float step above it for base indices, whose
+// neighbour b - 1 must not overflow. Every other float gets its exact floor.
 template <bool isBase> inline int32_t FloorToIndex(float c)
 {
-  constexpr float c_rLow = isBase ? -2147483520.0f : -2147483648.0f, c_rHigh = 2147483520.0f;
-  if (!(c >= c_rLow)) return c != c ? 0 : (int32_t)c_rLow;
-  if (c > c_rHigh) return (int32_t)c_rHigh;
-  const int32_t i = (int32_t)c;
-  return (float)i > c ? i - 1 : i;
+  const int32_t i = _mm_cvttss_si32(_mm_set_ss(c));
+  if (i != INT32_MIN) [[likely]]
+    return (float)i > c ? i - 1 : i;
+  if (c != c) return 0;
+  if (c > 0.0f) return 2147483520;
+  return isBase ? -2147483520 : INT32_MIN;
 }
 
 // Repeat: the remainder with the sign of i, plus n when negative; clamp: 0 .. n - 1. n >= 1.

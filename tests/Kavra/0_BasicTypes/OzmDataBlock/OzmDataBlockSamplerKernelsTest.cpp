@@ -1,5 +1,6 @@
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlockSamplerKernels.h"
 
+#include "0_BasicTypes/OzmDataBlock/OzmDataBlockSampler.h"
 #include "0_BasicTypes/OzmGeometry/OzmGeometry.h"
 #include "OzmDataBlockTestSupport.h"
 
@@ -835,4 +836,92 @@ TEST(OzmDataBlockSamplerKernels, IntegerExamples)
         }
     }
   }
+}
+
+namespace {
+
+// A 1-bit block that only describes itself: 2^28 + 1 bytes a row (more elements than int32 counts), one
+// byte of storage. Everything else is never called by the sampler's set-up.
+class HugeBitBlock_c : public Ozm::KavraLib::DataBlock
+{
+public:
+  uint8_t uByte = 0x01;
+  Format GetFormat() override { return FORMAT_1BIT; }
+  int32_t GetComponentCount() override { return 1; }
+  int32_t GetDimensionality() override { return 2; }
+  void GetSize(int32_t &, int32_t &, int32_t &, int32_t &) override {}
+  void GetSize(int32_t &, int32_t &, int32_t &) override {}
+  void GetSize(int32_t &, int32_t &) override {}
+  void GetSize(int32_t &) override {}
+  void GetAllocatedSize(int32_t &, int32_t &, int32_t &, int32_t &) override {}
+  void GetAllocatedSize(int32_t &nX, int32_t &nY, int32_t &nZ) override
+  {
+    nX = (1 << 28) + 1, nY = 3, nZ = 1;
+  }
+  void GetAllocatedSize(int32_t &, int32_t &) override {}
+  void GetAllocatedSize(int32_t &) override {}
+  void GetPitch(int32_t &, int32_t &, int32_t &, int32_t &) override {}
+  void GetPitch(int32_t &nX, int32_t &nY, int32_t &nZ) override { nX = 1, nY = (1 << 28) + 1, nZ = 3 * nY; }
+  void GetPitch(int32_t &, int32_t &) override {}
+  void GetPitch(int32_t &) override {}
+  void *GetWriteBuffer(Format) override { return nullptr; }
+  uint8_t *GetWriteBuffer1Bit() override { return nullptr; }
+  uint8_t *GetWriteBufferU8() override { return nullptr; }
+  uint16_t *GetWriteBufferU16() override { return nullptr; }
+  float *GetWriteBufferR32() override { return nullptr; }
+  uint32_t *GetWriteBufferU32() override { return nullptr; }
+  double *GetWriteBufferR64() override { return nullptr; }
+  uint64_t *GetWriteBufferU64() override { return nullptr; }
+  void *GetWriteCUDABuffer(Format, OzmCUDAStream_t) override { return nullptr; }
+  uint8_t *GetWriteCUDABuffer1Bit(OzmCUDAStream_t) override { return nullptr; }
+  uint8_t *GetWriteCUDABufferU8(OzmCUDAStream_t) override { return nullptr; }
+  uint16_t *GetWriteCUDABufferU16(OzmCUDAStream_t) override { return nullptr; }
+  float *GetWriteCUDABufferR32(OzmCUDAStream_t) override { return nullptr; }
+  uint32_t *GetWriteCUDABufferU32(OzmCUDAStream_t) override { return nullptr; }
+  double *GetWriteCUDABufferR64(OzmCUDAStream_t) override { return nullptr; }
+  uint64_t *GetWriteCUDABufferU64(OzmCUDAStream_t) override { return nullptr; }
+  const void *GetReadBuffer(Format) override { return &uByte; }
+  const uint8_t *GetReadBuffer1Bit() override { return &uByte; }
+  const uint8_t *GetReadBufferU8() override { return nullptr; }
+  const uint16_t *GetReadBufferU16() override { return nullptr; }
+  const float *GetReadBufferR32() override { return nullptr; }
+  const uint32_t *GetReadBufferU32() override { return nullptr; }
+  const double *GetReadBufferR64() override { return nullptr; }
+  const uint64_t *GetReadBufferU64() override { return nullptr; }
+  const void *GetReadCUDABuffer(Format, OzmCUDAStream_t) override { return nullptr; }
+  const uint8_t *GetReadCUDABuffer1Bit(OzmCUDAStream_t) override { return nullptr; }
+  const uint8_t *GetReadCUDABufferU8(OzmCUDAStream_t) override { return nullptr; }
+  const uint16_t *GetReadCUDABufferU16(OzmCUDAStream_t) override { return nullptr; }
+  const float *GetReadCUDABufferR32(OzmCUDAStream_t) override { return nullptr; }
+  const uint32_t *GetReadCUDABufferU32(OzmCUDAStream_t) override { return nullptr; }
+  const double *GetReadCUDABufferR64(OzmCUDAStream_t) override { return nullptr; }
+  const uint64_t *GetReadCUDABufferU64(OzmCUDAStream_t) override { return nullptr; }
+  void Unpin() override {}
+};
+
+} // namespace
+
+// A 1-bit block counts bytes; the sampler counts elements (x 8 / components). A count beyond int32 saturates
+// instead of overflowing, so the sampler covers less of the block, never more; the first element still reads.
+TEST(OzmDataBlockSamplerKernels, BitBlockElementCountsSaturate)
+{
+  HugeBitBlock_c oBlock;
+  OzmDataBlockSampler_c o(&oBlock, FILTER_CUBIC, WRAP_CLAMP, true);
+  EXPECT_EQ(o.anSizes[0], INT32_MAX);
+  EXPECT_EQ(o.anPitches[1], INT32_MAX);
+  EXPECT_EQ(o.anPitches[2], INT32_MAX);
+  EXPECT_EQ(o.anSizes[1], 3);
+  float aOut[4];
+  const float aRange[2] = {0, 1};
+  o.Texture2D(o.pData, o.anSizes, o.anPitches, aOut, 0.0f, 0.0f, aRange, 0.0f, nullptr);
+  EXPECT_EQ((std::array<float, 4>{aOut[0], aOut[1], aOut[2], aOut[3]}), (std::array<float, 4>{1, 1, 1, 1}));
+
+  // Within range the counts are the bytes times 8 / components.
+  auto pSmall = OzmDataBlock_c::Create2D(Ozm::KavraLib::DataBlock::FORMAT_1BIT, 4, 6, 3, 0);
+  OzmDataBlockSampler_c oSmall(pSmall.get(), FILTER_NEAREST, WRAP_REPEAT, false);
+  int32_t nBytes, nY, nZ, nPitchX, nPitchY, nPitchZ;
+  pSmall->GetAllocatedSize(nBytes, nY, nZ);
+  pSmall->GetPitch(nPitchX, nPitchY, nPitchZ);
+  EXPECT_EQ(oSmall.anSizes[0], nBytes * 2);
+  EXPECT_EQ(oSmall.anPitches[1], nPitchY * 2);
 }
