@@ -1,9 +1,8 @@
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlockSamplerKernels.h"
 
+#include "0_BasicTypes/OzmDataBlock/OzmFloorToIndex.h"
 #include "0_BasicTypes/OzmGeometry/OzmGeometry.h"
 #include "2_Misc/OzmDebug.h"
-
-#include <emmintrin.h>
 
 #include <array>
 #include <cmath>
@@ -17,21 +16,6 @@ namespace {
 
 constexpr int c_aComponents[3] = {1, 2, 4};
 constexpr int c_eFormat1Bit = 0, c_eFormatU8 = 1, c_eFormatU16 = 2, c_eFormatR32 = 3;
-
-// Floor of a scaled coordinate as an index, without a libm call: truncate, then step down. A C++ conversion
-// of NaN or of a float outside the int32 range is undefined; the SSE2 conversion answers INT32_MIN for those
-// (and for -2^31 itself), and only then are they held: NaN to 0, the rest to the bounds. The upper bound is
-// the largest float below 2^31; the lower one is -2^31, or one float step above it for base indices, whose
-// neighbour b - 1 must not overflow. Every other float gets its exact floor.
-template <bool isBase> inline int32_t FloorToIndex(float c)
-{
-  const int32_t i = _mm_cvttss_si32(_mm_set_ss(c));
-  if (i != INT32_MIN) [[likely]]
-    return (float)i > c ? i - 1 : i;
-  if (c != c) return 0;
-  if (c > 0.0f) return 2147483520;
-  return isBase ? -2147483520 : INT32_MIN;
-}
 
 // Repeat: the remainder with the sign of i, plus n when negative; clamp: 0 .. n - 1. n >= 1.
 template <int eWrap> inline int32_t WrapIndex(int32_t i, int32_t n)
@@ -123,9 +107,9 @@ template <int eFilter> struct Taps_s
 template <int eWrap, int nDim>
 inline ptrdiff_t NearestElement(const int32_t *pSizes, const int32_t *pPitches, const float *pScaled)
 {
-  ptrdiff_t e = WrapIndex<eWrap>(FloorToIndex<false>(pScaled[0]), pSizes[0]);
+  ptrdiff_t e = WrapIndex<eWrap>(OzmFloorToIndex<false>(pScaled[0]), pSizes[0]);
   for (int a = 1; a < nDim; ++a)
-    e += (ptrdiff_t)WrapIndex<eWrap>(FloorToIndex<false>(pScaled[a]), pSizes[a]) * pPitches[a];
+    e += (ptrdiff_t)WrapIndex<eWrap>(OzmFloorToIndex<false>(pScaled[a]), pSizes[a]) * pPitches[a];
   return e;
 }
 
@@ -162,7 +146,7 @@ void SampleFloat(const void *pData, const int32_t *pSizes, const int32_t *pPitch
     float aaWeight[3][T];
     ptrdiff_t aaOffset[3][T]; // element offsets of the wrapped neighbour positions, per axis
     for (int a = 0; a < nDim; ++a) {
-      const int32_t b = FloorToIndex<true>(aScaled[a] - 0.5f);
+      const int32_t b = OzmFloorToIndex<true>(aScaled[a] - 0.5f);
       const float t = (aScaled[a] - (float)b) - 0.5f;
       Taps::Weights(t, aaWeight[a]);
       for (int k = 0; k < T; ++k) {
