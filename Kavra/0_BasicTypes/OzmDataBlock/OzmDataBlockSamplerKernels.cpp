@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int c_aComponents[3] = {1, 2, 4};
-constexpr int c_eFormat1Bit = 0, c_eFormatU8 = 1, c_eFormatU16 = 2, c_eFormatR32 = 3;
+constexpr int c_eFormat1Bit = 0, c_eFormatU8 = 1, c_eFormatU16 = 2, c_eFormatR32 = 3, c_eFormatU32 = 4;
 
 // Repeat: the remainder with the sign of i, plus n when negative; clamp: 0 .. n - 1. n >= 1.
 template <int eWrap> inline int32_t WrapIndex(int32_t i, int32_t n)
@@ -346,7 +346,7 @@ int32_t OzmSamplerKernels_SetIndex(int32_t eFormat, int32_t nComponents, int32_t
 {
   const int32_t c = ComponentIndex(nComponents), nv = isUseNoValue ? 1 : 0;
   if (eFormat == c_eFormat1Bit) return c * 2 + eWrap;
-  if (eFormat == c_eFormatR32 + 1) return c_nBitSets + c_nFilteredSets + c * 4 + eWrap * 2 + nv;
+  if (eFormat == c_eFormatU32) return c_nBitSets + c_nFilteredSets + c * 4 + eWrap * 2 + nv;
   return c_nBitSets + (eFormat - c_eFormatU8) * 48 + c * 16 + eFilter * 4 + eWrap * 2 + nv;
 }
 

@@ -64,7 +64,7 @@ Block_s MakeBlock(int eFormat, int nComponents, int nDim, const int32_t *pSize,
   return b;
 }
 
-// ------------------------------------------------------------------------------------------------------------
+// ----------------------------------------------------------------------------------------------------------
 // The scalar reference: the rules of the sampler, one sample at a time, in the kernels' order of operations.
 
 int32_t RefWrap(int32_t i, int32_t n, int eWrap)
@@ -214,7 +214,7 @@ void RefSampleInt(const Block_s &b, int eWrap, bool isNoValue, const float *pCoo
   rFlag = isNoValue && pOut[0] == uNoValue ? 1 : 0;
 }
 
-// ------------------------------------------------------------------------------------------------------------
+// ----------------------------------------------------------------------------------------------------------
 // Calling a kernel of a set.
 
 struct Params_s
