@@ -2,46 +2,12 @@
 
 #include "2_Misc/OzmDebug.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #define OZMDATABLOCK_SRC "0_BasicTypes\\OzmDataBlock"
 
 using Ozm::KavraLib::DataBlock;
-
-namespace {
-
-void Fail1D(const void *, const int32_t *, const int32_t *, float *, float, const float *, float, uint8_t *)
-{
-  OZM_ERROR(OZMDATABLOCK_SRC, "Calling Texture1D on a datablock with dimensionality != 1");
-}
-
-void Fail2D(const void *, const int32_t *, const int32_t *, float *, float, float, const float *, float,
-            uint8_t *)
-{
-  OZM_ERROR(OZMDATABLOCK_SRC, "Calling Texture2D on a datablock with dimensionality != 2");
-}
-
-void Fail3D(const void *, const int32_t *, const int32_t *, float *, float, float, float, const float *,
-            float, uint8_t *)
-{
-  OZM_ERROR(OZMDATABLOCK_SRC, "Calling Texture3D on a datablock with dimensionality != 3");
-}
-
-void Fail1DInt(const void *, const int32_t *, const int32_t *, uint32_t *, float, uint32_t, uint8_t *)
-{
-  OZM_ERROR(OZMDATABLOCK_SRC, "Calling Texture1DInt on a datablock with dimensionality != 1");
-}
-
-void Fail2DInt(const void *, const int32_t *, const int32_t *, uint32_t *, float, float, uint32_t, uint8_t *)
-{
-  OZM_ERROR(OZMDATABLOCK_SRC, "Calling Texture2DInt on a datablock with dimensionality != 2");
-}
-
-void Fail3DInt(const void *, const int32_t *, const int32_t *, uint32_t *, float, float, float, uint32_t,
-               uint8_t *)
-{
-  OZM_ERROR(OZMDATABLOCK_SRC, "Calling Texture3DInt on a datablock with dimensionality != 3");
-}
-
-} // namespace
 
 OzmDataBlockSampler_c::OzmDataBlockSampler_c(DataBlock *pBlock, int32_t eFilter, int32_t eWrap,
                                              bool isUseNoValueArg)
@@ -57,12 +23,7 @@ void OzmDataBlockSampler_c::Reset()
   isUseNoValue = 0;
   for (int i = 0; i < 3; ++i)
     anSizes[i] = anPitches[i] = 0;
-  Texture1D = &Fail1D;
-  Texture2D = &Fail2D;
-  Texture3D = &Fail3D;
-  Texture1DInt = &Fail1DInt;
-  Texture2DInt = &Fail2DInt;
-  Texture3DInt = &Fail3DInt;
+  SetSlots(OzmSamplerKernels_Guards(), 0);
 }
 
 // Each step validates only its own argument, in this order: components, wrap mode, format, filter mode.
@@ -79,25 +40,21 @@ void OzmDataBlockSampler_c::InstallKernels(int32_t nComponents, int32_t nDimensi
     OZM_ERROR(OZMDATABLOCK_SRC, "Unknown texture filter mode");
   if (!isFiltered) eFilter = FILTER_NEAREST;
 
-  const bool isNoValue = isUseNoValue != 0;
-  Texture1D = &Fail1D;
-  Texture2D = &Fail2D;
-  Texture3D = &Fail3D;
-  Texture1DInt = &Fail1DInt;
-  Texture2DInt = &Fail2DInt;
-  Texture3DInt = &Fail3DInt;
-  if (eFormat == DataBlock::FORMAT_U32) {
-    if (nDimensionality == 1) Texture1DInt = OzmSamplerKernels_Get1DInt(nComponents, eWrap, isNoValue);
-    if (nDimensionality == 2) Texture2DInt = OzmSamplerKernels_Get2DInt(nComponents, eWrap, isNoValue);
-    if (nDimensionality == 3) Texture3DInt = OzmSamplerKernels_Get3DInt(nComponents, eWrap, isNoValue);
-  } else {
-    if (nDimensionality == 1)
-      Texture1D = OzmSamplerKernels_Get1D(eFormat, nComponents, eFilter, eWrap, isNoValue);
-    if (nDimensionality == 2)
-      Texture2D = OzmSamplerKernels_Get2D(eFormat, nComponents, eFilter, eWrap, isNoValue);
-    if (nDimensionality == 3)
-      Texture3D = OzmSamplerKernels_Get3D(eFormat, nComponents, eFilter, eWrap, isNoValue);
-  }
+  SetSlots(OzmSamplerKernels_GetSet(
+               OzmSamplerKernels_SetIndex(eFormat, nComponents, eFilter, eWrap, isUseNoValue != 0)),
+           nDimensionality);
+}
+
+// The set's kernel in the slot of the dimensionality, guards in the others (all six for another one).
+void OzmDataBlockSampler_c::SetSlots(const OzmSamplerKernelSet_s &rSet, int32_t nDimensionality)
+{
+  const OzmSamplerKernelSet_s &rGuards = OzmSamplerKernels_Guards();
+  Texture1D = nDimensionality == 1 ? rSet.Texture1D : rGuards.Texture1D;
+  Texture2D = nDimensionality == 2 ? rSet.Texture2D : rGuards.Texture2D;
+  Texture3D = nDimensionality == 3 ? rSet.Texture3D : rGuards.Texture3D;
+  Texture1DInt = nDimensionality == 1 ? rSet.Texture1DInt : rGuards.Texture1DInt;
+  Texture2DInt = nDimensionality == 2 ? rSet.Texture2DInt : rGuards.Texture2DInt;
+  Texture3DInt = nDimensionality == 3 ? rSet.Texture3DInt : rGuards.Texture3DInt;
 }
 
 void OzmDataBlockSampler_c::SetDataBlock(DataBlock *pBlock, int32_t eFilter, int32_t eWrap,
@@ -111,10 +68,11 @@ void OzmDataBlockSampler_c::SetDataBlock(DataBlock *pBlock, int32_t eFilter, int
   pBlock->GetAllocatedSize(anSizes[0], anSizes[1], anSizes[2]);
   pBlock->GetPitch(anPitches[0], anPitches[1], anPitches[2]);
   if (eFormat == DataBlock::FORMAT_1BIT) {
-    const int32_t nPerByte = 8 / nComponents;
-    anSizes[0] *= nPerByte;
-    anPitches[1] *= nPerByte;
-    anPitches[2] *= nPerByte;
+    // Bytes to elements. Beyond 2^31 - 1 elements the count saturates: the kernels then see less of the
+    // block, never more.
+    const int64_t nPerByte = 8 / nComponents;
+    for (int32_t *p : {&anSizes[0], &anPitches[1], &anPitches[2]})
+      *p = (int32_t)std::min<int64_t>(*p * nPerByte, INT32_MAX);
   }
   pData = pBlock->GetReadBuffer(pBlock->GetFormat());
 }

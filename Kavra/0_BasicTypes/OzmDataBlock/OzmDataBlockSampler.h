@@ -60,6 +60,7 @@ public:
   OzmTexture3DInt_t Texture3DInt;
 
 private:
+  void SetSlots(const OzmSamplerKernelSet_s &rSet, int32_t nDimensionality);
   void InstallKernels(int32_t nComponents, int32_t nDimensionality, int32_t eFilter, int32_t eWrap);
   float ToValue(float a, const float *pValueRange, float rNoValue, uint8_t isFlag, uint8_t *pIsNoValue) const;
 };

@@ -1,28 +1,27 @@
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlockSamplerKernels.h"
 
+#include "0_BasicTypes/OzmDataBlock/OzmFloorToIndex.h"
+#include "0_BasicTypes/OzmGeometry/OzmGeometry.h"
+#include "2_Misc/OzmDebug.h"
+
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <utility>
+
+#define OZMDATABLOCK_SRC "0_BasicTypes\\OzmDataBlock"
 
 namespace {
 
 constexpr int c_aComponents[3] = {1, 2, 4};
-constexpr int c_eFormat1Bit = 0, c_eFormatU8 = 1, c_eFormatU16 = 2, c_eFormatR32 = 3;
+constexpr int c_eFormat1Bit = 0, c_eFormatU8 = 1, c_eFormatU16 = 2, c_eFormatR32 = 3, c_eFormatU32 = 4;
 
-// Floor of a scaled coordinate as an index. Coordinates far outside the block (or NaN) are held to
-// +-2^30, where both wrap modes still give an index inside the block and neighbour offsets cannot overflow.
-inline int32_t FloorToIndex(float c)
-{
-  const float f = std::floor(c);
-  if (f >= 1073741824.0f) return 1073741824;
-  if (f >= -1073741824.0f) return (int32_t)f;
-  return f != f ? 0 : -1073741824;
-}
-
-template <int eWrap> inline int64_t WrapIndex(int32_t i, int32_t n)
+// Repeat: the remainder with the sign of i, plus n when negative; clamp: 0 .. n - 1. n >= 1.
+template <int eWrap> inline int32_t WrapIndex(int32_t i, int32_t n)
 {
   if constexpr (eWrap == WRAP_REPEAT) {
+    if ((uint32_t)i < (uint32_t)n) return i;
     const int32_t r = i % n;
     return r < 0 ? r + n : r;
   } else {
@@ -34,7 +33,7 @@ template <int eWrap> inline int64_t WrapIndex(int32_t i, int32_t n)
 // alpha (stored blue, green, red, alpha; 1-bit elements in bit order).
 template <int eFormat, int nComponents> struct Texel_s
 {
-  static void Read(const void *pData, int64_t e, float *pChannel)
+  static void Read(const void *pData, ptrdiff_t e, float *pChannel)
   {
     if constexpr (eFormat == c_eFormat1Bit) {
       constexpr int nPerByte = 8 / nComponents;
@@ -43,7 +42,7 @@ template <int eFormat, int nComponents> struct Texel_s
         pChannel[k] = (float)((uByte >> k) & 1);
     } else {
       float a[nComponents];
-      const int64_t o = e * nComponents;
+      const ptrdiff_t o = e * nComponents;
       for (int k = 0; k < nComponents; ++k) {
         if constexpr (eFormat == c_eFormatU8)
           a[k] = (float)((const uint8_t *)pData)[o + k] / 255.0f;
@@ -54,9 +53,7 @@ template <int eFormat, int nComponents> struct Texel_s
       }
       if constexpr (nComponents == 4) {
         pChannel[0] = a[2], pChannel[1] = a[1], pChannel[2] = a[0], pChannel[3] = a[3];
-        if constexpr (eFormat == c_eFormatU8)
-          for (int k = 0; k < 3; ++k)
-            pChannel[k] = OzmSampler_SRGBToLinear(pChannel[k]);
+        if constexpr (eFormat == c_eFormatU8) OzmColor_SRGBToLinear(pChannel[0], pChannel[1], pChannel[2]);
       } else {
         for (int k = 0; k < nComponents; ++k)
           pChannel[k] = a[k];
@@ -64,6 +61,7 @@ template <int eFormat, int nComponents> struct Texel_s
     }
   }
 
+  // U8 and U16 test the normalised value against 1.0 (code 255 or 65535, also after the sRGB conversion).
   static bool IsNoValue(const float *pChannel, float rNoValue)
   {
     if constexpr (eFormat == c_eFormatR32)
@@ -84,7 +82,7 @@ template <int nComponents> inline void WriteColour(float *pResult, const float *
   }
 }
 
-// Per-axis neighbours (positions b + first offset ...) and their weights.
+// Per-axis neighbours (positions b + c_nFirst ...) and their weights.
 template <int eFilter> struct Taps_s
 {
   static constexpr int c_nTaps = eFilter == FILTER_CUBIC ? 4 : 2;
@@ -105,20 +103,26 @@ template <int eFilter> struct Taps_s
   }
 };
 
+// Element offset of the nearest texel: axis indices wrapped, then times the pitches (x pitch 1).
+template <int eWrap, int nDim>
+inline ptrdiff_t NearestElement(const int32_t *pSizes, const int32_t *pPitches, const float *pScaled)
+{
+  ptrdiff_t e = WrapIndex<eWrap>(OzmFloorToIndex<false>(pScaled[0]), pSizes[0]);
+  for (int a = 1; a < nDim; ++a)
+    e += (ptrdiff_t)WrapIndex<eWrap>(OzmFloorToIndex<false>(pScaled[a]), pSizes[a]) * pPitches[a];
+  return e;
+}
+
+// Every float kernel. Nearest and 1-bit kernels read one texel; the filtered ones visit the neighbours
+// slices outer, rows, columns inner, with weights (row x column) x slice, and sum each channel in that order.
 template <int eFormat, int nComponents, int eFilter, int eWrap, bool isUseNoValue, int nDim>
 void SampleFloat(const void *pData, const int32_t *pSizes, const int32_t *pPitches, float *pResult,
                  const float *pCoord, const float *pValueRange, float rNoValue, uint8_t *pIsNoValue)
 {
   using Texel = Texel_s<eFormat, nComponents>;
-  float aScaled[3];
+  float aScaled[nDim];
   for (int a = 0; a < nDim; ++a)
     aScaled[a] = (float)pSizes[a] * pCoord[a];
-  const auto fnElement = [&](const int64_t *pIndex) {
-    int64_t e = pIndex[0];
-    for (int a = 1; a < nDim; ++a)
-      e += pIndex[a] * pPitches[a];
-    return e;
-  };
 
   // The nearest texel: the whole answer of the nearest kernels, the NoValue test and the angular reference.
   constexpr bool isNearest = eFilter == FILTER_NEAREST || eFormat == c_eFormat1Bit;
@@ -126,10 +130,7 @@ void SampleFloat(const void *pData, const int32_t *pSizes, const int32_t *pPitch
   float aNearest[nComponents];
   bool isNearestNoValue = false;
   if constexpr (isNearest || isUseNoValue || isAngular) {
-    int64_t anIndex[3];
-    for (int a = 0; a < nDim; ++a)
-      anIndex[a] = WrapIndex<eWrap>(FloorToIndex(aScaled[a]), pSizes[a]);
-    Texel::Read(pData, fnElement(anIndex), aNearest);
+    Texel::Read(pData, NearestElement<eWrap, nDim>(pSizes, pPitches, aScaled), aNearest);
     if constexpr (isUseNoValue && eFormat != c_eFormat1Bit)
       isNearestNoValue = Texel::IsNoValue(aNearest, rNoValue);
   }
@@ -143,13 +144,15 @@ void SampleFloat(const void *pData, const int32_t *pSizes, const int32_t *pPitch
     using Taps = Taps_s<isAngular ? FILTER_LINEAR : eFilter>;
     constexpr int T = Taps::c_nTaps;
     float aaWeight[3][T];
-    int64_t aaIndex[3][T];
+    ptrdiff_t aaOffset[3][T]; // element offsets of the wrapped neighbour positions, per axis
     for (int a = 0; a < nDim; ++a) {
-      const int32_t b = FloorToIndex(aScaled[a] - 0.5f);
+      const int32_t b = OzmFloorToIndex<true>(aScaled[a] - 0.5f);
       const float t = (aScaled[a] - (float)b) - 0.5f;
       Taps::Weights(t, aaWeight[a]);
-      for (int k = 0; k < T; ++k)
-        aaIndex[a][k] = WrapIndex<eWrap>(b + Taps::c_nFirst + k, pSizes[a]);
+      for (int k = 0; k < T; ++k) {
+        const ptrdiff_t i = WrapIndex<eWrap>(b + Taps::c_nFirst + k, pSizes[a]);
+        aaOffset[a][k] = a == 0 ? i : i * pPitches[a];
+      }
     }
     // Angular range: [L, L + P).
     float L = 0.0f, P = 1.0f;
@@ -162,38 +165,32 @@ void SampleFloat(const void *pData, const int32_t *pSizes, const int32_t *pPitch
       }
     }
     float aSum[nComponents] = {}, rWeightSum = 0.0f;
-    const auto fnTap = [&](const int64_t *pIndex, float W) {
+    const auto fnTap = [&](ptrdiff_t e, float W) {
       float aChannel[nComponents];
-      Texel::Read(pData, fnElement(pIndex), aChannel);
-      if constexpr (isUseNoValue)
+      Texel::Read(pData, e, aChannel);
+      if constexpr (isUseNoValue) {
         if (Texel::IsNoValue(aChannel, rNoValue)) return;
-      if constexpr (isUseNoValue) rWeightSum = rWeightSum + W;
+        rWeightSum = rWeightSum + W;
+      }
       for (int k = 0; k < nComponents; ++k) {
         float v = aChannel[k];
         if constexpr (isAngular) v = v - std::floor((v - aNearest[k]) / P + 0.5f) * P;
         aSum[k] = aSum[k] + v * W;
       }
     };
-    // Slices outer, rows, columns inner; weights (row x column) x slice.
-    int64_t anIndex[3];
     if constexpr (nDim == 1) {
-      for (int i = 0; i < T; ++i) {
-        anIndex[0] = aaIndex[0][i];
-        fnTap(anIndex, aaWeight[0][i]);
-      }
+      for (int i = 0; i < T; ++i)
+        fnTap(aaOffset[0][i], aaWeight[0][i]);
     } else if constexpr (nDim == 2) {
       for (int j = 0; j < T; ++j)
-        for (int i = 0; i < T; ++i) {
-          anIndex[0] = aaIndex[0][i], anIndex[1] = aaIndex[1][j];
-          fnTap(anIndex, aaWeight[1][j] * aaWeight[0][i]);
-        }
+        for (int i = 0; i < T; ++i)
+          fnTap(aaOffset[1][j] + aaOffset[0][i], aaWeight[1][j] * aaWeight[0][i]);
     } else {
       for (int l = 0; l < T; ++l)
         for (int j = 0; j < T; ++j)
-          for (int i = 0; i < T; ++i) {
-            anIndex[0] = aaIndex[0][i], anIndex[1] = aaIndex[1][j], anIndex[2] = aaIndex[2][l];
-            fnTap(anIndex, (aaWeight[1][j] * aaWeight[0][i]) * aaWeight[2][l]);
-          }
+          for (int i = 0; i < T; ++i)
+            fnTap(aaOffset[2][l] + aaOffset[1][j] + aaOffset[0][i],
+                  (aaWeight[1][j] * aaWeight[0][i]) * aaWeight[2][l]);
     }
     for (int k = 0; k < nComponents; ++k) {
       float A = aSum[k];
@@ -209,12 +206,11 @@ template <int nComponents, int eWrap, bool isUseNoValue, int nDim>
 void SampleInt(const void *pData, const int32_t *pSizes, const int32_t *pPitches, uint32_t *pResult,
                const float *pCoord, uint32_t uNoValue, uint8_t *pIsNoValue)
 {
-  int64_t e = 0;
-  for (int a = 0; a < nDim; ++a) {
-    const int64_t i = WrapIndex<eWrap>(FloorToIndex((float)pSizes[a] * pCoord[a]), pSizes[a]);
-    e += a == 0 ? i : i * pPitches[a];
-  }
-  const uint32_t *p = (const uint32_t *)pData + e * nComponents;
+  float aScaled[nDim];
+  for (int a = 0; a < nDim; ++a)
+    aScaled[a] = (float)pSizes[a] * pCoord[a];
+  const uint32_t *p =
+      (const uint32_t *)pData + NearestElement<eWrap, nDim>(pSizes, pPitches, aScaled) * nComponents;
   if constexpr (nComponents == 4) {
     pResult[0] = p[2], pResult[1] = p[1], pResult[2] = p[0], pResult[3] = p[3];
   } else {
@@ -276,109 +272,91 @@ void Texture3DInt(const void *pData, const int32_t *pSizes, const int32_t *pPitc
   SampleInt<C, W, NV, 3>(pData, pSizes, pPitches, pResult, aCoord, uNoValue, pIsNoValue);
 }
 
-// Selection tables: one entry per (format 0-3, components, filter, wrap, NoValue). Combinations that make no
-// difference share a kernel: 1-bit ignores filter and NoValue, 1D angular is the cubic kernel.
-constexpr size_t c_nFloatEntries = 4 * 3 * 4 * 2 * 2;
+// Guards, one per slot, each with the slot's own signature.
+constexpr const char *c_aszGuardMessage[6] = {
+    "Calling Texture1D on a datablock with dimensionality != 1",
+    "Calling Texture2D on a datablock with dimensionality != 2",
+    "Calling Texture3D on a datablock with dimensionality != 3",
+    "Calling Texture1DInt on a datablock with dimensionality != 1",
+    "Calling Texture2DInt on a datablock with dimensionality != 2",
+    "Calling Texture3DInt on a datablock with dimensionality != 3",
+};
 
-template <int nDim, size_t i> constexpr auto FloatEntry()
+template <int iSlot, typename Slot_t> struct Guard_s;
+template <int iSlot, typename... Args_t> struct Guard_s<iSlot, void (*)(Args_t...)>
 {
-  constexpr int F = (int)(i / 48), C = c_aComponents[(i / 16) % 3], Filter = (int)((i / 4) % 4);
-  constexpr int W = (int)((i / 2) % 2);
-  constexpr bool NV = i % 2 != 0;
-  constexpr int EffectiveFilter = F == c_eFormat1Bit                      ? FILTER_NEAREST
-                                  : nDim == 1 && Filter == FILTER_ANGULAR ? FILTER_CUBIC
-                                                                          : Filter;
-  constexpr bool EffectiveNV = F == c_eFormat1Bit ? false : NV;
-  if constexpr (nDim == 1)
-    return &Texture1D<F, C, EffectiveFilter, W, EffectiveNV>;
-  else if constexpr (nDim == 2)
-    return &Texture2D<F, C, EffectiveFilter, W, EffectiveNV>;
-  else
-    return &Texture3D<F, C, EffectiveFilter, W, EffectiveNV>;
+  static void Call(Args_t...) { OZM_ERROR(OZMDATABLOCK_SRC, "%s", c_aszGuardMessage[iSlot]); }
+};
+
+constexpr OzmSamplerKernelSet_s c_oGuards = {
+    &Guard_s<0, OzmTexture1D_t>::Call,    &Guard_s<1, OzmTexture2D_t>::Call,
+    &Guard_s<2, OzmTexture3D_t>::Call,    &Guard_s<3, OzmTexture1DInt_t>::Call,
+    &Guard_s<4, OzmTexture2DInt_t>::Call, &Guard_s<5, OzmTexture3DInt_t>::Call,
+};
+
+// The selection table. Sets 0 to 5: 1-bit (components, wrap), whatever the filter and NoValue. Sets 6 to
+// 149: U8, U16, R32 (format, components, filter, wrap, NoValue); in 1D the angular set holds the cubic
+// kernel. Sets 150 to 161: U32 (components, wrap, NoValue).
+constexpr int c_nBitSets = 6, c_nFilteredSets = 144;
+
+template <size_t i> constexpr OzmSamplerKernelSet_s MakeSet()
+{
+  OzmSamplerKernelSet_s o = c_oGuards;
+  if constexpr (i < c_nBitSets) {
+    constexpr int C = c_aComponents[i / 2], W = (int)(i % 2);
+    o.Texture1D = &Texture1D<c_eFormat1Bit, C, FILTER_NEAREST, W, false>;
+    o.Texture2D = &Texture2D<c_eFormat1Bit, C, FILTER_NEAREST, W, false>;
+    o.Texture3D = &Texture3D<c_eFormat1Bit, C, FILTER_NEAREST, W, false>;
+  } else if constexpr (i < c_nBitSets + c_nFilteredSets) {
+    constexpr size_t j = i - c_nBitSets;
+    constexpr int F = c_eFormatU8 + (int)(j / 48), C = c_aComponents[(j / 16) % 3];
+    constexpr int Filter = (int)((j / 4) % 4), W = (int)((j / 2) % 2);
+    constexpr bool NV = j % 2 != 0;
+    o.Texture1D = &Texture1D < F, C, Filter == FILTER_ANGULAR ? FILTER_CUBIC : Filter, W, NV > ;
+    o.Texture2D = &Texture2D<F, C, Filter, W, NV>;
+    o.Texture3D = &Texture3D<F, C, Filter, W, NV>;
+  } else {
+    constexpr size_t j = i - c_nBitSets - c_nFilteredSets;
+    constexpr int C = c_aComponents[j / 4], W = (int)((j / 2) % 2);
+    constexpr bool NV = j % 2 != 0;
+    o.Texture1DInt = &Texture1DInt<C, W, NV>;
+    o.Texture2DInt = &Texture2DInt<C, W, NV>;
+    o.Texture3DInt = &Texture3DInt<C, W, NV>;
+  }
+  return o;
 }
 
-template <int nDim, size_t... I> constexpr auto FloatTable(std::index_sequence<I...>)
+template <size_t... I>
+constexpr std::array<OzmSamplerKernelSet_s, sizeof...(I)> MakeTable(std::index_sequence<I...>)
 {
-  return std::array{FloatEntry<nDim, I>()...};
+  return {MakeSet<I>()...};
 }
 
-template <int nDim, size_t i> constexpr auto IntEntry()
-{
-  constexpr int C = c_aComponents[i / 4], W = (int)((i / 2) % 2);
-  constexpr bool NV = i % 2 != 0;
-  if constexpr (nDim == 1)
-    return &Texture1DInt<C, W, NV>;
-  else if constexpr (nDim == 2)
-    return &Texture2DInt<C, W, NV>;
-  else
-    return &Texture3DInt<C, W, NV>;
-}
+constexpr auto c_aSets = MakeTable(std::make_index_sequence<c_nOzmSamplerKernelSets>());
 
-template <int nDim, size_t... I> constexpr auto IntTable(std::index_sequence<I...>)
-{
-  return std::array{IntEntry<nDim, I>()...};
-}
-
-constexpr auto g_aTable1D = FloatTable<1>(std::make_index_sequence<c_nFloatEntries>());
-constexpr auto g_aTable2D = FloatTable<2>(std::make_index_sequence<c_nFloatEntries>());
-constexpr auto g_aTable3D = FloatTable<3>(std::make_index_sequence<c_nFloatEntries>());
-constexpr auto g_aTable1DInt = IntTable<1>(std::make_index_sequence<12>());
-constexpr auto g_aTable2DInt = IntTable<2>(std::make_index_sequence<12>());
-constexpr auto g_aTable3DInt = IntTable<3>(std::make_index_sequence<12>());
-
-inline int ComponentIndex(int32_t nComponents)
+inline int32_t ComponentIndex(int32_t nComponents)
 {
   return nComponents == 4 ? 2 : nComponents == 2 ? 1 : 0;
 }
 
-inline size_t FloatIndex(int32_t eFormat, int32_t nComponents, int32_t eFilter, int32_t eWrap,
-                         bool isUseNoValue)
-{
-  return (size_t)eFormat * 48 + (size_t)ComponentIndex(nComponents) * 16 + (size_t)eFilter * 4 +
-         (size_t)eWrap * 2 + (isUseNoValue ? 1 : 0);
-}
-
-inline size_t IntIndex(int32_t nComponents, int32_t eWrap, bool isUseNoValue)
-{
-  return (size_t)ComponentIndex(nComponents) * 4 + (size_t)eWrap * 2 + (isUseNoValue ? 1 : 0);
-}
-
 } // namespace
 
-float OzmSampler_SRGBToLinear(float c)
+int32_t OzmSamplerKernels_SetIndex(int32_t eFormat, int32_t nComponents, int32_t eFilter, int32_t eWrap,
+                                   bool isUseNoValue)
 {
-  return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+  const int32_t c = ComponentIndex(nComponents), nv = isUseNoValue ? 1 : 0;
+  if (eFormat == c_eFormat1Bit) return c * 2 + eWrap;
+  if (eFormat == c_eFormatU32) return c_nBitSets + c_nFilteredSets + c * 4 + eWrap * 2 + nv;
+  return c_nBitSets + (eFormat - c_eFormatU8) * 48 + c * 16 + eFilter * 4 + eWrap * 2 + nv;
 }
 
-OzmTexture1D_t OzmSamplerKernels_Get1D(int32_t eFormat, int32_t nComponents, int32_t eFilter, int32_t eWrap,
-                                       bool isUseNoValue)
+const OzmSamplerKernelSet_s &OzmSamplerKernels_GetSet(int32_t iSet)
 {
-  return g_aTable1D[FloatIndex(eFormat, nComponents, eFormat == 0 ? 0 : eFilter, eWrap, isUseNoValue)];
+  OZM_ASSERT(iSet >= 0 && iSet < c_nOzmSamplerKernelSets, OZMDATABLOCK_SRC);
+  return c_aSets[iSet];
 }
 
-OzmTexture2D_t OzmSamplerKernels_Get2D(int32_t eFormat, int32_t nComponents, int32_t eFilter, int32_t eWrap,
-                                       bool isUseNoValue)
+const OzmSamplerKernelSet_s &OzmSamplerKernels_Guards()
 {
-  return g_aTable2D[FloatIndex(eFormat, nComponents, eFormat == 0 ? 0 : eFilter, eWrap, isUseNoValue)];
-}
-
-OzmTexture3D_t OzmSamplerKernels_Get3D(int32_t eFormat, int32_t nComponents, int32_t eFilter, int32_t eWrap,
-                                       bool isUseNoValue)
-{
-  return g_aTable3D[FloatIndex(eFormat, nComponents, eFormat == 0 ? 0 : eFilter, eWrap, isUseNoValue)];
-}
-
-OzmTexture1DInt_t OzmSamplerKernels_Get1DInt(int32_t nComponents, int32_t eWrap, bool isUseNoValue)
-{
-  return g_aTable1DInt[IntIndex(nComponents, eWrap, isUseNoValue)];
-}
-
-OzmTexture2DInt_t OzmSamplerKernels_Get2DInt(int32_t nComponents, int32_t eWrap, bool isUseNoValue)
-{
-  return g_aTable2DInt[IntIndex(nComponents, eWrap, isUseNoValue)];
-}
-
-OzmTexture3DInt_t OzmSamplerKernels_Get3DInt(int32_t nComponents, int32_t eWrap, bool isUseNoValue)
-{
-  return g_aTable3DInt[IntIndex(nComponents, eWrap, isUseNoValue)];
+  return c_oGuards;
 }

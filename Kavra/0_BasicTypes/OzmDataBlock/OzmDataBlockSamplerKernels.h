@@ -1,9 +1,10 @@
 #pragma once
 // The CPU sampler kernels: one function per format (1-bit, U8, U16, R32; U32 in the Int slots), component
 // count (1, 2, 4), filter mode (nearest, linear, cubic, angular), wrap mode (clamp, repeat), NoValue use and
-// dimensionality (1 to 3), all from one template. A kernel reads a block the way a texture unit does, at
-// coordinates normalised to the sizes (texel i covers [i / size, (i + 1) / size)), in single precision in a
-// fixed order of operations, and writes four channels (red, green, blue, alpha) and the NoValue flag.
+// dimensionality (1 to 3), 450 in all, with the six slot guards and the selection table, all from one
+// template. A kernel reads a block the way a texture unit does, at coordinates normalised to the sizes
+// (texel i covers [i / size, (i + 1) / size)), in single precision in a fixed order of operations, and
+// writes four channels (red, green, blue, alpha) and the NoValue flag.
 //
 // Sample colours: U8 codes / 255, U16 codes / 65535, R32 values as stored, 1-bit as 0 or 1; one component
 // gives (v, v, v, 1), two (c0, c0, c0, c1), four stored blue, green, red, alpha give (red, green, blue,
@@ -13,6 +14,10 @@
 // texel comes back unfiltered with the flag set, otherwise NoValue texels are left out of the filter and
 // the weights renormalised. Sizes and pitches count elements (1-bit: elements of components bits, packed
 // least significant bit first). Kernels keep no state and may run on any number of threads at once.
+//
+// Coordinates that are NaN, infinite or scale beyond the 32-bit index range are held to the index range
+// before any conversion (NaN as 0), so every read stays inside the block; what such a call returns is
+// otherwise unspecified.
 
 #include <cstdint>
 
@@ -48,17 +53,26 @@ enum OzmSamplerWrapMode : int32_t
   WRAP_REPEAT = 1,
 };
 
-// The kernel of a valid combination: eFormat 0 to 3 (float slots) or 4 (Int slots), nComponents 1, 2 or 4,
-// eFilter 0 to 3 (ignored for 1-bit and U32), eWrap 0 or 1, isUseNoValue (ignored for 1-bit).
-OzmTexture1D_t OzmSamplerKernels_Get1D(int32_t eFormat, int32_t nComponents, int32_t eFilter, int32_t eWrap,
-                                       bool isUseNoValue);
-OzmTexture2D_t OzmSamplerKernels_Get2D(int32_t eFormat, int32_t nComponents, int32_t eFilter, int32_t eWrap,
-                                       bool isUseNoValue);
-OzmTexture3D_t OzmSamplerKernels_Get3D(int32_t eFormat, int32_t nComponents, int32_t eFilter, int32_t eWrap,
-                                       bool isUseNoValue);
-OzmTexture1DInt_t OzmSamplerKernels_Get1DInt(int32_t nComponents, int32_t eWrap, bool isUseNoValue);
-OzmTexture2DInt_t OzmSamplerKernels_Get2DInt(int32_t nComponents, int32_t eWrap, bool isUseNoValue);
-OzmTexture3DInt_t OzmSamplerKernels_Get3DInt(int32_t nComponents, int32_t eWrap, bool isUseNoValue);
+// The six slots of one selection: the kernel of each dimensionality, and the guard in the slots that the
+// format has no kernel for (the Int slots of 1-bit, U8, U16 and R32; the float slots of U32).
+struct OzmSamplerKernelSet_s
+{
+  OzmTexture1D_t Texture1D;
+  OzmTexture2D_t Texture2D;
+  OzmTexture3D_t Texture3D;
+  OzmTexture1DInt_t Texture1DInt;
+  OzmTexture2DInt_t Texture2DInt;
+  OzmTexture3DInt_t Texture3DInt;
+};
 
-// sRGB to linear of one channel in single precision: c / 12.92 up to 0.04045, else ((c + 0.055) / 1.055)^2.4.
-float OzmSampler_SRGBToLinear(float c);
+// The selection table: 1-bit by components and wrap (6 sets), U8, U16 and R32 by components, filter, wrap
+// and NoValue (144), U32 by components, wrap and NoValue (12).
+constexpr int32_t c_nOzmSamplerKernelSets = 162;
+
+// The set of a valid combination: eFormat 0 to 4, nComponents 1, 2 or 4, eFilter 0 to 3 (not read for 1-bit
+// and U32), eWrap 0 or 1, isUseNoValue (not read for 1-bit).
+int32_t OzmSamplerKernels_SetIndex(int32_t eFormat, int32_t nComponents, int32_t eFilter, int32_t eWrap,
+                                   bool isUseNoValue);
+const OzmSamplerKernelSet_s &OzmSamplerKernels_GetSet(int32_t iSet); // 0 to c_nOzmSamplerKernelSets - 1
+// A guard in every slot: each ends the process with "Calling <slot> on a datablock with dimensionality != n".
+const OzmSamplerKernelSet_s &OzmSamplerKernels_Guards();

@@ -7,6 +7,7 @@
 // axis 0 fastest, (w0 x w1) x w2; U8, U16, R32 and 1-bit decode and sum in float32, U32, R64 and U64 in
 // float64 with the float32 weight widened; WithNoValue weight sums in float32.
 
+#include "0_BasicTypes/OzmDataBlock/OzmFloorToIndex.h"
 #include "0_BasicTypes/OzmQBX/OzmChunkSampler.h"
 
 #include <cmath>
@@ -42,9 +43,10 @@ inline int32_t Clamp(int32_t i, int32_t n)
 {
   return i < 0 ? 0 : i >= n ? n - 1 : i;
 }
+// Positions that are NaN or beyond the int32 range are held before conversion (see OzmFloorToIndex.h).
 inline int32_t FloorToInt(float r)
 {
-  return (int32_t)std::floor(r);
+  return OzmFloorToIndex<true>(r);
 }
 
 // Catmull-Rom weights of taps -1, 0, +1, +2 at fraction t.

@@ -1,5 +1,7 @@
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlockSampler.h"
 
+#include "0_BasicTypes/OzmGeometry/OzmGeometry.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -316,8 +318,10 @@ TEST(OzmDataBlockSampler, ReadingOneValueMapsCodesOntoTheRange)
   OzmDataBlockSampler_c oFloats(pFloats.get(), FILTER_LINEAR, WRAP_CLAMP, false);
   EXPECT_EQ(oFloats.Sample3D(aRange, 0.0f, nullptr, 0.25f, 0.5f, 0.5f), 42.5f) << "R32 values as read";
 
-  EXPECT_EQ(OzmSampler_SRGBToLinear(1.0f), 1.0f);
-  EXPECT_NEAR(OzmSampler_SRGBToLinear(254.0f / 255.0f), 0.9911022f, 1e-6f);
+  float r = 1.0f, g = 254.0f / 255.0f, b = 0.0f;
+  OzmColor_SRGBToLinear(r, g, b);
+  EXPECT_EQ(r, 1.0f);
+  EXPECT_NEAR(g, 0.9911022f, 1e-6f);
   float rPeriod = 254.0f / 255.0f, rWidePeriod = 65534.0f / 65535.0f;
   uint32_t uBits, uWideBits;
   memcpy(&uBits, &rPeriod, 4);
@@ -387,12 +391,17 @@ TEST(OzmDataBlockSampler, SelectionChecksItsArgumentsInOrderAndGuardsEverySlot)
   EXPECT_EQ(o4D.Texture3DInt, oReset.Texture3DInt);
 
   // In 1D the angular filter is the cubic kernel; in 2D and 3D it is a kernel of its own.
-  EXPECT_EQ(OzmSamplerKernels_Get1D(DataBlock::FORMAT_R32, 2, FILTER_ANGULAR, WRAP_CLAMP, true),
-            OzmSamplerKernels_Get1D(DataBlock::FORMAT_R32, 2, FILTER_CUBIC, WRAP_CLAMP, true));
-  EXPECT_NE(OzmSamplerKernels_Get2D(DataBlock::FORMAT_R32, 2, FILTER_ANGULAR, WRAP_CLAMP, true),
-            OzmSamplerKernels_Get2D(DataBlock::FORMAT_R32, 2, FILTER_CUBIC, WRAP_CLAMP, true));
-  EXPECT_EQ(OzmSamplerKernels_Get3D(DataBlock::FORMAT_1BIT, 4, FILTER_CUBIC, WRAP_CLAMP, true),
-            OzmSamplerKernels_Get3D(DataBlock::FORMAT_1BIT, 4, FILTER_NEAREST, WRAP_CLAMP, false));
+  const auto fnSet = [](int32_t eFormat, int32_t nComponents, int32_t eFilter, int32_t eWrap,
+                        bool isNoValue) {
+    return OzmSamplerKernels_GetSet(
+        OzmSamplerKernels_SetIndex(eFormat, nComponents, eFilter, eWrap, isNoValue));
+  };
+  EXPECT_EQ(fnSet(DataBlock::FORMAT_R32, 2, FILTER_ANGULAR, WRAP_CLAMP, true).Texture1D,
+            fnSet(DataBlock::FORMAT_R32, 2, FILTER_CUBIC, WRAP_CLAMP, true).Texture1D);
+  EXPECT_NE(fnSet(DataBlock::FORMAT_R32, 2, FILTER_ANGULAR, WRAP_CLAMP, true).Texture2D,
+            fnSet(DataBlock::FORMAT_R32, 2, FILTER_CUBIC, WRAP_CLAMP, true).Texture2D);
+  EXPECT_EQ(fnSet(DataBlock::FORMAT_1BIT, 4, FILTER_CUBIC, WRAP_CLAMP, true).Texture3D,
+            fnSet(DataBlock::FORMAT_1BIT, 4, FILTER_NEAREST, WRAP_CLAMP, false).Texture3D);
 
   // Buffers change, the selection stays.
   OzmDataBlockSampler_c oCopy;
