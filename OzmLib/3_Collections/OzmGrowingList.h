@@ -233,7 +233,9 @@ public:
   virtual void PlaceItemFirst(INDEX_TYPE nIndex)
   {
     TYPE *pItems = Items();
-    if constexpr (kIsPlainCopy) {
+    if (nIndex <= 0) {
+      // already first
+    } else if constexpr (kIsPlainCopy) {
       alignas(TYPE) unsigned char aItem[sizeof(TYPE)];
       memcpy(aItem, (const void *)(pItems + nIndex), sizeof(TYPE));
       memmove((void *)(pItems + 1), (const void *)pItems, sizeof(TYPE) * (size_t)nIndex);

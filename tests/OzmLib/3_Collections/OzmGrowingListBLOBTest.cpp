@@ -297,7 +297,8 @@ TEST(OzmGrowingListBLOB, IndexMappingSkipsAndFillsElementsWithoutStorage)
     Bytes vStored(6), vExpected;
     p->GetItemsDirect(vStored.data(), 0, 3);
     for (int e = 0; e < 6; e += 2)
-      vExpected.insert(vExpected.end(), vLogical.begin() + e * 2, vLogical.begin() + e * 2 + 2);
+      for (int b = 0; b < 2; ++b)
+        vExpected.push_back(vLogical[size_t(e * 2 + b)]);
     EXPECT_EQ(vStored, vExpected);
 
     Bytes vRead(12);

@@ -436,9 +436,13 @@ TEST(OzmTexture, TransparencyClasses)
 TEST(OzmTexture, SamplesAsTheGPUWould)
 {
   // Texels (blue, green, red, alpha): texel i has red 40 i, green 10, blue 255 - 40 i, alpha 255.
-  std::vector<uint8_t> v;
-  for (int i = 0; i < 4; ++i)
-    v.insert(v.end(), {(uint8_t)(255 - 40 * i), 10, (uint8_t)(40 * i), 255});
+  std::vector<uint8_t> v(16);
+  for (int i = 0; i < 4; ++i) {
+    v[4 * i] = (uint8_t)(255 - 40 * i);
+    v[4 * i + 1] = 10;
+    v[4 * i + 2] = (uint8_t)(40 * i);
+    v[4 * i + 3] = 255;
+  }
   auto Sample = [&](int32_t nFilter, int32_t nWrap, float rU) {
     OzmTexture_c *p = MakeRGBA8(4, 1, v, nFilter, nWrap);
     float a[4];
