@@ -111,16 +111,20 @@ public:
 // fBox(OzmBB_c) is skipped; fVisit(element) is called for the elements of the leaves reached and returns
 // false to end the descent. The view must come from Lock.
 template <typename BOX_TEST, typename VISIT>
-void OzmShapeBVH_Traverse(const OzmBVHView_c &v, BOX_TEST fBox, VISIT fVisit)
+void OzmShapeBVH_Traverse(const OzmBVHView_c &v, std::vector<int32_t> &lnStack, BOX_TEST fBox, VISIT fVisit)
 {
   if (!v.IsValid()) return;
-  std::vector<int32_t> lnStack{0};
+  lnStack.assign(1, 0);
   while (!lnStack.empty()) {
     const int32_t i = lnStack.back();
     lnStack.pop_back();
     if (!fBox(v.GetNodeBoundingBox(i))) continue;
     const int32_t n = v.pnNode[i];
     if (n >= 1) {
+      // The second child waits on the stack: its boxes are fetched meanwhile.
+      __builtin_prefetch(v.prBBMin + 3 * (int64_t)(i + n));
+      __builtin_prefetch(v.prBBMax + 3 * (int64_t)(i + n));
+      __builtin_prefetch(v.pnNode + i + n);
       lnStack.push_back(i + n);
       lnStack.push_back(i + 1);
       continue;
@@ -128,6 +132,12 @@ void OzmShapeBVH_Traverse(const OzmBVHView_c &v, BOX_TEST fBox, VISIT fVisit)
     for (int32_t k = v.pnLeafNode[-n]; k < v.pnLeafNode[-n + 1]; ++k)
       if (!fVisit(v.pnPrimitiveList[k])) return;
   }
+}
+template <typename BOX_TEST, typename VISIT>
+void OzmShapeBVH_Traverse(const OzmBVHView_c &v, BOX_TEST fBox, VISIT fVisit)
+{
+  std::vector<int32_t> lnStack;
+  OzmShapeBVH_Traverse(v, lnStack, fBox, fVisit);
 }
 
 // --- Build ----------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 OzmIntersection_c *OzmResultList_AppendLimited(OzmIntersectionList_c *pList)
 {
@@ -38,6 +39,18 @@ void OzmTraceContext_c::SetRay(const double *prStart, const double *prEnd)
                                        14, 11, 15, 13, 12, 12, 16, 10, 17,
                                        // x = P
                                        4, 24, 5, 20, 8, 21, 6, 25, 7};
+  static const int s_aanPairs[3][2] = {{0, 1}, {2, 1}, {0, 2}};
+  for (int p = 0; p < 3; ++p) {
+    Pair_s &r = m_aPairs[p];
+    r.a = s_aanPairs[p][0];
+    r.b = s_aanPairs[p][1];
+    r.isUsed = m_arDir[r.a] != 0 && m_arDir[r.b] != 0;
+    if (!r.isUsed) continue;
+    r.sab = m_arDir[r.b] / m_arDir[r.a];
+    r.cab = arStart[r.b] - r.sab * arStart[r.a];
+    r.sba = m_arDir[r.a] / m_arDir[r.b];
+    r.cba = arStart[r.a] - r.sba * arStart[r.b];
+  }
   auto Sign = [](double v) { return v < 0 ? 0 : v == 0 ? 1 : 2; };
   m_nClass = s_anClass[Sign(m_arDir[0]) * 9 + Sign(m_arDir[1]) * 3 + Sign(m_arDir[2])];
 }
@@ -67,16 +80,14 @@ bool OzmTraceContext_c::RayHitsBox(const double *lo, const double *hi) const
   }
   // The slope tests of the pairs (x, y), (z, y), (x, z) whose components are both non-zero: the line of
   // b over a passes above the box, or below it (tested through the line of a over b).
-  static const int s_aanPairs[3][2] = {{0, 1}, {2, 1}, {0, 2}};
-  for (const auto &p : s_aanPairs) {
-    const int a = p[0], b = p[1];
-    if (d[a] == 0 || d[b] == 0) continue;
-    const double sab = d[b] / d[a], cab = o[b] - sab * o[a];
-    const double sba = d[a] / d[b], cba = o[a] - sba * o[b];
-    if (sab > 0) {
-      if (sab * lo[a] - hi[b] + cab > 0 || sba * lo[b] - hi[a] + cba > 0) return false;
+  for (int p = 0; p < 3; ++p) {
+    const Pair_s &r = m_aPairs[p];
+    if (!r.isUsed) continue;
+    const int a = r.a, b = r.b;
+    if (r.sab > 0) {
+      if (r.sab * lo[a] - hi[b] + r.cab > 0 || r.sba * lo[b] - hi[a] + r.cba > 0) return false;
     } else {
-      if (sab * hi[a] - hi[b] + cab > 0 || sba * lo[b] - lo[a] + cba < 0) return false;
+      if (r.sab * hi[a] - hi[b] + r.cab > 0 || r.sba * lo[b] - lo[a] + r.cba < 0) return false;
     }
   }
   return true;
@@ -272,56 +283,60 @@ struct TraceElements_s
 // ---------------------------------------------------------------------------------------------------
 // Query
 
-namespace {
+OzmShapeDataTraceSession_c::OzmShapeDataTraceSession_c(OzmShapeDataBase_c *pData, int32_t eKind,
+                                                       bool isUseHierarchy)
+    : m_pData(pData), m_eKind(eKind), m_nElements(OzmShapeBVH_GetElementCount(pData, eKind)),
+      m_plcPins(std::make_unique<OzmBLOBDataPinList>(__FILE__, __LINE__))
+{
+  m_pData->LockPrimitiveData(nullptr);
+  // The hierarchy is looked up, never created, and used only when its records are well formed.
+  OzmShapeDataPrimitiveAccess_c cAccess;
+  if (isUseHierarchy && cAccess.Find(pData, eKind) && cAccess.HasElements())
+    m_cView = cAccess.Lock(*m_plcPins);
+}
 
-// nBoxTest: 1 the ray test, 0 the pick test, -1 every element without hierarchy or box test.
-void Trace(OzmShapeDataBase_c *pData, int32_t eKind, int32_t nBoxTest, OzmIntersectionList_c *pList,
-           const OzmTraceContext_c &rTrace)
+OzmShapeDataTraceSession_c::~OzmShapeDataTraceSession_c()
+{
+  m_pData->UnlockPrimitiveData();
+}
+
+void OzmShapeDataTraceSession_c::Trace(OzmIntersectionList_c *pList, const OzmTraceContext_c &rTrace,
+                                       int32_t nBoxTest)
 {
   const bool isAlongRay = nBoxTest == 1;
-  const int32_t nElements = OzmShapeBVH_GetElementCount(pData, eKind);
   auto BoxTest = [&](const OzmBB_c &b) {
     return isAlongRay ? rTrace.RayHitsBox(b.arMin, b.arMax) : rTrace.MayHitBox(b.arMin, b.arMax);
   };
-
-  pData->LockPrimitiveData(nullptr);
-  TraceElements_s s{
-      pData, &rTrace, pList, eKind, pData->GetPrimitives().prVertex, pData->GetPrimitives().nVertex, {}};
-  if (!s.prVertex) s.nVertex = 0;
+  const OzmShapePrimitiveCache_s &c = m_pData->GetPrimitives();
+  TraceElements_s s{m_pData, &rTrace, pList, m_eKind, c.prVertex, c.prVertex ? c.nVertex : 0, {}};
   for (int a = 0; a < 3; ++a)
     s.arDir[a] = rTrace.arEnd[a] - rTrace.arStart[a];
 
-  // The hierarchy is looked up, never created, and used only when its records are well formed.
-  OzmBLOBDataPinList lcPins(__FILE__, __LINE__);
-  OzmShapeDataPrimitiveAccess_c cAccess;
-  OzmBVHView_c cView;
-  if (nBoxTest >= 0 && cAccess.Find(pData, eKind) && cAccess.HasElements()) cView = cAccess.Lock(lcPins);
-
-  if (cView.IsValid()) {
-    OzmShapeBVH_Traverse(cView, BoxTest, [&](int32_t e) {
+  if (nBoxTest >= 0 && m_cView.IsValid()) {
+    const int32_t nElements = m_nElements;
+    OzmShapeBVH_Traverse(m_cView, m_lnStack, BoxTest, [&](int32_t e) {
       if (e >= 0 && e < nElements) s.Test(e);
       return OzmIntersectionList_HasRoom(*pList);
     });
-  } else {
-    for (int32_t e = 0; e < nElements && OzmIntersectionList_HasRoom(*pList); ++e) {
-      OzmBB_c cBox;
-      OzmShapeBVH_GetElementBox(&cBox, pData, eKind, e);
-      if (nBoxTest < 0 || (cBox.arMax[0] >= cBox.arMin[0] && BoxTest(cBox))) s.Test(e);
-    }
+    return;
   }
-  pData->UnlockPrimitiveData();
+  for (int32_t e = 0; e < m_nElements && OzmIntersectionList_HasRoom(*pList); ++e) {
+    OzmBB_c cBox;
+    OzmShapeBVH_GetElementBox(&cBox, m_pData, m_eKind, e);
+    if (nBoxTest < 0 || (cBox.arMax[0] >= cBox.arMin[0] && BoxTest(cBox))) s.Test(e);
+  }
 }
-
-} // namespace
 
 void OzmShapeData_Trace(OzmShapeDataBase_c *pData, int32_t eKind, bool isAlongRay,
                         OzmIntersectionList_c *pList, const OzmTraceContext_c &rTrace)
 {
-  Trace(pData, eKind, isAlongRay ? 1 : 0, pList, rTrace);
+  OzmShapeDataTraceSession_c cSession(pData, eKind, true);
+  cSession.Trace(pList, rTrace, isAlongRay ? 1 : 0);
 }
 
 void OzmShapeData_TraceEveryElement(OzmShapeDataBase_c *pData, int32_t eKind, OzmIntersectionList_c *pList,
                                     const OzmTraceContext_c &rTrace)
 {
-  Trace(pData, eKind, -1, pList, rTrace);
+  OzmShapeDataTraceSession_c cSession(pData, eKind, false);
+  cSession.Trace(pList, rTrace, -1);
 }

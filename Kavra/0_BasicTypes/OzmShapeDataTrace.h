@@ -9,8 +9,10 @@
 // pass within the pick distance of the ray.
 
 #include "0_BasicTypes/OzmBB.h"
+#include "0_BasicTypes/OzmShapeDataBVH.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class OzmShapeDataBase_c;
@@ -79,8 +81,39 @@ public:
   int32_t GetRayClass() const { return m_nClass; }
 
 private:
+  // Slopes and intercepts of one pair of axes (a, b): b over a, and a over b.
+  struct Pair_s
+  {
+    int a = 0, b = 0;
+    bool isUsed = false;
+    double sab = 0, cab = 0, sba = 0, cba = 0;
+  };
   int32_t m_nClass = 12;
   double m_arDir[3] = {0.0, 0.0, 1.0};
+  Pair_s m_aPairs[3];
+};
+
+// One kind of one shape data made ready for many traces: the primitive data locked and the hierarchy
+// checked once. The shape data must not change while the session lives.
+class OzmShapeDataTraceSession_c
+{
+public:
+  OzmShapeDataTraceSession_c(OzmShapeDataBase_c *pData, int32_t eKind, bool isUseHierarchy);
+  ~OzmShapeDataTraceSession_c();
+  OzmShapeDataTraceSession_c(const OzmShapeDataTraceSession_c &) = delete;
+  OzmShapeDataTraceSession_c &operator=(const OzmShapeDataTraceSession_c &) = delete;
+
+  // nBoxTest: 1 the ray test, 0 the pick test, -1 every element without hierarchy or box test.
+  void Trace(OzmIntersectionList_c *pList, const OzmTraceContext_c &rTrace, int32_t nBoxTest);
+  bool HasHierarchy() const { return m_cView.IsValid(); }
+
+private:
+  OzmShapeDataBase_c *m_pData;
+  int32_t m_eKind;
+  int32_t m_nElements;
+  std::unique_ptr<OzmBLOBDataPinList> m_plcPins;
+  OzmBVHView_c m_cView;
+  std::vector<int32_t> m_lnStack;
 };
 
 // The twelve queries: the element kind (OzmGeometricInterpretation) and whether boxes are tested against
