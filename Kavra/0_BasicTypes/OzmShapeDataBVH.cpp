@@ -371,7 +371,18 @@ int32_t OzmShapeBVH_GetElementCount(OzmShapeDataBase_c *pData, int32_t eKind)
   if (eKind < eOzmGeometricInterpretationPoint || eKind > eOzmGeometricInterpretationCellConnection ||
       eKind == eOzmGeometricInterpretationGisPolygon)
     return 0;
-  return pData->GetElementCount(eKind);
+  const int32_t n = pData->GetElementCount(eKind);
+  // Grid sizes come from headers: cells past the grid records have no corners, so they are not counted
+  // (a header of two billion cells over a few records would otherwise cost that much memory and time).
+  if (pData->eImplicitTopology == eOzmImplicitTopologyCubeGrid &&
+      (eKind == eOzmGeometricInterpretationPolyhedron || eKind == eOzmGeometricInterpretationPolygon)) {
+    const int64_t nCells = pData->GetPropertyDataElementCount("CubeGridIndex");
+    return (int32_t)std::min<int64_t>(n, eKind == eOzmGeometricInterpretationPolygon ? 6 * nCells : nCells);
+  }
+  if (pData->eImplicitTopology == eOzmImplicitTopologyHeightmap &&
+      eKind == eOzmGeometricInterpretationPolygon)
+    return std::min(n, pData->GetPropertyDataElementCount("Height"));
+  return n;
 }
 
 void OzmShapeBVH_GetElementBox(OzmBB_c *pBox, OzmShapeDataBase_c *pData, int32_t eKind, int32_t e)

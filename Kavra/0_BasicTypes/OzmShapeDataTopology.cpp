@@ -3,6 +3,7 @@
 #include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapePolygon.h"
 #include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapePolyhedron.h"
 #include "0_BasicTypes/OzmShapeData.h"
+#include "0_BasicTypes/OzmShapeDataBVH.h"
 #include "3_Collections/OzmBLOB.h"
 
 #include <algorithm>
@@ -186,7 +187,7 @@ int32_t ForEachElementVertex(OzmShapeDataBase_c *pData, int32_t eKind, int32_t n
       return nVertex;
     }
     const char *szName = eKind == 1 ? "Point" : eKind == 2 ? "Line" : eKind == 4 ? "Triangle" : "Tetrahedron";
-    const int32_t n = pData->GetElementCount(eKind);
+    const int32_t n = OzmShapeBVH_GetElementCount(pData, eKind);
     Int32Record_s c = r.Read(szName);
     const int32_t nStored = (int32_t)std::min<int64_t>(n, c.nValues / nFixed);
     for (int32_t e = 0; e < nStored; ++e)
@@ -206,7 +207,7 @@ int32_t ForEachElementVertex(OzmShapeDataBase_c *pData, int32_t eKind, int32_t n
     return n;
   }
   if (eKind == eOzmGeometricInterpretationPolygon) {
-    const int32_t n = OzmShapePolygon_c::StaticGetPolygonCount(pData);
+    const int32_t n = OzmShapeBVH_GetElementCount(pData, eOzmGeometricInterpretationPolygon);
     int32_t an[3];
     for (int32_t e = 0; e < n; ++e) {
       const int32_t nTri = OzmShapePolygon_c::StaticGetTriangleCount(pData, e);
@@ -218,7 +219,7 @@ int32_t ForEachElementVertex(OzmShapeDataBase_c *pData, int32_t eKind, int32_t n
     return n;
   }
   if (eKind == eOzmGeometricInterpretationPolyhedron) {
-    const int32_t n = pData->GetPolyhedronCount();
+    const int32_t n = OzmShapeBVH_GetElementCount(pData, eOzmGeometricInterpretationPolyhedron);
     if (pData->eImplicitTopology == eOzmImplicitTopologyCubeGrid) {
       Int32Record_s gi = r.Read("CubeGridIndex"), gv = r.Read("CubeGridVertex");
       for (int32_t e = 0; e < n && e < gi.nValues; ++e) {
@@ -258,7 +259,7 @@ using List_t = std::unique_ptr<OzmAssociatedElementList_c>;
 List_t CreateVertexElement(OzmShapeDataBase_c *pData, int32_t eKind, bool isVertexSide, const char *szName)
 {
   const int32_t nVertex = VertexCount(pData);
-  const int32_t nElements = pData->GetElementCount(eKind == 5 ? 5 : eKind);
+  const int32_t nElements = OzmShapeBVH_GetElementCount(pData, eKind);
   List_t p = std::make_unique<OzmAssociatedElementList_c>(isVertexSide ? nVertex : nElements, szName);
   const bool isCheck = IsCheckedKind(eKind);
   const int32_t nFixed = eKind == 1 ? 1 : eKind == 2 ? 2 : eKind == 4 ? 3 : eKind == 7 ? 4 : 0;
@@ -390,7 +391,8 @@ OzmShapeData_CreateAssociatedElementList(OzmShapeDataBase_c *pData, int32_t k)
                                                                       : k == 16 ? 9
                                                                       : k == 17 ? 10
                                                                                 : 12);
-    List_t p = std::make_unique<OzmAssociatedElementList_c>(pData->GetElementCount(eKind), szName);
+    List_t p =
+        std::make_unique<OzmAssociatedElementList_c>(OzmShapeBVH_GetElementCount(pData, eKind), szName);
     ForEachPairAtVertex(*pVertex, [&](int32_t v, int32_t b, int32_t d) {
       if (k == 17 || k == 19) {
         // Triangles sharing an edge (handled at its lower vertex), tetrahedra sharing a face.
@@ -416,7 +418,8 @@ OzmShapeData_CreateAssociatedElementList(OzmShapeDataBase_c *pData, int32_t k)
     return p;
   }
   if (k == 21 || k == 22) {
-    const int32_t nPolyhedra = pData->GetPolyhedronCount(), nPolygons = pData->GetPolygonCount();
+    const int32_t nPolyhedra = OzmShapeBVH_GetElementCount(pData, eOzmGeometricInterpretationPolyhedron);
+    const int32_t nPolygons = OzmShapeBVH_GetElementCount(pData, eOzmGeometricInterpretationPolygon);
     List_t p = std::make_unique<OzmAssociatedElementList_c>(k == 21 ? nPolyhedra : nPolygons, szName);
     if (nPolyhedra <= 0 || nPolygons <= 0) return p;
     pData->LockPrimitiveData(nullptr);
@@ -437,7 +440,7 @@ OzmShapeData_CreateAssociatedElementList(OzmShapeDataBase_c *pData, int32_t k)
   if (k >= 23) {
     const bool isPolygon = k == 23 || k == 24, isConnectionSide = k == 24 || k == 26;
     const int32_t nConnections = pData->GetCellConnectionCount();
-    const int32_t nOther = isPolygon ? pData->GetPolygonCount() : pData->GetPolyhedronCount();
+    const int32_t nOther = OzmShapeBVH_GetElementCount(pData, isPolygon ? 5 : 8);
     List_t p = std::make_unique<OzmAssociatedElementList_c>(isConnectionSide ? nConnections : nOther, szName);
     if (VertexCount(pData) <= 0 || pData->GetPolyhedronCount() <= 0 || pData->GetPolygonCount() <= 0)
       return p;
@@ -460,7 +463,8 @@ OzmShapeData_CreateAssociatedElementList(OzmShapeDataBase_c *pData, int32_t k)
   if (k == 18 || k == 20) {
     // Polygons sharing an edge, polyhedra sharing a polygon (general layouts).
     const int32_t eKind = k == 18 ? 5 : 8;
-    List_t p = std::make_unique<OzmAssociatedElementList_c>(pData->GetElementCount(eKind), szName);
+    List_t p =
+        std::make_unique<OzmAssociatedElementList_c>(OzmShapeBVH_GetElementCount(pData, eKind), szName);
     if (pData->eImplicitTopology == eOzmImplicitTopologyHeightmap ||
         pData->eImplicitTopology == eOzmImplicitTopologyCubeGrid)
       return p; // grid neighbours are not built here
