@@ -1,7 +1,11 @@
 #include "0_BasicTypes/OzmShapeDataTopology.h"
 
+#include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapeElementAccess.h"
+#include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapeFixedSizeElement.h"
 #include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapePolygon.h"
 #include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapePolyhedron.h"
+#include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapePolyline.h"
+#include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapeSpline.h"
 #include "0_BasicTypes/OzmShapeData.h"
 #include "0_BasicTypes/OzmShapeDataBVH.h"
 #include "3_Collections/OzmBLOB.h"
@@ -629,4 +633,246 @@ void OzmShapeData_ConvertTetrahedraToPolyhedra(OzmShapeDataBase_c *pData)
       pData->RemovePropertyData(sz);
   pData->RemovePropertyData("Tetrahedron");
   pData->ClearDerivedData(false);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Vertex removal
+
+namespace {
+
+std::vector<double> ReadAll(OzmPropertyData_c *pc)
+{
+  std::vector<double> l;
+  if (!pc) return l;
+  OzmBLOBDataPinList lcPins(__FILE__, __LINE__);
+  const void *p = OzmPropertyData_c::LockData(pc, lcPins);
+  const int64_t nStored =
+      pc->GetType() == eOzmPropertyTypeBool
+          ? 0
+          : std::min<int64_t>(
+                pc->GetValueCount(),
+                pc->GetList().GetBLOB().GetSize() /
+                    std::max<int64_t>(1, pc->GetByteSize() / std::max<int64_t>(1, pc->GetValueCount())));
+  l.reserve((size_t)std::max<int64_t>(nStored, 0));
+  for (int64_t i = 0; p && i < nStored; ++i)
+    l.push_back(pc->GetValueR64(nullptr, p, i));
+  return l;
+}
+
+// The values as they are (type, components and flags kept), the element count from their number.
+void WriteAll(OzmPropertyData_c *pc, const std::vector<double> &l)
+{
+  const int32_t nComponents = pc->GetComponentCount();
+  pc->SetCount((int32_t)(l.size() / (size_t)nComponents));
+  OzmBLOBDataPinList lcPins(__FILE__, __LINE__);
+  void *p = l.empty() ? nullptr : pc->GetList().GetBLOB().LockBuffer("0_BasicTypes\\OzmShapeDataTopology");
+  for (size_t i = 0; p && i < l.size(); ++i)
+    pc->SetValueR64(p, (int64_t)i, l[i]);
+  if (p) pc->GetList().GetBLOB().UnlockBuffer();
+  pc->SetValueRangesValid(false);
+}
+
+// Keeps the elements i with anNew[i] >= 0 (one element per vertex), in order.
+void CompactPerVertex(OzmPropertyData_c *pc, const std::vector<int32_t> &anNew)
+{
+  if (!pc || pc->GetCount() != (int32_t)anNew.size()) return;
+  const std::vector<double> l = ReadAll(pc);
+  const size_t c = (size_t)pc->GetComponentCount();
+  if (l.size() != anNew.size() * c) return;
+  std::vector<double> lOut;
+  for (size_t v = 0; v < anNew.size(); ++v)
+    if (anNew[v] >= 0)
+      lOut.insert(lOut.end(), l.begin() + (int64_t)(v * c), l.begin() + (int64_t)((v + 1) * c));
+  WriteAll(pc, lOut);
+}
+
+int32_t NewIndex(const std::vector<int32_t> &anNew, double v)
+{
+  return v >= 0 && v < (double)anNew.size() ? anNew[(size_t)v] : -1;
+}
+
+// Runs of vertex indices (index-and-count entries into a vertex list): the kept vertices of each run,
+// renumbered, without a vertex equal to the one kept before it; runs with fewer than nMinimum go. The
+// count word keeps the bits above nMask when isKeepFlags.
+void CompactRuns(OzmShapeDataBase_c *pData, const char *szEntries, const char *szVertices,
+                 const std::vector<int32_t> &anNew, int32_t nMask, bool isKeepFlags, int32_t nMinimum)
+{
+  OzmPropertyData_c *pcEntries = pData->GetPropertyData(szEntries),
+                    *pcVertices = pData->GetPropertyData(szVertices);
+  if (!pcEntries || !pcVertices) return;
+  const std::vector<double> lE = ReadAll(pcEntries), lV = ReadAll(pcVertices);
+  std::vector<double> lEOut, lVOut;
+  for (size_t e = 0; e + 1 < lE.size(); e += 2) {
+    const int64_t nFirst = (int64_t)lE[e];
+    const int32_t nWord = (int32_t)lE[e + 1], n = nWord & nMask;
+    if (n == 0) continue;
+    const size_t nStart = lVOut.size();
+    for (int64_t k = 0; k < n; ++k) {
+      if (nFirst < 0 || nFirst + k >= (int64_t)lV.size()) break;
+      const int32_t v = NewIndex(anNew, lV[(size_t)(nFirst + k)]);
+      if (v < 0 || (lVOut.size() > nStart && lVOut.back() == v)) continue;
+      lVOut.push_back(v);
+    }
+    const int32_t nKept = (int32_t)(lVOut.size() - nStart);
+    if (nKept < nMinimum) {
+      lVOut.resize(nStart);
+      continue;
+    }
+    lEOut.push_back((double)nStart);
+    lEOut.push_back((double)(nKept | (isKeepFlags ? (nWord & ~nMask) : 0)));
+  }
+  WriteAll(pcEntries, lEOut);
+  WriteAll(pcVertices, lVOut);
+}
+
+} // namespace
+
+void OzmShapeData_RemoveVertices(OzmShapeDataBase_c *pData, const uint8_t *puMask)
+{
+  OzmPropertyData_c *pcVertex = pData->GetPropertyData("Vertex");
+  if (!pcVertex || !puMask) return;
+  pData->UnlockAllPropertyData();
+  const int32_t nVertex = pcVertex->GetCount();
+  std::vector<int32_t> anNew((size_t)nVertex);
+  int32_t nKept = 0;
+  for (int32_t v = 0; v < nVertex; ++v)
+    anNew[(size_t)v] = puMask[v] ? -1 : nKept++;
+  const int32_t eLayout = pData->eImplicitTopology;
+  // Fixed-size elements: kept when every vertex survives.
+  struct Fixed_s
+  {
+    const char *szName;
+    int32_t nPer;
+    bool isLayout;
+  } aFixed[] = {
+      {"Point", 1, eLayout == eOzmImplicitTopologyNone || eLayout == eOzmImplicitTopologyCubeGrid},
+      {"Line", 2, eLayout == eOzmImplicitTopologyNone || eLayout == eOzmImplicitTopologyPoints},
+      {"Triangle", 3, eLayout == eOzmImplicitTopologyNone || eLayout == eOzmImplicitTopologyPoints}};
+  for (const Fixed_s &r : aFixed) {
+    OzmPropertyData_c *pc = pData->GetPropertyData(r.szName);
+    if (!pc || !r.isLayout) continue;
+    const std::vector<double> l = ReadAll(pc);
+    std::vector<double> lOut;
+    for (size_t e = 0; e + (size_t)r.nPer <= l.size(); e += (size_t)r.nPer) {
+      double ar[4];
+      bool isKept = true;
+      for (int32_t k = 0; k < r.nPer; ++k)
+        isKept = isKept && (ar[k] = NewIndex(anNew, l[e + (size_t)k])) >= 0;
+      if (isKept) lOut.insert(lOut.end(), ar, ar + r.nPer);
+    }
+    WriteAll(pc, lOut);
+  }
+  CompactRuns(pData, "PolylineIndexAndCount", "PolylineVertex", anNew, OZMSHAPE_POLYLINE_COUNT_MASK, true, 2);
+  CompactRuns(pData, "PolygonIndexAndCount", "PolygonVertex", anNew, OZMSHAPE_POLYGON_COUNT_MASK, false, 3);
+
+  // Spline curves: surviving vertices with their weights and configuration; knots only for curves that
+  // lost no vertex.
+  OzmPropertyData_c *pcCurves = pData->GetPropertyData("SplineCurveIndexAndCount");
+  OzmPropertyData_c *pcSplineVertex = pData->GetPropertyData("SplineVertex");
+  if (pcCurves && pcSplineVertex &&
+      (eLayout == eOzmImplicitTopologyNone || eLayout == eOzmImplicitTopologyPoints)) {
+    OzmPropertyData_c *pcConfig = pData->GetPropertyData("SplineConfiguration");
+    OzmPropertyData_c *pcWeight = pData->GetPropertyData("SplineWeight");
+    OzmPropertyData_c *pcKnotIndex = pData->GetPropertyData("SplineKnotIndex");
+    OzmPropertyData_c *pcKnots = pData->GetPropertyData("SplineKnotVector");
+    const std::vector<double> lC = ReadAll(pcCurves), lV = ReadAll(pcSplineVertex), lCfg = ReadAll(pcConfig);
+    const std::vector<double> lW = ReadAll(pcWeight), lKI = ReadAll(pcKnotIndex), lK = ReadAll(pcKnots);
+    const bool isWeights = !lW.empty() && lW.size() == lV.size();
+    const bool isKnots = !lKI.empty() && lKI.size() == lC.size() / 2;
+    std::vector<double> lCOut, lVOut, lCfgOut, lWOut, lKIOut, lKOut;
+    for (size_t e = 0; 2 * e + 1 < lC.size(); ++e) {
+      const int64_t nFirst = (int64_t)lC[2 * e], n = (int64_t)lC[2 * e + 1];
+      const size_t nStart = lVOut.size();
+      bool isLost = false;
+      for (int64_t k = 0; k < n; ++k) {
+        if (nFirst < 0 || nFirst + k >= (int64_t)lV.size()) {
+          isLost = true;
+          break;
+        }
+        const int32_t v = NewIndex(anNew, lV[(size_t)(nFirst + k)]);
+        if (v < 0 || (lVOut.size() > nStart && lVOut.back() == v)) {
+          isLost = true;
+          continue;
+        }
+        lVOut.push_back(v);
+        if (isWeights) lWOut.push_back(lW[(size_t)(nFirst + k)]);
+      }
+      const int64_t nKept = (int64_t)(lVOut.size() - nStart);
+      if (nKept == 0) continue;
+      lCOut.insert(lCOut.end(), {(double)nStart, (double)nKept});
+      const double rConfig = e < lCfg.size() ? lCfg[e] : 0.0;
+      lCfgOut.push_back(rConfig);
+      if (!isKnots) continue;
+      const int64_t nDegree = ((int64_t)rConfig >> 4) & 15, nKnotFirst = (int64_t)lKI[e];
+      const int64_t nKnots = nDegree + 1 + nKept;
+      if (isLost || nKnotFirst < 0 || nKnotFirst + nKnots > (int64_t)lK.size()) {
+        lKIOut.push_back(-1);
+        continue;
+      }
+      lKIOut.push_back((double)lKOut.size());
+      lKOut.insert(lKOut.end(), lK.begin() + nKnotFirst, lK.begin() + nKnotFirst + nKnots);
+    }
+    WriteAll(pcCurves, lCOut);
+    WriteAll(pcSplineVertex, lVOut);
+    if (pcConfig) WriteAll(pcConfig, lCfgOut);
+    if (isWeights) WriteAll(pcWeight, lWOut);
+    if (isKnots) {
+      WriteAll(pcKnotIndex, lKIOut);
+      if (pcKnots) WriteAll(pcKnots, lKOut);
+    }
+  }
+  CompactPerVertex(pData->GetPropertyData("VertexValue"), anNew);
+  CompactPerVertex(pData->GetPropertyData("VertexUVW"), anNew);
+  CompactPerVertex(pcVertex, anNew);
+  pData->ClearDerivedDataAll();
+}
+
+int32_t OzmShapeData_RemoveUnusedVerticesAndCreateRemapTable(OzmShapeDataBase_c *pData,
+                                                             const OzmPropertyData_c *pcSourceIDs,
+                                                             double *prPerVertex)
+{
+  if (pData->eImplicitTopology == eOzmImplicitTopologyHeightmap) return 0;
+  OzmPropertyData_c *pcVertex = pData->GetPropertyData("Vertex");
+  const int32_t n = OzmPropertyData_c::GetCount(pcVertex);
+  if (n <= 0) return 0;
+  std::vector<uint8_t> luBits(((size_t)n + 7) / 8, 0);
+  uint8_t *pu = luBits.data();
+  OzmShapePoint_lc::StaticMarkUsedVertices(pu, n, pData, -1);
+  OzmShapeLine_lc::StaticMarkUsedVertices(pu, n, pData, -1);
+  OzmShapePolyline_c::StaticMarkUsedVertices(pu, n, pData, -1);
+  OzmShapeTriangle_lc::StaticMarkUsedVertices(pu, n, pData, -1);
+  OzmShapePolygon_c::StaticMarkUsedVertices(pu, n, pData, -1);
+  OzmShapeTetrahedron_lc::StaticMarkUsedVertices(pu, n, pData, -1);
+  // Splines and GIS polygons refer to vertices too: they keep theirs and are renumbered with the rest.
+  OzmShapeSplineCurve_c::StaticMarkUsedVertices(pu, n, pData, -1);
+  OzmShapeSplineSurface_c::StaticMarkUsedVertices(pu, n, pData, -1);
+  OzmShapeGisPolygon_c::StaticMarkUsedVertices(pu, n, pData, -1);
+  std::vector<int32_t> anNew((size_t)n), anKept;
+  for (int32_t j = 0; j < n; ++j) {
+    const bool isUsed = (pu[j >> 3] >> (j & 7)) & 1;
+    anNew[(size_t)j] = isUsed ? (int32_t)anKept.size() : -1;
+    if (isUsed) anKept.push_back(j);
+  }
+  OzmShapePoint_lc::StaticRemapVertices(pData, anNew.data(), n);
+  OzmShapeLine_lc::StaticRemapVertices(pData, anNew.data(), n);
+  OzmShapePolyline_c::StaticRemapVertices(pData, anNew.data(), n);
+  OzmShapeTriangle_lc::StaticRemapVertices(pData, anNew.data(), n);
+  OzmShapePolygon_c::StaticRemapVertices(pData, anNew.data(), n);
+  OzmShapeTetrahedron_lc::StaticRemapVertices(pData, anNew.data(), n);
+  OzmShapeElementAccess::RemapInt32(pData, "SplineVertex", anNew.data(), n);
+
+  const std::vector<double> lV = ReadAll(pcVertex);
+  const std::vector<double> lIDs = ReadAll(const_cast<OzmPropertyData_c *>(pcSourceIDs));
+  std::vector<double> lVOut, lRemap;
+  for (size_t i = 0; i < anKept.size(); ++i) {
+    const size_t j = (size_t)anKept[i];
+    if (3 * j + 2 < lV.size()) lVOut.insert(lVOut.end(), {lV[3 * j], lV[3 * j + 1], lV[3 * j + 2]});
+    if (prPerVertex) prPerVertex[i] = prPerVertex[j];
+    lRemap.push_back(pcSourceIDs ? (j < lIDs.size() ? lIDs[j] : -1.0) : (double)j);
+  }
+  WriteAll(pcVertex, lVOut);
+  OzmPropertyData_c *pcRemap = pData->GetOrCreatePropertyData("VertexOriginalID", 1);
+  pcRemap->Initialize(eOzmPropertyTypeInt32, eOzmGeometricInterpretationNone, 0, 1, 1, 1, true);
+  WriteAll(pcRemap, lRemap);
+  return (int32_t)anKept.size();
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class OzmPropertyData_c;
 class OzmShapeDataBase_c;
 
 // Chains of values per element, newest first. Removed entries are reused (last freed first) through a stack
@@ -79,3 +80,18 @@ void OzmShapeData_RemoveStoredAssociatedElementList(OzmShapeDataBase_c *pData, i
 // oriented as in the first tetrahedron that has it. The "Tetrahedron" record is emptied; the polygon and
 // polyhedron records emptied here (no tetrahedra) are removed, other empty records stay.
 void OzmShapeData_ConvertTetrahedraToPolyhedra(OzmShapeDataBase_c *pData);
+
+// Vertices used by no point, line, polyline, triangle, polygon, tetrahedron, spline curve or spline surface
+// (GIS polygons use their ring polylines' vertices) are removed and every reference renumbered, splines
+// included. "VertexOriginalID" maps each kept vertex to its old index, or to the old vertex's value in
+// pcSourceIDs when given; prPerVertex (one value per old vertex, or null) is compacted alike. Nothing for
+// a heightmap grid or without vertices. Answers the kept vertex count.
+int32_t OzmShapeData_RemoveUnusedVerticesAndCreateRemapTable(OzmShapeDataBase_c *pData,
+                                                             const OzmPropertyData_c *pcSourceIDs,
+                                                             double *prPerVertex);
+
+// Removes the vertices whose mask byte is not 0 and renumbers points, lines, triangles, polylines, polygons
+// and spline curves: elements that lose a vertex go (polylines keep 2 or more, polygons 3 or more vertices,
+// a vertex equal to the one kept before it is dropped); "VertexValue" and "VertexUVW" of one value per vertex
+// follow. The derived data is dropped.
+void OzmShapeData_RemoveVertices(OzmShapeDataBase_c *pData, const uint8_t *puMask);

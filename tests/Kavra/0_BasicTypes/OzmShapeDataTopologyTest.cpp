@@ -263,3 +263,66 @@ TEST_F(OzmShapeDataTopologyTest, TwoTetrahedraSharingAFaceGiveSevenPolygons)
   OzmShapeData_ConvertTetrahedraToPolyhedra(&e);
   EXPECT_EQ(e.GetPropertyData("PolygonVertex"), nullptr) << "no tetrahedra: polygon records emptied";
 }
+
+TEST_F(OzmShapeDataTopologyTest, RemoveVerticesRemapsEveryKind)
+{
+  OzmShapeDataBinary_c d;
+  std::vector<double> lV;
+  for (int i = 0; i < 6; ++i)
+    lV.insert(lV.end(), {(double)i, 0, 0});
+  SetRecord(d, "Vertex", eOzmPropertyTypeDouble, 3, lV);
+  SetRecord(d, "VertexValue", eOzmPropertyTypeDouble, 1, {10, 11, 12, 13, 14, 15});
+  SetRecord(d, "Point", eOzmPropertyTypeInt32, 1, {1, 2, 5});
+  SetRecord(d, "Line", eOzmPropertyTypeInt32, 2, {0, 2, 2, 5});
+  SetRecord(d, "Triangle", eOzmPropertyTypeInt32, 3, {0, 2, 3, 0, 3, 4});
+  // A closed polyline 0-3-2-3 and an open one 2-5 that keeps one vertex only.
+  SetRecord(d, "PolylineIndexAndCount", eOzmPropertyTypeInt32, 2,
+            {0, 4 | OZMSHAPE_POLYLINE_CLOSED_BIT, 4, 2});
+  SetRecord(d, "PolylineVertex", eOzmPropertyTypeInt32, 1, {0, 3, 2, 3, 2, 5});
+  SetRecord(d, "PolygonIndexAndCount", eOzmPropertyTypeInt32, 2, {0, 4, 4, 3});
+  SetRecord(d, "PolygonVertex", eOzmPropertyTypeInt32, 1, {0, 3, 4, 5, 2, 3, 4});
+  // Two spline curves of degree 1: the first loses vertex 2 (no knots), the second keeps its knots.
+  SetRecord(d, "SplineCurveIndexAndCount", eOzmPropertyTypeInt32, 2, {0, 3, 3, 2});
+  SetRecord(d, "SplineVertex", eOzmPropertyTypeInt32, 1, {0, 2, 3, 4, 5});
+  SetRecord(d, "SplineConfiguration", eOzmPropertyTypeInt32, 1, {16, 16});
+  SetRecord(d, "SplineWeight", eOzmPropertyTypeDouble, 1, {1, 2, 3, 4, 5});
+  SetRecord(d, "SplineKnotIndex", eOzmPropertyTypeInt32, 1, {0, 5});
+  SetRecord(d, "SplineKnotVector", eOzmPropertyTypeDouble, 1, {0, 0, 1, 2, 2, 7, 7, 8, 8});
+  const uint8_t auMask[6] = {0, 0, 1, 0, 0, 0}; // vertex 2 goes: 3 -> 2, 4 -> 3, 5 -> 4
+  OzmShapeData_RemoveVertices(&d, auMask);
+  EXPECT_EQ(d.GetVertexCount(), 5);
+  EXPECT_EQ(Ints(d, "VertexValue"), (std::vector<int32_t>{10, 11, 13, 14, 15}));
+  EXPECT_EQ(Ints(d, "Point"), (std::vector<int32_t>{1, 4}));
+  EXPECT_EQ(Ints(d, "Line"), (std::vector<int32_t>{}));
+  EXPECT_EQ(Ints(d, "Triangle"), (std::vector<int32_t>{0, 2, 3}));
+  EXPECT_EQ(Ints(d, "PolylineIndexAndCount"), (std::vector<int32_t>{0, 2 | OZMSHAPE_POLYLINE_CLOSED_BIT}));
+  EXPECT_EQ(Ints(d, "PolylineVertex"), (std::vector<int32_t>{0, 2}));
+  EXPECT_EQ(Ints(d, "PolygonIndexAndCount"), (std::vector<int32_t>{0, 4}));
+  EXPECT_EQ(Ints(d, "PolygonVertex"), (std::vector<int32_t>{0, 2, 3, 4}));
+  EXPECT_EQ(Ints(d, "SplineCurveIndexAndCount"), (std::vector<int32_t>{0, 2, 2, 2}));
+  EXPECT_EQ(Ints(d, "SplineVertex"), (std::vector<int32_t>{0, 2, 3, 4}));
+  EXPECT_EQ(Ints(d, "SplineWeight"), (std::vector<int32_t>{1, 3, 4, 5}));
+  EXPECT_EQ(Ints(d, "SplineKnotIndex"), (std::vector<int32_t>{-1, 0}));
+  EXPECT_EQ(Ints(d, "SplineKnotVector"), (std::vector<int32_t>{7, 7, 8, 8}));
+}
+
+// Vertices used only by splines stay, and the spline indices follow the renumbering.
+TEST_F(OzmShapeDataTopologyTest, RemoveUnusedVerticesKeepsSplineVertices)
+{
+  OzmShapeDataBinary_c d;
+  std::vector<double> lV;
+  for (int i = 0; i < 5; ++i)
+    lV.insert(lV.end(), {(double)i, 1, 2});
+  SetRecord(d, "Vertex", eOzmPropertyTypeDouble, 3, lV);
+  SetRecord(d, "Line", eOzmPropertyTypeInt32, 2, {1, 3});
+  SetRecord(d, "SplineCurveIndexAndCount", eOzmPropertyTypeInt32, 2, {0, 2});
+  SetRecord(d, "SplineVertex", eOzmPropertyTypeInt32, 1, {4, 3});
+  double arPer[5] = {0.5, 1.5, 2.5, 3.5, 4.5};
+  EXPECT_EQ(OzmShapeData_RemoveUnusedVerticesAndCreateRemapTable(&d, nullptr, arPer), 3);
+  EXPECT_EQ(Ints(d, "VertexOriginalID"), (std::vector<int32_t>{1, 3, 4}));
+  EXPECT_EQ(Ints(d, "Line"), (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(Ints(d, "SplineVertex"), (std::vector<int32_t>{2, 1}));
+  EXPECT_EQ(arPer[0], 1.5);
+  EXPECT_EQ(arPer[2], 4.5);
+  EXPECT_EQ(Ints(d, "Vertex")[6], 4);
+}
