@@ -54,15 +54,19 @@ template <int METHOD> inline void Project(double *o, double x, double y, double 
 }
 
 template <int METHOD>
-void Kernel(const double *prIn, double *prOut, int64_t n, const double *prMin, const double *prR,
-            const double *prScale, const double *prOffset)
+void Kernel(const double *__restrict prIn, double *__restrict prOut, int64_t n, const double *prMin,
+            const double *prR, const double *prScale, const double *prOffset)
 {
+  // The frame in locals: the loop reads nothing but the positions (the planar methods vectorise).
+  const double m0 = prMin[0], m1 = prMin[1], m2 = prMin[2], r0 = prR[0], r1 = prR[1], r2 = prR[2];
+  const double s0 = prScale[0], s1 = prScale[1], s2 = prScale[2];
+  const double f0 = prOffset[0], f1 = prOffset[1], f2 = prOffset[2];
   for (int64_t i = 0; i < n; ++i) {
     double o[3];
-    Project<METHOD>(o, (prIn[3 * i] - prMin[0]) * prR[0], (prIn[3 * i + 1] - prMin[1]) * prR[1],
-                    (prIn[3 * i + 2] - prMin[2]) * prR[2]);
-    for (int a = 0; a < 3; ++a)
-      prOut[3 * i + a] = o[a] * prScale[a] + prOffset[a];
+    Project<METHOD>(o, (prIn[3 * i] - m0) * r0, (prIn[3 * i + 1] - m1) * r1, (prIn[3 * i + 2] - m2) * r2);
+    prOut[3 * i] = o[0] * s0 + f0;
+    prOut[3 * i + 1] = o[1] * s1 + f1;
+    prOut[3 * i + 2] = o[2] * s2 + f2;
   }
 }
 
