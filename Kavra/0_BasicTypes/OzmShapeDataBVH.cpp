@@ -6,6 +6,7 @@
 #include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapePolyhedron.h"
 #include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapePolyline.h"
 #include "0_BasicTypes/OzmShapeData.h"
+#include "0_BasicTypes/OzmShapeDataTopology.h"
 #include "2_Misc/OzmMem.h"
 #include "3_Collections/OzmBLOB.h"
 
@@ -502,4 +503,139 @@ bool OzmShapeData_CreateBVH(OzmShapeDataBase_c *pData, int32_t eKind)
   for (OzmPropertyData_c *p : cAccess.apcRecord)
     p->SetFlag(1, 1);
   return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Relativized vertices
+
+bool OzmShapeData_HasRelativizedFloatVertices(OzmShapeDataBase_c *pData)
+{
+  OzmPropertyData_c *pcVertex = pData->GetPropertyData("Vertex");
+  if (!pcVertex) return true;
+  const int32_t n = pcVertex->GetCount();
+  return n == 0 || pData->GetPropertyDataElementCount("VertexRelativizedFloat") == n;
+}
+
+void OzmShapeData_CreateRelativizedFloatVertices(OzmShapeDataBase_c *pData)
+{
+  OzmPropertyData_c *pcVertex = pData->GetPropertyData("Vertex");
+  if (!pcVertex || pcVertex->GetType() != eOzmPropertyTypeDouble || pcVertex->GetComponentCount() != 3)
+    return;
+  const int32_t n = pcVertex->GetCount();
+  double arMin[3], arMax[3], arPad[3];
+  OzmShapeData_GetPaddedVertexBoundingBox(pData, arMin, arMax, arPad);
+  OzmPropertyData_c *pcOut = pData->GetOrCreatePropertyData("VertexRelativizedFloat", 1);
+  pcOut->Initialize(eOzmPropertyTypeFloat, eOzmGeometricInterpretationNone, n, 3, 1, 1, true);
+  pcOut->SetCount(n);
+  pcOut->SetFlag(1, 1);
+  OzmBLOBDataPinList lcPins(__FILE__, __LINE__);
+  const double *prIn = static_cast<const double *>(OzmPropertyData_c::LockData(pcVertex, lcPins));
+  const int64_t nValues = std::min<int64_t>(3 * (int64_t)n, pcVertex->GetList().GetBLOB().GetSize() / 8);
+  float *prOut =
+      n > 0 ? static_cast<float *>(pcOut->GetList().GetBLOB().LockBuffer("0_BasicTypes\\OzmShapeDataBVH"))
+            : nullptr;
+  if (prIn && prOut) {
+    const double m0 = arMin[0], m1 = arMin[1], m2 = arMin[2];
+#pragma omp parallel for schedule(static)
+    for (int64_t i = 0; i < nValues / 3; ++i) {
+      prOut[3 * i] = (float)(prIn[3 * i] - m0);
+      prOut[3 * i + 1] = (float)(prIn[3 * i + 1] - m1);
+      prOut[3 * i + 2] = (float)(prIn[3 * i + 2] - m2);
+    }
+  }
+  if (prOut) pcOut->GetList().GetBLOB().UnlockBuffer();
+  pcOut->SetValueRangesValid(false);
+  OzmPropertyData_c::UpdateValueRanges(pcOut);
+}
+
+void OzmShapeData_EnsureRelativizedFloatVertices(OzmShapeDataBase_c *pData)
+{
+  if (!OzmShapeData_HasRelativizedFloatVertices(pData)) OzmShapeData_CreateRelativizedFloatVertices(pData);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Supplementary data
+
+namespace {
+
+const int32_t c_aeBVHKinds[8] = {1, 2, 3, 4, 5, 7, 8, 9}; // values 1 to 8
+
+bool HasPolyhedra(OzmShapeDataBase_c *pData)
+{
+  return OzmShapeBVH_GetElementCount(pData, eOzmGeometricInterpretationPolyhedron) > 0;
+}
+
+bool IsListBuildable(OzmShapeDataBase_c *pData, int32_t k)
+{
+  int32_t eSource, eTarget;
+  OzmShapeData_GetAssociatedElementListKinds(k, &eSource, &eTarget);
+  auto Count = [&](int32_t e) {
+    return e == eOzmGeometricInterpretationVertex ? pData->GetVertexCount()
+                                                  : OzmShapeBVH_GetElementCount(pData, e);
+  };
+  return Count(eSource) > 0 && Count(eTarget) > 0;
+}
+
+} // namespace
+
+OzmShapeSupplementaryDataSet OzmShapeData_GetPresentSupplementaryData(OzmShapeDataBase_c *pData)
+{
+  OzmShapeSupplementaryDataSet s;
+  if (!HasPolyhedra(pData)) {
+    s.Set(eOzmShapeSupplementaryDataCellCentroids);
+    s.Set(eOzmShapeSupplementaryDataBVHCellCentroids);
+    s.Set(eOzmShapeSupplementaryDataCellPolygonStructure);
+  }
+  for (int32_t i = 0; i < 8; ++i) {
+    const int32_t eKind = c_aeBVHKinds[i];
+    if (OzmShapeBVH_GetElementCount(pData, eKind) == 0 ||
+        pData->GetPropertyDataElementCount(OzmShapeBVH_GetRecordNames(eKind)[0]) > 0)
+      s.Set(1 + i);
+  }
+  if (OzmShapeData_HasRelativizedFloatVertices(pData))
+    s.Set(eOzmShapeSupplementaryDataRelativizedFloatVertices);
+  for (int32_t k = 0; k < c_nOzmAssociatedElementListKinds; ++k)
+    if (!IsListBuildable(pData, k) || OzmShapeData_HasStoredAssociatedElementList(pData, k)) s.Set(12 + k);
+  return s;
+}
+
+bool OzmShapeData_HasSupplementaryData(OzmShapeDataBase_c *pData, const OzmShapeSupplementaryDataSet &rSet)
+{
+  OzmShapeSupplementaryDataSet cWanted = rSet;
+  cWanted.au[4] &= 0x7F; // bit 39 has no meaning
+  return cWanted.IsSubsetOf(OzmShapeData_GetPresentSupplementaryData(pData));
+}
+
+void OzmShapeData_ProduceSupplementaryData(OzmShapeDataBase_c *pData,
+                                           const OzmShapeSupplementaryDataSet &rSet)
+{
+  for (int32_t i = 0; i < 8; ++i)
+    if (rSet.Test(1 + i)) OzmShapeData_CreateBVH(pData, c_aeBVHKinds[i]);
+  if (rSet.Test(eOzmShapeSupplementaryDataRelativizedFloatVertices))
+    OzmShapeData_EnsureRelativizedFloatVertices(pData);
+  for (int32_t k = 0; k < c_nOzmAssociatedElementListKinds; ++k)
+    if (rSet.Test(12 + k) && IsListBuildable(pData, k) &&
+        !OzmShapeData_HasStoredAssociatedElementList(pData, k))
+      OzmShapeData_StoreAssociatedElementList(pData, k);
+}
+
+void OzmShapeData_RemoveSupplementaryData(OzmShapeDataBase_c *pData, const OzmShapeSupplementaryDataSet &rSet)
+{
+  if (rSet.Test(eOzmShapeSupplementaryDataCellCentroids)) {
+    pData->RemovePropertyData("CellCenterVertex");
+    pData->RemovePropertyData("CellCenterPoint");
+  }
+  for (int32_t i = 0; i < 8; ++i)
+    if (rSet.Test(1 + i)) OzmShapeData_DeleteBVH(pData, c_aeBVHKinds[i]);
+  if (rSet.Test(eOzmShapeSupplementaryDataCellCentroids) ||
+      rSet.Test(eOzmShapeSupplementaryDataBVHCellCentroids))
+    OzmShapeData_DeleteBVH(pData, c_eOzmShapeBVHCellCenter);
+  if (rSet.Test(eOzmShapeSupplementaryDataRelativizedFloatVertices))
+    pData->RemovePropertyData("VertexRelativizedFloat");
+  if (rSet.Test(eOzmShapeSupplementaryDataCellPolygonStructure))
+    for (const char *sz : {"PolyhedronPerPolygon", "PolygonIsZeroVolume", "PolyhedronPolygonIsOutwards",
+                           "CubeGridFaceFaults", "CubeGridFaceWindings"})
+      pData->RemovePropertyData(sz);
+  for (int32_t k = 0; k < c_nOzmAssociatedElementListKinds; ++k)
+    if (rSet.Test(12 + k)) OzmShapeData_RemoveStoredAssociatedElementList(pData, k);
 }

@@ -185,3 +185,22 @@ void OzmShapeData_DeleteBVH(OzmShapeDataBase_c *pData, int32_t eKind);
 int32_t OzmShapeBVH_GetElementCount(OzmShapeDataBase_c *pData, int32_t eKind);
 // The double box of one element (needs the locked primitive data); empty for elements without one.
 void OzmShapeBVH_GetElementBox(OzmBB_c *pBox, OzmShapeDataBase_c *pData, int32_t eKind, int32_t nElement);
+
+// --- Relativized vertices and supplementary data ------------------------------------------------------
+// "VertexRelativizedFloat": Float x3, one per vertex, each the vertex minus the padded minimum (the BVH
+// origin), computed in double and stored as float; supplementary mark set.
+bool OzmShapeData_HasRelativizedFloatVertices(OzmShapeDataBase_c *pData);
+void OzmShapeData_CreateRelativizedFloatVertices(OzmShapeDataBase_c *pData);
+void OzmShapeData_EnsureRelativizedFloatVertices(OzmShapeDataBase_c *pData);
+
+// Every item of the set that is present or has nothing to build. Cell centroids (0), their hierarchy (9)
+// and the cell polygon structure (11) are present only when the shape has no polyhedra.
+OzmShapeSupplementaryDataSet OzmShapeData_GetPresentSupplementaryData(OzmShapeDataBase_c *pData);
+bool OzmShapeData_HasSupplementaryData(OzmShapeDataBase_c *pData, const OzmShapeSupplementaryDataSet &rSet);
+// Builds the requested hierarchies (1 to 8), relativized vertices (10) and stored element lists (12 to 38)
+// that are missing.
+void OzmShapeData_ProduceSupplementaryData(OzmShapeDataBase_c *pData,
+                                           const OzmShapeSupplementaryDataSet &rSet);
+// Removes the records of every requested item.
+void OzmShapeData_RemoveSupplementaryData(OzmShapeDataBase_c *pData,
+                                          const OzmShapeSupplementaryDataSet &rSet);

@@ -459,3 +459,48 @@ TEST_F(OzmShapeDataBVHTest, TraceStopsAtTheListLimit)
   OzmShapeData_Trace(&d, eOzmGeometricInterpretationTriangle, true, &l, c);
   EXPECT_EQ((int)l.size(), c_nOzmIntersectionListLimit);
 }
+
+// Requested items are built once, reported present, and removed again by their bits only.
+TEST_F(OzmShapeDataBVHTest, SupplementaryDataProduceHasRemove)
+{
+  OzmShapeDataBinary_c d;
+  const double c[3] = {1e5, 2e5, 3e5};
+  MakeSphere(d, 500, 2.0, c, 13);
+  OzmShapeSupplementaryDataSet s;
+  s.Set(eOzmShapeSupplementaryDataBVHTriangle);
+  s.Set(eOzmShapeSupplementaryDataRelativizedFloatVertices);
+  s.Set(12 + 3);  // vertex to triangle
+  s.Set(12 + 17); // triangle to triangle
+  EXPECT_FALSE(OzmShapeData_HasSupplementaryData(&d, s));
+  EXPECT_TRUE(OzmShapeData_HasSupplementaryData(&d, OzmShapeSupplementaryDataSet()));
+  OzmShapeSupplementaryDataSet cNothing;
+  cNothing.Set(eOzmShapeSupplementaryDataBVHLine); // no lines: nothing to build
+  cNothing.Set(eOzmShapeSupplementaryDataCellCentroids);
+  EXPECT_TRUE(OzmShapeData_HasSupplementaryData(&d, cNothing));
+  OzmShapeData_ProduceSupplementaryData(&d, s);
+  EXPECT_TRUE(OzmShapeData_HasSupplementaryData(&d, s));
+  EXPECT_EQ(d.GetPropertyDataElementCount("VertexRelativizedFloat"), d.GetVertexCount());
+  EXPECT_EQ(d.GetPropertyDataElementCount("VertexToTriangleIndexAndCount"), d.GetVertexCount());
+  // Relativized vertices share the hierarchy's origin, and stay small floats far from the world origin.
+  {
+    View_s v(d, eOzmGeometricInterpretationTriangle);
+    OzmPropertyData_c *p = d.GetPropertyData("VertexRelativizedFloat");
+    OzmPropertyData_c *q = d.GetPropertyData("Vertex");
+    for (int64_t i = 0; i < 30; ++i)
+      EXPECT_NEAR(p->GetValueAsDouble(nullptr, nullptr, i) + v.v.arOrigin[i % 3],
+                  q->GetValueAsDouble(nullptr, nullptr, i), 1e-2);
+  }
+  OzmShapeSupplementaryDataSet r;
+  r.Set(eOzmShapeSupplementaryDataBVHTriangle);
+  OzmShapeData_RemoveSupplementaryData(&d, r);
+  EXPECT_EQ(d.GetPropertyData("BVHTriangleNode"), nullptr);
+  EXPECT_NE(d.GetPropertyData("VertexRelativizedFloat"), nullptr);
+  EXPECT_FALSE(OzmShapeData_HasSupplementaryData(&d, s));
+  OzmShapeSupplementaryDataSet all;
+  for (uint8_t &u : all.au)
+    u = 0xFF;
+  OzmShapeData_RemoveSupplementaryData(&d, all);
+  EXPECT_EQ(d.GetPropertyData("VertexRelativizedFloat"), nullptr);
+  EXPECT_EQ(d.GetPropertyData("TriangleToTriangle"), nullptr);
+  EXPECT_EQ(d.GetTriangleCount(), 500);
+}
