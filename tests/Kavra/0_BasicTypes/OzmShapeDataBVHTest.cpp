@@ -8,6 +8,7 @@
 #include "0_BasicTypes/OzmProperty/OzmKnownShapePropertyDataRoles.h"
 #include "0_BasicTypes/OzmShapeData.h"
 #include "0_BasicTypes/OzmShapeDataHashedLists.h"
+#include "0_BasicTypes/OzmShapeDataTopology.h"
 #include "0_BasicTypes/OzmShapeDataTrace.h"
 
 #include <gtest/gtest.h>
@@ -503,4 +504,37 @@ TEST_F(OzmShapeDataBVHTest, SupplementaryDataProduceHasRemove)
   EXPECT_EQ(d.GetPropertyData("VertexRelativizedFloat"), nullptr);
   EXPECT_EQ(d.GetPropertyData("TriangleToTriangle"), nullptr);
   EXPECT_EQ(d.GetTriangleCount(), 500);
+}
+
+// Cells made from tetrahedra: the cell hierarchy's traces agree with testing every cell.
+TEST_F(OzmShapeDataBVHTest, CellTracesAgainstEveryElement)
+{
+  OzmShapeDataBinary_c d;
+  std::mt19937 g(21);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<double> lV, lT;
+  for (int i = 0; i < 400; ++i) {
+    const double c[3] = {u(g), u(g), u(g)};
+    for (int k = 0; k < 4; ++k)
+      lV.insert(lV.end(), {c[0] + 0.2 * u(g), c[1] + 0.2 * u(g), c[2] + 0.2 * u(g)});
+    lT.insert(lT.end(), {4.0 * i, 4.0 * i + 1, 4.0 * i + 2, 4.0 * i + 3});
+  }
+  SetVertices(d, lV);
+  SetInts(d, "Tetrahedron", 4, lT);
+  OzmShapeData_ConvertTetrahedraToPolyhedra(&d);
+  ASSERT_EQ(d.GetPolyhedronCount(), 400);
+  ASSERT_TRUE(OzmShapeData_CreateCellBVH(&d));
+  CheckInvariants(d, eOzmGeometricInterpretationPolyhedron);
+  int nHits = 0;
+  for (int r = 0; r < 200; ++r) {
+    OzmTraceContext_c t;
+    const double a[3] = {u(g), u(g), -3.0}, b[3] = {u(g), u(g), 3.0};
+    t.SetRay(a, b);
+    OzmIntersectionList_c lBVH, lAll;
+    OzmShapeData_Trace(&d, eOzmGeometricInterpretationPolyhedron, true, &lBVH, t);
+    OzmShapeData_TraceEveryElement(&d, eOzmGeometricInterpretationPolyhedron, &lAll, t);
+    ASSERT_EQ(Hits(lBVH), Hits(lAll)) << r;
+    nHits += (int)lAll.size();
+  }
+  EXPECT_GT(nHits, 100);
 }
