@@ -386,6 +386,16 @@ int32_t OzmShapeBVH_GetElementCount(OzmShapeDataBase_c *pData, int32_t eKind)
   return n;
 }
 
+int32_t OzmShapeBVH_GetCellFaceCount(OzmShapeDataBase_c *pData, int32_t nCell)
+{
+  const int32_t n = OzmShapePolyhedron_c::StaticGetPolygonCount(pData, nCell);
+  if (pData->eImplicitTopology == eOzmImplicitTopologyCubeGrid || n == 0) return n;
+  const OzmShapePrimitiveCache_s &c = pData->GetPrimitives();
+  const int64_t nFirst = c.pnPolyhedronIndexAndCount[2 * (int64_t)nCell];
+  const int64_t nFaces = pData->GetPropertyDataElementCount("PolyhedronPolygon");
+  return nFirst < 0 || nFirst >= nFaces ? 0 : (int32_t)std::min<int64_t>(n, nFaces - nFirst);
+}
+
 void OzmShapeBVH_GetElementBox(OzmBB_c *pBox, OzmShapeDataBase_c *pData, int32_t eKind, int32_t e)
 {
   pBox->SetEmpty();
@@ -409,7 +419,17 @@ void OzmShapeBVH_GetElementBox(OzmBB_c *pBox, OzmShapeDataBase_c *pData, int32_t
     OzmShapeTetrahedron_lc::StaticGetBoundingBox(pBox, pData, e);
     break;
   case eOzmGeometricInterpretationPolyhedron:
-    OzmShapePolyhedron_c::StaticGetBoundingBox(pBox, pData, e);
+    if (pData->eImplicitTopology == eOzmImplicitTopologyCubeGrid) {
+      OzmShapePolyhedron_c::StaticGetBoundingBox(pBox, pData, e);
+      break;
+    }
+    // Face by face, as many as the face records hold (a face count from a file may say more).
+    for (int32_t k = 0, n = OzmShapeBVH_GetCellFaceCount(pData, e); k < n; ++k) {
+      OzmBB_c cFace;
+      OzmShapePolygon_c::StaticGetBoundingBox(&cFace, pData,
+                                              OzmShapePolyhedron_c::StaticGetPolygon(pData, e, k));
+      pBox->Union(&cFace);
+    }
     break;
   case eOzmGeometricInterpretationCellConnection:
     OzmShapeCellConnection_lc::StaticGetBoundingBox(pBox, pData, e);

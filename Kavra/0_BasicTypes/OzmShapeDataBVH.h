@@ -183,6 +183,9 @@ void OzmShapeData_DeleteBVH(OzmShapeDataBase_c *pData, int32_t eKind);
 // The element count of a kind as the hierarchy, traces and element lists see it: grid cells beyond the grid
 // records ("CubeGridIndex", "Height") are not counted.
 int32_t OzmShapeBVH_GetElementCount(OzmShapeDataBase_c *pData, int32_t eKind);
+// The faces of a cell that its records hold: the entry's face count bounded by "PolyhedronPolygon" (needs the
+// locked primitive data).
+int32_t OzmShapeBVH_GetCellFaceCount(OzmShapeDataBase_c *pData, int32_t nCell);
 // The double box of one element (needs the locked primitive data); empty for elements without one.
 void OzmShapeBVH_GetElementBox(OzmBB_c *pBox, OzmShapeDataBase_c *pData, int32_t eKind, int32_t nElement);
 

@@ -428,7 +428,7 @@ OzmShapeData_CreateAssociatedElementList(OzmShapeDataBase_c *pData, int32_t k)
     if (nPolyhedra <= 0 || nPolygons <= 0) return p;
     pData->LockPrimitiveData(nullptr);
     for (int32_t i = 0; i < nPolyhedra; ++i) {
-      const int32_t nFaces = OzmShapePolyhedron_c::StaticGetPolygonCount(pData, i);
+      const int32_t nFaces = OzmShapeBVH_GetCellFaceCount(pData, i);
       for (int32_t f = 0; f < nFaces; ++f) {
         const int32_t g = OzmShapePolyhedron_c::StaticGetPolygon(pData, i, f);
         if (g < 0 || g >= nPolygons) continue;

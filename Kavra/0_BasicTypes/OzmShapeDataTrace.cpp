@@ -255,7 +255,7 @@ struct TraceElements_s
       break;
     }
     case eOzmGeometricInterpretationPolyhedron: {
-      const int32_t n = OzmShapePolyhedron_c::StaticGetPolygonCount(pData, e);
+      const int32_t n = OzmShapeBVH_GetCellFaceCount(pData, e);
       for (int32_t k = 0; k < n; ++k) {
         const int32_t nPolygon = OzmShapePolyhedron_c::StaticGetPolygon(pData, e, k);
         if (nPolygon >= 0) TestPolygonTriangles(eOzmIntersectionTypePolyhedron, e, nPolygon, k);

@@ -538,3 +538,28 @@ TEST_F(OzmShapeDataBVHTest, CellTracesAgainstEveryElement)
   }
   EXPECT_GT(nHits, 100);
 }
+
+// A cell whose face count says more faces than its records hold (as a file could): only the faces held
+// count, for its box, its hierarchy and its traces.
+TEST_F(OzmShapeDataBVHTest, CellFaceCountBoundedByItsRecords)
+{
+  OzmShapeDataBinary_c d;
+  SetVertices(d, {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1});
+  SetInts(d, "Tetrahedron", 4, {0, 1, 2, 3});
+  OzmShapeData_ConvertTetrahedraToPolyhedra(&d);
+  d.GetPropertyData("PolyhedronIndexAndCount")->SetValueR64(nullptr, 1, 1 << 30);
+  d.LockPrimitiveData(nullptr);
+  EXPECT_EQ(OzmShapeBVH_GetCellFaceCount(&d, 0), 4);
+  OzmBB_c b;
+  OzmShapeBVH_GetElementBox(&b, &d, eOzmGeometricInterpretationPolyhedron, 0);
+  d.UnlockPrimitiveData();
+  EXPECT_EQ(b.arMax[0], 1.0);
+  ASSERT_TRUE(OzmShapeData_CreateCellBVH(&d));
+  OzmTraceContext_c t;
+  const double a[3] = {0.2, 0.2, -1}, e[3] = {0.2, 0.2, 1};
+  t.SetRay(a, e);
+  OzmIntersectionList_c l;
+  OzmShapeData_Trace(&d, eOzmGeometricInterpretationPolyhedron, true, &l, t);
+  EXPECT_EQ(l.size(), 2u) << "enters and leaves";
+  EXPECT_EQ(OzmShapeData_CreateAssociatedElementList(&d, 21)->GetValues(0).size(), 4u);
+}
