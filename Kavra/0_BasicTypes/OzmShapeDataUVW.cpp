@@ -115,9 +115,10 @@ bool OzmShapeData_GenerateUVW(OzmShapeDataBase_c *pData, int32_t eMethod, const 
                       eMethod);
     return false;
   }
+  if (eMethod == eOzmUVWGenerationMethodNone) return true; // nothing generated, no record made
   OzmPropertyData_c *pcVertex = pData->GetOrCreatePropertyData("Vertex", 1);
   OzmPropertyData_c *pcUVW = pData->GetOrCreatePropertyData("VertexUVW", 1);
-  if (eMethod > 0) OzmUVWGeneration_Run(eMethod, pcVertex, pcUVW, prScale, prOffset);
+  OzmUVWGeneration_Run(eMethod, pcVertex, pcUVW, prScale, prOffset);
   return true;
 }
 
