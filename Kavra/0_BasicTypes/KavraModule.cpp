@@ -36,6 +36,7 @@
 #include "0_BasicTypes/OzmRLBookmark.h"
 #include "0_BasicTypes/OzmRLSelectionState.h"
 #include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
+#include "0_BasicTypes/OzmShapeDataUVW.h"
 #include "0_BasicTypes/OzmRootObj.h"
 #include "0_BasicTypes/OzmWeakReferenceListObj.h"
 #include "0_BasicTypes/OzmWorkspace.h"
@@ -146,6 +147,7 @@ const LaterStep_s c_aLaterSteps[] = {
     {&OzmShapeDataCache_RegisterTypes, &OzmShapeDataCache_UnregisterTypes},
     {&OzmPluginParameter_RegisterTypes, &OzmPluginParameter_UnregisterTypes},
     {&OzmQBXEvents_RegisterTypes, &OzmQBXEvents_UnregisterTypes},
+    {&OzmShapeData_RegisterTypes, &OzmShapeData_UnregisterTypes},
 };
 
 constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
@@ -177,7 +179,8 @@ constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
 //                                            pfnIsAnySinkBusy                fallback (not connected yet:
 //                                                                            ProxyConnectionInterfaceImpl_c)
 // OzmProduceShapeReplyHooks_s                pfnCreate/Delete/Finish/Deliver binary shape data, the cache
-//   (OzmProduceShapeReply_SetHooks)          pfnGetSettings, pfnGenerateUVW, fallback: shape model, grid
+//   (OzmProduceShapeReply_SetHooks)          pfnGenerateUVW                  the UVW kernels
+//                                            pfnGetSettings,                 fallback: shape model, grid
 //                                            pfnComputeBoundingBox           kernels
 // OzmShapeConnectionHooks_s                  pfnCreate/Delete/Copy           binary shape data
 //   (OzmShapeConnection_SetHooks)            pfnMeetsRequirement             fallback: shape model
@@ -308,7 +311,10 @@ void FinishShapeData(OzmShapeDataBinary_c *pData)
   pData->UnlockAllPropertyData();
 }
 void NoShapeDataStep(OzmShapeDataBinary_c *) {}
-void NoUVWGeneration(OzmShapeDataBinary_c *, int32_t, const float *, const float *) {}
+void GenerateUVW(OzmShapeDataBinary_c *pData, int32_t eMethod, const float *pScale, const float *pOffset)
+{
+  OzmShapeData_GenerateUVW(pData, eMethod, pScale, pOffset);
+}
 void DeliverShapeData(const OzmFullObjID_g &gRequester, int32_t nPart, uint64_t uHash,
                       OzmShapeDataBinary_c *pData)
 {
@@ -502,7 +508,7 @@ void KavraModule_InstallHooks()
   oReply.pfnCreate = &CreateReplyShapeData;
   oReply.pfnDelete = &DeleteShapeData;
   oReply.pfnFinish = &FinishShapeData;
-  oReply.pfnGenerateUVW = &NoUVWGeneration;
+  oReply.pfnGenerateUVW = &GenerateUVW;
   oReply.pfnComputeBoundingBox = &NoShapeDataStep;
   oReply.pfnDeliver = &DeliverShapeData;
   OzmProduceShapeReply_SetHooks(oReply);
