@@ -2,7 +2,10 @@
 
 #include <atomic>
 
+#include "0_BasicTypes/ConfigObjTypes/OzmConfig.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigGUI.h"
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigMemoryManagement.h"
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigVersion.h"
 #include "0_BasicTypes/KavraLib.h"
 #include "0_BasicTypes/OzmCommand.h"
 #include "0_BasicTypes/OzmDataFlowInputEvents.h"
@@ -91,6 +94,11 @@ void RegisterConfigGUI()
   OzmConfigGUI_Register(g_uStartupFlags);
 }
 
+void InitConfig()
+{
+  OzmConfig_Init(g_uStartupFlags);
+}
+
 void RegisterRLBookmark()
 {
   OzmRLBookmark_c::RegisterType(g_pIconBitmaps);
@@ -107,7 +115,13 @@ const EngineStep_s c_aEngineSteps[] = {
     {363, 371, nullptr, nullptr},
     {372, 373, &OzmRLSelectionState_RegisterTypes, &OzmRLSelectionState_UnregisterTypes},
     {374, 374, &OzmObjRL_RegisterType, &OzmObjRL_UnregisterType},
-    {375, 436, nullptr, nullptr},
+    {375, 419, nullptr, nullptr},
+    {420, 420, &OzmConfigObj_RegisterType, &OzmConfigObj_UnregisterType},
+    {421, 428, nullptr, nullptr},
+    {429, 429, &OzmConfigVersion_RegisterType, &OzmConfigVersion_UnregisterType},
+    {430, 432, nullptr, nullptr},
+    {433, 435, &OzmConfigMemoryManagement_RegisterTypes, &OzmConfigMemoryManagement_UnregisterTypes},
+    {436, 436, &OzmConfigGeometryEngine_RegisterType, &OzmConfigGeometryEngine_UnregisterType},
     {437, 440, &RegisterConfigGUI, &OzmConfigGUI_Unregister},
     {441, 442, nullptr, nullptr},
     {443, 443, &OzmCommand_RegisterTypes, &OzmCommand_UnregisterTypes},
@@ -135,6 +149,7 @@ const LaterStep_s c_aLaterSteps[] = {
     {&OzmVolumeDataLayout_c::RegisterType, &OzmVolumeDataLayout_c::UnregisterType},
     {&OzmQBX_c::RegisterTypes, &OzmQBX_c::UnregisterTypes},
     {&OzmDataFlowObjectQueryResponse_RegisterType, &OzmDataFlowObjectQueryResponse_UnregisterType},
+    {&InitConfig, &OzmConfig_DeInit},
     {&RegisterRLBookmark, &OzmRLBookmark_c::UnregisterType},
     {&OzmProperty_RegisterQueryHandler, &OzmPropertyQueryResponse_UnregisterType},
     {&OzmPropertyBaseQueryResponse_RegisterType, &OzmPropertyBaseQueryResponse_UnregisterType},
