@@ -8,6 +8,7 @@
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigVersion.h"
 #include "0_BasicTypes/KavraLib.h"
 #include "0_BasicTypes/OzmCommand.h"
+#include "0_BasicTypes/OzmCommandStack.h"
 #include "0_BasicTypes/OzmDataFlowInputEvents.h"
 #include "0_BasicTypes/OzmDataFlowObject.h"
 #include "0_BasicTypes/OzmDataFlowObjectQueryResponse.h"
@@ -126,7 +127,8 @@ const EngineStep_s c_aEngineSteps[] = {
     {441, 442, nullptr, nullptr},
     {443, 443, &OzmCommand_RegisterTypes, &OzmCommand_UnregisterTypes},
     {444, 447, &OzmWorkspace_RegisterTypes, &OzmWorkspace_UnregisterTypes},
-    {448, 457, nullptr, nullptr},
+    {448, 448, &OzmCommandStack_RegisterTypes, &OzmCommandStack_UnregisterTypes},
+    {449, 457, nullptr, nullptr},
 };
 
 // The steps after the VM types, in the fixed order, as far as their subsystems exist.
