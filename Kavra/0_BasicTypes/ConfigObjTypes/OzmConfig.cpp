@@ -182,7 +182,9 @@ std::vector<std::string> QuotedArguments(const char *p, const char *pEnd)
     if (*s.p == '"') {
       const char *pStart = s.p + 1;
       SkipQuoted(&s);
-      v.emplace_back(pStart, (size_t)(s.p - 1 - pStart));
+      // An unterminated text runs to the end of the arguments.
+      const char *pStop = (s.p > pStart && s.p[-1] == '"') ? s.p - 1 : s.p;
+      v.emplace_back(pStart, (size_t)(pStop > pStart ? pStop - pStart : 0));
     } else
       ++s.p;
   }
