@@ -8,6 +8,7 @@
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigVersion.h"
 #include "0_BasicTypes/KavraLib.h"
 #include "0_BasicTypes/OzmCommand.h"
+#include "0_BasicTypes/OzmCommandBatch.h"
 #include "0_BasicTypes/OzmCommandStack.h"
 #include "0_BasicTypes/OzmDataFlowInputEvents.h"
 #include "0_BasicTypes/OzmDataFlowObject.h"
@@ -158,6 +159,8 @@ const LaterStep_s c_aLaterSteps[] = {
     {&OzmShapeDataCache_RegisterTypes, &OzmShapeDataCache_UnregisterTypes},
     {&OzmPluginParameter_RegisterTypes, &OzmPluginParameter_UnregisterTypes},
     {&OzmQBXEvents_RegisterTypes, &OzmQBXEvents_UnregisterTypes},
+    {&OzmCommandSubObjFunction_RegisterType, &OzmCommandSubObjFunction_UnregisterType},
+    {&OzmCommandBatch_RegisterType, &OzmCommandBatch_UnregisterType},
 };
 
 constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
