@@ -5,6 +5,7 @@
 #include "0_BasicTypes/ConfigObjTypes/OzmConfig.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigGUI.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigMemoryManagement.h"
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigThreads.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigVersion.h"
 #include "0_BasicTypes/KavraLib.h"
 #include "0_BasicTypes/OzmCommand.h"
@@ -121,7 +122,8 @@ const EngineStep_s c_aEngineSteps[] = {
     {420, 420, &OzmConfigObj_RegisterType, &OzmConfigObj_UnregisterType},
     {421, 428, nullptr, nullptr},
     {429, 429, &OzmConfigVersion_RegisterType, &OzmConfigVersion_UnregisterType},
-    {430, 432, nullptr, nullptr},
+    {430, 431, nullptr, nullptr},
+    {432, 432, &OzmConfigThreads_RegisterType, &OzmConfigThreads_UnregisterType},
     {433, 435, &OzmConfigMemoryManagement_RegisterTypes, &OzmConfigMemoryManagement_UnregisterTypes},
     {436, 436, &OzmConfigGeometryEngine_RegisterType, &OzmConfigGeometryEngine_UnregisterType},
     {437, 440, &RegisterConfigGUI, &OzmConfigGUI_Unregister},

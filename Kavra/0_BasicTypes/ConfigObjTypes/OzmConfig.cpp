@@ -2,6 +2,7 @@
 
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigGUI.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigMemoryManagement.h"
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigThreads.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigVersion.h"
 #include "0_BasicTypes/KavraLibStartupFlags.h"
 #include "1_AtomicTypes/OzmASCII.h"
@@ -58,10 +59,10 @@ template <typename T> OzmObj_c *Instance()
   return T::GetInstance();
 }
 
-// Rendering, network and threads come in this order too once they exist; the user interface, memory
-// management and version are made here.
+// In the container's order; rendering and network come first once they exist.
 const Kind_s c_aKinds[] = {
     {&Exists<OzmConfigGUI_c>, &TypeID<OzmConfigGUI_c>, &Instance<OzmConfigGUI_c>},
+    {&Exists<OzmConfigThreads_c>, &TypeID<OzmConfigThreads_c>, &Instance<OzmConfigThreads_c>},
     {&Exists<OzmConfigMemoryManagement_c>, &TypeID<OzmConfigMemoryManagement_c>,
      &Instance<OzmConfigMemoryManagement_c>},
     {&Exists<OzmConfigVersion_c>, &TypeID<OzmConfigVersion_c>, &Instance<OzmConfigVersion_c>},
