@@ -13,16 +13,16 @@
 
 namespace {
 
+template <size_t N> std::vector<uint8_t> Seed(const char (&sz)[N])
+{
+  return std::vector<uint8_t>((const uint8_t *)sz, (const uint8_t *)sz + N - 1);
+}
+
 std::vector<std::vector<uint8_t>> MakeCommandLineSeeds()
 {
   // Arguments are separated by a zero byte.
-  const char *aszSeeds[] = {"-a\0host:4000\0-c", "-e\0NAME=value\0OzmActionX", "-d\0x\0-r\0t\0-t\0f",
-                            "-p\0text\0k=v\0-o", "-a\0h\0-l\0console"};
-  const size_t anSizes[] = {16, 24, 18, 17, 17};
-  std::vector<std::vector<uint8_t>> v;
-  for (size_t i = 0; i < 5; ++i)
-    v.emplace_back((const uint8_t *)aszSeeds[i], (const uint8_t *)aszSeeds[i] + anSizes[i]);
-  return v;
+  return {Seed("-a\0host:4000\0-c"), Seed("-e\0NAME=value\0OzmActionX"), Seed("-d\0x\0-r\0t\0-t\0f"),
+          Seed("-p\0text\0k=v\0-o"), Seed("-a\0h\0-l\0console")};
 }
 
 } // namespace
