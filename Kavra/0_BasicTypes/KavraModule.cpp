@@ -5,6 +5,7 @@
 #include "0_BasicTypes/ConfigObjTypes/OzmConfig.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigGUI.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigMemoryManagement.h"
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigRendering.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigThreads.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigVersion.h"
 #include "0_BasicTypes/KavraLib.h"
@@ -120,7 +121,7 @@ const EngineStep_s c_aEngineSteps[] = {
     {374, 374, &OzmObjRL_RegisterType, &OzmObjRL_UnregisterType},
     {375, 419, nullptr, nullptr},
     {420, 420, &OzmConfigObj_RegisterType, &OzmConfigObj_UnregisterType},
-    {421, 428, nullptr, nullptr},
+    {421, 428, &OzmConfigRendering_Register, &OzmConfigRendering_Unregister},
     {429, 429, &OzmConfigVersion_RegisterType, &OzmConfigVersion_UnregisterType},
     {430, 431, nullptr, nullptr},
     {432, 432, &OzmConfigThreads_RegisterType, &OzmConfigThreads_UnregisterType},
