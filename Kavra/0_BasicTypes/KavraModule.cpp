@@ -5,6 +5,7 @@
 #include "0_BasicTypes/ConfigObjTypes/OzmConfig.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigGUI.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigMemoryManagement.h"
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigNetwork.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigRendering.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigThreads.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigVersion.h"
@@ -123,7 +124,7 @@ const EngineStep_s c_aEngineSteps[] = {
     {420, 420, &OzmConfigObj_RegisterType, &OzmConfigObj_UnregisterType},
     {421, 428, &OzmConfigRendering_Register, &OzmConfigRendering_Unregister},
     {429, 429, &OzmConfigVersion_RegisterType, &OzmConfigVersion_UnregisterType},
-    {430, 431, nullptr, nullptr},
+    {430, 431, &OzmConfigNetwork_Register, &OzmConfigNetwork_Unregister},
     {432, 432, &OzmConfigThreads_RegisterType, &OzmConfigThreads_UnregisterType},
     {433, 435, &OzmConfigMemoryManagement_RegisterTypes, &OzmConfigMemoryManagement_UnregisterTypes},
     {436, 436, &OzmConfigGeometryEngine_RegisterType, &OzmConfigGeometryEngine_UnregisterType},

@@ -2,6 +2,7 @@
 
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigGUI.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigMemoryManagement.h"
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigNetwork.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigRendering.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigThreads.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigVersion.h"
@@ -60,10 +61,11 @@ template <typename T> OzmObj_c *Instance()
   return T::GetInstance();
 }
 
-// In the container's order; network comes after the user interface once it exists.
+// In the container's order.
 const Kind_s c_aKinds[] = {
     {&Exists<OzmConfigRendering_c>, &TypeID<OzmConfigRendering_c>, &Instance<OzmConfigRendering_c>},
     {&Exists<OzmConfigGUI_c>, &TypeID<OzmConfigGUI_c>, &Instance<OzmConfigGUI_c>},
+    {&Exists<OzmConfigNetwork_c>, &TypeID<OzmConfigNetwork_c>, &Instance<OzmConfigNetwork_c>},
     {&Exists<OzmConfigThreads_c>, &TypeID<OzmConfigThreads_c>, &Instance<OzmConfigThreads_c>},
     {&Exists<OzmConfigMemoryManagement_c>, &TypeID<OzmConfigMemoryManagement_c>,
      &Instance<OzmConfigMemoryManagement_c>},
