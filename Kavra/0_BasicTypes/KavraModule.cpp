@@ -2,9 +2,17 @@
 
 #include <atomic>
 
+#include "0_BasicTypes/ConfigObjTypes/OzmConfig.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigGUI.h"
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigMemoryManagement.h"
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigNetwork.h"
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigRendering.h"
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigThreads.h"
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigVersion.h"
 #include "0_BasicTypes/KavraLib.h"
 #include "0_BasicTypes/OzmCommand.h"
+#include "0_BasicTypes/OzmCommandBatch.h"
+#include "0_BasicTypes/OzmCommandStack.h"
 #include "0_BasicTypes/OzmDataFlowInputEvents.h"
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlockGL.h"
 #include "0_BasicTypes/OzmDataFlowObject.h"
@@ -95,6 +103,11 @@ void RegisterConfigGUI()
   OzmConfigGUI_Register(g_uStartupFlags);
 }
 
+void InitConfig()
+{
+  OzmConfig_Init(g_uStartupFlags);
+}
+
 void RegisterRLBookmark()
 {
   OzmRLBookmark_c::RegisterType(g_pIconBitmaps);
@@ -111,12 +124,20 @@ const EngineStep_s c_aEngineSteps[] = {
     {363, 371, nullptr, nullptr},
     {372, 373, &OzmRLSelectionState_RegisterTypes, &OzmRLSelectionState_UnregisterTypes},
     {374, 374, &OzmObjRL_RegisterType, &OzmObjRL_UnregisterType},
-    {375, 436, nullptr, nullptr},
+    {375, 419, nullptr, nullptr},
+    {420, 420, &OzmConfigObj_RegisterType, &OzmConfigObj_UnregisterType},
+    {421, 428, &OzmConfigRendering_Register, &OzmConfigRendering_Unregister},
+    {429, 429, &OzmConfigVersion_RegisterType, &OzmConfigVersion_UnregisterType},
+    {430, 431, &OzmConfigNetwork_Register, &OzmConfigNetwork_Unregister},
+    {432, 432, &OzmConfigThreads_RegisterType, &OzmConfigThreads_UnregisterType},
+    {433, 435, &OzmConfigMemoryManagement_RegisterTypes, &OzmConfigMemoryManagement_UnregisterTypes},
+    {436, 436, &OzmConfigGeometryEngine_RegisterType, &OzmConfigGeometryEngine_UnregisterType},
     {437, 440, &RegisterConfigGUI, &OzmConfigGUI_Unregister},
     {441, 442, nullptr, nullptr},
     {443, 443, &OzmCommand_RegisterTypes, &OzmCommand_UnregisterTypes},
     {444, 447, &OzmWorkspace_RegisterTypes, &OzmWorkspace_UnregisterTypes},
-    {448, 457, nullptr, nullptr},
+    {448, 448, &OzmCommandStack_RegisterTypes, &OzmCommandStack_UnregisterTypes},
+    {449, 457, nullptr, nullptr},
 };
 
 // The steps after the VM types, in the fixed order, as far as their subsystems exist.
@@ -141,6 +162,7 @@ const LaterStep_s c_aLaterSteps[] = {
     {&OzmVolumeDataLayout_c::RegisterType, &OzmVolumeDataLayout_c::UnregisterType},
     {&OzmQBX_c::RegisterTypes, &OzmQBX_c::UnregisterTypes},
     {&OzmDataFlowObjectQueryResponse_RegisterType, &OzmDataFlowObjectQueryResponse_UnregisterType},
+    {&InitConfig, &OzmConfig_DeInit},
     {&RegisterRLBookmark, &OzmRLBookmark_c::UnregisterType},
     {&OzmProperty_RegisterQueryHandler, &OzmPropertyQueryResponse_UnregisterType},
     {&OzmPropertyBaseQueryResponse_RegisterType, &OzmPropertyBaseQueryResponse_UnregisterType},
@@ -148,6 +170,8 @@ const LaterStep_s c_aLaterSteps[] = {
     {&OzmPluginParameter_RegisterTypes, &OzmPluginParameter_UnregisterTypes},
     {&OzmQBXEvents_RegisterTypes, &OzmQBXEvents_UnregisterTypes},
     {&OzmShapeData_RegisterTypes, &OzmShapeData_UnregisterTypes},
+    {&OzmCommandSubObjFunction_RegisterType, &OzmCommandSubObjFunction_UnregisterType},
+    {&OzmCommandBatch_RegisterType, &OzmCommandBatch_UnregisterType},
 };
 
 constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";

@@ -1,9 +1,5 @@
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigGUI.h"
 
-#include <cstddef>
-#include <cstdio>
-#include <cstring>
-
 #include "0_BasicTypes/KavraHooks.h"
 #include "4_ObjectModel/OzmEnum.h"
 #include "4_ObjectModel/OzmEnumValue.h"
@@ -13,6 +9,10 @@
 #include "4_ObjectModel/OzmObjModelEC.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmSubObjType.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
 
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
@@ -55,15 +55,6 @@ OzmConfigGUISettings_s MakeDefaults()
 }
 
 const OzmConfigGUISettings_s c_oDefaults = MakeDefaults();
-
-bool IsObjCategoryRegistered(const char *szName)
-{
-  for (int32_t i = 0; i < OzmObjModel_GetOzmObjCategoryCount(); ++i) {
-    const char *szCategory = OzmObjModel_GetOzmObjCategory(i)->sName.GetNonNullBuffer();
-    if (strcmp(szCategory, szName) == 0) return true;
-  }
-  return false;
-}
 
 int64_t NowMs()
 {
@@ -241,7 +232,7 @@ void OzmConfigGUI_Register(uint32_t)
   const uint16_t uType = OzmObj_RegisterClass<OzmConfigGUI_c, OzmConfigGUIBase_t>(
       "OzmConfigGUI", "OzmConfigObject", "User interface", "User interface",
       "This object contains all OzmViewer user interface settings",
-      IsObjCategoryRegistered("Config") ? "Config" : "");
+      OzmConfigObj_IsObjCategoryRegistered("Config") ? "Config" : "");
   OzmObjType_GetObjType(uType)->SetSingleton(1);
 
   RegisterEnum("OzmCameraMode", "Camera mode enumerator", "Camera mode enumerators",

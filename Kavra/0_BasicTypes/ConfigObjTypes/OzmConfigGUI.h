@@ -7,14 +7,12 @@
 // Main thread only, no locks: the instance pointer, the last-input time and the hooks are plain module
 // variables.
 
-#include <cstdint>
-
-#include "2_SceneObjects/OzmSceneObj.h"
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigObj.h"
 #include "4_ObjectModel/OzmColorSubObj.h"
 
-// The configuration objects derive from the configuration-object base; until that class is part of the
-// engine they derive from the scene object, and the type is still registered under "OzmConfigObject".
-typedef OzmSceneObj_c OzmConfigGUIBase_t;
+#include <cstdint>
+
+typedef OzmConfigObj_c OzmConfigGUIBase_t;
 
 constexpr int32_t OZMCONFIGGUI_LOD_COLOR_COUNT = 9;
 
