@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ public:
   void GetItems(void *p, int64_t i, int64_t n) override
   {
     ++nEngineCalls;
+    if (onEngineCall) onEngineCall();
     if (n) memcpy(p, &m_lBytes[(size_t)(i * m_nItemSize)], (size_t)(n * m_nItemSize));
   }
   bool IsReadOnly() const override { return isReadOnly; }
@@ -71,6 +73,7 @@ public:
   void SetItemsDirect(int64_t i, int64_t n, const void *p) override { SetItems(i, n, p); }
   void GetItemsDirect(void *p, int64_t i, int64_t n) override { GetItems(p, i, n); }
 
+  std::function<void()> onEngineCall;
   int nChangedMarks = 0;
   int nEngineCalls = 0;
   bool isReadOnly = false;
@@ -122,6 +125,25 @@ public:
 private:
   int32_t m_nElementSize;
   std::vector<char> m_lBytes;
+};
+
+// A member descriptor with chosen flags, for collections that never hand it to the engine.
+class FakeDescriptor final : public IPropertyDescriptor
+{
+public:
+  explicit FakeDescriptor(uint32_t nFlags) : m_nFlags(nFlags) {}
+  const char *GetName() const override { return "Values"; }
+  const Ozm::KavraLib::IObjectTypeDescriptor *GetObjectType() const override { return nullptr; }
+  int64_t GetOffset() const override { return 0; }
+  uint32_t GetFlags() const override { return m_nFlags; }
+  const char *GetDescription() const override { return ""; }
+  const Ozm::KavraLib::IObjectTypeDescriptor *GetElementObjectType() const override { return nullptr; }
+  const Ozm::KavraLib::IObjectTypeDescriptor *GetContainedObjectType() const override { return nullptr; }
+  int32_t GetConstructorPriority() const override { return -1; }
+  bool IsCollection() const override { return true; }
+
+private:
+  uint32_t m_nFlags;
 };
 
 std::string ParameterOf(const std::function<void()> &f, std::string *pType = nullptr)
@@ -238,7 +260,7 @@ TEST(GrowingListTest, RefusalsComeBeforeIndexTestsAndGuards)
 
 // With the engine object and descriptor of a real member, the change bracket asks the engine and
 // notifies once per outermost change.
-TEST(GrowingListTest, NestedChangesNotifyOnceAndAFailedChangeNotNever)
+TEST(GrowingListTest, NestedChangesNotifyOnceAndAFailedChangeNever)
 {
   ProxyObject *pOwner = ProxyTest::NewObject("OzmProfileObj");
   const IPropertyDescriptor *pMember =
@@ -259,6 +281,35 @@ TEST(GrowingListTest, NestedChangesNotifyOnceAndAFailedChangeNotNever)
   oEngine.isFailWrites = false;
   l.SetItem(0, 4);
   EXPECT_EQ(oEngine.nChangedMarks, 3);
+  pOwner->Delete();
+}
+
+// Reads enter the owner's access mode only when the member's descriptor asks for it.
+TEST(GrowingListTest, ReadsEnterAccessModeWhenTheDescriptorAsks)
+{
+  ProxyObject *pOwner = ProxyTest::NewObject("OzmProfileObj");
+  auto isInAccessMode = [&] {
+    Ozm::KavraLib::IOzmObj *pRefusal = pOwner->GetOzmObj()->ValidatePost(true);
+    if (!pRefusal) return false;
+    pRefusal->Release();
+    return true;
+  };
+  for (uint32_t nFlags : {0u, kCollectionAccessModeFlag}) {
+    SCOPED_TRACE(nFlags);
+    const FakeDescriptor oDescriptor(nFlags);
+    FakePODList oEngine(sizeof(int32_t));
+    oEngine.Insert(0, 2);
+    PODGrowingList<int32_t> l(&oEngine, pOwner->GetOzmObj(), &oDescriptor, false);
+    bool isSeen = false;
+    oEngine.onEngineCall = [&] { isSeen = isInAccessMode(); };
+    l.Item(1);
+    EXPECT_EQ(isSeen, nFlags != 0);
+    int32_t a[2];
+    isSeen = false;
+    l.CopyTo(a, 0, 2);
+    EXPECT_EQ(isSeen, nFlags != 0);
+    EXPECT_FALSE(isInAccessMode());
+  }
   pOwner->Delete();
 }
 
