@@ -104,62 +104,19 @@ OZM_SLOTS(s_RGBColor, "OzmRGBColor", "R", "G", "B")
 OZM_SLOTS(s_RGBAColor, "OzmRGBAColor", "R", "G", "B", "A")
 OZM_SLOTS(s_NDBox, "OzmNDBox", "Min0", "Min1", "Min2", "Min3", "Min4", "Min5", "Max0", "Max1", "Max2", "Max3",
           "Max4", "Max5")
+OZM_SLOTS(s_NDPos, "OzmNDPos", "Pos0", "Pos1", "Pos2", "Pos3", "Pos4", "Pos5")
+OZM_SLOTS(s_IJKGridDefinition, "OzmIJKGridDefinition", "Origin", "IUnitStep", "JUnitStep", "KUnitStep")
+OZM_SLOTS(s_BoundingBox, "OzmBoundingBox", "Min", "Max")
+OZM_SLOTS(s_RL, "OzmRL", "Thread", "Obj")
+OZM_SLOTS(s_PropertyLookupResult, "OzmPropertyLookupResult", "Property", "Index", "PropertyValue")
 OZM_SLOTS(s_VolumeIntersection, "OzmVolumeIntersection", "VB", "VoxelPosition0", "VoxelPosition1",
           "VoxelPosition2", "VoxelPosition3", "VoxelPosition4", "VoxelPosition5", "VoxelPos3D", "Normal",
           "LOD", "VoxelFormat", "Value", "ReadoutType")
 OZM_SLOTS(s_ColorHandle, "OzmColorHandle", "Position", "RGBColorDown", "RGBColorUp", "InterpolationMode")
 
-TypeSlots *const c_apAllSlots[] = {&s_EnumValue,
-                                   &s_N32x2,
-                                   &s_R32x2,
-                                   &s_N32x3,
-                                   &s_R32x3,
-                                   &s_R64x2,
-                                   &s_R64x3,
-                                   &s_N32x4,
-                                   &s_R32x4,
-                                   &s_R64x4,
-                                   &s_R32x9,
-                                   &s_R32x16,
-                                   &s_R64x9,
-                                   &s_R64x16,
-                                   &s_N32Rectangle,
-                                   &s_R32Rectangle,
-                                   &s_R64Rectangle,
-                                   &s_U64x2,
-                                   &s_N64x2,
-                                   &s_U32x2,
-                                   &s_U16x2,
-                                   &s_U8x2,
-                                   &s_N16x2,
-                                   &s_N8x2,
-                                   &s_BOOLx2,
-                                   &s_U64x3,
-                                   &s_N64x3,
-                                   &s_U32x3,
-                                   &s_U16x3,
-                                   &s_U8x3,
-                                   &s_N16x3,
-                                   &s_N8x3,
-                                   &s_BOOLx3,
-                                   &s_U64x4,
-                                   &s_N64x4,
-                                   &s_U32x4,
-                                   &s_U16x4,
-                                   &s_U8x4,
-                                   &s_N16x4,
-                                   &s_N8x4,
-                                   &s_BOOLx4,
-                                   &s_R32Range,
-                                   &s_R64Range,
-                                   &s_N32Range,
-                                   &s_GeologicDateTime,
-                                   &s_GeologicTimeSpan,
-                                   &s_RGBColor,
-                                   &s_RGBAColor,
-                                   &s_NDBox,
-                                   &s_VolumeIntersection,
-                                   &s_ColorHandle};
+#define OZM_SLOT_POINTER(NAME, ENGINE, STRUCT) &s_##NAME,
+TypeSlots *const c_apAllSlots[] = {OZM_ENGINE_VALUE_TYPES(OZM_SLOT_POINTER)};
+#undef OZM_SLOT_POINTER
 
 // Types whose fields all have one atomic kind: the members in field order.
 template <typename S, typename C, size_t N>
@@ -208,6 +165,12 @@ constexpr int64_t GeologicTimeSpan::*const c_amGeologicTimeSpan[] = {&GeologicTi
 constexpr int32_t NDBox::*const c_amNDBox[] = {&NDBox::Min0, &NDBox::Min1, &NDBox::Min2, &NDBox::Min3,
                                                &NDBox::Min4, &NDBox::Min5, &NDBox::Max0, &NDBox::Max1,
                                                &NDBox::Max2, &NDBox::Max3, &NDBox::Max4, &NDBox::Max5};
+constexpr float NDPos::*const c_amNDPos[] = {&NDPos::Pos0, &NDPos::Pos1, &NDPos::Pos2,
+                                             &NDPos::Pos3, &NDPos::Pos4, &NDPos::Pos5};
+constexpr DoubleVector3 IJKGridDefinition::*const c_amIJKGridDefinition[] = {
+    &IJKGridDefinition::Origin, &IJKGridDefinition::IUnitStep, &IJKGridDefinition::JUnitStep,
+    &IJKGridDefinition::KUnitStep};
+constexpr DoubleVector3 BoundingBox::*const c_amBoundingBox[] = {&BoundingBox::Min, &BoundingBox::Max};
 constexpr FloatVector3 FloatMatrix3x3::*const c_amFloatMatrix3x3[] = {&FloatMatrix3x3::X, &FloatMatrix3x3::Y,
                                                                       &FloatMatrix3x3::Z};
 constexpr FloatVector4 FloatMatrix4x4::*const c_amFloatMatrix4x4[] = {&FloatMatrix4x4::X, &FloatMatrix4x4::Y,
@@ -380,6 +343,7 @@ OZM_FLAT(GeologicTimeSpan, GeologicTimeSpan)
 OZM_FLAT(RGBColor, RGBColor)
 OZM_FLAT(RGBAColor, RGBAColor)
 OZM_FLAT(NDBox, NDBox)
+OZM_FLAT(NDPos, NDPos)
 
 #define OZM_NESTED(NAME, STRUCT, PART)                                                                       \
   STRUCT &Read##NAME(STRUCT &r, const void *p)                                                               \
@@ -399,6 +363,42 @@ OZM_NESTED(R64x16, DoubleMatrix4x4, R64x4)
 OZM_NESTED(N32Rectangle, IntRectangle, N32x2)
 OZM_NESTED(R32Rectangle, FloatRectangle, R32x2)
 OZM_NESTED(R64Rectangle, DoubleRectangle, R64x2)
+OZM_NESTED(IJKGridDefinition, IJKGridDefinition, R64x3)
+OZM_NESTED(BoundingBox, BoundingBox, R64x3)
+
+RL &ReadRL(RL &r, const void *p)
+{
+  r = RL();
+  r.Thread = Load<int64_t>(s_RL.At(p, 0));
+  r.Obj = ReadObjectRef(s_RL.At(p, 1));
+  return r;
+}
+
+void WriteRL(void *p, const RL &r)
+{
+  s_RL.RequireAll(p);
+  Store<int64_t>(s_RL.At(p, 0), r.Thread);
+  WriteObjectRef(s_RL.At(p, 1), r.Obj);
+}
+
+PropertyLookupResult &ReadPropertyLookupResult(PropertyLookupResult &r, const void *p)
+{
+  const TypeSlots &s = s_PropertyLookupResult;
+  r = PropertyLookupResult();
+  r.Property = ReadObjectRef(s.At(p, 0));
+  r.Index = Load<int32_t>(s.At(p, 1));
+  r.PropertyValue = Load<float>(s.At(p, 2));
+  return r;
+}
+
+void WritePropertyLookupResult(void *p, const PropertyLookupResult &r)
+{
+  const TypeSlots &s = s_PropertyLookupResult;
+  s.RequireAll(p);
+  WriteObjectRef(s.At(p, 0), r.Property);
+  Store<int32_t>(s.At(p, 1), r.Index);
+  Store<float>(s.At(p, 2), r.PropertyValue);
+}
 
 EnumValue &ReadEnumValue(EnumValue &r, const void *p)
 {

@@ -204,6 +204,11 @@ OZM_PROXY_EXPORT void WriteFullObjectHandle(void *pField, const FullObjectHandle
   X(RGBColor, "OzmRGBColor", Ozm::Util::RGBColor)                                                            \
   X(RGBAColor, "OzmRGBAColor", Ozm::Util::RGBAColor)                                                         \
   X(NDBox, "OzmNDBox", Ozm::ProxyLib::NDBox)                                                                 \
+  X(NDPos, "OzmNDPos", Ozm::ProxyLib::NDPos)                                                                 \
+  X(IJKGridDefinition, "OzmIJKGridDefinition", Ozm::Util::IJKGridDefinition)                                 \
+  X(BoundingBox, "OzmBoundingBox", Ozm::ProxyLib::BoundingBox)                                               \
+  X(RL, "OzmRL", Ozm::ProxyLib::RL)                                                                          \
+  X(PropertyLookupResult, "OzmPropertyLookupResult", Ozm::ProxyLib::PropertyLookupResult)                    \
   X(VolumeIntersection, "OzmVolumeIntersection", Ozm::ProxyLib::VolumeIntersection)                          \
   X(ColorHandle, "OzmColorHandle", Ozm::ProxyLib::ColorHandle)
 

@@ -91,6 +91,13 @@ struct RGBAColor
   int32_t R = 0, G = 0, B = 0, A = 0;
 };
 
+// The identity grid: origin 0 and unit steps along X, Y and Z.
+struct IJKGridDefinition
+{
+  DoubleVector3 Origin;
+  DoubleVector3 IUnitStep{1, 0, 0}, JUnitStep{0, 1, 0}, KUnitStep{0, 0, 1};
+};
+
 } // namespace Ozm::Util
 
 namespace Ozm::ProxyLib {
@@ -140,6 +147,31 @@ struct NDBox
 {
   int32_t Min0 = 0, Min1 = 0, Min2 = 0, Min3 = 0, Min4 = 0, Min5 = 0;
   int32_t Max0 = 0, Max1 = 0, Max2 = 0, Max3 = 0, Max4 = 0, Max5 = 0;
+};
+
+struct NDPos
+{
+  float Pos0 = 0, Pos1 = 0, Pos2 = 0, Pos3 = 0, Pos4 = 0, Pos5 = 0;
+};
+
+// An axis-aligned box in an object's local coordinates.
+struct BoundingBox
+{
+  Ozm::Util::DoubleVector3 Min, Max;
+};
+
+// A resource locator: the owning thread and the object.
+struct RL
+{
+  int64_t Thread = 0;
+  ProxyObject *Obj = nullptr;
+};
+
+struct PropertyLookupResult
+{
+  ProxyObject *Property = nullptr;
+  int32_t Index = 0;
+  float PropertyValue = 0;
 };
 
 // A colour keyframe of a transfer function.

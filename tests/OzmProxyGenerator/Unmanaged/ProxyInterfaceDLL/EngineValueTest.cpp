@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -110,6 +111,9 @@ const RoundTripRow c_aRows[] = {
     ROW(RGBColor, "OzmRGBColor", RGBColor, 12, false),
     ROW(RGBAColor, "OzmRGBAColor", RGBAColor, 16, false),
     ROW(NDBox, "OzmNDBox", NDBox, 48, false),
+    ROW(NDPos, "OzmNDPos", NDPos, 24, false),
+    ROW(IJKGridDefinition, "OzmIJKGridDefinition", IJKGridDefinition, 96, false),
+    ROW(BoundingBox, "OzmBoundingBox", BoundingBox, 48, false),
 };
 
 const IObjectTypeDescriptor *Type(const char *szName)
@@ -117,12 +121,16 @@ const IObjectTypeDescriptor *Type(const char *szName)
   return Main()->FindEngineType(szName);
 }
 
-// A value of the engine type, zeroed: the converters reach it through the engine's offsets.
+// A value of the engine type, zeroed: the converters reach it through the engine's offsets. (Some types
+// report no size of their own.)
 std::vector<unsigned char> Value(const char *szType)
 {
   const IObjectTypeDescriptor *p = Type(szType);
   EXPECT_NE(p, nullptr) << szType;
-  return std::vector<unsigned char>(p ? p->GetObjectSize() : 0, 0);
+  size_t nSize = p ? p->GetObjectSize() : 0;
+  for (int32_t i = 0; p && i < p->GetPropertyCount(); ++i)
+    nSize = std::max(nSize, (size_t)p->GetProperty(i)->GetOffset() + 16);
+  return std::vector<unsigned char>(nSize, 0);
 }
 
 } // namespace
@@ -188,6 +196,12 @@ TEST(EngineValueTest, DefaultsAreEmptyRangesAndIdentityMatrices)
   for (int i = 0; i < 16; ++i)
     EXPECT_EQ(pf[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
   EXPECT_EQ(RGBAColor().A, 0);
+  const IJKGridDefinition oGrid;
+  EXPECT_EQ(oGrid.Origin.X, 0.0);
+  EXPECT_EQ(oGrid.IUnitStep.X, 1.0);
+  EXPECT_EQ(oGrid.JUnitStep.Y, 1.0);
+  EXPECT_EQ(oGrid.KUnitStep.Z, 1.0);
+  EXPECT_EQ(oGrid.KUnitStep.X, 0.0);
   EXPECT_EQ(GeologicDateTime().nTicks, 0);
 }
 
@@ -311,9 +325,31 @@ TEST(EngineValueTest, ObjectReferencesAndHandles)
   ASSERT_NE(pNew, nullptr);
   EXPECT_EQ(pNew->GetOzmObj(), pObj);
 
-  // After the object is gone the reference reads as null and the dead proxy writes -1.
+  // References inside compound values take the same path.
+  std::vector<unsigned char> lLookup = Value("OzmPropertyLookupResult");
+  PropertyLookupResult oLookup;
+  oLookup.Property = pNew;
+  oLookup.Index = 3;
+  EngineValue::WritePropertyLookupResult(lLookup.data(), oLookup);
+  PropertyLookupResult oLookupBack;
+  EngineValue::ReadPropertyLookupResult(oLookupBack, lLookup.data());
+  EXPECT_EQ(oLookupBack.Property, pNew);
+  EXPECT_EQ(oLookupBack.Index, 3);
+  std::vector<unsigned char> lRL = Value("OzmRL");
+  RL oRL;
+  oRL.Thread = 5;
+  oRL.Obj = pNew;
+  EngineValue::WriteRL(lRL.data(), oRL);
+  RL oRLBack;
+  EngineValue::ReadRL(oRLBack, lRL.data());
+  EXPECT_EQ(oRLBack.Thread, 5);
+  EXPECT_EQ(oRLBack.Obj, pNew);
+
+  // After the object is gone the references read as null.
   pNew->Delete();
   EXPECT_EQ(EngineValue::ReadObjectRef(&nField), nullptr);
+  EngineValue::ReadRL(oRLBack, lRL.data());
+  EXPECT_EQ(oRLBack.Obj, nullptr);
 
   int64_t aFull[2] = {0, 0};
   EngineValue::WriteFullObjectHandle(aFull, FullObjectHandle(42, 7));
