@@ -229,8 +229,9 @@ public:
   const int32_t *Data() const override { return m_oIndices.Data(); }
   void SetData(int64_t nCount, const int32_t *pValues) override { m_oIndices.SetData(nCount, pValues); }
   bool IsReadOnly() const override { return false; }
-  // Null without a label. (The engine's own polylines answer "" instead.)
-  const char *Label() const override { return m_pLabel.get(); }
+  // "" without a label: the engine reads the text through the interface and never expects null.
+  const char *Label() const override { return m_pLabel ? m_pLabel.get() : ""; }
+  bool HasLabel() const { return m_pLabel != nullptr; }
   void SetLabel(const char *szLabel) override;
   bool IsClosed() const override { return m_isClosed; }
   void SetIsClosed(bool isClosed) override { m_isClosed = isClosed; }

@@ -163,13 +163,14 @@ TEST(GeometryValuesTest, ArraysLabelsAndRings)
 
   Polyline p;
   p.SetLabel(nullptr);
-  EXPECT_EQ(p.Label(), nullptr);
+  EXPECT_FALSE(p.HasLabel());
+  EXPECT_STREQ(p.Label(), "");
   Polyline q(0, nullptr, "", false);
   EXPECT_EQ(p, q);
   p.Assign(4, an, "top", true);
   p.Clear();
   EXPECT_TRUE(p.IsClosed());
-  EXPECT_EQ(p.Label(), nullptr);
+  EXPECT_FALSE(p.HasLabel());
 
   GisPolygonOuterRing r(9, 4, an);
   r.Clear();
