@@ -1,5 +1,7 @@
 #include "BindAll.h"
 
+#include "EngineValue.h"
+
 #include <cstddef>
 
 namespace Ozm::ProxyLib {
@@ -15,9 +17,11 @@ struct Binding_s
   Unbind_t pfnUnbind;
 };
 
-// In bind order. Empty until the generated proxy classes and value types come.
+// In bind order. The proxy classes come with the generated classes.
 constexpr Binding_s c_aProxyTypes[] = {{nullptr, nullptr}};
-constexpr Binding_s c_aValueTypes[] = {{nullptr, nullptr}};
+#define OZM_VALUE_BINDING(NAME, ENGINE, STRUCT) {EngineValue::Bind##NAME, EngineValue::Unbind##NAME},
+constexpr Binding_s c_aValueTypes[] = {OZM_ENGINE_VALUE_TYPES(OZM_VALUE_BINDING)};
+#undef OZM_VALUE_BINDING
 
 template <size_t N> void BindTable(const Binding_s (&aTable)[N], ProxyInterfaceImpl *pInterface)
 {
