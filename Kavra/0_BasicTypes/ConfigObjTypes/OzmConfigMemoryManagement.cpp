@@ -1,5 +1,6 @@
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigMemoryManagement.h"
 
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheBase.h"
 #include "2_Misc/OzmFile.h"
 #include "2_Misc/OzmFileSystemCache.h"
 #include "2_Misc/OzmLog.h"
@@ -18,6 +19,7 @@
 #include "4_ObjectModel/OzmReusableEC.h"
 #include "4_ObjectModel/OzmSubObjType.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstring>
@@ -36,7 +38,6 @@ const char *const c_szTypeName = "OzmConfigMemoryManagement";
 
 Obj_t *g_pInstance = nullptr;
 OzmFullObjID_g g_gInstanceID;
-OzmConfigMemoryManagementCacheHooks_s g_oCacheHooks;
 bool g_isBLOBCallbackRegistered = false;
 
 OzmEnumValueListOzmObjTypeContext_c g_oPrefetchFormatContext;
@@ -226,8 +227,6 @@ void OnBeginDelete(OzmObj_c *pObj, OzmEC_c *)
   }
 }
 
-void ApplyBudgetsNowhere(const OzmVolumeDataCacheBudgets_s &) {}
-
 void OnUpdateInternalData(OzmObj_c *pObj, OzmEC_c *)
 {
   auto *p = static_cast<Obj_t *>(pObj);
@@ -245,14 +244,16 @@ void OnUpdateInternalData(OzmObj_c *pObj, OzmEC_c *)
 
   if (!IsChanged(s, a)) return;
 
-  OzmVolumeDataCacheBudgets_s oBudgets;
-  oBudgets.nProcessingGPUCacheBytes = (int64_t)s.nProcessingGPUCacheMax << 20;
-  oBudgets.nProcessingCPUCacheBytes = (int64_t)s.nProcessingCPUCacheMax << 20;
-  oBudgets.nRSTRenderingGPUCacheBytes = (int64_t)s.nRSTRenderingGPUCacheMax << 20;
-  oBudgets.nCompressedVolumeDataCPUCacheBytes = (int64_t)s.nCompressedVolumeDataCPUCacheMax << 20;
-  oBudgets.nProcessingGPUCacheTimeoutMs = (int64_t)s.nProcessingGPUCacheTimeout * 1000;
-  oBudgets.isLeaveUnmanagedDataAround = s.isLeaveUnmanagedDataAround;
-  (g_oCacheHooks.pfnApplyCacheBudgets ? g_oCacheHooks.pfnApplyCacheBudgets : &ApplyBudgetsNowhere)(oBudgets);
+  // The volume data caches' budgets, in bytes and milliseconds.
+  OzmVolumeDataCacheLimits_s oLimits;
+  oLimits.nProcessingGPUCacheMax = (int64_t)s.nProcessingGPUCacheMax << 20;
+  oLimits.nProcessingCPUCacheMax = (int64_t)s.nProcessingCPUCacheMax << 20;
+  oLimits.nRSTRenderingGPUCacheMax = (int64_t)s.nRSTRenderingGPUCacheMax << 20;
+  oLimits.nCompressedVolumeDataCPUCacheMax = (int64_t)s.nCompressedVolumeDataCPUCacheMax << 20;
+  oLimits.nProcessingGPUCacheTimeout =
+      (int32_t)std::clamp<int64_t>((int64_t)s.nProcessingGPUCacheTimeout * 1000, 0, INT32_MAX);
+  oLimits.isLeaveUnmanagedDataAround = s.isLeaveUnmanagedDataAround != 0;
+  OzmVolumeDataCache_SetLimits(oLimits);
 
   p->UpdateTotalGPUCacheMax();
   if (s.isSwapAllBLOBsToDisk) {
@@ -631,11 +632,6 @@ const Category_s c_aLateCategories[] = {
 };
 
 } // namespace
-
-void OzmConfigMemoryManagement_SetCacheHooks(const OzmConfigMemoryManagementCacheHooks_s &rHooks)
-{
-  g_oCacheHooks = rHooks;
-}
 
 OzmConfigMemoryManagement_c::OzmConfigMemoryManagement_c(const OzmConfigMemoryManagement_c &rOther)
     : OzmObj_tc<OzmConfigMemoryManagement_c, OzmConfigObj_c>(rOther), cSettings(rOther.cSettings),

@@ -101,25 +101,6 @@ struct OzmConfigMemoryManagementReports_s
   int32_t nMemoryScanOperations = 0;
 };
 
-// The budgets the volume data cache takes, in bytes and milliseconds.
-struct OzmVolumeDataCacheBudgets_s
-{
-  int64_t nProcessingGPUCacheBytes;
-  int64_t nProcessingCPUCacheBytes;
-  int64_t nRSTRenderingGPUCacheBytes;
-  int64_t nCompressedVolumeDataCPUCacheBytes;
-  int64_t nProcessingGPUCacheTimeoutMs;
-  int32_t isLeaveUnmanagedDataAround;
-};
-
-// SEAM: what the configuration hands to the volume data cache (a higher layer). The cache installs its
-// entries when it starts; an entry left null takes its default (the budgets go nowhere).
-struct OzmConfigMemoryManagementCacheHooks_s
-{
-  void (*pfnApplyCacheBudgets)(const OzmVolumeDataCacheBudgets_s &rBudgets) = nullptr;
-};
-void OzmConfigMemoryManagement_SetCacheHooks(const OzmConfigMemoryManagementCacheHooks_s &rHooks);
-
 class OzmConfigMemoryManagement_c : public OzmObj_tc<OzmConfigMemoryManagement_c, OzmConfigObj_c>
 {
 public:

@@ -1,10 +1,11 @@
 // The memory-management configuration: its type at the fixed ids, its computed reports, the application of
-// its settings against the applied copy (cache budgets through the cache's hook, BLOB actions, log
+// its settings against the applied copy (cache budgets into the volume data cache's limits, BLOB actions, log
 // messages, the cache folder), the processing-unit mask and the data-production activities.
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigMemoryManagement.h"
 
 #include "0_BasicTypes/ConfigObjTypes/OzmConfig.h"
 #include "0_BasicTypes/KavraModule.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheBase.h"
 #include "2_Misc/OzmFile.h"
 #include "3_Collections/OzmBLOBData.h"
 #include "4_ObjectModel/OzmEvent.h"
@@ -19,32 +20,20 @@
 
 namespace {
 
-struct Budgets
+// Limits no update would apply: an update that leaves them so applied nothing.
+OzmVolumeDataCacheLimits_s MarkerLimits()
 {
-  static int32_t &Count()
-  {
-    static int32_t s_n = 0;
-    return s_n;
-  }
-  static OzmVolumeDataCacheBudgets_s &Last()
-  {
-    static OzmVolumeDataCacheBudgets_s s_o = {};
-    return s_o;
-  }
-};
+  OzmVolumeDataCacheLimits_s o;
+  o.nProcessingGPUCacheMax = 12345;
+  return o;
+}
 
 class OzmConfigMemoryManagementTest : public ::testing::Test
 {
 protected:
   void SetUp() override
   {
-    Budgets::Count() = 0;
-    OzmConfigMemoryManagementCacheHooks_s o;
-    o.pfnApplyCacheBudgets = [](const OzmVolumeDataCacheBudgets_s &r) {
-      ++Budgets::Count();
-      Budgets::Last() = r;
-    };
-    OzmConfigMemoryManagement_SetCacheHooks(o);
+    OzmVolumeDataCache_SetLimits(MarkerLimits());
     KavraModule_c::Start(0x80, "user", "group");
     m_p = OzmConfigMemoryManagement_c::GetInstance();
     ASSERT_NE(m_p, nullptr);
@@ -52,7 +41,7 @@ protected:
   void TearDown() override
   {
     KavraModule_c::Stop();
-    OzmConfigMemoryManagement_SetCacheHooks(OzmConfigMemoryManagementCacheHooks_s());
+    OzmVolumeDataCache_SetLimits(OzmVolumeDataCacheLimits_s());
   }
   void Update() { OzmObj_UpdateInternalData(m_p, nullptr); }
 
@@ -93,15 +82,15 @@ TEST_F(OzmConfigMemoryManagementTest, ANewObjectReportsItsTotalsAndDefaults)
   EXPECT_EQ(OzmObj_GetOzmObjID(m_p), OzmConfig_GetFixedObjID("OzmConfigMemoryManagement"));
   EXPECT_EQ(OzmConfigMemoryManagement_c::GetInstanceFullID().nObjID, OzmObj_GetOzmObjID(m_p));
   // The container's first update applied the budgets once.
-  EXPECT_EQ(Budgets::Count(), 1);
-  EXPECT_EQ(Budgets::Last().nProcessingGPUCacheBytes, 256LL << 20);
-  EXPECT_EQ(Budgets::Last().nProcessingGPUCacheTimeoutMs, 3000);
+  EXPECT_EQ(OzmVolumeDataCache_GetLimits().nProcessingGPUCacheMax, 256LL << 20);
+  EXPECT_EQ(OzmVolumeDataCache_GetLimits().nProcessingGPUCacheTimeout, 3000);
 }
 
 TEST_F(OzmConfigMemoryManagementTest, UpdatesApplyOnlyWhatChanged)
 {
+  OzmVolumeDataCache_SetLimits(MarkerLimits());
   Update();
-  EXPECT_EQ(Budgets::Count(), 1) << "nothing compared changed";
+  EXPECT_EQ(OzmVolumeDataCache_GetLimits().nProcessingGPUCacheMax, 12345) << "nothing compared changed";
   m_p->cSettings.nGPUDecompressMax = 0;
   m_p->cSettings.isSwapAllBLOBsToDisk = 1;
   m_p->cSettings.isRestoreAllBLOBsFromDisk = 1;
@@ -109,8 +98,8 @@ TEST_F(OzmConfigMemoryManagementTest, UpdatesApplyOnlyWhatChanged)
   m_p->cSettings.isOutputMemoryStatistics = 1;
   m_p->cSettings.nCompressedVolumeDataCPUCacheMax = 64;
   Update();
-  EXPECT_EQ(Budgets::Count(), 2);
-  EXPECT_EQ(Budgets::Last().nCompressedVolumeDataCPUCacheBytes, 64LL << 20);
+  EXPECT_EQ(OzmVolumeDataCache_GetLimits().nProcessingGPUCacheMax, 256LL << 20);
+  EXPECT_EQ(OzmVolumeDataCache_GetLimits().nCompressedVolumeDataCPUCacheMax, 64LL << 20);
   EXPECT_EQ(m_p->cSettings.nGPUDecompressMax, 1);
   for (int32_t n : {m_p->cSettings.isSwapAllBLOBsToDisk, m_p->cSettings.isRestoreAllBLOBsFromDisk,
                     m_p->cSettings.isPerformProfileDump, m_p->cSettings.isOutputMemoryStatistics})
@@ -127,10 +116,10 @@ TEST_F(OzmConfigMemoryManagementTest, UpdatesApplyOnlyWhatChanged)
   OzmBLOBData_c::SetMemoryLimit(nOldLimit);
 
   // A change of the log message alone runs the whole list; the text is written unchanged.
-  const int32_t nBefore = Budgets::Count();
+  OzmVolumeDataCache_SetLimits(MarkerLimits());
   m_p->cSettings.cLogMessage = "100% done";
   Update();
-  EXPECT_EQ(Budgets::Count(), nBefore + 1);
+  EXPECT_EQ(OzmVolumeDataCache_GetLimits().nProcessingGPUCacheMax, 256LL << 20);
   EXPECT_STREQ(m_p->cSettings.cLogMessage.GetNonNullBuffer(), "");
 }
 
