@@ -1,5 +1,6 @@
 #include "0_BasicTypes/KavraCommandLine.h"
 
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigNetwork.h"
 #include "2_Misc/OzmAlias.h"
 
 #include <cstdio>
@@ -190,4 +191,17 @@ bool KavraLib_ParseCommandLine(int nArgumentCount, const char *const *pszArgumen
   }
   if (g_oOptions.cCommandText.GetNonNullBuffer()[0]) OzmAlias_Expand(g_oOptions.cCommandText);
   return true;
+}
+
+void OzmNetwork_AddHostsFromCommandLine()
+{
+  std::vector<KavraCommandLineHost_s> vHosts;
+  vHosts.swap(KavraLib_GetParsedOptions()->vHosts);
+  for (const KavraCommandLineHost_s &r : vHosts) {
+    OzmConfigNetworkAddress_s o;
+    o.sHost = r.cHostName.GetNonNullBuffer();
+    o.nPort = r.nPort;
+    o.isNumeric = !o.sHost.empty() && o.sHost.find_first_not_of("0123456789.") == std::string::npos;
+    if (!o.sHost.empty()) OzmConfigNetwork_AddAccessPoint(o);
+  }
 }

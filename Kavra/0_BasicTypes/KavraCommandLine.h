@@ -40,3 +40,5 @@ void KavraLib_PrintUsage(const char *szProgramName);
 KavraParsedOptions_s *KavraLib_GetParsedOptions();
 // Empties the record and the run mode (tests).
 void KavraLib_ResetParsedOptions();
+// At the engine start: registers each "-a" host as a network access point and empties the host list.
+void OzmNetwork_AddHostsFromCommandLine();

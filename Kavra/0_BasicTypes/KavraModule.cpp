@@ -9,6 +9,7 @@
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigRendering.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigThreads.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigVersion.h"
+#include "0_BasicTypes/KavraCommandLine.h"
 #include "0_BasicTypes/KavraLib.h"
 #include "0_BasicTypes/OzmCommand.h"
 #include "0_BasicTypes/OzmCommandBatch.h"
@@ -659,6 +660,7 @@ void KavraModule_c::Start(uint32_t uFlags, const char *szUserName, const char *s
   KavraModule_InstallHooks();
   KavraModule_RegisterEngineTypes();
   OzmDataBlock_RegisterGPUContextFactory();
+  OzmNetwork_AddHostsFromCommandLine();
   OzmObjStoreTextSeam_InstallObjectStore();
 }
 

@@ -173,6 +173,11 @@ void OzmConfigNetwork_SetAccessPointSink(void (*pfnAdd)(const OzmConfigNetworkAd
   g_pfnAddAccessPoint = pfnAdd ? pfnAdd : &AddToNetwork;
 }
 
+void OzmConfigNetwork_AddAccessPoint(const OzmConfigNetworkAddress_s &rAddress)
+{
+  g_pfnAddAccessPoint(rAddress);
+}
+
 void OzmConfigNetwork_SyncComputerPolicy(OzmObjComputer_c *pComputer, OzmEC_c *)
 {
   OzmConfigNetwork_c *p = g_pInstance;

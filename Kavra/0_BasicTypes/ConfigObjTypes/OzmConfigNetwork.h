@@ -54,6 +54,8 @@ std::vector<std::pair<std::string, std::string>> OzmConfigNetwork_ParseAliases(c
 
 // Where the addresses go: the network layer by default (tests put their own).
 void OzmConfigNetwork_SetAccessPointSink(void (*pfnAdd)(const OzmConfigNetworkAddress_s &rAddress));
+// Hands one address to the sink (dropped while the network has no localhost node).
+void OzmConfigNetwork_AddAccessPoint(const OzmConfigNetworkAddress_s &rAddress);
 
 // The policy hook of the computer objects.
 void OzmConfigNetwork_SyncComputerPolicy(OzmObjComputer_c *pComputer, OzmEC_c *pContext);

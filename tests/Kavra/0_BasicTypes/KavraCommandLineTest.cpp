@@ -2,6 +2,7 @@
 // usage text; malformed options give their message and stop parsing.
 #include "0_BasicTypes/KavraCommandLine.h"
 
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigNetwork.h"
 #include "0_BasicTypes/KavraModule.h"
 #include "2_Misc/OzmAlias.h"
 #include "common/OzmTestSupport.h"
@@ -127,3 +128,24 @@ TEST_F(KavraCommandLineTest, HelpPrintsTheUsageAndStops)
 }
 
 } // namespace
+
+// The engine start hands the "-a" hosts to the network as access points, once.
+TEST(KavraCommandLineHosts, TheEngineStartRegistersTheHostsAndEmptiesTheList)
+{
+  static std::vector<std::string> s_vAdded;
+  s_vAdded.clear();
+  OzmConfigNetwork_SetAccessPointSink([](const OzmConfigNetworkAddress_s &r) {
+    s_vAdded.push_back(r.sHost + ":" + std::to_string(r.nPort) + (r.isNumeric ? " numeric" : ""));
+  });
+  KavraLib_ResetParsedOptions();
+  testing::internal::CaptureStdout();
+  const char *aszArguments[] = {"prog", "-a", "alpha:4000", "-a", "10.0.0.7"};
+  EXPECT_TRUE(KavraLib_ParseCommandLine(5, aszArguments));
+  testing::internal::GetCapturedStdout();
+  KavraModule_c::Start(0x80, "user", "group");
+  EXPECT_EQ(s_vAdded, (std::vector<std::string>{"alpha:4000", "10.0.0.7:0 numeric"}));
+  EXPECT_TRUE(KavraLib_GetParsedOptions()->vHosts.empty());
+  KavraModule_c::Stop();
+  OzmConfigNetwork_SetAccessPointSink(nullptr);
+  KavraLib_ResetParsedOptions();
+}
