@@ -10,7 +10,6 @@
 #include <GL/glew.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
-
 #include <pthread.h>
 
 #include <cstring>
@@ -260,8 +259,9 @@ void OzmDisplayOGL_c::SetOpenGLInitialized(int32_t isInitialized)
 int32_t OzmDisplayOGL_c::GetMaxTextureSize()
 {
   if (g_nMaxTextureSize == 0) {
-    OzmLog_c::Message(4, "OpenGL",
-                      "Max texture size is being queried before OpenGL has been initialized - defaulting to 4096\n");
+    OzmLog_c::Message(
+        4, "OpenGL",
+        "Max texture size is being queried before OpenGL has been initialized - defaulting to 4096\n");
     g_nMaxTextureSize = 4096;
   }
   return g_nMaxTextureSize;
@@ -435,9 +435,15 @@ struct BuiltinFiles_s
 };
 
 const BuiltinFiles_s c_aBuiltinFiles[] = {
-    {"volumedepthpeel_vertex_shader.glsl", "volumedepthpeel_fragment_shader.glsl", {"myDepthPeelingZTexture"}, {7}},
+    {"volumedepthpeel_vertex_shader.glsl",
+     "volumedepthpeel_fragment_shader.glsl",
+     {"myDepthPeelingZTexture"},
+     {7}},
     {"white_vertex_shader.glsl", "white_fragment_shader.glsl", {}, {}},
-    {"generic_vertex_shader.glsl", "DepthOverlayFragmentShader.glsl", {"SampleTexColor", "SampleTexDepth"}, {0, 1}},
+    {"generic_vertex_shader.glsl",
+     "DepthOverlayFragmentShader.glsl",
+     {"SampleTexColor", "SampleTexDepth"},
+     {0, 1}},
     {"generic_vertex_shader.glsl", "DepthOnlyOverlayFragmentShader.glsl", {"SampleTexDepth"}, {0}},
     {"generic_vertex_shader.glsl",
      "DepthOnlyCompareZOverlayFragmentShader.glsl",
@@ -517,7 +523,8 @@ void OzmDisplayOGL_c::BindContextFramebuffer(ContextState_c &r)
   glBindFramebufferEXT(GL_FRAMEBUFFER, r.uFramebuffer);
 }
 
-void OzmDisplayOGL_c::AttachDepthAndColor(ContextState_c &, uint32_t uDepth, uint32_t uColor0, uint32_t uColor1)
+void OzmDisplayOGL_c::AttachDepthAndColor(ContextState_c &, uint32_t uDepth, uint32_t uColor0,
+                                          uint32_t uColor1)
 {
   glFramebufferTexture2DEXT(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
   glFramebufferTexture2DEXT(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, uDepth, 0);

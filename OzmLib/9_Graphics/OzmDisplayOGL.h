@@ -210,7 +210,8 @@ public:
   // The state of a context index (0 to 7), created on first use; null for another index.
   static ContextState_c *GetContextState(int32_t iContext);
   static void BindContextFramebuffer(ContextState_c &rState);
-  static void AttachDepthAndColor(ContextState_c &rState, uint32_t uDepth, uint32_t uColor0, uint32_t uColor1);
+  static void AttachDepthAndColor(ContextState_c &rState, uint32_t uDepth, uint32_t uColor0,
+                                  uint32_t uColor1);
   static void AttachDepthStencilAndColor(ContextState_c &rState, uint32_t uDepthStencil, uint32_t uColor0,
                                          uint32_t uColor1);
   static void AttachColorTargets(uint32_t uColor0, uint32_t uColor1);
@@ -256,8 +257,8 @@ public:
   bool BeginFrame(const int32_t anRect[4], OzmGLDC_s oDC) override;
   bool ReleaseContext() override;
   void EndFrame(void (*pfnCallback)(), bool isSwap, OzmGLDC_s oDC) override;
-  void DrawImage(int32_t nX0, int32_t nY0, int32_t nX1, int32_t nY1, const void *pPixels, const float arColor[3],
-                 int32_t eBlendMode) override;
+  void DrawImage(int32_t nX0, int32_t nY0, int32_t nX1, int32_t nY1, const void *pPixels,
+                 const float arColor[3], int32_t eBlendMode) override;
   void SwapBuffers(OzmGLDC_s oDC);
   void BeginPixelMode(const int32_t anRect[4]);
   int32_t GetImageRegionCount() const { return m_nRegions; }

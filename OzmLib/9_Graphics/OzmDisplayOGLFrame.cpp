@@ -1,15 +1,15 @@
 // The display's GL work on textures and frames: the render-target pool of each context state, the GL
 // textures of OzmTexture_c and the frame and pixel operations of the display interface.
 
-#include "9_Graphics/OzmDisplayOGL.h"
-
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmLog.h"
 #include "2_Misc/OzmMem.h"
+#include "9_Graphics/OzmDisplayOGL.h"
 #include "9_Graphics/OzmTexture.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
+#include <GL/glx.h>
 
 #include <cmath>
 #include <cstring>
@@ -34,7 +34,8 @@ void ReleaseHook(OzmTexture_c *pTexture)
   }
   // No display: the name (if any) is deferred to the next turn-on.
   if (uint32_t *puName = pTexture->GetGPUTexture()) {
-    if (*puName && g_nDeferred < OzmDisplayOGL_c::c_nMaxDeferredDeletions) g_auDeferred[g_nDeferred++] = *puName;
+    if (*puName && g_nDeferred < OzmDisplayOGL_c::c_nMaxDeferredDeletions)
+      g_auDeferred[g_nDeferred++] = *puName;
     delete puName;
     pTexture->SetGPUTexture(nullptr);
   }
@@ -83,8 +84,8 @@ OzmRenderTarget_s *OzmDisplayOGL_c::AcquireRenderTarget(ContextState_c &r, const
   int64_t nBestScore = 100000000;
   for (int32_t i = 0; i < r.nRenderTargets; ++i) {
     OzmRenderTarget_s *p = r.apRenderTargets[i];
-    if (p->isInUse || p->nWidth < anSize[0] || p->nHeight < anSize[1] || p->eInternalFormat != eInternalFormat ||
-        p->nLevels != nLevels)
+    if (p->isInUse || p->nWidth < anSize[0] || p->nHeight < anSize[1] ||
+        p->eInternalFormat != eInternalFormat || p->nLevels != nLevels)
       continue;
     if (pnExactSize && (p->nWidth != pnExactSize[0] || p->nHeight != pnExactSize[1])) continue;
     const int64_t nScore = (int64_t)(p->nWidth - anSize[0]) * (p->nHeight - anSize[1]);
@@ -147,7 +148,8 @@ uint32_t OzmDisplayOGL_c::GetRenderTargetTexture(OzmRenderTarget_s *p)
   const TargetFormat_s *pFormat = nullptr;
   for (const TargetFormat_s &rFormat : c_aTargetFormats)
     if (rFormat.eInternal == p->eInternalFormat) pFormat = &rFormat;
-  if (!pFormat) OzmDebug_CheckFailed(OZM_KIND_ERROR, OZMDISPLAYOGL_SRC, 1824, "", "Unsupported texture format");
+  if (!pFormat)
+    OzmDebug_CheckFailed(OZM_KIND_ERROR, OZMDISPLAYOGL_SRC, 1824, "", "Unsupported texture format");
   glGenTextures(1, &p->uTexture);
   glActiveTexture(GL_TEXTURE0);
   glEnable(GL_TEXTURE_2D);
@@ -215,7 +217,8 @@ void OzmDisplayOGL_c::CreateTexture(OzmTexture_c *pTexture, const void *pPixels)
   } else if (eKind == eOzmTextureFormat2D || eKind == eOzmTextureFormat2DAlpha) {
     const bool isAlpha = eKind == eOzmTextureFormat2DAlpha;
     if (eSize < 0 || eSize > 2)
-      OzmDebug_CheckFailed(OZM_KIND_ERROR, OZMDISPLAYOGL_SRC, isAlpha ? 333 : 309, "", "Texture size not implemented");
+      OzmDebug_CheckFailed(OZM_KIND_ERROR, OZMDISPLAYOGL_SRC, isAlpha ? 333 : 309, "",
+                           "Texture size not implemented");
     pTexture->SetGPUTarget(GL_TEXTURE_2D);
     if (!isAlpha) {
       glDisable(GL_TEXTURE_3D);
@@ -269,8 +272,8 @@ void *OzmDisplayOGL_c::ReadBackTexture(OzmTexture_c *pTexture)
   glActiveTexture(GL_TEXTURE0);
   ApplyPixelTransferDefaults();
   const int32_t eKind = pTexture->GetFormat(), eSize = pTexture->GetElementType();
-  const GLenum eTarget = eKind == eOzmTextureFormat1D || eKind == eOzmTextureFormat1DAlpha ? GL_TEXTURE_1D
-                                                                                             : GL_TEXTURE_2D;
+  const GLenum eTarget =
+      eKind == eOzmTextureFormat1D || eKind == eOzmTextureFormat1DAlpha ? GL_TEXTURE_1D : GL_TEXTURE_2D;
   glEnable(eTarget);
   glBindTexture(eTarget, *puName);
   GLenum eFormat = GL_BGRA;

@@ -36,7 +36,8 @@ bool OzmGLSLShaderSource_c::LoadShaderFile(const char *szFileName)
   char szPath[2 * kOzmFile_PathRoom];
   snprintf(szPath, sizeof szPath, "%s/%s", g_szShadersFolder, szFileName);
   if (!ReadTextFile(szPath, false))
-    OzmDebug_CheckFailed(OZM_KIND_ERROR, OZMGLSL_SRC, 314, "", OzmDebug_FormatMessage("Unable to load shader: %s", szPath));
+    OzmDebug_CheckFailed(OZM_KIND_ERROR, OZMGLSL_SRC, 314, "",
+                         OzmDebug_FormatMessage("Unable to load shader: %s", szPath));
   return true;
 }
 

@@ -3,6 +3,8 @@
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmLog.h"
 
+#include <GL/glew.h>
+#include <GL/glx.h>
 #include <GL/glxext.h>
 
 #include <cstring>
@@ -148,7 +150,8 @@ bool OzmWinGL_MakeCurrentOnWindow(OzmGLDC_s oDC)
 
 void OzmWinGL_AssertCurrentContext()
 {
-  if (!glXGetCurrentContext()) OzmDebug_CheckFailed(OZM_KIND_ERROR, OZMWINGL_SRC, 373, "", "No opengl Context!");
+  if (!glXGetCurrentContext())
+    OzmDebug_CheckFailed(OZM_KIND_ERROR, OZMWINGL_SRC, 373, "", "No opengl Context!");
 }
 
 int32_t OzmWinGL_GetContextCount()

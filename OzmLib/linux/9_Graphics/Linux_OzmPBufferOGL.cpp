@@ -2,6 +2,8 @@
 
 #include "2_Misc/OzmDebug.h"
 
+#include <GL/glew.h>
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -21,11 +23,26 @@ typedef GLXContext (*CreateContextAttribs_t)(Display *, GLXFBConfig, GLXContext,
 // bits or that has none (a 24-bit visual makes Mesa's flush raise an X BadMatch).
 GLXFBConfig ChooseConfig(Display *pX)
 {
-  const int anAttributes[] = {GLX_DRAWABLE_TYPE, GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                              GLX_STENCIL_SIZE,  0,               GLX_ACCUM_RED_SIZE, 0,
-                              GLX_RED_SIZE,      8,               GLX_GREEN_SIZE,  8,
-                              GLX_BLUE_SIZE,     8,               GLX_ALPHA_SIZE,  8,
-                              GLX_DEPTH_SIZE,    16,              GLX_DOUBLEBUFFER, False,
+  const int anAttributes[] = {GLX_DRAWABLE_TYPE,
+                              GLX_PBUFFER_BIT,
+                              GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_STENCIL_SIZE,
+                              0,
+                              GLX_ACCUM_RED_SIZE,
+                              0,
+                              GLX_RED_SIZE,
+                              8,
+                              GLX_GREEN_SIZE,
+                              8,
+                              GLX_BLUE_SIZE,
+                              8,
+                              GLX_ALPHA_SIZE,
+                              8,
+                              GLX_DEPTH_SIZE,
+                              16,
+                              GLX_DOUBLEBUFFER,
+                              False,
                               None};
   int nCount = 0;
   GLXFBConfig *pConfigs = glXChooseFBConfig(pX, DefaultScreen(pX), anAttributes, &nCount);
@@ -114,7 +131,8 @@ OzmPBufferOGL_c::OzmPBufferOGL_c(bool isLarge)
     hPBuffer = 0;
   }
   if (!hPBuffer)
-    OzmDebug_CheckFailed(OZM_KIND_ERROR, OZMPBUFFER_SRC, 194, "", "P-buffer Error: Unable to create P-buffer");
+    OzmDebug_CheckFailed(OZM_KIND_ERROR, OZMPBUFFER_SRC, 194, "",
+                         "P-buffer Error: Unable to create P-buffer");
   GLXContext hContext = nullptr;
   const auto pfnCreate =
       (CreateContextAttribs_t)glXGetProcAddressARB((const GLubyte *)"glXCreateContextAttribsARB");
@@ -124,11 +142,13 @@ OzmPBufferOGL_c::OzmPBufferOGL_c(bool isLarge)
   } else {
     hContext = glXCreateNewContext(pX, hConfig, GLX_RGBA_TYPE, hShare, True);
     if (!hContext)
-      OzmDebug_CheckFailed(OZM_KIND_ERROR, OZMPBUFFER_SRC, 228, "", "Couldn't share lists between opengl context");
+      OzmDebug_CheckFailed(OZM_KIND_ERROR, OZMPBUFFER_SRC, 228, "",
+                           "Couldn't share lists between opengl context");
   }
   if (!hContext) {
     glXDestroyPbuffer(pX, hPBuffer);
-    OzmDebug_CheckFailed(OZM_KIND_ERROR, OZMPBUFFER_SRC, 194, "", "P-buffer Error: Unable to create P-buffer");
+    OzmDebug_CheckFailed(OZM_KIND_ERROR, OZMPBUFFER_SRC, 194, "",
+                         "P-buffer Error: Unable to create P-buffer");
   }
   m_nWidth = m_nHeight = nSide;
   m_hPBuffer = hPBuffer;

@@ -3,10 +3,15 @@
 // GLX drawable; a context made on a P-buffer shares its objects (textures, buffers, programs) with the
 // context that was current when the P-buffer was made.
 
-#include <GL/glew.h> // before any other GL header
-#include <GL/glx.h>
-
 #include <cstdint>
+
+// The X and GLX handle types, without the X headers (their macros, such as None and Bool, collide with
+// other code). The same typedefs as Xlib.h and glx.h.
+typedef struct _XDisplay Display;
+typedef unsigned long XID;
+typedef XID GLXDrawable;
+typedef XID GLXPbuffer;
+typedef struct __GLXcontextRec *GLXContext;
 
 // What WGL calls a device context: the X connection and the drawable.
 struct OzmGLDC_s
