@@ -14,8 +14,10 @@
 #include "common/OzmTestSupport.h"
 
 #include <GL/glew.h>
-#include <GL/glx.h> // after gtest: X macros such as None collide with it
 #include <gtest/gtest.h>
+// clang-format off
+#include <GL/glx.h> // after gtest: X macros such as None collide with it
+// clang-format on
 
 #include <atomic>
 #include <chrono>
