@@ -114,13 +114,16 @@ void InstallHooks()
 
 const double c_adIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+// The host's X connection stays open for the process and is reused: closing it unloads Mesa's driver,
+// whose own allocations then show as leaks.
+Display *g_pHostConnection = nullptr;
+
 void ReleaseHost()
 {
   if (g_oHost.pX) {
     glXMakeContextCurrent(g_oHost.pX, None, None, nullptr);
     if (g_oHost.hContext) glXDestroyContext(g_oHost.pX, g_oHost.hContext);
     if (g_oHost.hPBuffer) glXDestroyPbuffer(g_oHost.pX, g_oHost.hPBuffer);
-    XCloseDisplay(g_oHost.pX);
   }
   g_oHost = HostGLX_s();
 }
@@ -170,7 +173,8 @@ bool OzmDisplayOGL_c::CreateOnPBuffer(std::string &rError)
   if (g_pInstance) return true;
   static std::once_flag s_oThreads;
   std::call_once(s_oThreads, [] { XInitThreads(); });
-  g_oHost.pX = XOpenDisplay(nullptr);
+  if (!g_pHostConnection) g_pHostConnection = XOpenDisplay(nullptr);
+  g_oHost.pX = g_pHostConnection;
   if (!g_oHost.pX) {
     rError = "no X display (DISPLAY is unset or the server does not answer)";
     return false;
