@@ -4,7 +4,7 @@
 // (no GPU memory measured), there is no render-state-tree view context to refresh and no virtual texture
 // transfer queue to process. The real classes replace these bodies with the same names.
 
-#include "0_BasicTypes/OzmDataBlock/OzmDisplayOGL.h" // the display stand-in
+#include "9_Graphics/OzmDisplayOGL.h" // the display stand-in
 
 #include <cstdint>
 

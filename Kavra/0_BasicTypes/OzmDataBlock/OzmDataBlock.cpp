@@ -2,7 +2,7 @@
 
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlockGL.h"
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlockUnitTable.h"
-#include "0_BasicTypes/OzmDataBlock/OzmDisplayOGL.h"
+#include "9_Graphics/OzmDisplayOGL.h"
 #include "2_Misc/OzmDebug.h"
 #include "2_Misc/OzmMem.h"
 #include "2_Misc/OzmProcessing.h"

@@ -1,7 +1,7 @@
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlockGL.h"
 
-#include "0_BasicTypes/OzmDataBlock/OzmDisplayOGL.h"
-#include "0_BasicTypes/OzmDataBlock/OzmGLSL.h"
+#include "9_Graphics/OzmDisplayOGL.h"
+#include "9_Graphics/OzmGLSL.h"
 #include "2_Misc/OzmDebug.h"
 
 #include <GL/glew.h>
@@ -298,9 +298,7 @@ void OzmDataBlockGPUContext_c::InitGL()
   isInitialized = true;
   glGenFramebuffers(1, &uFramebuffer);
   for (int i = 0; i < eProgramCount; ++i) {
-    const std::string sVertex = OzmGLSLShaderSource_c::LoadShaderFile(c_aszProgramFiles[i][0]);
-    const std::string sFragment = OzmGLSLShaderSource_c::LoadShaderFile(c_aszProgramFiles[i][1]);
-    auProgram[i] = OzmGLSL_BuildProgram({sVertex}, {sFragment}, nullptr);
+    auProgram[i] = OzmGLSL_BuildProgramFromFiles(c_aszProgramFiles[i][0], c_aszProgramFiles[i][1]);
     glUseProgram(auProgram[i]);
     glUniform1i(glGetUniformLocation(auProgram[i], "SampleTex"), 0);
   }

@@ -9,7 +9,7 @@
 
 #include "../OzmDataBlockTestSupport.h"
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlock.h"
-#include "0_BasicTypes/OzmDataBlock/OzmDisplayOGL.h"
+#include "9_Graphics/OzmDisplayOGL.h"
 
 #include <GL/glew.h>
 #include <gmock/gmock.h>

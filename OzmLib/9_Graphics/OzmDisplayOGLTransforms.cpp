@@ -1,7 +1,7 @@
 // The display state's transforms: the update that the well renderer calls before it draws, and the
 // derived matrices it reads afterwards.
 
-#include "0_BasicTypes/OzmDataBlock/OzmDisplayOGL.h"
+#include "9_Graphics/OzmDisplayOGL.h"
 
 #include <cmath>
 #include <cstring>
@@ -62,7 +62,7 @@ bool Equal(const double *a, const double *b, int n)
 
 } // namespace
 
-void OzmDisplayOGL_c::UpdateDerivedTransforms(ContextState_s &r)
+void OzmDisplayOGL_c::UpdateDerivedTransforms(ContextState_c &r)
 {
   Multiply(r.adComposedM1, r.adComposed, r.adM1);
   Invert(r.adInverse, r.adComposed);
@@ -73,6 +73,7 @@ void OzmDisplayOGL_c::UpdateDerivedTransforms(ContextState_s &r)
   const double *m = r.adComposed;
   const double dDeterminant = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
                               m[2] * (m[4] * m[9] - m[5] * m[8]);
+  r.dDeterminant = dDeterminant;
   r.nWindingSign = dDeterminant < 0 ? -1 : 1;
   for (int i = 0; i < 16; ++i) {
     r.arComposed[i] = (float)r.adComposed[i];
@@ -81,7 +82,7 @@ void OzmDisplayOGL_c::UpdateDerivedTransforms(ContextState_s &r)
   ++r.nDerivedUpdates;
 }
 
-void OzmDisplayOGL_c::SetTransforms(ContextState_s &r, const double adM1[16], const double adM2[16],
+void OzmDisplayOGL_c::SetTransforms(ContextState_c &r, const double adM1[16], const double adM2[16],
                                     const double adM3[16], const double adOrigin[3])
 {
   if (r.isTransformValid && r.isDerivedValid && Equal(adM1, r.adM1, 16) && Equal(adM2, r.adM2, 16) &&
@@ -99,4 +100,5 @@ void OzmDisplayOGL_c::SetTransforms(ContextState_s &r, const double adM1[16], co
   memcpy(r.adM1, adM1, sizeof r.adM1);
   memcpy(r.adComposed, adComposed, sizeof r.adComposed);
   UpdateDerivedTransforms(r);
+  UpdateMatrixUniforms(r);
 }

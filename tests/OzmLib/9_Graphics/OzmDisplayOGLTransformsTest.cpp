@@ -1,6 +1,6 @@
 // The display state's transform update: recomputation only on a change (any element, the origin, NaN),
 // the composed matrix (origin first, then M3, then M2) and the derived winding sign.
-#include "0_BasicTypes/OzmDataBlock/OzmDisplayOGL.h"
+#include "9_Graphics/OzmDisplayOGL.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ struct Transforms_s
   double adM3[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1}; // scale 2
   double adOrigin[3] = {10, 0, 0};
 
-  void Set(OzmDisplayOGL_c::ContextState_s &r) const
+  void Set(OzmDisplayOGL_c::ContextState_c &r) const
   {
     OzmDisplayOGL_c::SetTransforms(r, adM1, adM2, adM3, adOrigin);
   }
@@ -33,7 +33,7 @@ void Transform(double *pResult, const double *p, const double *m)
 
 TEST(OzmDisplayOGLTransforms, ComposedMatrixMovesByTheOriginThenAppliesM3ThenM2)
 {
-  OzmDisplayOGL_c::ContextState_s oState;
+  OzmDisplayOGL_c::ContextState_c oState;
   Transforms_s o;
   o.Set(oState);
   EXPECT_TRUE(oState.isTransformValid);
@@ -55,7 +55,7 @@ TEST(OzmDisplayOGLTransforms, ComposedMatrixMovesByTheOriginThenAppliesM3ThenM2)
 
 TEST(OzmDisplayOGLTransforms, OnlyAChangeRecomputes)
 {
-  OzmDisplayOGL_c::ContextState_s oState;
+  OzmDisplayOGL_c::ContextState_c oState;
   Transforms_s o;
   o.Set(oState);
   const int64_t nAfterFirst = oState.nDerivedUpdates;
@@ -87,7 +87,7 @@ TEST(OzmDisplayOGLTransforms, OnlyAChangeRecomputes)
 
 TEST(OzmDisplayOGLTransforms, ContextStatesExistPerIndex)
 {
-  OzmDisplayOGL_c::ContextState_s *p = OzmDisplayOGL_c::GetContextState(0);
+  OzmDisplayOGL_c::ContextState_c *p = OzmDisplayOGL_c::GetContextState(0);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(OzmDisplayOGL_c::GetContextState(0), p);
   EXPECT_NE(OzmDisplayOGL_c::GetContextState(7), p);

@@ -1,0 +1,9 @@
+#version 420 compatibility
+// Copies a texture.
+uniform sampler2D myTexture;
+in vec2 vTexCoord;
+
+void main()
+{
+  gl_FragColor = texture(myTexture, vTexCoord);
+}
