@@ -67,6 +67,14 @@ public:
   virtual ~OzmVolumeDataStore_c() = default;
   // How many of the layer's chunks the store holds; 0 for a layer it does not hold.
   virtual int64_t GetStoredChunkCount(const OzmVolumeDataLayer_c *pLayer) const = 0;
+  // The chunk's serialized bytes (an empty BLOB for a constant chunk); false when not held or unreadable.
+  virtual bool ReadChunk(const OzmVolumeDataChunk_c &, OzmBLOB_c &) { return false; }
+  // Stores the bytes (shared, not copied) under the content hash; false when the write failed.
+  virtual bool WriteChunk(const OzmVolumeDataChunk_c &, const OzmBLOB_c &, uint64_t) { return false; }
+  virtual int64_t GetChunkByteSize(const OzmVolumeDataChunk_c &) { return 0; }
+  // The stored content hash, 0 when the chunk is not held.
+  virtual uint64_t GetChunkDataHash(const OzmVolumeDataChunk_c &) { return 0; }
+  virtual bool CommitPendingChanges() { return true; }
 };
 
 class OzmVolumeDataCacheImpl_c
