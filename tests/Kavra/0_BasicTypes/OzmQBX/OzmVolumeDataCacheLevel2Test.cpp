@@ -3,6 +3,7 @@
 // and a write-back that waits for a running store read.
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheLevel2.h"
 
+#include "../OzmDataBlock/OzmDataBlockTestSupport.h"
 #include "0_BasicTypes/KavraModule.h"
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlock.h"
 #include "0_BasicTypes/OzmQBX/OzmChunkSerializer.h"
@@ -345,6 +346,47 @@ TEST_F(OzmVolumeDataCacheLevel2Test, WriteBackWaitsForARunningRead)
   EXPECT_EQ(i->nPinCount, 0);
   // Either order of arrival ends with the written contents, since the write-back waits out the read.
   EXPECT_EQ(i->GetDataHash(), b->GetDataHash());
+}
+
+// A level-1 eviction writes changed data back into level 2 before dropping it; the serializer of the
+// processing context then reuses the level-2 copy; clean data is not written again.
+TEST_F(OzmVolumeDataCacheLevel2Test, Level1EvictionWritesBack)
+{
+  pLevel1->pLevel2 = pLevel2.get();
+  OzmLevel1CacheItem_c *a = Filled(Chunk(1, 1, 1), 1);
+  const uint64_t uHash = a->GetDataHash();
+  pLevel1->TrimMemory(0, 0, 0);
+  EXPECT_EQ(a->eState, eOzmLevel1NeedsData);
+  OzmLevel2CacheItem_c *i = pLevel2->FindItem(Chunk(1, 1, 1), false);
+  ASSERT_NE(i, nullptr);
+  EXPECT_EQ(i->GetDataHash(), uHash);
+  EXPECT_EQ(i->eState, eOzmLevel2Unsaved);
+
+  OzmLevel1CacheItem_c *b = Filled(Chunk(2, 2, 2), 1);
+  {
+    OzmScopedLock o(pLevel2->_cCacheLockingMutex, __FILE__, __LINE__);
+    pLevel2->WriteBack(b, false);
+  }
+  ASSERT_EQ(b->eState, eOzmLevel1Clean);
+  OzmVolumeDataLevel1Cache_c::ProcessingContext_c oContext(pLevel1.get(), nullptr);
+  OzmBLOB_c oData, oHash;
+  ASSERT_TRUE(oContext.SerializeItem(b, oData, oHash));
+  const OzmBLOB_c *pKept = pLevel2->FindItem(Chunk(2, 2, 2), false)->GetBLOB();
+  EXPECT_EQ(oData.GetData(), pKept->GetData()) << "shares the level-2 bytes";
+  OzmBulkDataItem_c *pRecord = pLevel2->FindItem(Chunk(2, 2, 2), false)->pRecord;
+  pLevel1->TrimMemory(0, 0, 0);
+  EXPECT_EQ(pLevel2->FindItem(Chunk(2, 2, 2), false)->pRecord, pRecord) << "clean data is not written again";
+  EXPECT_EQ(pLevel2->FindItem(Chunk(2, 2, 2), false)->eState, eOzmLevel2Unsaved);
+}
+
+// Strategies outside 0 to 2 are fatal.
+TEST_F(OzmVolumeDataCacheLevel2Test, UnknownStrategyIsFatal)
+{
+  pLevel2->eStrategy = 5;
+  EXPECT_NE(OzmDataBlockTest::FatalText([&] {
+              pLevel2->ApplyCachingStrategy(pLOD0);
+            }).find("Unknown caching strategy"),
+            std::string::npos);
 }
 
 } // namespace
