@@ -6,6 +6,7 @@
 // written bytes by chunk and reads complete from them, and the notices a layout or layer sends are
 // counted, so that tests can see them. The store object holds a layout's chunks in its cache file.
 
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataPriority.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataProcessorAssignment.h"
 #include "2_Misc/OzmBulkDataManager.h"
 #include "2_OzmVFS/OzmMutex.h"
@@ -116,6 +117,17 @@ public:
   int32_t ApplyCachingStrategy(const OzmVolumeDataLayer_c *pLayer);
   void InvalidateLayout(OzmVolumeDataLayout_c *pLayout);
 
+  // The priority registries: the primary one orders the render cache's requests; the secondary one is a
+  // second registry with the same operations. Removing an unregistered source is fatal.
+  void AddPriority(OzmVolumeDataPriority_c *pSource) { m_oPrimaryPriorities.Register(pSource); }
+  void RemovePriority(OzmVolumeDataPriority_c *pSource) { m_oPrimaryPriorities.Unregister(pSource); }
+  void AddSecondaryPriority(OzmVolumeDataPriority_c *pSource) { m_oSecondaryPriorities.Register(pSource); }
+  void RemoveSecondaryPriority(OzmVolumeDataPriority_c *pSource)
+  {
+    m_oSecondaryPriorities.Unregister(pSource);
+  }
+  OzmVolumeDataPriorityRegistry_c &GetPriorityRegistry() { return m_oPrimaryPriorities; }
+
   // Waits until the layout's pending writes are done, then its items leave every cache.
   void RemoveLayout(OzmVolumeDataLayout_c *pLayout, bool isAll);
   void DestroyLayout(OzmVolumeDataLayout_c *pLayout);
@@ -165,6 +177,8 @@ private:
 
   OzmMutex m_oMutex{"OzmVolumeDataCacheImpl_c::Lock"};
   int32_t m_nLockAllDepth = 0; // guarded by m_oMutex
+  OzmVolumeDataPriorityRegistry_c m_oPrimaryPriorities;
+  OzmVolumeDataPriorityRegistry_c m_oSecondaryPriorities;
   std::once_flag m_oCachesMade;
   std::unique_ptr<OzmBulkDataManager_c> m_apManager[10];
   std::unique_ptr<OzmVolumeDataLevel2Cache_c> m_pLevel2;

@@ -146,4 +146,27 @@ TEST_F(OzmVolumeDataCacheImplTest, FlushGoesThroughBothLevelsIntoTheStore)
   EXPECT_EQ(h, OzmVolumeDataHash_OfConstant(0.75f));
 }
 
+// The cache's priority operations reach its primary registry; the secondary one is kept apart.
+class OnePriority_c : public OzmVolumeDataPriority_c
+{
+public:
+  float GetFirst(OzmPrioritizedVolumeDataChunk_c &, int32_t &) override { return 2; }
+  float GetNext(OzmPrioritizedVolumeDataChunk_c &, int32_t &) override { return 0; }
+  int32_t GetChangeCount() override { return 0; }
+};
+
+TEST_F(OzmVolumeDataCacheImplTest, PriorityOperations)
+{
+  OnePriority_c a, b;
+  pCache->AddPriority(&a);
+  pCache->AddSecondaryPriority(&b);
+  int32_t n = 0;
+  pCache->GetPriorityRegistry().Walk([&](const OzmPrioritizedVolumeDataChunk_c &) { return ++n, true; });
+  EXPECT_EQ(n, 1);
+  EXPECT_NE(OzmDataBlockTest::FatalText([&] { pCache->RemovePriority(&b); }), "no fatal error");
+  pCache->RemovePriority(&a);
+  pCache->RemoveSecondaryPriority(&b);
+  EXPECT_EQ(pCache->GetPriorityRegistry().First(), nullptr);
+}
+
 } // namespace
