@@ -303,6 +303,24 @@ public:
   // level-2 cache.
   void WriteBack(OzmLevel1CacheItem_c *pItem, bool isForce);
 
+  // Bytes of the chunk's block in the format (-1: the channel's): the element size times each extent at
+  // the LOD (1-bit rows in bytes), powers of two of at least 4 for layers of kind 0; 0 for kind 3.
+  int32_t GetChunkDataSize(const OzmVolumeDataChunk_c &rChunk, int32_t eFormat) const;
+  // The content hash of the chunk's item when it holds valid data in the channel's format.
+  bool GetChunkDataHash(const OzmVolumeDataChunk_c &rChunk, uint64_t *pHash);
+
+  // Transfers into this cache under way: a chunk is not requested again by a reader whose sequence
+  // number is at least that of the transfer's requester. Under _cCacheItemMutex.
+  struct PendingTransfer_s
+  {
+    OzmVolumeDataChunk_c cChunk;
+    int64_t nJob = 0; // 0 once the job is dropped
+    uint64_t uSequenceNumber = 0;
+  };
+  void AddPendingTransfer(const OzmVolumeDataChunk_c &rChunk, int64_t nJob, uint64_t uSequenceNumber);
+  bool IsTransferPending(const OzmVolumeDataChunk_c &rChunk, uint64_t uSequenceNumber);
+  std::vector<PendingTransfer_s> lPendingTransfers;
+
   int32_t nParentCreationDepth = 0;
   OzmBulkDataItem_c *pRecordBeingReleased = nullptr;
   OzmVolumeDataLevel2Cache_c *pLevel2 = nullptr; // not owned

@@ -105,15 +105,7 @@ bool OzmVolumeDataCacheImpl_c::GetChunkHash(const OzmVolumeDataChunk_c &rChunk, 
 {
   EnsureCaches();
   for (int32_t i = 0; i < 8; ++i) {
-    OzmVolumeDataLevel1Cache_c *p = m_apLevel1[i].get();
-    OzmScopedLock oLock(p->_cCacheItemMutex, __FILE__, __LINE__);
-    OzmLevel1CacheItem_c *pItem = p->FindItem(rChunk, false);
-    if (pItem && OzmLevel1CacheItem_ServesReader(pItem->eState, -1) &&
-        pItem->eState != eOzmLevel1HeldAsU8 && pItem->eState != eOzmLevel1HeldAsU16 &&
-        pItem->eState != eOzmLevel1HeldAsR32) {
-      *pHash = pItem->GetDataHash();
-      return true;
-    }
+    if (m_apLevel1[i]->GetChunkDataHash(rChunk, pHash)) return true;
   }
   return m_pLevel2->LookupChunkHash(rChunk, pHash);
 }
