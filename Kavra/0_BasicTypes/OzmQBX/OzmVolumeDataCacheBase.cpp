@@ -5,6 +5,7 @@
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayer.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayout.h"
+#include "3_Collections/OzmBLOB.h"
 
 #include <cstring>
 #include <mutex>
@@ -108,4 +109,9 @@ uint64_t OzmVolumeDataCache_DrawUniqueKey()
     const uint64_t u = OzmVolumeDataLayout_GetUniqueHash();
     if (u != 0 && !OzmVolumeDataHash_IsConstant(u)) return u;
   }
+}
+
+int64_t OzmCacheData_ByteSize(OzmBLOB_c *pBLOB)
+{
+  return pBLOB->GetSize();
 }

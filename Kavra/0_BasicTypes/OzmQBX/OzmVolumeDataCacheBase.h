@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 
+class OzmBLOB_c;
 class OzmDataBlock_c;
 class OzmVolumeDataChunk_c;
 class OzmVolumeDataLayer_c;
@@ -93,6 +94,13 @@ template <typename Payload_t> bool OzmCacheData_MoveToCPUMemory(Payload_t *)
 {
   return false;
 }
+
+// The bytes a record's payload counts for: a data block's allocation, a BLOB's used size.
+template <typename Payload_t> int64_t OzmCacheData_ByteSize(Payload_t *pPayload)
+{
+  return (int64_t)pPayload->GetAllocatedByteSize();
+}
+int64_t OzmCacheData_ByteSize(OzmBLOB_c *pBLOB);
 
 // A data record: the payload (owned), its key and its place in the data table. The bulk-data item's keep
 // count is the record's in-use count, its stamp the keep-until time in milliseconds.
@@ -236,7 +244,7 @@ void OzmVolumeDataCacheCommon_tc<I, P>::SetItemData(I *pItem, P *pPayload, uint6
   } else if (pGiven) {
     if (uKey == 0) uKey = DrawUniqueKey();
     pNew = new Record_t;
-    pNew->nSize = (int64_t)pGiven->GetAllocatedByteSize();
+    pNew->nSize = OzmCacheData_ByteSize(pGiven.get());
     pNew->pPayload = std::move(pGiven);
     pNew->pHierarchy = std::move(pHierarchy);
     pNew->uKey = uKey;

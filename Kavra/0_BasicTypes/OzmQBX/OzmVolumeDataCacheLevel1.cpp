@@ -4,6 +4,7 @@
 #include "0_BasicTypes/OzmQBX/OzmChunkSerializer.h"
 #include "0_BasicTypes/OzmQBX/OzmMinMaxCube.h"
 #include "0_BasicTypes/OzmQBX/OzmPendingVolumeDataRequest.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheLevel2.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayer.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayout.h"
 #include "0_BasicTypes/OzmQBX/OzmVoxelConvertFill.h"
@@ -848,9 +849,27 @@ OzmLevel1CacheItem_c *OzmVolumeDataLevel1Cache_c::FindItem(const OzmVolumeDataCh
   return m_oItems.LookupItem(rChunk, [&] { return new OzmLevel1CacheItem_c(this, rChunk); });
 }
 
+void OzmVolumeDataLevel1Cache_c::WriteBack(OzmLevel1CacheItem_c *pItem, bool isForce)
+{
+  OzmScopedLock oLock(_cCacheItemMutex, __FILE__, __LINE__);
+  pItem->FlushChildrenToLOD();
+  if (pItem->isHoldsParent) {
+    pItem->WriteToLOD();
+    UnpinItem(pItem->pParent, false, 0);
+    pItem->isHoldsParent = false;
+  }
+  if (!pLevel2 || !(pItem->eState == eOzmLevel1Changed || (isForce && pItem->eState == eOzmLevel1Clean)))
+    return;
+  const bool isLock = !isLevel2Held;
+  if (isLock) pLevel2->_cCacheLockingMutex.Lock(__FILE__, __LINE__);
+  pLevel2->WriteBack(pItem, isForce);
+  if (isLock) pLevel2->_cCacheLockingMutex.Unlock();
+}
+
 void OzmVolumeDataLevel1Cache_c::ReleaseItemData(OzmLevel1CacheItem_c *pItem)
 {
   OzmScopedLock oLock(_cCacheItemMutex, __FILE__, __LINE__);
+  WriteBack(pItem, false);
   pItem->FlushChildrenToLOD();
   pItem->WriteToLOD();
   uint64_t uKey = 0;
@@ -997,8 +1016,16 @@ bool OzmVolumeDataLevel1Cache_c::ProcessingContext_c::SerializeItem(OzmVolumeDat
   const uint64_t uHash = pItem->GetDataHash();
   rData.Clear();
   if (!pItem->IsConstant()) {
-    // Serialized from the item's block with the layer's settings; a copy the level-2 cache already holds
-    // is reused once that cache exists.
+    // A copy the level-2 cache already holds is reused; else serialized with the layer's settings.
+    const auto *pChunk = static_cast<const OzmVolumeDataChunk_c *>(pItem->GetChunk());
+    if (OzmVolumeDataLevel2Cache_c *pLevel2 = pCache->pLevel2) {
+      OzmScopedLock oLock(pLevel2->_cCacheItemMutex, __FILE__, __LINE__);
+      if (const OzmBLOB_c *p =
+              pLevel2->FindDataByHash(OzmVolumeDataCache_GetCompressionHash(*pChunk) ^ uHash))
+        rData.Assign(*p);
+    }
+  }
+  if (!pItem->IsConstant() && rData.IsEmpty()) {
     const auto *pChunk = static_cast<const OzmVolumeDataChunk_c *>(pItem->GetChunk());
     const OzmVolumeDataLayer_c *pLayer = pChunk->GetLayer();
     OzmChunkCodingSettings_s oSettings;

@@ -16,6 +16,7 @@
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheProcessingContext.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -24,6 +25,7 @@ class OzmDataBlock_c;
 class OzmMinMaxCubeBase_c;
 class OzmPendingVolumeDataRequest;
 class OzmVolumeDataLevel1Cache_c;
+class OzmVolumeDataLevel2Cache_c;
 
 // Blocks of a chunk's shape: the chunk's dimensionality (1 to 4), each size the chunk's extent with
 // margins at its LOD (the never-decimated dimension at full resolution). Layers of kind 0 get power-of-two
@@ -277,8 +279,8 @@ public:
   void RemoveItem(OzmLevel1CacheItem_c *pItem) { m_oItems.RemoveItem(pItem); }
   void DeleteAllItems() { m_oItems.DeleteAllItems(); }
 
-  // Eviction callback: the children's LOD writes and the item's own run, the data is dropped and the item
-  // needs data again (state 1). Write-back to the level-2 cache and requeuing belong to the request
+  // Eviction callback: the children's LOD writes and the item's own run, changed data goes to the level-2
+  // cache, the data is dropped and the item needs data again (state 1). Requeuing belongs to the request
   // machinery, which overrides this.
   void ReleaseItemData(OzmLevel1CacheItem_c *pItem) override;
   // Trims to the current limits of this cache (unit or main cache), taking the keep time along.
@@ -296,8 +298,33 @@ public:
   void DeleteLayoutItems(const OzmFullObjID_g &gLayout);
   template <typename Visit_t> void WalkItems(Visit_t fnVisit) { m_oItems.Walk(fnVisit); }
 
+  // LOD writes into the parent, then a changed item (or with isForce a clean one) goes to the level-2
+  // cache, under its _cCacheLockingMutex unless isLevel2Held says LockAll holds it. Nothing without a
+  // level-2 cache.
+  void WriteBack(OzmLevel1CacheItem_c *pItem, bool isForce);
+
+  // Bytes of the chunk's block in the format (-1: the channel's): the element size times each extent at
+  // the LOD (1-bit rows in bytes), powers of two of at least 4 for layers of kind 0; 0 for kind 3.
+  int32_t GetChunkDataSize(const OzmVolumeDataChunk_c &rChunk, int32_t eFormat) const;
+  // The content hash of the chunk's item when it holds valid data in the channel's format.
+  bool GetChunkDataHash(const OzmVolumeDataChunk_c &rChunk, uint64_t *pHash);
+
+  // Transfers into this cache under way: a chunk is not requested again by a reader whose sequence
+  // number is at least that of the transfer's requester. Under _cCacheItemMutex.
+  struct PendingTransfer_s
+  {
+    OzmVolumeDataChunk_c cChunk;
+    int64_t nJob = 0; // 0 once the job is dropped
+    uint64_t uSequenceNumber = 0;
+  };
+  void AddPendingTransfer(const OzmVolumeDataChunk_c &rChunk, int64_t nJob, uint64_t uSequenceNumber);
+  bool IsTransferPending(const OzmVolumeDataChunk_c &rChunk, uint64_t uSequenceNumber);
+  std::vector<PendingTransfer_s> lPendingTransfers;
+
   int32_t nParentCreationDepth = 0;
   OzmBulkDataItem_c *pRecordBeingReleased = nullptr;
+  OzmVolumeDataLevel2Cache_c *pLevel2 = nullptr; // not owned
+  std::atomic<uint8_t> isLevel2Held{0};          // set while LockAll holds every cache
 
 private:
   int32_t m_nProcessingUnit;

@@ -1,7 +1,11 @@
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheStandIn.h"
 
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheLevel1.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheLevel2.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataLayer.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayout.h"
+#include "2_Misc/OzmDebug.h"
 #include "3_Collections/OzmBLOB.h"
 
 #include <cstring>
@@ -24,26 +28,159 @@ OzmVolumeDataCacheImpl_c *OzmVolumeDataCacheImpl_c::GetInstance()
   return s_pCache;
 }
 
-void OzmVolumeDataCacheImpl_c::Lock(const char *szFile, int nLine)
+namespace {
+
+thread_local bool t_isCacheThread = false;
+
+} // namespace
+
+OzmVolumeDataCacheImpl_c::OzmVolumeDataCacheImpl_c() = default;
+OzmVolumeDataCacheImpl_c::~OzmVolumeDataCacheImpl_c() = default;
+
+void OzmVolumeDataCacheImpl_c::EnsureCaches()
 {
-  m_oMutex.Lock(szFile, nLine);
+  std::call_once(m_oCachesMade, [this] {
+    for (auto &p : m_apManager)
+      p = std::make_unique<OzmBulkDataManager_c>();
+    const OzmVolumeDataCacheLimits_s oLimits = OzmVolumeDataCache_GetLimits();
+    m_pLevel2 = std::make_unique<OzmVolumeDataLevel2Cache_c>();
+    m_pLevel2->SetLimit(OzmVolumeDataCache_GetTrim(oLimits, 9).nLimitA);
+    for (int32_t i : {8, 0, 1, 2, 3, 4, 5, 6, 7}) {
+      m_apLevel1[i] = std::make_unique<OzmVolumeDataLevel1Cache_c>(i, m_apManager[i].get());
+      m_apLevel1[i]->pLevel2 = m_pLevel2.get();
+    }
+  });
 }
 
-void OzmVolumeDataCacheImpl_c::Unlock()
+OzmVolumeDataLevel1Cache_c *OzmVolumeDataCacheImpl_c::GetLevel1Cache(int32_t nIndex)
 {
+  EnsureCaches();
+  return nIndex >= 0 && nIndex < 9 ? m_apLevel1[nIndex].get() : nullptr;
+}
+
+OzmVolumeDataLevel2Cache_c *OzmVolumeDataCacheImpl_c::GetLevel2Cache()
+{
+  EnsureCaches();
+  return m_pLevel2.get();
+}
+
+void OzmVolumeDataCacheImpl_c::SetCurrentThreadIsCacheThread(bool isCacheThread)
+{
+  t_isCacheThread = isCacheThread;
+}
+
+void OzmVolumeDataCacheImpl_c::LockAll(const char *szFile, int nLine)
+{
+  // LockAll stops the cache threads: from one of them it would wait for itself.
+  OZM_ASSERT(!t_isCacheThread, "0_BasicTypes/OzmQBX/OzmVolumeDataCache");
+  EnsureCaches();
+  m_oMutex.Lock(szFile, nLine);
+  if (m_nLockAllDepth++ > 0) return;
+  for (int32_t i = 0; i < 9; ++i)
+    m_apLevel1[i]->_cCacheLockingMutex.Lock(szFile, nLine);
+  m_pLevel2->_cCacheLockingMutex.Lock(szFile, nLine);
+  for (int32_t i = 0; i < 9; ++i)
+    m_apLevel1[i]->isLevel2Held = 1;
+}
+
+void OzmVolumeDataCacheImpl_c::UnlockAll()
+{
+  if (--m_nLockAllDepth == 0) {
+    for (int32_t i = 0; i < 9; ++i) {
+      m_apLevel1[i]->isLevel2Held = 0;
+      m_apLevel1[i]->_cCacheLockingMutex.Unlock();
+    }
+    m_pLevel2->_cCacheLockingMutex.Unlock();
+  }
   m_oMutex.Unlock();
+}
+
+void OzmVolumeDataCacheImpl_c::SetMemoryLimits(const OzmVolumeDataCacheLimits_s &rLimits)
+{
+  OzmVolumeDataCache_SetLimits(rLimits);
+  GetLevel2Cache()->SetLimit(OzmVolumeDataCache_GetTrim(rLimits, 9).nLimitA);
+}
+
+bool OzmVolumeDataCacheImpl_c::GetChunkHash(const OzmVolumeDataChunk_c &rChunk, uint64_t *pHash)
+{
+  EnsureCaches();
+  for (int32_t i = 0; i < 8; ++i) {
+    if (m_apLevel1[i]->GetChunkDataHash(rChunk, pHash)) return true;
+  }
+  return m_pLevel2->LookupChunkHash(rChunk, pHash);
+}
+
+void OzmVolumeDataCacheImpl_c::FlushLayout(OzmVolumeDataLayout_c *pLayout, bool isRemove)
+{
+  pLayout->WaitForPendingWrites(0);
+  EnsureCaches();
+  for (int32_t i = 0; i < 9; ++i) {
+    OzmVolumeDataLevel1Cache_c *p = m_apLevel1[i].get();
+    OzmScopedLock oLock(p->_cCacheLockingMutex, __FILE__, __LINE__);
+    const OzmFullObjID_g g = pLayout->GetKey();
+    std::vector<OzmLevel1CacheItem_c *> lpItems;
+    {
+      OzmScopedLock oItems(p->_cCacheItemMutex, __FILE__, __LINE__);
+      p->WalkItems([&](OzmLevel1CacheItem_c *pItem) {
+        if (pItem->cChunk.gLayoutKey == g && pItem->eState == eOzmLevel1Changed) lpItems.push_back(pItem);
+      });
+      for (OzmLevel1CacheItem_c *pItem : lpItems)
+        p->WriteBack(pItem, true);
+    }
+  }
+  {
+    OzmScopedLock oLock(m_pLevel2->_cCacheLockingMutex, __FILE__, __LINE__);
+    m_pLevel2->FlushLayout(pLayout, false);
+  }
+  if (isRemove) RemoveLayoutItems(pLayout);
+}
+
+void OzmVolumeDataCacheImpl_c::RemoveLayoutItems(OzmVolumeDataLayout_c *pLayout)
+{
+  EnsureCaches();
+  for (int32_t i = 0; i < 9; ++i) {
+    OzmScopedLock oLock(m_apLevel1[i]->_cCacheLockingMutex, __FILE__, __LINE__);
+    m_apLevel1[i]->DeleteLayoutItems(pLayout->GetKey());
+  }
+  OzmScopedLock oLock(m_pLevel2->_cCacheLockingMutex, __FILE__, __LINE__);
+  m_pLevel2->RemoveLayout(pLayout);
+}
+
+int32_t OzmVolumeDataCacheImpl_c::ApplyCachingStrategy(const OzmVolumeDataLayer_c *pLayer)
+{
+  LockAll(__FILE__, __LINE__);
+  // Level 1: without write-back (strategy 0) clean items count as changed again.
+  if (m_pLevel2->GetCachingStrategy(pLayer) == 0)
+    for (int32_t i = 0; i < 9; ++i)
+      m_apLevel1[i]->MarkLayerItemsUnsaved(pLayer->GetLayout()->GetKey(), pLayer->GetIndex());
+  const int32_t n = m_pLevel2->ApplyCachingStrategy(pLayer);
+  UnlockAll();
+  return n;
+}
+
+void OzmVolumeDataCacheImpl_c::InvalidateLayout(OzmVolumeDataLayout_c *pLayout)
+{
+  EnsureCaches();
+  for (int32_t i = 0; i < 9; ++i) {
+    OzmScopedLock oLock(m_apLevel1[i]->_cCacheLockingMutex, __FILE__, __LINE__);
+    m_apLevel1[i]->InvalidateLayoutItems(pLayout->GetKey());
+  }
+  OzmScopedLock oLock(m_pLevel2->_cCacheLockingMutex, __FILE__, __LINE__);
+  m_pLevel2->InvalidateLayout(pLayout);
 }
 
 void OzmVolumeDataCacheImpl_c::RemoveLayout(OzmVolumeDataLayout_c *pLayout, bool)
 {
   ++m_anCounts[eCountRemoveLayout];
   pLayout->WaitForPendingWrites(0);
+  RemoveLayoutItems(pLayout);
 }
 
 void OzmVolumeDataCacheImpl_c::DestroyLayout(OzmVolumeDataLayout_c *pLayout)
 {
   ++m_anCounts[eCountDestroyLayout];
   pLayout->WaitForPendingWrites(0);
+  RemoveLayoutItems(pLayout);
 }
 
 void OzmVolumeDataCacheImpl_c::SetLayoutStoreInfo(OzmVolumeDataLayout_c *pLayout, int32_t eCompressionMethod,

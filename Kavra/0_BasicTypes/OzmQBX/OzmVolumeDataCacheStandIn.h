@@ -1,23 +1,30 @@
 #pragma once
-// STAND-IN for the volume data cache and the volume store files, until their subsystems are built: the
-// least that volume data layouts and layers use of them. The cache's cache-wide lock is one recursive
-// mutex here (the real one also stops the cache threads at a safe point); the notices a layout or layer
-// sends are counted, so that tests can see them; the store object is only the count of a layer's chunks held
-// in a cache file. The real classes replace this header's bodies with the same names and operations.
+// The volume data cache: the one object through which the engine reaches cached volume data. It owns the
+// cache set (level-1 caches of processing units 0 to 7, the main level-1 cache 8 and the level-2 cache 9,
+// made on first use), takes every cache's lock for LockAll, and routes the layout-wide operations to the
+// caches. The request queues and cache threads are not in yet: until they are, chunk writing keeps the
+// written bytes by chunk and reads complete from them, and the notices a layout or layer sends are
+// counted, so that tests can see them. The store object holds a layout's chunks in its cache file.
 
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataPriority.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataProcessorAssignment.h"
+#include "2_Misc/OzmBulkDataManager.h"
 #include "2_OzmVFS/OzmMutex.h"
 #include "4_ObjectModel/OzmFullObjID.h"
 
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
 #include <vector>
 
 class OzmBLOB_c;
 class OzmVolumeDataChunk_c;
+class OzmVolumeDataLevel1Cache_c;
+class OzmVolumeDataLevel2Cache_c;
+struct OzmVolumeDataCacheLimits_s;
 class OzmVolumeDataLayout_c;
 class OzmVolumeDataLayer_c;
 class OzmVolumeDataCacheItem_c;
@@ -67,19 +74,61 @@ public:
   virtual ~OzmVolumeDataStore_c() = default;
   // How many of the layer's chunks the store holds; 0 for a layer it does not hold.
   virtual int64_t GetStoredChunkCount(const OzmVolumeDataLayer_c *pLayer) const = 0;
+  // The chunk's serialized bytes (an empty BLOB for a constant chunk); false when not held or unreadable.
+  virtual bool ReadChunk(const OzmVolumeDataChunk_c &, OzmBLOB_c &) { return false; }
+  // Stores the bytes (shared, not copied) under the content hash; false when the write failed.
+  virtual bool WriteChunk(const OzmVolumeDataChunk_c &, const OzmBLOB_c &, uint64_t) { return false; }
+  virtual int64_t GetChunkByteSize(const OzmVolumeDataChunk_c &) { return 0; }
+  // The stored content hash, 0 when the chunk is not held.
+  virtual uint64_t GetChunkDataHash(const OzmVolumeDataChunk_c &) { return 0; }
+  virtual bool CommitPendingChanges() { return true; }
 };
 
 class OzmVolumeDataCacheImpl_c
 {
 public:
   static OzmVolumeDataCacheImpl_c *GetInstance();
+  OzmVolumeDataCacheImpl_c();
+  ~OzmVolumeDataCacheImpl_c();
 
-  // The cache-wide lock, taken with the caller's source position.
-  void Lock(const char *szFile, int nLine);
-  void Unlock();
+  // The cache set, made once on first use: 0 to 7 the processing units' level-1 caches, 8 the main
+  // (render) cache, 9 the level-2 cache. The level-1 caches write back into the level-2 cache.
+  OzmVolumeDataLevel1Cache_c *GetLevel1Cache(int32_t nIndex);
+  OzmVolumeDataLevel2Cache_c *GetLevel2Cache();
+
+  // The cache-wide lock (LockAll), taken with the caller's source position: every cache's
+  // _cCacheLockingMutex, units 0 to 7, the main cache, the level-2 cache; nests on one thread. A cache
+  // thread must never call it (the threads are what it stops): that is fatal.
+  void Lock(const char *szFile, int nLine) { LockAll(szFile, nLine); }
+  void Unlock() { UnlockAll(); }
+  void LockAll(const char *szFile, int nLine);
+  void UnlockAll();
   bool IsLockedByCurrentThread() const { return m_oMutex.IsLockedByCurrentThread(); }
+  // Marks the calling thread as a cache thread (set by the cache threads themselves).
+  static void SetCurrentThreadIsCacheThread(bool isCacheThread);
 
-  // Waits until the layout's pending writes are done (nothing else is cached here yet).
+  // Unit caches and the main cache take the limits from the shared record; the level-2 cache its limit.
+  void SetMemoryLimits(const OzmVolumeDataCacheLimits_s &rLimits);
+  // The chunk's data hash as a unit cache, the level-2 cache or the layout's store knows it.
+  bool GetChunkHash(const OzmVolumeDataChunk_c &rChunk, uint64_t *pHash);
+  // Writes the layout's unsaved level-2 items to its store and commits; with isRemove the layout's items
+  // leave every cache.
+  void FlushLayout(OzmVolumeDataLayout_c *pLayout, bool isRemove);
+  int32_t ApplyCachingStrategy(const OzmVolumeDataLayer_c *pLayer);
+  void InvalidateLayout(OzmVolumeDataLayout_c *pLayout);
+
+  // The priority registries: the primary one orders the render cache's requests; the secondary one is a
+  // second registry with the same operations. Removing an unregistered source is fatal.
+  void AddPriority(OzmVolumeDataPriority_c *pSource) { m_oPrimaryPriorities.Register(pSource); }
+  void RemovePriority(OzmVolumeDataPriority_c *pSource) { m_oPrimaryPriorities.Unregister(pSource); }
+  void AddSecondaryPriority(OzmVolumeDataPriority_c *pSource) { m_oSecondaryPriorities.Register(pSource); }
+  void RemoveSecondaryPriority(OzmVolumeDataPriority_c *pSource)
+  {
+    m_oSecondaryPriorities.Unregister(pSource);
+  }
+  OzmVolumeDataPriorityRegistry_c &GetPriorityRegistry() { return m_oPrimaryPriorities; }
+
+  // Waits until the layout's pending writes are done, then its items leave every cache.
   void RemoveLayout(OzmVolumeDataLayout_c *pLayout, bool isAll);
   void DestroyLayout(OzmVolumeDataLayout_c *pLayout);
   // The layout's store information, under the cache lock when the layout is registered; then the remap
@@ -123,7 +172,17 @@ public:
   WriteCounts_s GetWriteCounts() const;
 
 private:
+  void RemoveLayoutItems(OzmVolumeDataLayout_c *pLayout);
+  void EnsureCaches();
+
   OzmMutex m_oMutex{"OzmVolumeDataCacheImpl_c::Lock"};
+  int32_t m_nLockAllDepth = 0; // guarded by m_oMutex
+  OzmVolumeDataPriorityRegistry_c m_oPrimaryPriorities;
+  OzmVolumeDataPriorityRegistry_c m_oSecondaryPriorities;
+  std::once_flag m_oCachesMade;
+  std::unique_ptr<OzmBulkDataManager_c> m_apManager[10];
+  std::unique_ptr<OzmVolumeDataLevel2Cache_c> m_pLevel2;
+  std::unique_ptr<OzmVolumeDataLevel1Cache_c> m_apLevel1[9];
   std::atomic<int32_t> m_anCounts[4] = {};
   typedef std::tuple<int64_t, int64_t, int32_t, int64_t> ChunkKey_t; // layout key, layer, chunk
   struct Stored_s

@@ -457,3 +457,32 @@ TEST_F(OzmVolumeDataCacheLevel1Test, ProcessingContext)
 }
 
 } // namespace
+
+namespace {
+
+// Chunk data sizes: element size times each extent at the LOD, rounded to powers of two for standard
+// layers; hashes only for valid data in the channel's format; pending transfers by sequence number.
+TEST_F(OzmVolumeDataCacheLevel1Test, ChunkSizesHashesAndPendingTransfers)
+{
+  const OzmVolumeDataChunk_c c(pLOD0, 0);
+  EXPECT_EQ(pCache->GetChunkDataSize(c, -1), 4 * 16 * 16 * 16) << "12 voxels with margins round to 16";
+  EXPECT_EQ(pCache->GetChunkDataSize(c, (int32_t)Format::FORMAT_U8), 16 * 16 * 16);
+  EXPECT_EQ(pCache->GetChunkDataSize(OzmVolumeDataChunk_c(pLOD0->GetCoarser(), 0), -1), 4 * 16 * 16 * 16);
+
+  uint64_t h = 0;
+  EXPECT_FALSE(pCache->GetChunkDataHash(c, &h));
+  OzmLevel1CacheItem_c *a = Item(pLOD0, 0, 0, 0);
+  EXPECT_FALSE(pCache->GetChunkDataHash(c, &h)) << "no data yet";
+  a->SetConstant(2.0);
+  ASSERT_TRUE(pCache->GetChunkDataHash(c, &h));
+  EXPECT_EQ(h, OzmVolumeDataHash_OfConstant(2.0f));
+
+  pCache->AddPendingTransfer(c, 17, 9);
+  pCache->AddPendingTransfer(OzmVolumeDataChunk_c(pLOD0, 1), 0, 1);
+  EXPECT_TRUE(pCache->IsTransferPending(c, 9));
+  EXPECT_TRUE(pCache->IsTransferPending(c, 12));
+  EXPECT_FALSE(pCache->IsTransferPending(c, 8)) << "an older reader asks again";
+  EXPECT_FALSE(pCache->IsTransferPending(OzmVolumeDataChunk_c(pLOD0, 1), 5)) << "job dropped";
+}
+
+} // namespace
