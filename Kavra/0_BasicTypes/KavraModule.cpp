@@ -53,6 +53,8 @@
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObjList.h"
+#include "4_ObjectModel/OzmObjSerialization.h"
+#include "4_ObjectModel/OzmSceneObjPersistence.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmObjTypeStandIn.h"
 #include "4_ObjectModel/OzmObjTypeTable.h"
@@ -146,6 +148,8 @@ const LaterStep_s c_aLaterSteps[] = {
     {&OzmShapeDataCache_RegisterTypes, &OzmShapeDataCache_UnregisterTypes},
     {&OzmPluginParameter_RegisterTypes, &OzmPluginParameter_UnregisterTypes},
     {&OzmQBXEvents_RegisterTypes, &OzmQBXEvents_UnregisterTypes},
+    {&OzmObjSerialization_RegisterHandlers, &OzmObjSerialization_UnregisterHandlers},
+    {&OzmSceneObjPersistence_Install, &OzmSceneObjPersistence_Uninstall},
 };
 
 constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";

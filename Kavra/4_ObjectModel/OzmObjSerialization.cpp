@@ -606,6 +606,21 @@ OzmEC_c *OzmObjSerialization_c::CreateObjectForElement(OzmStrongObjRefContainer_
                                                        OzmObj_c **ppResult, bool isMakeReadOnly)
 {
   *ppResult = nullptr;
+  // A reload of an object that lies in no container fills the object itself.
+  if (!pContainer && (isReplace || isReload) && rElement.GetType() && rElement.GetID() > 0) {
+    OzmObj_c *pExisting = OzmObj_GetOzmObjByID(rElement.GetID());
+    if (pExisting && !pExisting->GetContainer() &&
+        pExisting->GetOzmObjType() ==
+            OzmObjSerialization_GetTypeSubstitute(OzmObj_FindRegisteredTypeID(rElement.GetType()))) {
+      auto pRecord = std::make_unique<OzmObjSerializationRecord_s>();
+      pRecord->nObjID = rElement.GetID();
+      pRecord->oElement = rElement;
+      pRecord->sFilePath = szPath ? szPath : "";
+      m_lRecords.push_back(std::move(pRecord));
+      *ppResult = pExisting;
+      return nullptr;
+    }
+  }
   if (!pContainer) {
     std::string sMessage = "No default parent/manager could be found for type ";
     sMessage += rElement.GetType() ? rElement.GetType() : "";

@@ -86,7 +86,6 @@ protected:
   void SetUp() override
   {
     KavraModule_c::Start(0, "user", "group");
-    OzmObjSerialization_RegisterHandlers();
     uPart = OzmObj_RegisterClass<TestPart_c, OzmObj_c>("SerTestPart", "OzmObj", "Part", "Parts", "", nullptr);
     OzmObjType_AddSubObj("SerTestPart", "N32", (int32_t)offsetof(TestPart_c, nValue), "nValue", "Value", "",
                          0, "Parameters", nullptr, nullptr);
