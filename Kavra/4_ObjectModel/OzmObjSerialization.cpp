@@ -630,6 +630,9 @@ OzmEC_c *OzmObjSerialization_c::CreateObjectForElement(OzmStrongObjRefContainer_
   uint16_t uType = OzmObj_FindRegisteredTypeID(rElement.GetType());
   if (!uType) return nullptr;
   uType = OzmObjSerialization_GetTypeSubstitute(uType);
+  // Files are outside input: they make only the kinds of objects that are stored in them (scene objects),
+  // never the engine's own (threads, inboxes, contexts ...).
+  if (!OzmObjType_IsTextCreatable(uType)) return nullptr;
   OzmObj_c *pOwner = pContainer->GetOwnerObj();
   const int64_t nStored = rElement.GetID();
   const int64_t nScope = ScopeIDOf(pOwner);

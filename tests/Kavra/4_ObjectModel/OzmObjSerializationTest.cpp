@@ -103,6 +103,9 @@ protected:
                          (int32_t)offsetof(TestHolder_c, lpcParts), "lpcParts", "Parts", "", 0x100,
                          "Parameters", nullptr, nullptr);
     OzmObjType_SetEventHandlerByID(uHolder, OzmECDeSerializationError_c::GetEventType(), &OnError);
+    // The test types stand for scene objects, the kinds object files may create.
+    for (uint16_t u : {uPart, uHolder})
+      OzmObjType_GetObjType(u)->SetTextCreatableBase(true);
     g_nCancelOnError = 0;
     g_vErrors.clear();
     sFolder = OzmTest::MakeTempFolder("ObjSerialization");
@@ -325,6 +328,7 @@ TEST_F(OzmObjSerializationTest, DamagedFilesFailCleanly)
       {"no id", sHeader + "\t<Object TYPE=\"SerTestPart\" />\n</Objects>\n"},
       {"engine type outside the container",
        sHeader + "\t<Object TYPE=\"OzmECException\" ID=\"702\" />\n</Objects>\n"},
+      {"engine-internal type", sHeader + "\t<Object TYPE=\"OzmObjThreadInbox\" ID=\"706\" />\n</Objects>\n"},
       {"manager of a non-container",
        sHeader +
            "\t<Object TYPE=\"SerTestHolder\" ID=\"703\">\n\t\t<Manager TYPE=\"OzmObj\" NAME=\"Title\" "
@@ -342,6 +346,7 @@ TEST_F(OzmObjSerializationTest, DamagedFilesFailCleanly)
     if (pLoaded) OzmObj_DeleteOzmObj(pLoaded, 0);
     EXPECT_EQ(OzmObj_GetOzmObjByID(704), nullptr) << szName;
     EXPECT_EQ(OzmObj_GetOzmObjByID(702), nullptr) << szName;
+    EXPECT_EQ(OzmObj_GetOzmObjByID(706), nullptr) << szName;
   }
   EXPECT_EQ(Cause(OzmObjSerialization_LoadObjectFile(&pRoot->lpcParts, (sFolder + "/missing.osf").c_str(),
                                                      nullptr)),
