@@ -451,16 +451,12 @@ OzmObjSerializationSaver_c::OzmObjSerializationSaver_c(bool isWithProgress, int3
   aFlags[0] = true;
   aFlags[4] = true;
   if (isWithProgress) {
-    m_pProgress = new OzmECSerializationProgress_c();
-    m_pProgress->AddRef();
+    m_pProgress = std::make_unique<OzmECSerializationProgress_c>();
   }
   m_nLastReportMs = NowMs();
 }
 
-OzmObjSerializationSaver_c::~OzmObjSerializationSaver_c()
-{
-  if (m_pProgress) m_pProgress->Release();
-}
+OzmObjSerializationSaver_c::~OzmObjSerializationSaver_c() = default;
 
 void OzmObjSerializationSaver_c::PlanObjectFile(OzmObj_c *pObj, const char *szPathWithoutExtension)
 {
@@ -537,7 +533,7 @@ void OzmObjSerializationSaver_c::ReportProgress(OzmObj_c *pObj, OzmEC_c **ppResu
   const int64_t nNow = NowMs();
   if (nNow - m_nLastReportMs <= m_nIntervalMs && nNow >= m_nLastReportMs && m_nIntervalMs != 0) return;
   m_pProgress->SetProgress(m_lFiles.empty() ? 0.0f : (float)m_nReported / (float)m_lFiles.size());
-  if (pObj) TriggerUpTheChain(pObj, OzmECSerializationProgress_c::GetEventType(), m_pProgress);
+  if (pObj) TriggerUpTheChain(pObj, OzmECSerializationProgress_c::GetEventType(), m_pProgress.get());
   m_nLastReportMs = nNow;
   if (m_pProgress->isFailed)
     *ppResult = Serialization("Serialization failed during progress reporting");
@@ -568,8 +564,7 @@ OzmObjSerialization_c::OzmObjSerialization_c(int32_t nIntervalMs, const char *sz
 {
   for (char &c : m_sRootDirectory)
     if (c == '\\') c = '/';
-  m_pProgress = new OzmECDeSerializationProgress_c();
-  m_pProgress->AddRef();
+  m_pProgress = std::make_unique<OzmECDeSerializationProgress_c>();
   m_nLastReportMs = NowMs();
 }
 
@@ -580,7 +575,6 @@ OzmObjSerialization_c::~OzmObjSerialization_c()
     for (auto it = m_lRecords.rbegin(); it != m_lRecords.rend(); ++it)
       if ((*it)->isNew) OzmObj_DeleteOzmObjByID((*it)->nObjID, 1);
   }
-  m_pProgress->Release();
 }
 
 OzmEC_c *OzmObjSerialization_c::ReportError(const char *szDirectory, const char *szFile,
@@ -732,7 +726,7 @@ OzmEC_c *OzmObjSerialization_c::ReportProgress(OzmObj_c *pObj)
       (fValue < 1.0f || m_fLastProgress >= 1.0f))
     return nullptr;
   m_pProgress->SetProgress(fValue);
-  TriggerUpTheChain(pObj, OzmECDeSerializationProgress_c::GetEventType(), m_pProgress);
+  TriggerUpTheChain(pObj, OzmECDeSerializationProgress_c::GetEventType(), m_pProgress.get());
   m_nLastReportMs = nNow;
   m_fLastProgress = fValue;
   if (m_pProgress->isFailed) return Deserialization("Deserialization failed during progress reporting", -1);

@@ -71,7 +71,7 @@ public:
   bool IsCanceled() const { return m_pProgress && m_pProgress->IsCancel; }
   void SetCompleted() { m_isCompleted = true; }
   int32_t GetWrittenCount() const { return (int32_t)m_lWritten.size(); }
-  OzmECSerializationProgress_c *GetProgressContext() { return m_pProgress; }
+  OzmECSerializationProgress_c *GetProgressContext() { return m_pProgress.get(); }
 
   bool aFlags[6] = {};
 
@@ -84,7 +84,7 @@ private:
   std::vector<FileEntry_s> m_lFiles;
   std::unordered_map<int64_t, int32_t> m_mObjectEntry;
   std::vector<int64_t> m_lWritten;
-  OzmECSerializationProgress_c *m_pProgress = nullptr; // owned
+  std::unique_ptr<OzmECSerializationProgress_c> m_pProgress;
   int32_t m_nIntervalMs = 0;
   int64_t m_nReported = 0;
   int64_t m_nLastReportMs = 0;
@@ -146,7 +146,7 @@ private:
   std::vector<std::unique_ptr<OzmXMLObjFile_c>> m_lFiles;
   std::unordered_set<std::string> m_lProcessed; // paths compared as given: the file system is case-sensitive
   std::vector<int64_t> m_lToDelete;
-  OzmECDeSerializationProgress_c *m_pProgress = nullptr; // owned
+  std::unique_ptr<OzmECDeSerializationProgress_c> m_pProgress;
   int32_t m_nIntervalMs = 0;
   int64_t m_nLastReportMs = 0;
   float m_fLastProgress = 0.0f;

@@ -4,6 +4,7 @@
 #include "4_ObjectModel/OzmObjSerialization.h"
 
 #include "0_BasicTypes/KavraModule.h"
+#include "2_Misc/OzmLog.h"
 #include "2_SceneObjects/OzmNamedObj.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
@@ -12,22 +13,62 @@
 #include "common/OzmFuzz.h"
 #include "common/OzmTestSupport.h"
 
+#ifndef KAVRA3_LIBFUZZER
+#include <gtest/gtest.h>
+#endif
+
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The engine stays up for the whole run: starting it per input would dominate the time.
+// The engine, started on first use and stopped when the test that used it ends (starting it per input would
+// dominate the time).
+class Engine_c
+{
+public:
+  static void Start()
+  {
+    if (Instance()) return;
+#ifndef KAVRA3_LIBFUZZER
+    static bool s_isListening = false;
+    if (!s_isListening) {
+      s_isListening = true;
+      struct StopAtTestEnd_c : testing::EmptyTestEventListener
+      {
+        void OnTestEnd(const testing::TestInfo &) override { Instance().reset(); }
+      };
+      testing::UnitTest::GetInstance()->listeners().Append(new StopAtTestEnd_c);
+    }
+#endif
+    Instance().reset(new Engine_c);
+  }
+  ~Engine_c()
+  {
+    OzmLog_c::SetPaused(false);
+    KavraModule_c::Stop();
+  }
+
+private:
+  Engine_c()
+  {
+    KavraModule_c::Start(0, "fuzz", "fuzz");
+    OzmLog_c::SetPaused(true);
+  }
+  static std::unique_ptr<Engine_c> &Instance()
+  {
+    static std::unique_ptr<Engine_c> s_p;
+    return s_p;
+  }
+};
+
 void StartEngineOnce()
 {
-  static const bool s_isStarted = [] {
-    KavraModule_c::Start(0, "user", "group");
-    return true;
-  }();
-  (void)s_isStarted;
+  Engine_c::Start();
 }
 
 const std::string &FuzzFolder()
