@@ -23,8 +23,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -870,10 +868,23 @@ namespace {
 
 bool ReadWhole(const char *szPath, std::string *pText)
 {
-  std::ifstream oIn(szPath, std::ios::binary);
-  if (!oIn) return false;
-  pText->assign(std::istreambuf_iterator<char>(oIn), std::istreambuf_iterator<char>());
-  return true;
+  FILE *pFile = fopen(szPath, "rb");
+  if (!pFile) return false;
+  struct stat oStat;
+  const bool isRead =
+      fstat(fileno(pFile), &oStat) == 0 && oStat.st_size >= 0 &&
+      (pText->resize((size_t)oStat.st_size), fread(pText->data(), 1, pText->size(), pFile) == pText->size());
+  fclose(pFile);
+  return isRead;
+}
+
+// Both files exist with the same bytes.
+bool IsSameFile(const char *szA, const char *szB)
+{
+  struct stat oA, oB;
+  if (stat(szA, &oA) != 0 || stat(szB, &oB) != 0 || oA.st_size != oB.st_size) return false;
+  std::string sA, sB;
+  return ReadWhole(szA, &sA) && ReadWhole(szB, &sB) && sA == sB;
 }
 
 bool SyncFile(const char *szPath)
@@ -898,8 +909,7 @@ OzmEC_c *OzmObjSerialization_SaveObjectFile(OzmObj_c *pObj, const char *szPath)
     unlink(sTemporary.c_str());
     return pResult;
   }
-  std::string sOld, sNew;
-  if (ReadWhole(sPath.c_str(), &sOld) && ReadWhole(sTemporary.c_str(), &sNew) && sOld == sNew) {
+  if (IsSameFile(sPath.c_str(), sTemporary.c_str())) {
     unlink(sTemporary.c_str()); // unchanged: the file stays as it is
     cSaver.SetCompleted();
     return nullptr;
