@@ -63,6 +63,8 @@
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObjList.h"
+#include "4_ObjectModel/OzmObjSerialization.h"
+#include "4_ObjectModel/OzmSceneObjPersistence.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmObjTypeStandIn.h"
 #include "4_ObjectModel/OzmObjTypeTable.h"
@@ -173,6 +175,8 @@ const LaterStep_s c_aLaterSteps[] = {
     {&OzmShapeData_RegisterTypes, &OzmShapeData_UnregisterTypes},
     {&OzmCommandSubObjFunction_RegisterType, &OzmCommandSubObjFunction_UnregisterType},
     {&OzmCommandBatch_RegisterType, &OzmCommandBatch_UnregisterType},
+    {&OzmObjSerialization_RegisterHandlers, &OzmObjSerialization_UnregisterHandlers},
+    {&OzmSceneObjPersistence_Install, &OzmSceneObjPersistence_Uninstall},
 };
 
 constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";

@@ -144,7 +144,14 @@ OzmECException_c *NotAvailable(bool isLoad)
                 : OzmECException_c::CreateSerialization("Saving scene objects is not available");
 }
 
+OzmSceneObjPersistenceHooks_s g_oPersistence = {}; // written at engine start and stop only
+
 } // namespace
+
+void OzmSceneObj_SetPersistenceHooks(const OzmSceneObjPersistenceHooks_s *pHooks)
+{
+  g_oPersistence = pHooks ? *pHooks : OzmSceneObjPersistenceHooks_s{};
+}
 
 // --- Bounding boxes ------------------------------------------------------------------------------------
 
@@ -226,9 +233,11 @@ int32_t OzmSceneObj_c::IsUserVisible() const
   return isSystemOnly == 0 ? 1 : 0;
 }
 
-OzmEC_c *OzmSceneObj_c::SaveToDirectory(const char *, bool, bool, bool)
+OzmEC_c *OzmSceneObj_c::SaveToDirectory(const char *szDirectory, bool isWriteAll, bool isAsCopy,
+                                        bool isForceMembers)
 {
-  return NotAvailable(false);
+  if (!g_oPersistence.pfnSaveToDirectory) return NotAvailable(false);
+  return g_oPersistence.pfnSaveToDirectory(this, szDirectory, isWriteAll, isAsCopy, isForceMembers);
 }
 
 OzmEC_c *OzmSceneObj_c::SaveToDirectoryDefault(const char *szDirectory, bool isForceMembers)
@@ -238,7 +247,8 @@ OzmEC_c *OzmSceneObj_c::SaveToDirectoryDefault(const char *szDirectory, bool isF
 
 OzmEC_c *OzmSceneObj_c::Save()
 {
-  return NotAvailable(false);
+  if (!g_oPersistence.pfnSave) return NotAvailable(false);
+  return g_oPersistence.pfnSave(this);
 }
 
 OzmEC_c *OzmSceneObj_c::Reload()
@@ -246,19 +256,23 @@ OzmEC_c *OzmSceneObj_c::Reload()
   return ReloadWithMode(false);
 }
 
-OzmEC_c *OzmSceneObj_c::ReloadWithMode(bool)
+OzmEC_c *OzmSceneObj_c::ReloadWithMode(bool isUseSearchDirectories)
 {
-  return NotAvailable(true);
+  if (!g_oPersistence.pfnReload) return NotAvailable(true);
+  return g_oPersistence.pfnReload(this, isUseSearchDirectories);
 }
 
-OzmObj_c *OzmSceneObj_c::LoadIntoContainer(OzmStrongObjRefContainer_c *, const char *, bool, bool, bool)
+OzmObj_c *OzmSceneObj_c::LoadIntoContainer(OzmStrongObjRefContainer_c *pContainer, const char *szPath,
+                                           bool isBulkData, bool isImport, bool isPurgeTemporaries)
 {
-  return NotAvailable(true);
+  if (!g_oPersistence.pfnLoadIntoContainer) return NotAvailable(true);
+  return g_oPersistence.pfnLoadIntoContainer(this, pContainer, szPath, isBulkData, isImport, isPurgeTemporaries);
 }
 
-OzmObj_c *OzmSceneObj_c::LoadFromPath(const char *)
+OzmObj_c *OzmSceneObj_c::LoadFromPath(const char *szPath)
 {
-  return NotAvailable(true);
+  if (!g_oPersistence.pfnLoadFromPath) return NotAvailable(true);
+  return g_oPersistence.pfnLoadFromPath(this, szPath);
 }
 
 OzmEC_c *OzmSceneObj_c::ReloadOrSearch()

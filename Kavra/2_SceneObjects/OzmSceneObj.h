@@ -195,5 +195,22 @@ uint16_t OzmBoundingBox_GetTypeID(); // "OzmBoundingBox", 0 while not registered
 // from the engine's icon atlas (null: empty icons); it comes right before OzmNamedObj_RegisterType.
 // UnregisterType removes "OzmBoundingBox", the two events, the stock icons and "OzmSceneObject".
 void OzmSceneObj_ModuleStart();
+
+// The save and load commands are carried out by the object-file driver of a higher layer, installed at
+// engine start; without it they answer that saving or loading is not available. Results as for the
+// operations of the class.
+struct OzmSceneObjPersistenceHooks_s
+{
+  OzmEC_c *(*pfnSaveToDirectory)(OzmSceneObj_c *pObj, const char *szDirectory, bool isWriteAll, bool isAsCopy,
+                                 bool isForceMembers);
+  OzmEC_c *(*pfnSave)(OzmSceneObj_c *pObj);
+  OzmEC_c *(*pfnReload)(OzmSceneObj_c *pObj, bool isUseSearchDirectories);
+  OzmObj_c *(*pfnLoadIntoContainer)(OzmSceneObj_c *pObj, OzmStrongObjRefContainer_c *pContainer, const char *szPath,
+                                    bool isBulkData, bool isImport, bool isPurgeTemporaries);
+  OzmObj_c *(*pfnLoadFromPath)(OzmSceneObj_c *pObj, const char *szPath);
+};
+// Null removes the hooks. The table is copied; set at start and stop only.
+void OzmSceneObj_SetPersistenceHooks(const OzmSceneObjPersistenceHooks_s *pHooks);
+
 void OzmSceneObj_RegisterType(const OzmBmp_c *pIconAtlas = nullptr);
 void OzmSceneObj_UnregisterType();

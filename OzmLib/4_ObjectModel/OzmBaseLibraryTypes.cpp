@@ -12,6 +12,7 @@
 #include "4_ObjectModel/OzmGrowingListBLOBSubObj.h"
 #include "4_ObjectModel/OzmGrowingListSubObj.h"
 #include "4_ObjectModel/OzmIntArraySubObj.h"
+#include "4_ObjectModel/OzmECSerialization.h"
 #include "4_ObjectModel/OzmMapSubObject.h"
 #include "4_ObjectModel/OzmValueListSubObj.h"
 #include "4_ObjectModel/OzmBLOBSubObj.h"
@@ -142,9 +143,9 @@ const OzmBaseLibraryStep_s c_aSteps[] = {
     {290, 290, "OzmR64x2GrowingList", &OzmValueList_RegisterR64x2List, &OzmValueList_UnregisterR64x2List},
     {291, 291, "OzmR32x2GrowingList", &OzmValueList_RegisterR32x2List, &OzmValueList_UnregisterR32x2List},
     {292, 292, "OzmMapSubObject", &OzmMapSubObject_RegisterType, &OzmMapSubObject_UnregisterType},
-    {293, 293, "OzmECRequestSerializationInfo", nullptr, nullptr},
+    {293, 293, "OzmECRequestSerializationInfo", &OzmECSerialization_RegisterRequestInfo, nullptr},
     {294, 294, "OzmStringOzmStringPair", &RegisterStringPair, nullptr},
-    {295, 308, "OzmECSerializeObject", nullptr, nullptr},
+    {295, 308, "OzmECSerializeObject", &OzmECSerialization_RegisterClasses, &OzmECSerialization_UnregisterClasses},
     {309, 310, "OzmObjComputerPolicyWithName", &OzmWorkgroupTopology_RegisterComputerTypes,
      &OzmWorkgroupTopology_UnregisterComputerTypes},
     {311, 311, "OzmObjThreadInbox", &RegisterThreadInbox, &OzmObjThreadInbox_UnregisterType},
