@@ -58,6 +58,7 @@
 #include "4_ObjectModel/OzmObjTypeTable.h"
 #include "4_ObjectModel/OzmProxyEventObj.h"
 #include "4_ObjectModel/OzmQueryResponse.h"
+#include "4_ObjectModel/OzmStringAccessor.h"
 #include "4_ObjectModel/OzmWorkgroupTopology.h"
 #include "9_Graphics/OzmBmp.h"
 #include "9_Graphics/OzmBmpStock.h"
@@ -196,7 +197,7 @@ constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
 //                                                                            yet: OzmSceneObj_c)
 //                                            pfnGet...Manager, ...Interface  fallback: serializable objects
 // ProxyConnectionInterfaceHooks_s            pfnPostEventToThread            fallback: cross-thread posting
-//   (ProxyConnectionInterface_SetHooks)      pfnGetStringAccessor            fallback: string value kind
+//   (ProxyConnectionInterface_SetHooks)      pfnGetStringAccessor            OzmStringAccessor (string kind)
 // OzmRootObjHooks_s                          pfnProcessPendingMessages       fallback: message layer
 //   (OzmRootObj_SetHooks)                    pfnVolumeDataCacheStep          fallback: volume data cache
 //                                            pfnSetPluginMask                fallback (not connected yet:
@@ -394,12 +395,8 @@ Ozm::KavraLib::IStandAloneSerializableObject *NoStandAloneSerializableObject()
   return nullptr;
 }
 
-// Cross-thread posting of event contexts and the string value kind's accessor do not exist.
+// Cross-thread posting of event contexts does not exist.
 void PostNowhere(OzmEC_c *) {}
-Ozm::KavraLib::IOzmString *NoStringAccessor()
-{
-  return nullptr;
-}
 
 // A held-back controller event whose key asks for posting is triggered on its target instead.
 void TriggerHeldBackCopy(OzmEC_c *pCopy, OzmObj_c *pTarget)
@@ -546,7 +543,7 @@ void KavraModule_InstallHooks()
 
   ProxyConnectionInterfaceHooks_s oProxy;
   oProxy.pfnPostEventToThread = &PostNowhere;
-  oProxy.pfnGetStringAccessor = &NoStringAccessor;
+  oProxy.pfnGetStringAccessor = &OzmString_GetAccessor;
   ProxyConnectionInterface_SetHooks(oProxy);
 
   OzmQueuedEvents_SetPostHook(&TriggerHeldBackCopy);

@@ -71,8 +71,8 @@ private:
 } // namespace Ozm::KavraLib
 
 // What the interface needs of subsystems built elsewhere. Installed by the engine start
-// (KavraModule_InstallHooks); a missing entry is fatal. Until their owners exist the fallbacks post
-// nothing to other threads and give no string accessor.
+// (KavraModule_InstallHooks); a missing entry is fatal. Until cross-thread posting is connected its
+// fallback posts nothing to other threads.
 struct ProxyConnectionInterfaceHooks_s
 {
   // Posts an event context to its target thread.
