@@ -51,6 +51,7 @@
 #include "2_SceneObjects/OzmNamedObj.h"
 #include "2_SceneObjects/OzmSceneObj.h"
 #include "4_ObjectModel/OzmEC.h"
+#include "4_ObjectModel/OzmECPost.h"
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjType.h"
@@ -196,7 +197,7 @@ constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
 //                                            pfnGiveDefaultName              fallback (upward, not connected
 //                                                                            yet: OzmSceneObj_c)
 //                                            pfnGet...Manager, ...Interface  fallback: serializable objects
-// ProxyConnectionInterfaceHooks_s            pfnPostEventToThread            fallback: cross-thread posting
+// ProxyConnectionInterfaceHooks_s            pfnPostEventToThread            OzmECPost (posting as text)
 //   (ProxyConnectionInterface_SetHooks)      pfnGetStringAccessor            OzmStringAccessor (string kind)
 // OzmRootObjHooks_s                          pfnProcessPendingMessages       fallback: message layer
 //   (OzmRootObj_SetHooks)                    pfnVolumeDataCacheStep          fallback: volume data cache
@@ -395,8 +396,13 @@ Ozm::KavraLib::IStandAloneSerializableObject *NoStandAloneSerializableObject()
   return nullptr;
 }
 
-// Cross-thread posting of event contexts does not exist.
-void PostNowhere(OzmEC_c *) {}
+// An event context for another thread goes as object text to the target thread's inbox: the context
+// itself stays with its caller (a client's proxy may still name it).
+void PostToTargetThread(OzmEC_c *pContext)
+{
+  OzmEvent_PostAsText(pContext->gCurrentTarget.nThreadID, pContext->gCurrentTarget.nObjID,
+                      pContext->eOriginalEventType, pContext, nullptr);
+}
 
 // A held-back controller event whose key asks for posting is triggered on its target instead.
 void TriggerHeldBackCopy(OzmEC_c *pCopy, OzmObj_c *pTarget)
@@ -542,7 +548,7 @@ void KavraModule_InstallHooks()
   ObjectModelInterface_SetHooks(oModel);
 
   ProxyConnectionInterfaceHooks_s oProxy;
-  oProxy.pfnPostEventToThread = &PostNowhere;
+  oProxy.pfnPostEventToThread = &PostToTargetThread;
   oProxy.pfnGetStringAccessor = &OzmString_GetAccessor;
   ProxyConnectionInterface_SetHooks(oProxy);
 

@@ -110,8 +110,7 @@ public:
     typedef ProxyObject *(*Accessor_t)(const ProxyObjectChildList *pList, int32_t nIndex);
     Iterator(const ProxyObjectChildList *pList, int32_t nIndex, int32_t nCount, Accessor_t pfnAccessor)
         : m_pList(pList), m_nIndex(nIndex), m_nCount(nCount), m_pfnAccessor(pfnAccessor)
-    {
-    }
+    {}
     ProxyObject *operator*() const { return m_pfnAccessor(m_pList, m_nIndex); }
     Iterator &operator++()
     {
