@@ -1,13 +1,16 @@
 // The client library's per-call costs over the real engine (KAVRA3_HOME), each beside a raw read at the
 // member's registered offset measured in the same run: the validity test and a plain getter, and the
 // setter bracket (check, write, change notice) with 0, 1 and 10 property-changed delegates, whose
-// delivery on the same thread is part of the setter's call.
+// delivery on the same thread is part of the setter's call. And an event that a worker thread posts to a
+// delegate of the main thread, which runs its processing step in a tight loop until the batch is heard.
 #include "5_ProxyInterface/OzmKavraLibInterfaces.h"
 #include "ProxyInterface.h"
 #include "ProxyObject.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using namespace Ozm::ProxyLib;
@@ -111,5 +114,53 @@ void BM_SetterChanged(benchmark::State &oState)
   oState.counters["delivered/call"] = benchmark::Counter((double)nDelivered / (double)oState.iterations());
 }
 BENCHMARK(BM_SetterChanged)->Arg(0)->Arg(1)->Arg(10);
+
+struct Heard final : EventDelegate
+{
+  std::atomic<int64_t> nCalls{0};
+  void Invoke(ProxyObject *, int64_t) override { nCalls.fetch_add(1, std::memory_order_relaxed); }
+};
+
+// Per event: the worker's post (its context written and sent to the main thread) and the main thread's
+// delivery to the delegate, with the main thread processing in a tight loop.
+void BM_WorkerPostToDelegate(benchmark::State &oState)
+{
+  constexpr int64_t c_nBatch = 1000;
+  const Probe_s &r = Probe();
+  Heard oHeard;
+  const int64_t nSubscription =
+      r.pInterface->Subscribe("OzmECNotifyChange", r.pProxy->ScopedID(), &oHeard, false);
+  const FullObjectHandle oTarget(r.pProxy->ScopedID(), r.pProxy->ThreadID());
+  std::atomic<int64_t> nRequested{0};
+  std::atomic<bool> isDone{false};
+  std::thread oWorker([&] {
+    auto *pWorker = static_cast<ProxyInterfaceImpl *>(ProxyInterfaceFactory::CreateProxyInterface());
+    ProxyObject *pContext = ProxyObject::StaticFindOrCreate(
+        pWorker->CreateEngineObjectWithParent("OzmECNotifyChange", nullptr, 0));
+    int64_t nPosted = 0;
+    while (!isDone.load()) {
+      if (nPosted < nRequested.load()) {
+        pWorker->TriggerEvent(oTarget, pContext);
+        ++nPosted;
+      } else {
+        std::this_thread::yield();
+      }
+    }
+    pContext->Delete();
+    pWorker->Release();
+  });
+  int64_t nTotal = 0;
+  for (auto _ : oState) {
+    nRequested += c_nBatch;
+    nTotal += c_nBatch;
+    while (oHeard.nCalls.load(std::memory_order_relaxed) < nTotal)
+      r.pInterface->Process();
+  }
+  isDone = true;
+  oWorker.join();
+  r.pInterface->Unsubscribe(nSubscription);
+  oState.SetItemsProcessed(oState.iterations() * c_nBatch);
+}
+BENCHMARK(BM_WorkerPostToDelegate)->UseRealTime();
 
 } // namespace

@@ -61,6 +61,7 @@
 #include "2_SceneObjects/OzmNamedObj.h"
 #include "2_SceneObjects/OzmSceneObj.h"
 #include "4_ObjectModel/OzmEC.h"
+#include "4_ObjectModel/OzmECPost.h"
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjSerialization.h"
@@ -70,6 +71,7 @@
 #include "4_ObjectModel/OzmObjTypeTable.h"
 #include "4_ObjectModel/OzmProxyEventObj.h"
 #include "4_ObjectModel/OzmQueryResponse.h"
+#include "4_ObjectModel/OzmStringAccessor.h"
 #include "4_ObjectModel/OzmWorkgroupTopology.h"
 #include "9_Graphics/OzmBmp.h"
 #include "9_Graphics/OzmBmpStock.h"
@@ -227,8 +229,8 @@ constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
 //                                            pfnGiveDefaultName              fallback (upward, not connected
 //                                                                            yet: OzmSceneObj_c)
 //                                            pfnGet...Manager, ...Interface  fallback: serializable objects
-// ProxyConnectionInterfaceHooks_s            pfnPostEventToThread            fallback: cross-thread posting
-//   (ProxyConnectionInterface_SetHooks)      pfnGetStringAccessor            fallback: string value kind
+// ProxyConnectionInterfaceHooks_s            pfnPostEventToThread            OzmECPost (posting as text)
+//   (ProxyConnectionInterface_SetHooks)      pfnGetStringAccessor            OzmStringAccessor (string kind)
 // OzmRootObjHooks_s                          pfnProcessPendingMessages       fallback: message layer
 //   (OzmRootObj_SetHooks)                    pfnVolumeDataCacheStep          fallback: volume data cache
 //                                            pfnSetPluginMask                fallback (not connected yet:
@@ -429,11 +431,12 @@ Ozm::KavraLib::IStandAloneSerializableObject *NoStandAloneSerializableObject()
   return nullptr;
 }
 
-// Cross-thread posting of event contexts and the string value kind's accessor do not exist.
-void PostNowhere(OzmEC_c *) {}
-Ozm::KavraLib::IOzmString *NoStringAccessor()
+// An event context for another thread goes as object text to the target thread's inbox: the context
+// itself stays with its caller (a client's proxy may still name it).
+void PostToTargetThread(OzmEC_c *pContext)
 {
-  return nullptr;
+  OzmEvent_PostAsText(pContext->gCurrentTarget.nThreadID, pContext->gCurrentTarget.nObjID,
+                      pContext->eOriginalEventType, pContext, nullptr);
 }
 
 // A held-back controller event whose key asks for posting is triggered on its target instead.
@@ -580,8 +583,8 @@ void KavraModule_InstallHooks()
   ObjectModelInterface_SetHooks(oModel);
 
   ProxyConnectionInterfaceHooks_s oProxy;
-  oProxy.pfnPostEventToThread = &PostNowhere;
-  oProxy.pfnGetStringAccessor = &NoStringAccessor;
+  oProxy.pfnPostEventToThread = &PostToTargetThread;
+  oProxy.pfnGetStringAccessor = &OzmString_GetAccessor;
   ProxyConnectionInterface_SetHooks(oProxy);
 
   OzmQueuedEvents_SetPostHook(&TriggerHeldBackCopy);

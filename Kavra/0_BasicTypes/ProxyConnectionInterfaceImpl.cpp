@@ -20,6 +20,7 @@
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
+#include "4_ObjectModel/OzmObjThreadInbox.h"
 #include "4_ObjectModel/OzmProxyEventObj.h"
 #include "5_ProxyInterface/OzmFatalException.h"
 
@@ -204,6 +205,8 @@ void ProxyConnectionInterfaceImpl_c::Step(int32_t, bool isRunSinks)
   pModel->BeginUpdate();
   pModel->BeginChangeBatch();
   if (IsMainThread()) {
+    // The main thread's messages, then the events queued for it (posted by other threads).
+    OzmObjThreadInbox_Flush(1);
     if (OzmWorkspace_c *pWorkspace = OzmWorkspace_c::GetInstance()) pWorkspace->RunFrameStep();
   } else {
     if (OzmRootObj_c *pRoot = OzmRootObj_c::GetInstance()) pRoot->RunObjects(1);

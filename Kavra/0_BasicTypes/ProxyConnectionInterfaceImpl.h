@@ -71,11 +71,11 @@ private:
 } // namespace Ozm::KavraLib
 
 // What the interface needs of subsystems built elsewhere. Installed by the engine start
-// (KavraModule_InstallHooks); a missing entry is fatal. Until their owners exist the fallbacks post
-// nothing to other threads and give no string accessor.
+// (KavraModule_InstallHooks): the object model's posting as text and the string kind's accessor; a missing
+// entry is fatal.
 struct ProxyConnectionInterfaceHooks_s
 {
-  // Posts an event context to its target thread.
+  // Posts an event context to its target thread; the context stays with the caller.
   void (*pfnPostEventToThread)(OzmEC_c *pContext) = nullptr;
   // The process-wide string accessor of the string value kind.
   Ozm::KavraLib::IOzmString *(*pfnGetStringAccessor)() = nullptr;

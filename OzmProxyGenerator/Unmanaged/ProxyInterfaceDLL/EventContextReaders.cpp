@@ -118,10 +118,11 @@ bool EventContext::CausedProxyLibError(ProxyObject *pContext)
 
 std::string ExceptionEventContext::Cause(ProxyObject *pContext)
 {
-  pContext->EnsureValid();
-  // The engine's string members are reached only through its string accessor, which it does not serve
-  // yet (GetStringAccessor answers null): until it does, the cause reads as empty.
-  return std::string();
+  // The engine's string members are reached only through its string accessor.
+  const void *pField = At<const void>(pContext, g_oMembers.pCause);
+  const Ozm::KavraLib::IOzmString *pStrings = ProxyInterface::Instance()->GetStringService();
+  if (!pField || !pStrings) return std::string();
+  return std::string(pStrings->GetText(pField));
 }
 
 int64_t ExceptionEventContext::OffendingObject(ProxyObject *pContext)

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace Ozm::KavraLib {
+class IOzmObjList;
+}
+
 namespace Ozm::ProxyLib {
 
 class ProxyObject;
@@ -89,6 +93,84 @@ public:
 
 private:
   ProxyObjectListBase *m_pList;
+};
+
+// A manager's live view of one engine child list: reading it reads the engine list, changing it changes
+// the engine's object tree. It owns neither the engine list nor the proxies it hands out. Indexes outside
+// the list raise ArgumentOutOfRangeException and null proxies ArgumentNullException before the engine is
+// called.
+class OZM_PROXY_EXPORT ProxyObjectChildList
+{
+public:
+  // A position in the list: the list, the index and the count when the iterator was made; dereferencing
+  // reads the list at the index.
+  class OZM_PROXY_EXPORT Iterator
+  {
+  public:
+    typedef ProxyObject *(*Accessor_t)(const ProxyObjectChildList *pList, int32_t nIndex);
+    Iterator(const ProxyObjectChildList *pList, int32_t nIndex, int32_t nCount, Accessor_t pfnAccessor)
+        : m_pList(pList), m_nIndex(nIndex), m_nCount(nCount), m_pfnAccessor(pfnAccessor)
+    {}
+    ProxyObject *operator*() const { return m_pfnAccessor(m_pList, m_nIndex); }
+    Iterator &operator++()
+    {
+      ++m_nIndex;
+      return *this;
+    }
+    bool operator==(const Iterator &rOther) const
+    {
+      return m_pList == rOther.m_pList && m_nIndex == rOther.m_nIndex;
+    }
+    bool operator!=(const Iterator &rOther) const { return !(*this == rOther); }
+    int32_t Index() const { return m_nIndex; }
+    int32_t Count() const { return m_nCount; }
+
+  private:
+    const ProxyObjectChildList *m_pList;
+    int32_t m_nIndex;
+    int32_t m_nCount;
+    Accessor_t m_pfnAccessor;
+  };
+
+  ProxyObjectChildList() = default;
+  ProxyObjectChildList(const ProxyObjectChildList &) = default;
+  virtual ~ProxyObjectChildList();
+  virtual int32_t Count() const = 0;
+  // Deletes the elements from the last one down, stopping when a deletion does not shorten the list;
+  // returns the count left.
+  virtual int32_t DeleteAll() = 0;
+  virtual ProxyObject *Get(int32_t nIndex) const = 0; // found or created
+  // The engine deletes its object at the index and puts the proxy's engine object in its place.
+  virtual void Set(int32_t nIndex, ProxyObject *pProxy) = 0;
+  virtual void Add(ProxyObject *pProxy) = 0; // the proxy's engine object moves to the end of the list
+  virtual ProxyObject *Owner() const = 0;    // found or created
+  virtual int32_t IndexOf(ProxyObject *pProxy) const = 0; // -1 for null or an object of another list
+  virtual Ozm::KavraLib::IOzmObjList *EngineList() const = 0;
+  virtual Iterator Begin() const = 0;
+  virtual Iterator End() const = 0;
+};
+
+class OZM_PROXY_EXPORT ProxyObjectChildListImpl final : public ProxyObjectChildList
+{
+public:
+  // A null list raises ArgumentNullException "pChildList".
+  explicit ProxyObjectChildListImpl(Ozm::KavraLib::IOzmObjList *pChildList);
+  ~ProxyObjectChildListImpl() override;
+  int32_t Count() const override;
+  int32_t DeleteAll() override;
+  ProxyObject *Get(int32_t nIndex) const override;
+  void Set(int32_t nIndex, ProxyObject *pProxy) override;
+  void Add(ProxyObject *pProxy) override;
+  ProxyObject *Owner() const override;
+  int32_t IndexOf(ProxyObject *pProxy) const override;
+  Ozm::KavraLib::IOzmObjList *EngineList() const override { return m_pChildList; }
+  Iterator Begin() const override;
+  Iterator End() const override;
+
+private:
+  void CheckIndex(int32_t nIndex, int32_t nLimit) const;
+
+  Ozm::KavraLib::IOzmObjList *m_pChildList;
 };
 
 } // namespace Ozm::ProxyLib

@@ -8,6 +8,7 @@
 
 #include "0_BasicTypes/KavraModule.h"
 #include "0_BasicTypes/ProxyConnectionInterfaceImpl.h"
+#include "4_ObjectModel/OzmStringAccessor.h"
 #include "OzmLib/4_ObjectModel/OzmObjModelTestSupport.h"
 
 namespace {
@@ -28,7 +29,7 @@ TEST(KavraHooks, AnEntryMissingAfterTheStartIsFatalNotSkipped)
   KavraModule_InstallHooks();
   Ozm::KavraLib::ProxyConnectionInterfaceImpl_c *p =
       Ozm::KavraLib::ProxyConnectionInterfaceImpl_c::GetThreadInstance();
-  EXPECT_EQ(p->GetStringAccessor(), nullptr) << "the fallback answers as the empty entry did";
+  EXPECT_EQ(p->GetStringAccessor(), OzmString_GetAccessor()) << "the string kind's accessor is served";
 
   ProxyConnectionInterface_SetHooks(ProxyConnectionInterfaceHooks_s());
   const std::string sText = FatalText([&] { p->GetStringAccessor(); });
@@ -36,5 +37,5 @@ TEST(KavraHooks, AnEntryMissingAfterTheStartIsFatalNotSkipped)
   EXPECT_NE(sText.find("pfnGetStringAccessor"), std::string::npos) << sText;
 
   KavraModule_InstallHooks();
-  EXPECT_EQ(p->GetStringAccessor(), nullptr);
+  EXPECT_EQ(p->GetStringAccessor(), OzmString_GetAccessor());
 }

@@ -4,11 +4,13 @@
 #include "ProxyInterface.h"
 
 #include "EngineLoader.h"
+#include "EventContextReaders.h"
 #include "ProxyObject.h"
 #include "ProxyTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -296,4 +298,50 @@ TEST(ProxyInterfaceDeathTest, ShutsDownInOrderOnlyAfterTheLastAuxiliaryAndRefuse
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(_exit(RunShutdownSequence()), testing::ExitedWithCode(0), "");
+}
+
+// An event context that a worker thread posts to an object of the main thread reaches the delegate the
+// main thread subscribed, in the main thread's processing step; the worker keeps its own context.
+TEST(ProxyInterface, AWorkerPostReachesADelegateOnTheMainThread)
+{
+  ProxyInterfaceImpl *p = Main();
+  ProxyObject *pTarget = ProxyTest::NewObject();
+  struct Heard final : EventDelegate
+  {
+    std::atomic<int> nCalls{0};
+    std::thread::id oThread;
+    int64_t nTargetSeen = -1;
+    void Invoke(ProxyObject *pContext, int64_t) override
+    {
+      oThread = std::this_thread::get_id();
+      nTargetSeen = EventContext::OriginalTarget(pContext).nScopedID;
+      ++nCalls;
+    }
+  } oHeard;
+  const int64_t nID = p->Subscribe("OzmECNotifyChange", pTarget->ScopedID(), &oHeard, false);
+  ASSERT_NE(nID, -1);
+  const FullObjectHandle oTarget(pTarget->ScopedID(), pTarget->ThreadID());
+  constexpr int c_nPosts = 3;
+  ProxyTest::OnAuxThread([&](ProxyInterfaceImpl *pWorker) {
+    ProxyObject *pContext = ProxyObject::StaticFindOrCreate(
+        pWorker->CreateEngineObjectWithParent("OzmECNotifyChange", nullptr, 0));
+    for (int i = 0; i < c_nPosts; ++i)
+      pWorker->TriggerEvent(oTarget, pContext);
+    EXPECT_TRUE(pContext->IsValid()) << "the posted context stays with the worker";
+    pContext->Delete();
+  });
+  EXPECT_EQ(oHeard.nCalls, 0) << "nothing is delivered before the main thread processes";
+  struct Delivered final : IProxyInterface::Condition
+  {
+    const Heard *pHeard;
+    int nRounds = 0;
+    bool Test() override { return pHeard->nCalls >= c_nPosts || ++nRounds > 100000; }
+  } oDelivered;
+  oDelivered.pHeard = &oHeard;
+  p->WaitForCondition(oDelivered);
+  EXPECT_EQ(oHeard.nCalls, c_nPosts);
+  EXPECT_EQ(oHeard.oThread, std::this_thread::get_id());
+  EXPECT_EQ(oHeard.nTargetSeen, pTarget->ScopedID());
+  p->Unsubscribe(nID);
+  pTarget->Delete();
 }

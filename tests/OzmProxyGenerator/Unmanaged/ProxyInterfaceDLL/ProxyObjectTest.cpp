@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -393,4 +394,52 @@ TEST(ProxyObject, ForwardedPropertyEventsReachTheOwnersHandlers)
   }
   pOwner->Delete();
   o.pProxy->Delete();
+}
+
+// The cause of a real engine refusal is read through the engine's string accessor: its keyword chooses
+// the exception class and its text arrives.
+TEST(ProxyObject, EngineRefusalsArriveWithTheirClassAndText)
+{
+  ProxyInterfaceImpl *p = Main();
+  ASSERT_NE(p->GetStringService(), nullptr) << "the engine serves its string accessor";
+  const IPropertyDescriptor *pChild = p->FindEngineType("OzmObj")->FindProperty("Child");
+  ASSERT_NE(pChild, nullptr);
+  struct Case_s
+  {
+    const char *szName;
+    std::function<void(ProxyObject *)> fRefused;
+    const char *szType;
+    const char *szMessage;
+  };
+  const Case_s aCases[] = {
+      {"posting an object in edit mode",
+       [](ProxyObject *pObj) {
+         pObj->EnterEditMode();
+         pObj->Post(GlobalManagerID{pObj->ThreadID(), pObj->ScopedID(), 0});
+       },
+       "ArgumentException",
+       "An illegal argument was passed.\nAttempting to post an object in edit mode\nArgument: (unknown)"},
+      {"writing a read-only object",
+       [&](ProxyObject *pObj) {
+         pObj->MakeReadOnly();
+         p->CheckSubObjWrite(pObj->GetOzmObj(), pChild, 0);
+       },
+       "NotSupportedException", "Attempting to modify read-only object."},
+  };
+  for (const Case_s &c : aCases) {
+    SCOPED_TRACE(c.szName);
+    ProxyObject *pObj = NewObject();
+    std::string sType, sMessage;
+    try {
+      c.fRefused(pObj);
+    } catch (const ProxyException &e) {
+      sType = e.Type();
+      sMessage = e.Message();
+    }
+    EXPECT_EQ(sType, c.szType);
+    EXPECT_EQ(sMessage, c.szMessage);
+    while (pObj->GetEditModeCounter() > 0)
+      pObj->ExitEditMode();
+    pObj->Delete();
+  }
 }
