@@ -258,3 +258,30 @@ int32_t OzmShapeData_DuplicateVertices(OzmShapeDataBase_c *pData)
   }
   return n;
 }
+
+void OzmShapeData_AddValueOccurrence(std::vector<std::pair<double, int32_t>> *pList, const double *prValues,
+                                     int32_t nIndex)
+{
+  if (!prValues) return;
+  const double v = prValues[nIndex];
+  for (std::pair<double, int32_t> &r : *pList)
+    if (r.first == v) {
+      ++r.second;
+      return;
+    }
+  pList->push_back({v, 1});
+}
+
+void OzmShapeData_UpdateNearestVertex(const OzmTraceContext_c &rContext, const double *prVertices,
+                                      int32_t nVertices, OzmIntersection_c *pIntersection, int32_t nVertex,
+                                      const double *prPosition)
+{
+  if (!prVertices || !prPosition) return;
+  const double d = rContext.GetScreenDistance(prPosition, 1.0);
+  if (!(d < rContext.rPickDistance)) return;
+  const int32_t nCurrent = pIntersection->nNearestVertex;
+  if (nCurrent >= 0 && nCurrent < nVertices &&
+      d > rContext.GetScreenDistance(prVertices + 3 * (int64_t)nCurrent, 1.0))
+    return;
+  pIntersection->nNearestVertex = nVertex;
+}

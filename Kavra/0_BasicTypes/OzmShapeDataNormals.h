@@ -3,7 +3,11 @@
 // normal and centre of a polygon, the centre of a polyline and the vertex centre of a polyhedron, and the
 // doubling of the vertices for two-sided surfaces.
 
+#include "0_BasicTypes/OzmShapeDataTrace.h"
+
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class OzmShapeDataBase_c;
 
@@ -30,3 +34,14 @@ bool OzmShapeData_GetPolyhedronVertexCenter(OzmShapeDataBase_c *pData, double *p
 
 // Appends a copy of every vertex (and of "VertexUVW" when it has elements); answers the old vertex count.
 int32_t OzmShapeData_DuplicateVertices(OzmShapeDataBase_c *pData);
+
+// values[index] counted in a list of (value, count) pairs: its pair's count grows, or (value, 1) is
+// appended. Nothing without values.
+void OzmShapeData_AddValueOccurrence(std::vector<std::pair<double, int32_t>> *pList, const double *prValues,
+                                     int32_t nIndex);
+// The intersection's nearest vertex becomes nVertex when its screen distance (width 1) is below the pick
+// distance and not larger than that of the current nearest vertex (ties go to the later vertex). Nothing
+// without positions.
+void OzmShapeData_UpdateNearestVertex(const OzmTraceContext_c &rContext, const double *prVertices,
+                                      int32_t nVertices, OzmIntersection_c *pIntersection, int32_t nVertex,
+                                      const double *prPosition);

@@ -117,3 +117,34 @@ TEST_F(OzmShapeDataNormalsTest, DuplicateVertices)
   EXPECT_EQ(Doubles(d, "Vertex"), lExpected);
   EXPECT_EQ(Doubles(d, "VertexUVW"), (std::vector<double>{0.5, 0, 0, 1, 0, 0, 0.5, 0, 0, 1, 0, 0}));
 }
+
+TEST_F(OzmShapeDataNormalsTest, ValueOccurrencesAndNearestVertices)
+{
+  std::vector<std::pair<double, int32_t>> l;
+  const double ar[4] = {2.5, 1, 2.5, 2.5};
+  for (int32_t i = 0; i < 4; ++i)
+    OzmShapeData_AddValueOccurrence(&l, ar, i);
+  OzmShapeData_AddValueOccurrence(&l, nullptr, 0);
+  EXPECT_EQ(l, (std::vector<std::pair<double, int32_t>>{{2.5, 3}, {1, 1}}));
+
+  // Identity projection over a 100 x 100 viewport picked at its centre: x, y in [-1, 1] map to pixels.
+  OzmTraceContext_c t;
+  t.isHasViewport = true;
+  for (int i = 0; i < 4; ++i)
+    t.aarProjection[i][i] = 1.0;
+  t.arViewportSize[0] = t.arViewportSize[1] = 100;
+  t.arPickPosition[0] = t.arPickPosition[1] = 50;
+  t.rPickDistance = 10;
+  const double arV[12] = {0.1, 0, 0.5, 0.02, 0, 0.5, 0.9, 0, 0.5, 0.02, 0, 0.7};
+  OzmIntersection_c o;
+  OzmShapeData_UpdateNearestVertex(t, arV, 4, &o, 0, arV);
+  EXPECT_EQ(o.nNearestVertex, 0);
+  OzmShapeData_UpdateNearestVertex(t, arV, 4, &o, 2, arV + 6);
+  EXPECT_EQ(o.nNearestVertex, 0) << "beyond the pick distance";
+  OzmShapeData_UpdateNearestVertex(t, arV, 4, &o, 1, arV + 3);
+  EXPECT_EQ(o.nNearestVertex, 1) << "nearer on screen";
+  OzmShapeData_UpdateNearestVertex(t, arV, 4, &o, 3, arV + 9);
+  EXPECT_EQ(o.nNearestVertex, 3) << "a tie goes to the later vertex";
+  OzmShapeData_UpdateNearestVertex(t, nullptr, 0, &o, 0, arV);
+  EXPECT_EQ(o.nNearestVertex, 3);
+}
