@@ -9,6 +9,7 @@
 #include "0_BasicTypes/OzmProperty/OzmKnownShapePropertyDataRoles.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
 #include "2_Misc/OzmDebug.h"
+#include "2_Misc/OzmHash.h"
 #include "2_Misc/OzmMem.h"
 #include "3_Collections/OzmString.h"
 #include "4_ObjectModel/OzmEC.h"
@@ -376,7 +377,7 @@ uint64_t OzmDataFlowInputs_c::CalculateInputsHash()
 {
   uint64_t h = 0xff51afd7ed558ccdull;
   auto Mix = [&h](uint64_t v) {
-    const uint64_t k = RotateLeft(v * 0x87c37b91114253d5ull, 31) * 0x4cf5ad432745937full;
+    const uint64_t k = OzmHash_MixU64(v);
     h = RotateLeft(h ^ k, 27) * 5 + 0x52dce729ull;
   };
   for (int32_t i = 0; i < (int32_t)lpcShapeConnections.size(); ++i)

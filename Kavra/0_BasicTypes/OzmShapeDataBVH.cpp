@@ -6,6 +6,7 @@
 #include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapePolyhedron.h"
 #include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapePolyline.h"
 #include "0_BasicTypes/OzmShapeData.h"
+#include "0_BasicTypes/OzmShapeDataCells.h"
 #include "0_BasicTypes/OzmShapeDataTopology.h"
 #include "2_Misc/OzmMem.h"
 #include "3_Collections/OzmBLOB.h"
@@ -525,6 +526,67 @@ bool OzmShapeData_CreateBVH(OzmShapeDataBase_c *pData, int32_t eKind)
   return true;
 }
 
+bool OzmShapeData_CreateCellCenterBVH(OzmShapeDataBase_c *pData)
+{
+  OzmPropertyData_c *pcPoint = pData->GetPropertyData("CellCenterPoint");
+  OzmPropertyData_c *pcCenter = pData->GetPropertyData("CellCenterVertex");
+  const int32_t nPoints = OzmPropertyData_c::GetCount(pcPoint);
+  const int32_t nCells = OzmPropertyData_c::GetCount(pcCenter);
+  if (nPoints <= 0 || nCells <= 0) return false;
+  OzmShapeDataPrimitiveAccess_c cAccess;
+  cAccess.Initialize(pData, c_eOzmShapeBVHCellCenter);
+  if (cAccess.HasElements()) return false;
+  for (OzmPropertyData_c *p : cAccess.apcRecord)
+    p->SetCount(0);
+
+  // Positions are relative to the unpadded range of the centres.
+  double arOrigin[3], arExtent[3];
+  OzmPropertyData_c::UpdateValueRanges(pcCenter);
+  for (int a = 0; a < 3; ++a) {
+    arOrigin[a] = pcCenter->GetActualMin(a);
+    arExtent[a] = pcCenter->GetActualMax(a) - arOrigin[a];
+  }
+  Owned<float> prMin = Allocate<float>(((int64_t)nCells + 1) * 3),
+               prMax = Allocate<float>(((int64_t)nCells + 1) * 3);
+  Owned<int32_t> pnCells = Allocate<int32_t>(nPoints);
+  int32_t m = 0;
+  for (int32_t e = 0; e < nPoints; ++e) {
+    const double r = pcPoint->GetValueAsDouble(nullptr, nullptr, e);
+    if (!(r >= 0 && r < nCells)) continue; // centre lists from files name only existing cells
+    const int32_t nCell = (int32_t)r;
+    for (int a = 0; a < 3; ++a) {
+      const float f =
+          (float)(pcCenter->GetValueAsDouble(nullptr, nullptr, 3 * (int64_t)nCell + a) - arOrigin[a]);
+      prMin[(int64_t)nCell * 3 + a] = prMax[(int64_t)nCell * 3 + a] = f;
+    }
+    pnCells[m++] = nCell;
+  }
+  const char *const *pszNames = OzmShapeBVH_GetRecordNames(c_eOzmShapeBVHCellCenter);
+  if (m == 0) {
+    for (int i = 0; i < 5; ++i)
+      pData->RemovePropertyData(pszNames[i]);
+    return true;
+  }
+  int32_t *pnNodes = nullptr, *pnLeaves = nullptr, *pnOrder = nullptr, nLeaves = 0;
+  float *prNodeMin = nullptr, *prNodeMax = nullptr;
+  const double arZero[3] = {0.0, 0.0, 0.0};
+  const int32_t nNodes = OzmBVH_Build(&pnNodes, &pnLeaves, &nLeaves, &pnOrder, &prNodeMin, &prNodeMax, m,
+                                      pnCells.get(), prMin.get(), prMax.get(), arZero, arExtent);
+  Owned<int32_t> cNodes(pnNodes), cLeaves(pnLeaves), cOrder(pnOrder);
+  Owned<float> cNodeMin(prNodeMin), cNodeMax(prNodeMax);
+  memcpy(prNodeMin, arOrigin, sizeof(arOrigin));
+  WriteRecord(cAccess.apcRecord[0], eOzmPropertyTypeInt32, 1, nNodes, pnNodes, sizeof(int32_t) * nNodes);
+  WriteRecord(cAccess.apcRecord[1], eOzmPropertyTypeInt32, 1, nLeaves + 1, pnLeaves,
+              sizeof(int32_t) * (nLeaves + 1));
+  WriteRecord(cAccess.apcRecord[2], eOzmPropertyTypeInt32, 1, m, pnOrder, sizeof(int32_t) * m);
+  WriteRecord(cAccess.apcRecord[3], eOzmPropertyTypeFloat, 3, nNodes + 2, prNodeMin,
+              sizeof(float) * 3 * (nNodes + 2));
+  WriteRecord(cAccess.apcRecord[4], eOzmPropertyTypeFloat, 3, nNodes, prNodeMax, sizeof(float) * 3 * nNodes);
+  for (OzmPropertyData_c *p : cAccess.apcRecord)
+    p->SetFlag(1, 1);
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Relativized vertices
 
@@ -605,6 +667,12 @@ OzmShapeSupplementaryDataSet OzmShapeData_GetPresentSupplementaryData(OzmShapeDa
     s.Set(eOzmShapeSupplementaryDataCellCentroids);
     s.Set(eOzmShapeSupplementaryDataBVHCellCentroids);
     s.Set(eOzmShapeSupplementaryDataCellPolygonStructure);
+  } else {
+    if (OzmShapeData_HasCellCenterData(pData)) s.Set(eOzmShapeSupplementaryDataCellCentroids);
+    if (pData->GetPropertyDataElementCount("CellCenterVertex") > 0 &&
+        pData->GetPropertyData(OzmShapeBVH_GetRecordNames(c_eOzmShapeBVHCellCenter)[0]))
+      s.Set(eOzmShapeSupplementaryDataBVHCellCentroids);
+    if (pData->HasPolyhedronFaceData()) s.Set(eOzmShapeSupplementaryDataCellPolygonStructure);
   }
   for (int32_t i = 0; i < 8; ++i) {
     const int32_t eKind = c_aeBVHKinds[i];
@@ -629,8 +697,14 @@ bool OzmShapeData_HasSupplementaryData(OzmShapeDataBase_c *pData, const OzmShape
 void OzmShapeData_ProduceSupplementaryData(OzmShapeDataBase_c *pData,
                                            const OzmShapeSupplementaryDataSet &rSet)
 {
+  if (rSet.Test(eOzmShapeSupplementaryDataCellCentroids)) OzmShapeData_CreateCellCenterData(pData);
+  // The cell-connection hierarchy stands at the connected cells' centres.
+  if (rSet.Test(eOzmShapeSupplementaryDataBVHCellConnection) && pData->GetCellConnectionCount() > 0)
+    OzmShapeData_CreateCellCenterData(pData);
   for (int32_t i = 0; i < 8; ++i)
     if (rSet.Test(1 + i)) OzmShapeData_CreateBVH(pData, c_aeBVHKinds[i]);
+  if (rSet.Test(eOzmShapeSupplementaryDataBVHCellCentroids) && HasPolyhedra(pData))
+    OzmShapeData_CreateCellCenterBVH(pData);
   if (rSet.Test(eOzmShapeSupplementaryDataRelativizedFloatVertices))
     OzmShapeData_EnsureRelativizedFloatVertices(pData);
   for (int32_t k = 0; k < c_nOzmAssociatedElementListKinds; ++k)

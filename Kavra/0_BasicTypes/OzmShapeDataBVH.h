@@ -146,6 +146,9 @@ void OzmShapeBVH_Traverse(const OzmBVHView_c &v, BOX_TEST fBox, VISIT fVisit)
 // had a valid box); false when there was nothing to do (no elements, a hierarchy already present, no
 // vertices).
 bool OzmShapeData_CreateBVH(OzmShapeDataBase_c *pData, int32_t eKind);
+// The hierarchy of the cell centres listed in "CellCenterPoint", relative to the unpadded range of
+// "CellCenterVertex"; false when there is nothing to build or it exists.
+bool OzmShapeData_CreateCellCenterBVH(OzmShapeDataBase_c *pData);
 inline bool OzmShapeData_CreatePointBVH(OzmShapeDataBase_c *p)
 {
   return OzmShapeData_CreateBVH(p, 1);

@@ -876,3 +876,59 @@ int32_t OzmShapeData_RemoveUnusedVerticesAndCreateRemapTable(OzmShapeDataBase_c 
   WriteAll(pcRemap, lRemap);
   return (int32_t)anKept.size();
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Surface presort
+
+namespace {
+
+template <typename COMPARE>
+void Presort(OzmShapeDataBase_c *pData, int32_t n, int32_t nMainRole, int32_t nFirstRole, int32_t nLastRole,
+             COMPARE fCompare)
+{
+  if (n <= 0) return;
+  pData->LockPrimitiveData(nullptr);
+  std::vector<int32_t> vnCount((size_t)n, 0);
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = i + 1; j < n; ++j) {
+      bool isI = false, isJ = false;
+      fCompare(&isI, &isJ, pData, i, j);
+      vnCount[(size_t)i] += isI ? 1 : 0;
+      vnCount[(size_t)j] += isJ ? 1 : 0;
+    }
+  // Rounds: the largest remaining count first, in index order.
+  std::vector<int32_t> vnOrder;
+  vnOrder.reserve((size_t)n);
+  while ((int32_t)vnOrder.size() < n) {
+    const int32_t nMax = *std::max_element(vnCount.begin(), vnCount.end());
+    for (int32_t i = 0; i < n; ++i)
+      if (vnCount[(size_t)i] == nMax) {
+        vnOrder.push_back(i);
+        vnCount[(size_t)i] = -1;
+      }
+  }
+  auto Permute = [&](int32_t nRole) {
+    OzmPropertyData_c *p = pData->GetPropertyDataByRole(nRole);
+    if (p && p->GetCount() == n) p->Reorder(vnOrder.data(), n);
+  };
+  Permute(nMainRole);
+  for (int32_t nRole = nFirstRole; nRole <= nLastRole; ++nRole)
+    if (nRole != nMainRole) Permute(nRole);
+  pData->UnlockPrimitiveData();
+}
+
+} // namespace
+
+void OzmShapeData_PresortTriangles(OzmShapeDataBase_c *pData, int32_t nMainRole, int32_t nFirstRole,
+                                   int32_t nLastRole)
+{
+  Presort(pData, pData->GetTriangleCount(), nMainRole, nFirstRole, nLastRole,
+          OzmShapeTriangle_lc::StaticComparePlaneSides);
+}
+
+void OzmShapeData_PresortPolygons(OzmShapeDataBase_c *pData, int32_t nMainRole, int32_t nFirstRole,
+                                  int32_t nLastRole)
+{
+  Presort(pData, pData->GetPolygonCount(), nMainRole, nFirstRole, nLastRole,
+          OzmShapePolygon_c::StaticComparePlaneSides);
+}

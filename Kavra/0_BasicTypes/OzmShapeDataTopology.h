@@ -95,3 +95,13 @@ int32_t OzmShapeData_RemoveUnusedVerticesAndCreateRemapTable(OzmShapeDataBase_c 
 // a vertex equal to the one kept before it is dropped); "VertexValue" and "VertexUVW" of one value per vertex
 // follow. The derived data is dropped.
 void OzmShapeData_RemoveVertices(OzmShapeDataBase_c *pData, const uint8_t *puMask);
+
+// --- Surface presort --------------------------------------------------------------------------------------
+// Reorders the triangles (polygons) and every record of the main role and of the roles first to last that
+// has one element per triangle (polygon): elements related to more others by the plane-side relation come
+// first, equal counts keep their index order. Polygons have no relation: their order stays while their
+// records are rewritten. The pair loop is quadratic in the element count.
+void OzmShapeData_PresortTriangles(OzmShapeDataBase_c *pData, int32_t nMainRole, int32_t nFirstRole,
+                                   int32_t nLastRole);
+void OzmShapeData_PresortPolygons(OzmShapeDataBase_c *pData, int32_t nMainRole, int32_t nFirstRole,
+                                  int32_t nLastRole);

@@ -10,6 +10,7 @@
 
 #include "0_BasicTypes/OzmProperty/OzmProperty.h"
 #include "2_Misc/OzmDebug.h"
+#include "2_Misc/OzmHash.h"
 #include "2_Misc/OzmMem.h"
 #include "4_ObjectModel/OzmEnumValue.h"
 #include "4_ObjectModel/OzmObjCategory.h"
@@ -394,13 +395,6 @@ void ScanRangesInto(const void *pData, int64_t nElements, int32_t nComponents,
 // ---------------------------------------------------------------------------------------------------
 // Hashes: the key mixing of MurmurHash3 x64, chained.
 
-inline uint64_t MixKey(uint64_t k)
-{
-  k *= 0x87c37b91114253d5ull;
-  k = std::rotl(k, 31);
-  return k * 0x4cf5ad432745937full;
-}
-
 inline uint64_t Chain(uint64_t h)
 {
   return std::rotl(h, 27) * 5 + 0x52dce729;
@@ -411,7 +405,7 @@ class KeyHash_c
 public:
   void Add(uint64_t k)
   {
-    m_uHash = m_isFirst ? MixKey(k) ^ 0xff51afd7ed558ccdull : MixKey(k) ^ Chain(m_uHash);
+    m_uHash = m_isFirst ? OzmHash_MixU64(k) ^ 0xff51afd7ed558ccdull : OzmHash_MixU64(k) ^ Chain(m_uHash);
     m_isFirst = false;
   }
   uint64_t Final() const { return Chain(m_uHash); }
@@ -1049,7 +1043,7 @@ uint64_t OzmPropertyData_c::CalculateHeaderHash(bool isWithName) const
   oHash.Add(Key32((uint32_t)m_nHeight));
   oHash.Add(Key32((uint32_t)m_eGeometricInterpretation));
   uint64_t uHash = oHash.Final();
-  if (isWithName) uHash = Chain(uHash ^ MixKey(Key32(m_cName.GetHash())));
+  if (isWithName) uHash = Chain(uHash ^ OzmHash_MixU64(Key32(m_cName.GetHash())));
   return uHash;
 }
 

@@ -3,6 +3,7 @@
 #include "0_BasicTypes/KavraHooks.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyData.h"
 #include "2_Misc/OzmDebug.h"
+#include "2_Misc/OzmHash.h"
 #include "2_Misc/OzmProcessing.h"
 
 namespace {
@@ -10,17 +11,6 @@ namespace {
 const char *const c_szSource = "0_BasicTypes\\OzmInputData";
 
 OzmPropertyDataDeviceMemory_s g_oMemory;
-
-uint64_t RotateLeft(uint64_t u, int n)
-{
-  return (u << n) | (u >> (64 - n));
-}
-
-// The key mix of the inputs' hash.
-uint64_t MixKey(uint64_t uKey)
-{
-  return RotateLeft(uKey * 0x87c37b91114253d5ull, 31) * 0x4cf5ad432745937full;
-}
 
 int32_t CurrentUnit()
 {
@@ -85,7 +75,7 @@ void OzmCUDAPropertyDataManager_c::SetDeviceMemory(const OzmPropertyDataDeviceMe
 std::unique_ptr<OzmCUDAPropertyDataManager_c::ManagerItem_c> *
 OzmCUDAPropertyDataManager_c::Bucket(uint64_t uKey)
 {
-  return &m_apBuckets[(uint64_t)(c_nBucketCount - 1) & MixKey(uKey)];
+  return &m_apBuckets[(uint64_t)(c_nBucketCount - 1) & OzmHash_MixU64(uKey)];
 }
 
 OzmCUDAPropertyData_c *OzmCUDAPropertyDataManager_c::GetDeviceCopy(const OzmPropertyData_c &rData,

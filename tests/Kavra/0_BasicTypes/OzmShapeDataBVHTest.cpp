@@ -563,3 +563,61 @@ TEST_F(OzmShapeDataBVHTest, CellFaceCountBoundedByItsRecords)
   EXPECT_EQ(l.size(), 2u) << "enters and leaves";
   EXPECT_EQ(OzmShapeData_CreateAssociatedElementList(&d, 21)->GetValues(0).size(), 4u);
 }
+
+// Cell centres and their hierarchy as supplementary items: built on request, present afterwards, and
+// removed by their own bits (removing the centres takes their hierarchy along).
+TEST_F(OzmShapeDataBVHTest, CellCentresAndTheirHierarchy)
+{
+  OzmShapeDataBinary_c d;
+  std::mt19937 g(5);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<double> lV, lT;
+  for (int i = 0; i < 60; ++i) {
+    const double c[3] = {10 + u(g), u(g), u(g)};
+    lV.insert(lV.end(),
+              {c[0], c[1], c[2], c[0] + 0.1, c[1], c[2], c[0], c[1] + 0.1, c[2], c[0], c[1], c[2] + 0.1});
+    lT.insert(lT.end(), {4.0 * i, 4.0 * i + 1, 4.0 * i + 2, 4.0 * i + 3});
+  }
+  SetVertices(d, lV);
+  SetInts(d, "Tetrahedron", 4, lT);
+  OzmShapeData_ConvertTetrahedraToPolyhedra(&d);
+  ASSERT_EQ(d.GetPolyhedronCount(), 60);
+  OzmShapeSupplementaryDataSet s;
+  s.Set(eOzmShapeSupplementaryDataCellCentroids);
+  s.Set(eOzmShapeSupplementaryDataBVHCellCentroids);
+  EXPECT_FALSE(OzmShapeData_HasSupplementaryData(&d, s));
+  OzmShapeData_ProduceSupplementaryData(&d, s);
+  EXPECT_TRUE(OzmShapeData_HasSupplementaryData(&d, s));
+  const std::vector<double> lC = Values(d, "CellCenterVertex");
+  ASSERT_EQ(lC.size(), 180u);
+  for (int a = 0; a < 3; ++a)
+    EXPECT_NEAR(lC[(size_t)(3 * 7 + a)], lV[(size_t)(12 * 7 + a)] + 0.025, 1e-12)
+        << "the tetrahedron's centroid";
+
+  {
+    View_s v(d, c_eOzmShapeBVHCellCenter);
+    ASSERT_TRUE(v.v.IsValid());
+    EXPECT_EQ(v.v.nNodes, 2 * v.v.nLeaves - 1);
+    std::vector<int32_t> lnCells(v.v.pnPrimitiveList, v.v.pnPrimitiveList + v.v.nPrimitives);
+    std::sort(lnCells.begin(), lnCells.end());
+    for (int32_t i = 0; i < 60; ++i)
+      ASSERT_EQ(lnCells[(size_t)i], i);
+    const OzmBB_c cRoot = v.v.GetNodeBoundingBox(0);
+    for (int32_t i = 0; i < 60; ++i)
+      for (int a = 0; a < 3; ++a) {
+        EXPECT_LE(cRoot.arMin[a], lC[(size_t)(3 * i + a)] + 1e-6);
+        EXPECT_GE(cRoot.arMax[a], lC[(size_t)(3 * i + a)] - 1e-6);
+      }
+  }
+
+  OzmShapeSupplementaryDataSet r;
+  r.Set(eOzmShapeSupplementaryDataBVHCellCentroids);
+  OzmShapeData_RemoveSupplementaryData(&d, r);
+  EXPECT_EQ(d.GetPropertyData("BVHCellCenterNode"), nullptr);
+  EXPECT_NE(d.GetPropertyData("CellCenterVertex"), nullptr);
+  OzmShapeData_ProduceSupplementaryData(&d, s);
+  r.Set(eOzmShapeSupplementaryDataCellCentroids);
+  OzmShapeData_RemoveSupplementaryData(&d, r);
+  EXPECT_EQ(d.GetPropertyData("CellCenterVertex"), nullptr);
+  EXPECT_EQ(d.GetPropertyData("BVHCellCenterNode"), nullptr);
+}

@@ -234,6 +234,29 @@ TEST_F(OzmShapeDataTest, HeightmapCellsAndCubeGridFaces)
   g.UnlockPrimitiveData();
 }
 
+TEST_F(OzmShapeDataTest, PolyhedronFaceCountsAreBoundedByTheirRecord)
+{
+  // Face counts come from files: a huge or misplaced count gives only the faces "PolyhedronPolygon" holds.
+  OzmShapeDataBinary_c d;
+  SetDoubles(d, "Vertex", {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1});
+  SetInts(d, "PolygonVertex", {0, 1, 2, 0, 1, 3, 0, 2, 3, 1, 2, 3});
+  SetInts(d, "PolygonIndexAndCount", {0, 3, 3, 3, 6, 3, 9, 3});
+  SetInts(d, "PolyhedronPolygon", {0, 1, 2, 3});
+  SetInts(d, "PolyhedronIndexAndCount", {0, 4, 1, 0x7FFFFFFF, 4, 1, -3, 2, 2, -5});
+  d.LockPrimitiveData(nullptr);
+  ASSERT_EQ(d.GetPolyhedronCount(), 5);
+  const int32_t anExpected[5] = {4, 3, 0, 0, 0};
+  for (int32_t i = 0; i < 5; ++i)
+    EXPECT_EQ(OzmShapePolyhedron_c::StaticGetPolygonCount(&d, i), anExpected[i]) << "cell " << i;
+  OzmBB_c o;
+  OzmShapePolyhedron_c::StaticGetBoundingBox(&o, &d, 1);
+  EXPECT_TRUE(o.IsEqual(OzmBB_c(std::vector<double>{0, 0, 0}.data(), std::vector<double>{1, 1, 1}.data())));
+  EXPECT_EQ(OzmShapePolyhedron_c::StaticGetPolygon(&d, 1, 3), -1);
+  OzmShapePolyhedron_c::StaticGetBoundingBox(&o, &d, 2);
+  EXPECT_TRUE(o.IsEmpty());
+  d.UnlockPrimitiveData();
+}
+
 TEST_F(OzmShapeDataTest, SplinesAndGisPolygonsMarkTheirVertices)
 {
   OzmShapeDataBinary_c d;

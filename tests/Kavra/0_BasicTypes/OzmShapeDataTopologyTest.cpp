@@ -5,6 +5,7 @@
 #include "0_BasicTypes/OzmShapeDataTopology.h"
 
 #include "0_BasicTypes/OzmProperty/OzmKnownShapePropertyDataRoles.h"
+#include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapeFixedSizeElement.h"
 #include "0_BasicTypes/OzmShapeData.h"
 
 #include <gtest/gtest.h>
@@ -325,4 +326,48 @@ TEST_F(OzmShapeDataTopologyTest, RemoveUnusedVerticesKeepsSplineVertices)
   EXPECT_EQ(arPer[0], 1.5);
   EXPECT_EQ(arPer[2], 4.5);
   EXPECT_EQ(Ints(d, "Vertex")[6], 4);
+}
+
+TEST_F(OzmShapeDataTopologyTest, PresortOrdersTrianglesByTheirPlaneSideCounts)
+{
+  // Triangle 0 lies above triangle 1 (z = 1 over z = 0, both facing +z); triangle 2 is degenerate and
+  // counts for both sides of every pair. Counts 1, 2, 2: order 1, 2, 0 (equal counts keep index order).
+  OzmShapeDataBinary_c d;
+  SetRecord(d, "Vertex", eOzmPropertyTypeDouble, 3, {0, 0, 1, 1, 0, 1, 0, 1, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0});
+  SetRecord(d, "Triangle", eOzmPropertyTypeInt32, 3, {0, 1, 2, 3, 4, 5, 2, 2, 2});
+  SetRecord(d, "TriangleValue", eOzmPropertyTypeFloat, 1, {10, 11, 12});
+  SetRecord(d, "TriangleFilter", eOzmPropertyTypeBool, 1, {1, 0, 0});
+  SetRecord(d, "TriangleRGBAColor", eOzmPropertyTypeFloat, 4, {1, 1, 1, 1, 2, 2, 2, 2});
+  d.LockPrimitiveData(nullptr);
+  bool isA = false, isB = false;
+  OzmShapeTriangle_lc::StaticComparePlaneSides(&isA, &isB, &d, 0, 1);
+  EXPECT_FALSE(isA);
+  EXPECT_TRUE(isB);
+  OzmShapeTriangle_lc::StaticComparePlaneSides(&isA, &isB, &d, 1, 0);
+  EXPECT_TRUE(isA);
+  EXPECT_FALSE(isB);
+  d.UnlockPrimitiveData();
+
+  OzmShapeData_PresortTriangles(&d, 9, 186, 189);
+  EXPECT_EQ(Ints(d, "Triangle"), (std::vector<int32_t>{3, 4, 5, 2, 2, 2, 0, 1, 2}));
+  EXPECT_EQ(Ints(d, "TriangleValue"), (std::vector<int32_t>{11, 12, 10}));
+  EXPECT_EQ(Ints(d, "TriangleFilter"), (std::vector<int32_t>{0, 0, 1})) << "bits move like values";
+  EXPECT_EQ(Ints(d, "TriangleRGBAColor"), (std::vector<int32_t>{1, 1, 1, 1, 2, 2, 2, 2})) << "two elements";
+
+  // Polygons have no relation: the order stays.
+  SetRecord(d, "PolygonVertex", eOzmPropertyTypeInt32, 1, {0, 1, 2, 3, 4, 5});
+  SetRecord(d, "PolygonIndexAndCount", eOzmPropertyTypeInt32, 2, {0, 3, 3, 3});
+  SetRecord(d, "PolygonValue", eOzmPropertyTypeFloat, 1, {5, 6});
+  OzmShapeData_PresortPolygons(&d, 12, 190, 193);
+  EXPECT_EQ(Ints(d, "PolygonIndexAndCount"), (std::vector<int32_t>{0, 3, 3, 3}));
+  EXPECT_EQ(Ints(d, "PolygonValue"), (std::vector<int32_t>{5, 6}));
+
+  OzmShapeDataBinary_c e;
+  SetRecord(e, "Vertex", eOzmPropertyTypeDouble, 3, {0, 0, 0, 1, 0, 0, 0, 1, 0});
+  SetRecord(e, "Triangle", eOzmPropertyTypeInt32, 3, {0, 1, 2});
+  OzmShapeData_PresortTriangles(&e, 9, 186, 189);
+  EXPECT_EQ(Ints(e, "Triangle"), (std::vector<int32_t>{0, 1, 2})) << "one triangle";
+  OzmShapeDataBinary_c f;
+  OzmShapeData_PresortTriangles(&f, 9, 186, 189);
+  EXPECT_EQ(f.GetPropertyData("Triangle"), nullptr);
 }

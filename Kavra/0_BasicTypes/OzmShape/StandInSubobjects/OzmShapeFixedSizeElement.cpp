@@ -100,3 +100,44 @@ int32_t OzmShapeTriangle_lc::StaticGetVertices(double *prOut, OzmShapeDataBase_c
   }
   return 3;
 }
+
+namespace {
+
+// n = (P1 - P0) x (P2 - P0); false when |n|^2 is below 1e-5 x 1e-5.
+bool TrianglePlane(double *prNormal, const double *p)
+{
+  const double e1[3] = {p[3] - p[0], p[4] - p[1], p[5] - p[2]};
+  const double e2[3] = {p[6] - p[0], p[7] - p[1], p[8] - p[2]};
+  prNormal[0] = e1[1] * e2[2] - e1[2] * e2[1];
+  prNormal[1] = e1[2] * e2[0] - e1[0] * e2[2];
+  prNormal[2] = e1[0] * e2[1] - e1[1] * e2[0];
+  return !(prNormal[0] * prNormal[0] + prNormal[1] * prNormal[1] + prNormal[2] * prNormal[2] < 1e-5 * 1e-5);
+}
+
+// Whether some corner of pCorners lies below (nSide -1) or above (+1) the plane through pPlane[0..2].
+bool AnyOnSide(const double *pCorners, const double *pPlane, const double *prNormal, int nSide)
+{
+  for (int k = 0; k < 3; ++k) {
+    const double r = (pCorners[3 * k] - pPlane[0]) * prNormal[0] +
+                     (pCorners[3 * k + 1] - pPlane[1]) * prNormal[1] +
+                     (pCorners[3 * k + 2] - pPlane[2]) * prNormal[2];
+    if (nSide < 0 ? r < -1e-8 : r > 1e-8) return true;
+  }
+  return false;
+}
+
+} // namespace
+
+void OzmShapeTriangle_lc::StaticComparePlaneSides(bool *pisA, bool *pisB, OzmShapeDataBase_c *pData,
+                                                  int32_t nA, int32_t nB)
+{
+  double arA[9], arB[9], arNA[3], arNB[3];
+  const bool isA = StaticGetVertices(arA, pData, nA) == 3 && TrianglePlane(arNA, arA);
+  const bool isB = StaticGetVertices(arB, pData, nB) == 3 && TrianglePlane(arNB, arB);
+  if (!isA || !isB) {
+    *pisA = *pisB = true;
+    return;
+  }
+  *pisA = !(AnyOnSide(arB, arA, arNA, -1) && AnyOnSide(arA, arB, arNB, +1));
+  *pisB = !AnyOnSide(arA, arB, arNB, -1) || !AnyOnSide(arB, arA, arNA, +1);
+}

@@ -41,6 +41,12 @@ public:
   // The three corner positions (9 doubles) and, when asked, the vertex indices; 3, or 0 outside.
   static int32_t StaticGetVertices(double *prOut, OzmShapeDataBase_c *pData, int32_t nTriangle,
                                    int32_t *pnIndices = nullptr);
+  // The presort relation of triangles a and b (a before b): both flags when either is degenerate (|n|^2
+  // below 1e-10, n = (P1 - P0) x (P2 - P0)); else, with a vertex below (above) a plane when its offset
+  // (v - P0) . n is below -1e-8 (above 1e-8): flag a = not (some vertex of b below a's plane and some
+  // vertex of a above b's plane); flag b = no vertex of a below b's plane, or no vertex of b above a's.
+  static void StaticComparePlaneSides(bool *pisA, bool *pisB, OzmShapeDataBase_c *pData, int32_t nA,
+                                      int32_t nB);
 };
 class OzmShapeTetrahedron_lc : public OzmShapeFixedSizeElement_tc<4>
 {

@@ -4,6 +4,8 @@
 #include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapePolygon.h"
 #include "0_BasicTypes/OzmShapeData.h"
 
+#include <algorithm>
+
 using namespace OzmShapeElementAccess;
 
 int32_t OzmShapePolyhedron_c::StaticGetPolyhedronCount(OzmShapeDataBase_c *pData)
@@ -17,9 +19,13 @@ int32_t OzmShapePolyhedron_c::StaticGetPolygonCount(OzmShapeDataBase_c *pData, i
   if (i < 0 || i >= c.nPolyhedron) return 0;
   if (pData->eImplicitTopology == eOzmImplicitTopologyCubeGrid)
     return c.pnCubeGridIndex && i < c.nCubeGridIndex && c.pnCubeGridIndex[i] >= 0 ? 6 : 0;
-  if (!c.pnPolyhedronIndexAndCount) return 0;
-  const int32_t n = c.pnPolyhedronIndexAndCount[2 * (int64_t)i + 1];
-  return n > 0 ? n : 0;
+  if (!c.pnPolyhedronIndexAndCount || !c.pnPolyhedronPolygon) return 0;
+  // Counts come from files: no more faces than "PolyhedronPolygon" holds from the entry's start on.
+  const int64_t nStart = c.pnPolyhedronIndexAndCount[2 * (int64_t)i];
+  const int64_t nFaces = c.pnPolyhedronIndexAndCount[2 * (int64_t)i + 1];
+  const int64_t nAvailable = pData->GetPropertyDataElementCount("PolyhedronPolygon") - nStart;
+  if (nStart < 0 || nFaces <= 0 || nAvailable <= 0) return 0;
+  return (int32_t)std::min(nFaces, nAvailable);
 }
 
 int32_t OzmShapePolyhedron_c::StaticGetPolygon(OzmShapeDataBase_c *pData, int32_t i, int32_t k)
@@ -46,7 +52,8 @@ void OzmShapePolyhedron_c::StaticGetBoundingBox(OzmBB_c *pBox, OzmShapeDataBase_
       AddVertex(pBox, pData, c.pnCubeGridVertex[nFirst + k]);
     return;
   }
-  for (int32_t k = 0; k < StaticGetPolygonCount(pData, i); ++k) {
+  const int32_t nFaces = StaticGetPolygonCount(pData, i);
+  for (int32_t k = 0; k < nFaces; ++k) {
     OzmBB_c oFace;
     OzmShapePolygon_c::StaticGetBoundingBox(&oFace, pData, StaticGetPolygon(pData, i, k));
     pBox->Union(&oFace);

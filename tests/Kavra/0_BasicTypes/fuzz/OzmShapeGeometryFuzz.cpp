@@ -1,12 +1,14 @@
 // Shape data from outside with stored hierarchies: whatever the records hold (indices past the vertices,
-// damaged hierarchy records, grid sizes past the grid records), traces, hierarchy builds, element lists
-// and UVW generation stay inside the buffers and reach no fatal check; a trace through a stored hierarchy
-// finds no hit that testing every element does not find.
+// damaged hierarchy records, grid sizes past the grid records), traces, hierarchy builds, element lists,
+// UVW generation, cell centres, normals, centres and the presort stay inside the buffers and reach no
+// fatal check; a trace through a stored hierarchy finds no hit that testing every element does not find.
 
 #include "0_BasicTypes/OzmProperty/OzmKnownShapePropertyDataRoles.h"
 #include "0_BasicTypes/OzmShapeData.h"
 #include "0_BasicTypes/OzmShapeDataBVH.h"
+#include "0_BasicTypes/OzmShapeDataCells.h"
 #include "0_BasicTypes/OzmShapeDataHashedLists.h"
+#include "0_BasicTypes/OzmShapeDataNormals.h"
 #include "0_BasicTypes/OzmShapeDataTopology.h"
 #include "0_BasicTypes/OzmShapeDataTrace.h"
 #include "0_BasicTypes/OzmShapeDataUVW.h"
@@ -14,6 +16,7 @@
 #include "3_Collections/OzmBLOBData.h"
 #include "common/OzmFuzz.h"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -108,5 +111,30 @@ OZM_FUZZ_TARGET(ShapeGeometry, MakeGeometrySeeds)
   }
   const float s[3] = {1, 1, 1}, o[3] = {0, 0, 0};
   OzmShapeData_GenerateUVW(&d, 9, s, o);
+  // Cells, normals and centres over the same records.
+  OzmShapeSupplementaryDataSet cCells;
+  cCells.Set(eOzmShapeSupplementaryDataCellCentroids);
+  cCells.Set(eOzmShapeSupplementaryDataBVHCellCentroids);
+  OzmShapeData_ProduceSupplementaryData(&d, cCells);
+  OzmShapeData_CreatePolyhedronPivotVertices(&d);
+  OzmBB_c cBox;
+  OzmShapeData_GetUsedVertexBB(&d, &cBox, false);
+  OzmShapeData_ComputeVertexNormals(&d, false);
+  OzmShapeData_ComputeTriangleNormals(&d, false);
+  OzmShapeData_ComputePolygonNormals(&d, false);
+  if (d.GetTriangleCount() <= 200) OzmShapeData_PresortTriangles(&d, 9, 186, 189);
+  d.LockPrimitiveData(nullptr);
+  double ar[3];
+  OzmTempTetrahedronList_c oList;
+  for (int32_t i = 0; i < std::min(d.GetPolyhedronCount(), 50); ++i) {
+    OzmShapeData_GetPolyhedronCenter(&d, i, ar, &oList);
+    OzmShapeData_GetPolyhedronVertexCenter(&d, ar, i);
+  }
+  for (int32_t i = 0; i < std::min(d.GetPolygonCount(), 50); ++i)
+    OzmShapeData_GetPolygonCenter(&d, ar, i);
+  for (int32_t i = 0; i < std::min(d.GetPolylineCount(), 50); ++i)
+    OzmShapeData_GetPolylineCenter(&d, ar, i);
+  d.UnlockPrimitiveData();
+  OzmShapeData_DuplicateVertices(&d);
   OzmShapeData_ConvertTetrahedraToPolyhedra(&d);
 }
