@@ -153,6 +153,38 @@ bool GetFixedKind(FixedKind_s *p, OzmShapeDataBase_c *pData, int32_t eKind, int3
   return true;
 }
 
+// Builds the hierarchy over the m valid elements (boxes relative to the origin) and writes its five records;
+// with no valid element only the records this build emptied go (other empty records are their users').
+bool BuildAndStore(OzmShapeDataBase_c *pData, OzmShapeDataPrimitiveAccess_c &cAccess, int32_t eKind, int32_t m,
+                   const int32_t *pnValid, const float *prMin, const float *prMax, const double arOrigin[3],
+                   const double arExtent[3])
+{
+  if (m == 0) {
+    const char *const *pszNames = OzmShapeBVH_GetRecordNames(eKind);
+    for (int i = 0; i < 5; ++i)
+      pData->RemovePropertyData(pszNames[i]);
+    return true;
+  }
+  int32_t *pnNodes = nullptr, *pnLeaves = nullptr, *pnOrder = nullptr, nLeaves = 0;
+  float *prNodeMin = nullptr, *prNodeMax = nullptr;
+  const double arZero[3] = {0.0, 0.0, 0.0};
+  const int32_t nNodes = OzmBVH_Build(&pnNodes, &pnLeaves, &nLeaves, &pnOrder, &prNodeMin, &prNodeMax, m, pnValid,
+                                      prMin, prMax, arZero, arExtent);
+  Owned<int32_t> cNodes(pnNodes), cLeaves(pnLeaves), cOrder(pnOrder);
+  Owned<float> cNodeMin(prNodeMin), cNodeMax(prNodeMax);
+  memcpy(prNodeMin, arOrigin, 3 * sizeof(double));
+  WriteRecord(cAccess.apcRecord[0], eOzmPropertyTypeInt32, 1, nNodes, pnNodes, sizeof(int32_t) * nNodes);
+  WriteRecord(cAccess.apcRecord[1], eOzmPropertyTypeInt32, 1, nLeaves + 1, pnLeaves,
+              sizeof(int32_t) * (nLeaves + 1));
+  WriteRecord(cAccess.apcRecord[2], eOzmPropertyTypeInt32, 1, m, pnOrder, sizeof(int32_t) * m);
+  WriteRecord(cAccess.apcRecord[3], eOzmPropertyTypeFloat, 3, nNodes + 2, prNodeMin,
+              sizeof(float) * 3 * (nNodes + 2));
+  WriteRecord(cAccess.apcRecord[4], eOzmPropertyTypeFloat, 3, nNodes, prNodeMax, sizeof(float) * 3 * nNodes);
+  for (OzmPropertyData_c *p : cAccess.apcRecord)
+    p->SetFlag(1, 1);
+  return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------
@@ -498,32 +530,8 @@ bool OzmShapeData_CreateBVH(OzmShapeDataBase_c *pData, int32_t eKind)
     if (prMax[(int64_t)e * 3] >= prMin[(int64_t)e * 3]) pnValid[m++] = e;
   pData->UnlockPrimitiveData();
 
-  const char *const *pszNames = OzmShapeBVH_GetRecordNames(eKind);
-  if (m == 0) {
-    // Only the records this build emptied go: other empty records of the set are their users'.
-    for (int i = 0; i < 5; ++i)
-      pData->RemovePropertyData(pszNames[i]);
-    return true;
-  }
-  int32_t *pnNodes = nullptr, *pnLeaves = nullptr, *pnOrder = nullptr, nLeaves = 0;
-  float *prNodeMin = nullptr, *prNodeMax = nullptr;
-  const double arZero[3] = {0.0, 0.0, 0.0};
   const double arExtent[3] = {arMax[0] - arOrigin[0], arMax[1] - arOrigin[1], arMax[2] - arOrigin[2]};
-  const int32_t nNodes = OzmBVH_Build(&pnNodes, &pnLeaves, &nLeaves, &pnOrder, &prNodeMin, &prNodeMax, m,
-                                      pnValid.get(), prMin.get(), prMax.get(), arZero, arExtent);
-  Owned<int32_t> cNodes(pnNodes), cLeaves(pnLeaves), cOrder(pnOrder);
-  Owned<float> cNodeMin(prNodeMin), cNodeMax(prNodeMax);
-  memcpy(prNodeMin, arOrigin, sizeof(arOrigin));
-  WriteRecord(cAccess.apcRecord[0], eOzmPropertyTypeInt32, 1, nNodes, pnNodes, sizeof(int32_t) * nNodes);
-  WriteRecord(cAccess.apcRecord[1], eOzmPropertyTypeInt32, 1, nLeaves + 1, pnLeaves,
-              sizeof(int32_t) * (nLeaves + 1));
-  WriteRecord(cAccess.apcRecord[2], eOzmPropertyTypeInt32, 1, m, pnOrder, sizeof(int32_t) * m);
-  WriteRecord(cAccess.apcRecord[3], eOzmPropertyTypeFloat, 3, nNodes + 2, prNodeMin,
-              sizeof(float) * 3 * (nNodes + 2));
-  WriteRecord(cAccess.apcRecord[4], eOzmPropertyTypeFloat, 3, nNodes, prNodeMax, sizeof(float) * 3 * nNodes);
-  for (OzmPropertyData_c *p : cAccess.apcRecord)
-    p->SetFlag(1, 1);
-  return true;
+  return BuildAndStore(pData, cAccess, eKind, m, pnValid.get(), prMin.get(), prMax.get(), arOrigin, arExtent);
 }
 
 bool OzmShapeData_CreateCellCenterBVH(OzmShapeDataBase_c *pData)
@@ -561,30 +569,8 @@ bool OzmShapeData_CreateCellCenterBVH(OzmShapeDataBase_c *pData)
     }
     pnCells[m++] = nCell;
   }
-  const char *const *pszNames = OzmShapeBVH_GetRecordNames(c_eOzmShapeBVHCellCenter);
-  if (m == 0) {
-    for (int i = 0; i < 5; ++i)
-      pData->RemovePropertyData(pszNames[i]);
-    return true;
-  }
-  int32_t *pnNodes = nullptr, *pnLeaves = nullptr, *pnOrder = nullptr, nLeaves = 0;
-  float *prNodeMin = nullptr, *prNodeMax = nullptr;
-  const double arZero[3] = {0.0, 0.0, 0.0};
-  const int32_t nNodes = OzmBVH_Build(&pnNodes, &pnLeaves, &nLeaves, &pnOrder, &prNodeMin, &prNodeMax, m,
-                                      pnCells.get(), prMin.get(), prMax.get(), arZero, arExtent);
-  Owned<int32_t> cNodes(pnNodes), cLeaves(pnLeaves), cOrder(pnOrder);
-  Owned<float> cNodeMin(prNodeMin), cNodeMax(prNodeMax);
-  memcpy(prNodeMin, arOrigin, sizeof(arOrigin));
-  WriteRecord(cAccess.apcRecord[0], eOzmPropertyTypeInt32, 1, nNodes, pnNodes, sizeof(int32_t) * nNodes);
-  WriteRecord(cAccess.apcRecord[1], eOzmPropertyTypeInt32, 1, nLeaves + 1, pnLeaves,
-              sizeof(int32_t) * (nLeaves + 1));
-  WriteRecord(cAccess.apcRecord[2], eOzmPropertyTypeInt32, 1, m, pnOrder, sizeof(int32_t) * m);
-  WriteRecord(cAccess.apcRecord[3], eOzmPropertyTypeFloat, 3, nNodes + 2, prNodeMin,
-              sizeof(float) * 3 * (nNodes + 2));
-  WriteRecord(cAccess.apcRecord[4], eOzmPropertyTypeFloat, 3, nNodes, prNodeMax, sizeof(float) * 3 * nNodes);
-  for (OzmPropertyData_c *p : cAccess.apcRecord)
-    p->SetFlag(1, 1);
-  return true;
+  return BuildAndStore(pData, cAccess, c_eOzmShapeBVHCellCenter, m, pnCells.get(), prMin.get(), prMax.get(),
+                       arOrigin, arExtent);
 }
 
 // ---------------------------------------------------------------------------------------------------
