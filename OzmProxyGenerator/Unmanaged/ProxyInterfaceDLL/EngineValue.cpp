@@ -1,7 +1,9 @@
 #include "EngineValue.h"
 
+#include "5_ProxyInterface/OzmObjListInterfaces.h"
 #include "5_ProxyInterface/OzmObjectInterfaces.h"
 #include "5_ProxyInterface/OzmProxyBLOB.h"
+#include "5_ProxyInterface/OzmStringInterfaces.h"
 #include "ProxyException.h"
 #include "ProxyInterface.h"
 
@@ -209,18 +211,30 @@ void WriteNested(void *pValue, const S &r, const TypeSlots &rSlots, V S::*const 
 
 // --- Primitives -------------------------------------------------------------------------------------------
 
-ProxyString &ReadString(ProxyString &rResult, const void *)
+namespace {
+
+// The calling thread's engine string service; an engine without one is refused plainly.
+const Ozm::KavraLib::IOzmString *StringService()
 {
-  // The engine's string service is not published yet (the connection answers null).
-  (void)ProxyInterface::Instance();
-  NotSupportedException("The engine provides no string service.").Raise();
+  const Ozm::KavraLib::IOzmString *pService = ProxyInterface::Instance()->GetStringService();
+  if (!pService) NotSupportedException("The engine provides no string service.").Raise();
+  return pService;
+}
+
+} // namespace
+
+ProxyString &ReadString(ProxyString &rResult, const void *pField)
+{
+  const Ozm::KavraLib::IOzmString *pService = StringService();
+  rResult = EngineCallGuard([&] { return pService->GetText(pField); });
   return rResult;
 }
 
-void WriteString(void *, const ProxyString &)
+void WriteString(void *pField, const ProxyString &s)
 {
-  (void)ProxyInterface::Instance();
-  NotSupportedException("The engine provides no string service.").Raise();
+  const Ozm::KavraLib::IOzmString *pService = StringService();
+  // An empty string clears the field (non-null text, length 0); otherwise exactly its bytes.
+  EngineCallGuard([&] { pService->SetText(pField, s.c_str(), s.Length()); });
 }
 
 BLOB &ReadBLOB(BLOB &rResult, const void *pField)
@@ -236,6 +250,42 @@ void WriteBLOB(void *pField, const BLOB &rBLOB)
     pTarget->Assign(*rBLOB.EngineBLOB());
   else
     pTarget->Clear();
+}
+
+ProxyObject *ReadSingleChild(const void *pField)
+{
+  Ozm::KavraLib::IOzmObjList *pSlot = SingleChildSlot(pField);
+  Ozm::KavraLib::IOzmObj *pChild =
+      EngineCallGuard([&] { return pSlot->GetCount() != 0 ? pSlot->GetObj(0) : nullptr; });
+  return pChild ? ProxyObject::StaticFindOrCreate(pChild) : nullptr;
+}
+
+void WriteSingleChild(void *pField, ProxyObject *pProxy)
+{
+  Ozm::KavraLib::IOzmObjList *pSlot = SingleChildSlot(pField);
+  // A proxy whose object is gone is refused before the slot changes.
+  if (pProxy) pProxy->EnsureValid();
+  Ozm::KavraLib::IOzmObj *pChild = pProxy ? pProxy->GetOzmObj() : nullptr;
+  EngineCallGuard([&] {
+    // The child already in the slot stays: releasing it first would insert a destroyed object.
+    if (pChild && pSlot->IndexOf(pChild) >= 0) {
+      for (int32_t i = pSlot->GetCount() - 1; i >= 0; --i)
+        if (pSlot->GetObj(i) != pChild) pSlot->DeleteObjAt(i);
+      return;
+    }
+    pSlot->ReleaseAll();
+    if (pChild) pSlot->InsertObj(0, pChild);
+  });
+}
+
+Ozm::KavraLib::IOzmObjList *SingleChildSlot(const void *pField)
+{
+  // The field is the engine's collection; its typed query answers the child list (never a cast).
+  auto *pCollection = const_cast<Ozm::KavraLib::ICollectionBaseOzmSubObj *>(
+      static_cast<const Ozm::KavraLib::ICollectionBaseOzmSubObj *>(pField));
+  Ozm::KavraLib::IOzmObjList *pSlot = pCollection ? pCollection->OzmObjList() : nullptr;
+  if (!pSlot) NotSupportedException("The field is not a child slot.").Raise();
+  return pSlot;
 }
 
 ObjectHandle &ReadObjectHandle(ObjectHandle &rResult, const void *pField)

@@ -17,7 +17,8 @@
 
 namespace Ozm::KavraLib {
 class IPropertyDescriptor;
-}
+class IOzmObjList;
+} // namespace Ozm::KavraLib
 
 namespace Ozm::ProxyLib {
 
@@ -149,6 +150,12 @@ OZM_PROXY_EXPORT void WriteObjectHandle(void *pField, const ObjectHandle &rHandl
 OZM_PROXY_EXPORT ProxyObject *ReadObjectRef(const void *pField);
 OZM_PROXY_EXPORT void WriteObjectRef(void *pField, const ProxyObject *pProxy);
 OZM_PROXY_EXPORT void WriteObjectRefByRef(void *pField, ProxyObject *const &rpProxy);
+// A single-child slot: the engine child list at the field. Reading gives the proxy of its first object or
+// null; writing empties it and inserts the proxy's object (null leaves it empty).
+OZM_PROXY_EXPORT ProxyObject *ReadSingleChild(const void *pField);
+OZM_PROXY_EXPORT void WriteSingleChild(void *pField, ProxyObject *pProxy);
+// The child list at the field through the collection's typed query; raises when the field is none.
+OZM_PROXY_EXPORT Ozm::KavraLib::IOzmObjList *SingleChildSlot(const void *pField);
 // Word 0 the thread, word 1 the scoped id.
 OZM_PROXY_EXPORT FullObjectHandle &ReadFullObjectHandle(FullObjectHandle &rResult, const void *pField);
 OZM_PROXY_EXPORT void WriteFullObjectHandle(void *pField, const FullObjectHandle &rHandle);

@@ -4,6 +4,7 @@
 #include "EngineValue.h"
 
 #include "5_ProxyInterface/OzmComponentInterfaces.h"
+#include "5_ProxyInterface/OzmObjListInterfaces.h"
 #include "5_ProxyInterface/OzmObjectInterfaces.h"
 #include "5_ProxyInterface/OzmProxyBLOB.h"
 #include "ProxyInterface.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Ozm::ProxyLib;
@@ -389,7 +391,75 @@ TEST(EngineValueTest, BLOBFieldsAreCopiedOnReadAndAssignedOnWrite)
   pFactory->DeleteBLOB(pField);
 }
 
+// String members of a real engine object, through the engine's string accessor.
 TEST(EngineValueTest, StringFieldsRoundTrip)
 {
-  GTEST_SKIP() << "waits for the engine's string accessor (IOzmString): string fields and EnumValue";
+  ProxyObject *pMessage = ProxyTest::NewObject("OzmECGenericMessage");
+  const IObjectTypeDescriptor *pType = Type("OzmECGenericMessage");
+  char *pObj = reinterpret_cast<char *>(pMessage->GetOzmObj());
+  void *pSubject = pObj + pType->FindProperty("Subject")->GetOffset();
+  void *pBody = pObj + pType->FindProperty("Message")->GetOffset();
+  EngineValue::WriteString(pBody, "other member");
+
+  const std::string sLong(1000, 'x');
+  const char *const aszTexts[] = {"a", "", "\xC3\xA9t\xC3\xA9 UTF-8 bytes", sLong.c_str(), "short again", ""};
+  ProxyString s;
+  EXPECT_EQ(std::string(EngineValue::ReadString(s, pSubject)), "") << "a new member reads empty";
+  for (const char *szText : aszTexts) {
+    SCOPED_TRACE(std::string(szText).substr(0, 20));
+    EngineValue::WriteString(pSubject, szText);
+    EXPECT_EQ(std::string(EngineValue::ReadString(s, pSubject)), szText);
+    EXPECT_EQ(std::string(EngineValue::ReadString(s, pBody)), "other member");
+  }
+  // Exactly the string's bytes, not up to a terminator of the engine's choosing.
+  EngineValue::WriteString(pSubject, ProxyString("abcdef", 3));
+  EXPECT_EQ(std::string(EngineValue::ReadString(s, pSubject)), "abc");
+
+  // Off the interface's thread the conversion is refused (no engine call).
+  std::string sRefusal;
+  std::thread([&] { sRefusal = MessageOf([&] { EngineValue::ReadString(s, pSubject); }); }).join();
+  EXPECT_FALSE(sRefusal.empty());
+  pMessage->Delete();
+}
+
+// A child list used as a single-child slot: reads its first object, writes replace the contents.
+TEST(EngineValueTest, SingleChildSlotReadsAndReplaces)
+{
+  ProxyObject *pOwner = ProxyTest::NewObject();
+  void *pSlot =
+      reinterpret_cast<char *>(pOwner->GetOzmObj()) + Type("OzmObj")->FindProperty("Child")->GetOffset();
+  Ozm::KavraLib::IOzmObjList *pList = EngineValue::SingleChildSlot(pSlot);
+  ASSERT_NE(pList, nullptr);
+  EXPECT_EQ(EngineValue::ReadSingleChild(pSlot), nullptr);
+
+  ProxyObject *pFirst = ProxyTest::NewObject();
+  EngineValue::WriteSingleChild(pSlot, pFirst);
+  EXPECT_EQ(EngineValue::ReadSingleChild(pSlot), pFirst);
+  EXPECT_EQ(pFirst->Parent(), pOwner);
+
+  // Writing the child it already holds keeps it (it is not released and re-inserted).
+  EngineValue::WriteSingleChild(pSlot, pFirst);
+  ASSERT_TRUE(pFirst->IsValid());
+  EXPECT_EQ(pList->GetCount(), 1);
+  EXPECT_EQ(EngineValue::ReadSingleChild(pSlot), pFirst);
+
+  const int64_t nFirstID = pFirst->ScopedID();
+  ProxyObject *pSecond = ProxyTest::NewObject();
+  EngineValue::WriteSingleChild(pSlot, pSecond);
+  EXPECT_EQ(pList->GetCount(), 1);
+  EXPECT_EQ(EngineValue::ReadSingleChild(pSlot), pSecond);
+  EXPECT_EQ(ProxyObject::StaticFind(nFirstID), nullptr) << "the replaced child is released";
+
+  // A proxy whose object is gone is refused and the slot keeps its child.
+  ProxyObject *pGone = ProxyTest::NewObject();
+  pGone->Delete();
+  EXPECT_FALSE(MessageOf([&] { EngineValue::WriteSingleChild(pSlot, pGone); }).empty());
+  EXPECT_EQ(EngineValue::ReadSingleChild(pSlot), pSecond);
+
+  const int64_t nSecondID = pSecond->ScopedID();
+  EngineValue::WriteSingleChild(pSlot, nullptr);
+  EXPECT_EQ(pList->GetCount(), 0);
+  EXPECT_EQ(EngineValue::ReadSingleChild(pSlot), nullptr);
+  EXPECT_EQ(ProxyObject::StaticFind(nSecondID), nullptr);
+  pOwner->Delete();
 }
