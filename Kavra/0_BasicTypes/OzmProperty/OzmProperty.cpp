@@ -261,7 +261,12 @@ static_assert(sizeof(LookupResult_s) == 16);
 
 void RegisterLookupResultMembers()
 {
-  if (!OzmObjType_FindIDByName("OzmPropertyLookupResult", 1)) return;
+  const uint16_t uLookupType = OzmObjType_FindIDByName("OzmPropertyLookupResult", 1);
+  if (!uLookupType) return;
+  // The type may have been reserved without a size: element lists of it need the record's.
+  if (OzmObjType_c *pType = OzmObjType_GetObjType(uLookupType);
+      pType && pType->GetObjectSize() < sizeof(LookupResult_s))
+    pType->SetObjectSize((uint32_t)sizeof(LookupResult_s));
   static OzmSubObjTypeContextObjRef_c s_oPropertyContext(0, 1);
   s_oPropertyContext.uRequiredObjType = OzmProperty_GetTypeID();
   OzmObjType_AddSubObj("OzmPropertyLookupResult", "OzmObjRef", (int32_t)offsetof(LookupResult_s, oProperty),

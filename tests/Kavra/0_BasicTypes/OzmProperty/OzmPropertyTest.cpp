@@ -212,6 +212,8 @@ TEST_F(OzmPropertyTest, RegistersTheThirtyKindsInOrderWithTheirMembers)
                "This read-only property reflects the actual maximum values found in each of the four vector "
                "components of the property data");
   EXPECT_NE(OzmObjType_FindSubObj(TypeID("OzmPropertyLookupResult"), "rPropertyValue"), nullptr);
+  // The lookup result's size covers its members (an element list of it sizes its elements by it).
+  EXPECT_EQ(OzmObjType_GetObjType(TypeID("OzmPropertyLookupResult"))->GetObjectSize(), 16u);
   const QueryResponseFunctionsBase_c *pFunctions = OzmQueryResponse_FindByOwnerType(TypeID("OzmProperty"));
   ASSERT_NE(pFunctions, nullptr);
   ASSERT_EQ(pFunctions->GetFunctionCount(), 8);

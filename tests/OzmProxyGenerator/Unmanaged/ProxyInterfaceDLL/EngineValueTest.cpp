@@ -6,6 +6,7 @@
 #include "5_ProxyInterface/OzmComponentInterfaces.h"
 #include "5_ProxyInterface/OzmObjListInterfaces.h"
 #include "5_ProxyInterface/OzmObjectInterfaces.h"
+#include "5_ProxyInterface/OzmObjectModelInterfaces.h"
 #include "5_ProxyInterface/OzmProxyBLOB.h"
 #include "ProxyInterface.h"
 #include "ProxyTestSupport.h"
@@ -462,4 +463,26 @@ TEST(EngineValueTest, SingleChildSlotReadsAndReplaces)
   EXPECT_EQ(EngineValue::ReadSingleChild(pSlot), nullptr);
   EXPECT_EQ(ProxyObject::StaticFind(nSecondID), nullptr);
   pOwner->Delete();
+}
+
+// Element lists size their elements by the value type's size: every registered compound type covers its
+// members (the property lookup result reported 0 for its three).
+TEST(EngineValueTest, EveryCompoundTypeCoversItsMembers)
+{
+#define OZM_ENGINE_NAME(NAME, ENGINE, STRUCT) ENGINE,
+  const char *const aszTypes[] = {OZM_ENGINE_VALUE_TYPES(OZM_ENGINE_NAME)};
+#undef OZM_ENGINE_NAME
+  int nChecked = 0;
+  for (const char *szType : aszTypes) {
+    const IObjectTypeDescriptor *pType = Type(szType);
+    if (!pType) continue; // not registered by this engine: refused field by field (see above)
+    for (int32_t i = 0; i < pType->GetPropertyCount(); ++i) {
+      const IPropertyDescriptor *pMember = pType->GetProperty(i);
+      const uint32_t uWidth = pMember->GetObjectType()->GetObjectSize();
+      EXPECT_LE((uint64_t)pMember->GetOffset() + uWidth, pType->GetObjectSize())
+          << szType << "." << pMember->GetName();
+      ++nChecked;
+    }
+  }
+  EXPECT_GT(nChecked, 150);
 }
