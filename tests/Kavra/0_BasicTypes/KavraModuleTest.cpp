@@ -4,6 +4,7 @@
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigGUI.h"
 #include "0_BasicTypes/OzmObjStoreTextSeam.h"
 #include "0_BasicTypes/OzmProxyThread.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeIntersection.h"
 #include "0_BasicTypes/OzmRootObj.h"
 #include "0_BasicTypes/OzmWorkspace.h"
 #include "2_OzmVFS/OzmVFSCacheThread.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <set>
 #include <sstream>
 #include <string>
@@ -184,6 +186,42 @@ TEST(KavraModuleTest, EngineRegistryMatchesGoldenDump)
 {
   KavraModule_c::Start(0, "user", "group");
   OzmTest::ExpectRegistryMatchesGolden("registry/EngineStartup.txt");
+  KavraModule_c::Stop();
+}
+
+// The volume hit of an intersection: its members lie on the engine's record, in their published order.
+TEST(KavraModuleTest, VolumeIntersectionMembersLieOnTheRecord)
+{
+  KavraModule_c::Start(0, "user", "group");
+  typedef OzmVolumeIntersection_s V;
+  const struct
+  {
+    const char *szName;
+    size_t nOffset;
+    const char *szValueType;
+  } aMembers[] = {
+      {"VB", offsetof(V, oVB), "OzmObjRef"},
+      {"VoxelPosition0", offsetof(V, rVoxelPosition), "R32"},
+      {"VoxelPosition5", offsetof(V, rVoxelPosition) + 5 * sizeof(float), "R32"},
+      {"VoxelPos3D", offsetof(V, cVoxelPos3D), "R32x3"},
+      {"Normal", offsetof(V, cNormal), "R32x3"},
+      {"LOD", offsetof(V, iLOD), "I32"},
+      {"VoxelFormat", offsetof(V, eVoxelFormat), "OzmVCVoxelFormat"},
+      {"Value", offsetof(V, rValue), "R32"},
+      {"ReadoutType", offsetof(V, eReadoutType), "OzmReadoutType"},
+  };
+  const OzmObjType_c *pType = OzmObjType_GetObjType(OzmObjType_FindIDByName("OzmVolumeIntersection", 0));
+  ASSERT_NE(pType, nullptr);
+  EXPECT_EQ(pType->GetObjectSize(), sizeof(V));
+  EXPECT_EQ(pType->GetPropertyCount(), 13);
+  for (const auto &r : aMembers) {
+    SCOPED_TRACE(r.szName);
+    const Ozm::KavraLib::IPropertyDescriptor *pMember = pType->FindProperty(r.szName);
+    ASSERT_NE(pMember, nullptr);
+    EXPECT_EQ(pMember->GetOffset(), (int64_t)r.nOffset);
+    EXPECT_STREQ(pMember->GetObjectType()->GetName(), r.szValueType);
+  }
+  EXPECT_EQ(pType->GetProperty(0), pType->FindProperty("VB")) << "the volume box comes first";
   KavraModule_c::Stop();
 }
 

@@ -51,6 +51,7 @@ struct RoundTripRow
   size_t nBoundBytes; // the bytes the bound fields cover
   bool isBoolWords;
   void (*pfnCopy)(const void *pFrom, void *pTo); // read from one value, write into the other
+  const char *szReference = nullptr;             // an object reference field: -1 in the pattern
 };
 
 template <typename S, S &(*READ)(S &, const void *), void (*WRITE)(void *, const S &)>
@@ -60,9 +61,10 @@ void CopyThrough(const void *pFrom, void *pTo)
   WRITE(pTo, READ(s, pFrom));
 }
 
-#define ROW(NAME, ENGINE, STRUCT, BYTES, BOOLS)                                                              \
+#define ROW(NAME, ENGINE, STRUCT, BYTES, BOOLS, ...)                                                         \
   {                                                                                                          \
-    ENGINE, BYTES, BOOLS, CopyThrough<STRUCT, EngineValue::Read##NAME, EngineValue::Write##NAME>             \
+    ENGINE, BYTES, BOOLS, CopyThrough<STRUCT, EngineValue::Read##NAME, EngineValue::Write##NAME>,            \
+        __VA_ARGS__                                                                                          \
   }
 
 const RoundTripRow c_aRows[] = {
@@ -117,6 +119,9 @@ const RoundTripRow c_aRows[] = {
     ROW(NDPos, "OzmNDPos", NDPos, 24, false),
     ROW(IJKGridDefinition, "OzmIJKGridDefinition", IJKGridDefinition, 96, false),
     ROW(BoundingBox, "OzmBoundingBox", BoundingBox, 48, false),
+    ROW(RL, "OzmRL", RL, 16, false, "Obj"),
+    ROW(PropertyLookupResult, "OzmPropertyLookupResult", PropertyLookupResult, 16, false, "Property"),
+    ROW(VolumeIntersection, "OzmVolumeIntersection", VolumeIntersection, 72, false, "VB"),
 };
 
 const IObjectTypeDescriptor *Type(const char *szName)
@@ -145,7 +150,9 @@ TEST(EngineValueTest, EveryBoundFieldRoundTripsBitForBit)
     const IObjectTypeDescriptor *pType = Type(r.szEngineType);
     ASSERT_NE(pType, nullptr);
     const size_t nSize = pType->GetObjectSize();
-    const std::vector<unsigned char> lSource = Pattern(nSize, r.isBoolWords);
+    std::vector<unsigned char> lSource = Pattern(nSize, r.isBoolWords);
+    if (r.szReference) // an id of no object would come back as -1
+      memset(&lSource[(size_t)pType->FindProperty(r.szReference)->GetOffset()], 0xFF, sizeof(int64_t));
     std::vector<unsigned char> lZeros(nSize, 0x00), lOnes(nSize, 0xFF);
     r.pfnCopy(lSource.data(), lZeros.data());
     r.pfnCopy(lSource.data(), lOnes.data());
@@ -302,9 +309,6 @@ TEST(EngineValueTest, MissingFieldsAreRefusedByName)
     ASSERT_EQ(c, 0);
   EXPECT_EQ(MessageOf([&] { EngineValue::ReadColorHandle(oHandle, aValue); }),
             "Field not supported by the engine: OzmColorHandle.Position");
-  VolumeIntersection oHit;
-  EXPECT_EQ(MessageOf([&] { EngineValue::ReadVolumeIntersection(oHit, aValue); }),
-            "Field not supported by the engine: OzmVolumeIntersection.VB");
 }
 
 TEST(EngineValueTest, ObjectReferencesAndHandles)
