@@ -20,7 +20,7 @@ namespace Ozm::ProxyLib::EngineValue {
 
 namespace {
 
-constexpr int kMaxFields = 16;
+constexpr int kMaxFields = 40;
 
 // The descriptor slots of one compound type: written only while the first interface binds.
 struct TypeSlots
@@ -115,6 +115,126 @@ OZM_SLOTS(s_VolumeIntersection, "OzmVolumeIntersection", "VB", "VoxelPosition0",
           "VoxelPosition2", "VoxelPosition3", "VoxelPosition4", "VoxelPosition5", "VoxelPos3D", "Normal",
           "LOD", "VoxelFormat", "Value", "ReadoutType")
 OZM_SLOTS(s_ColorHandle, "OzmColorHandle", "Position", "RGBColorDown", "RGBColorUp", "InterpolationMode")
+
+// Types described member by member: each member's C++ type picks the primitive of its engine field.
+template <typename M> struct MemberKind
+{
+  static void Read(M &r, const void *p) { r = Load<M>(p); }
+  static void Write(void *p, const M &v) { Store<M>(p, v); }
+};
+#define OZM_MEMBER_KIND(TYPE, READ, WRITE)                                                                   \
+  template <> struct MemberKind<TYPE>                                                                        \
+  {                                                                                                          \
+    typedef TYPE T;                                                                                          \
+    static void Read(T &r, const void *p) { READ; }                                                          \
+    static void Write(void *p, const T &v) { WRITE; }                                                        \
+  };
+OZM_MEMBER_KIND(ProxyString, ReadString(r, p), WriteString(p, v))
+OZM_MEMBER_KIND(ProxyObject *, r = ReadObjectRef(p), WriteObjectRef(p, v))
+OZM_MEMBER_KIND(FullObjectHandle, ReadFullObjectHandle(r, p), WriteFullObjectHandle(p, v))
+OZM_MEMBER_KIND(BLOB, ReadBLOB(r, p), WriteBLOB(p, v))
+OZM_MEMBER_KIND(Ozm::Util::IntVector2, ReadN32x2(r, p), WriteN32x2(p, v))
+OZM_MEMBER_KIND(Ozm::Util::FloatVector2, ReadR32x2(r, p), WriteR32x2(p, v))
+OZM_MEMBER_KIND(Ozm::Util::FloatVector3, ReadR32x3(r, p), WriteR32x3(p, v))
+OZM_MEMBER_KIND(Ozm::Util::DoubleVector3, ReadR64x3(r, p), WriteR64x3(p, v))
+OZM_MEMBER_KIND(Ozm::Util::FloatVector4, ReadR32x4(r, p), WriteR32x4(p, v))
+OZM_MEMBER_KIND(Ozm::Util::FloatRange, ReadR32Range(r, p), WriteR32Range(p, v))
+OZM_MEMBER_KIND(Ozm::Util::IntRectangle, ReadN32Rectangle(r, p), WriteN32Rectangle(p, v))
+// Engine enumerations: their 32-bit value.
+OZM_MEMBER_KIND(VCVoxelFormatValue, r.nValue = Load<int32_t>(p), Store<int32_t>(p, v.nValue))
+OZM_MEMBER_KIND(VCVoxelComponentsValue, r.nValue = Load<int32_t>(p), Store<int32_t>(p, v.nValue))
+OZM_MEMBER_KIND(IntersectionTypeValue, r.nValue = Load<int32_t>(p), Store<int32_t>(p, v.nValue))
+#undef OZM_MEMBER_KIND
+
+template <typename S> struct Member
+{
+  const char *szName; // the published field name, which is also the member's
+  void (*pfnRead)(S &, const void *);
+  void (*pfnWrite)(void *, const S &);
+};
+template <typename S, typename M, M S::*P> void ReadMember(S &r, const void *p)
+{
+  MemberKind<M>::Read(r.*P, p);
+}
+template <typename S, typename M, M S::*P> void WriteMember(void *p, const S &r)
+{
+  MemberKind<M>::Write(p, r.*P);
+}
+#define OZM_M(M)                                                                                             \
+  {                                                                                                          \
+#M, &ReadMember < S, decltype(S::M), &S::M>, &WriteMember < S, decltype(S::M), &S::M>                    \
+  }
+
+template <typename S, size_t N> TypeSlots SlotsOf(const char *szEngineType, const Member<S> (&aMembers)[N])
+{
+  static_assert(N <= kMaxFields);
+  TypeSlots oSlots = {szEngineType, {}, {}};
+  for (size_t i = 0; i < N; ++i)
+    oSlots.aszFields[i] = aMembers[i].szName;
+  return oSlots;
+}
+
+#define OZM_MEMBERWISE_TYPE(NAME, ENGINE, STRUCT, ...)                                                       \
+  namespace NAME##Members                                                                                    \
+  {                                                                                                          \
+    typedef STRUCT S;                                                                                        \
+    const Member<S> c_a[] = {__VA_ARGS__};                                                                   \
+  }                                                                                                          \
+  TypeSlots s_##NAME = SlotsOf(ENGINE, NAME##Members::c_a);
+
+OZM_MEMBERWISE_TYPE(StringOzmStringPair, "OzmStringOzmStringPair", StringStringPair, OZM_M(KeyHash),
+                    OZM_M(Key), OZM_M(Value))
+OZM_MEMBERWISE_TYPE(ObjComputerPolicyWithName, "OzmObjComputerPolicyWithName", ObjComputerPolicyWithName,
+                    OZM_M(ComputerID), OZM_M(PersistantDataStorage))
+OZM_MEMBERWISE_TYPE(Bmp, "OzmBmp", Bmp, OZM_M(BmpObj), OZM_M(BLOB), OZM_M(Size), OZM_M(Pitch))
+OZM_MEMBERWISE_TYPE(Dimension, "OzmDimension", Dimension, OZM_M(Name), OZM_M(SystemName), OZM_M(Unit),
+                    OZM_M(SystemUnit), OZM_M(Size), OZM_M(Coordinate), OZM_M(SystemCoordinate),
+                    OZM_M(CubeCount))
+OZM_MEMBERWISE_TYPE(VolumeDataChannelDescriptor, "OzmVolumeDataChannelDescriptor",
+                    VolumeDataChannelDescriptor, OZM_M(Format), OZM_M(Components), OZM_M(Name),
+                    OZM_M(SystemName), OZM_M(Unit), OZM_M(SystemUnit), OZM_M(ValueRange),
+                    OZM_M(SystemValueRange), OZM_M(Discrete), OZM_M(Renderable), OZM_M(AllowLossyCompression),
+                    OZM_M(ChannelMapping), OZM_M(MappedValues), OZM_M(UseNoValue), OZM_M(SystemUseNoValue),
+                    OZM_M(NoValue), OZM_M(SystemNoValue))
+OZM_MEMBERWISE_TYPE(NameValuePair, "OzmNameValuePair", NameValuePair, OZM_M(BitmapsAvailable),
+                    OZM_M(RenderAsWideButtons), OZM_M(EnumValueActive), OZM_M(VisibleName),
+                    OZM_M(InternalValue), OZM_M(VisibleValue), OZM_M(ToolTip), OZM_M(AnyChildren),
+                    OZM_M(OzmRLContext), OZM_M(LinkObjThread), OZM_M(LinkObj), OZM_M(Target),
+                    OZM_M(NameValuePairParentThisRL), OZM_M(Enabled), OZM_M(AnyValue),
+                    OZM_M(SetUsingCustomEvent), OZM_M(SortPriority))
+OZM_MEMBERWISE_TYPE(RLSelectionState, "OzmRLSelectionState", RLSelectionState, OZM_M(Thread), OZM_M(Obj),
+                    OZM_M(TimesSelected))
+OZM_MEMBERWISE_TYPE(RenderStateResult, "OzmRenderStateResult", RenderStateResult, OZM_M(RenderState),
+                    OZM_M(Color))
+OZM_MEMBERWISE_TYPE(ProbeTestResult, "OzmProbeTestResult", ProbeTestResult, OZM_M(Probe), OZM_M(Inside))
+OZM_MEMBERWISE_TYPE(MaterialLookupResult, "OzmMaterialLookupResult", MaterialLookupResult, OZM_M(Material),
+                    OZM_M(UV), OZM_M(Color))
+OZM_MEMBERWISE_TYPE(TransferFunctionLookupResult, "OzmTransferFunctionLookupResult",
+                    TransferFunctionLookupResult, OZM_M(TransferFunction), OZM_M(Value), OZM_M(TexelValue))
+OZM_MEMBERWISE_TYPE(Intersection, "OzmIntersection", Intersection, OZM_M(RayGlobalStartPosition),
+                    OZM_M(RayGlobalEndPosition), OZM_M(IntersectionType), OZM_M(ObjectHit),
+                    OZM_M(ViewInstanceHit), OZM_M(HitRGBAColor), OZM_M(AccumulatedRGBAColor),
+                    OZM_M(LastAlphaHitChange), OZM_M(LOD), OZM_M(Point), OZM_M(Line), OZM_M(Polyline),
+                    OZM_M(Triangle), OZM_M(Polygon), OZM_M(ShapeSpline), OZM_M(GisPolygon),
+                    OZM_M(Tetrahedron), OZM_M(Polyhedron), OZM_M(ShapeCellConnection), OZM_M(Vertex),
+                    OZM_M(AtomicElement), OZM_M(FrontfaceHit), OZM_M(PrimitiveValue), OZM_M(VertexValue),
+                    OZM_M(ShapePathLogMDDefined), OZM_M(PathLogMD), OZM_M(GlobalPosition),
+                    OZM_M(LogicalGlobalPosition), OZM_M(GlobalPositionBeforeUnwrap), OZM_M(GlobalNormal),
+                    OZM_M(LocalPosition), OZM_M(LogicalLocalPosition), OZM_M(LocalNormal))
+OZM_MEMBERWISE_TYPE(MouseState, "OzmMouseState", MouseState, OZM_M(Position), OZM_M(ScreenPosition),
+                    OZM_M(LastPosition), OZM_M(DragStartPosition), OZM_M(WindowArea), OZM_M(Wheel),
+                    OZM_M(LButtonDown), OZM_M(MButtonDown), OZM_M(RButtonDown), OZM_M(LHasButtonBeenDown),
+                    OZM_M(MHasButtonBeenDown), OZM_M(RHasButtonBeenDown), OZM_M(CtrlDown), OZM_M(ShiftDown))
+OZM_MEMBERWISE_TYPE(SetSubObjValueInfo, "OzmSetSubObjValueInfo", SetSubObjValueInfo, OZM_M(ObjTarget),
+                    OZM_M(SubObj), OZM_M(InternalValue), OZM_M(VisibleValue))
+OZM_MEMBERWISE_TYPE(DeserializeObjInfo, "OzmDeserializeObjInfo", DeserializeObjInfo, OZM_M(Parent),
+                    OZM_M(String))
+OZM_MEMBERWISE_TYPE(CreateObjInfo, "OzmCreateObjInfo", CreateObjInfo, OZM_M(Parent), OZM_M(NewObjID),
+                    OZM_M(InsertFirst), OZM_M(StrongObjRefContainer))
+OZM_MEMBERWISE_TYPE(DeleteObjInfo, "OzmDeleteObjInfo", DeleteObjInfo, OZM_M(ObjTarget))
+OZM_MEMBERWISE_TYPE(SetParentInfo, "OzmSetParentInfo", SetParentInfo, OZM_M(ObjTarget), OZM_M(NewParent))
+#undef OZM_MEMBERWISE_TYPE
+#undef OZM_M
 
 #define OZM_SLOT_POINTER(NAME, ENGINE, STRUCT) &s_##NAME,
 TypeSlots *const c_apAllSlots[] = {OZM_ENGINE_VALUE_TYPES(OZM_SLOT_POINTER)};
@@ -415,6 +535,54 @@ OZM_NESTED(R32Rectangle, FloatRectangle, R32x2)
 OZM_NESTED(R64Rectangle, DoubleRectangle, R64x2)
 OZM_NESTED(IJKGridDefinition, IJKGridDefinition, R64x3)
 OZM_NESTED(BoundingBox, BoundingBox, R64x3)
+
+// Member-described types: a fresh structure, then every field in order; writes refuse before any field
+// is written when one is unbound.
+template <typename S, size_t N>
+S &ReadMembers(S &r, const void *pValue, const TypeSlots &rSlots, const Member<S> (&aMembers)[N])
+{
+  r = S();
+  for (size_t i = 0; i < N; ++i)
+    aMembers[i].pfnRead(r, rSlots.At(pValue, (int)i));
+  return r;
+}
+
+template <typename S, size_t N>
+void WriteMembers(void *pValue, const S &r, const TypeSlots &rSlots, const Member<S> (&aMembers)[N])
+{
+  rSlots.RequireAll(pValue);
+  for (size_t i = 0; i < N; ++i)
+    aMembers[i].pfnWrite(rSlots.At(pValue, (int)i), r);
+}
+
+#define OZM_MEMBERWISE(NAME, STRUCT)                                                                         \
+  STRUCT &Read##NAME(STRUCT &r, const void *p)                                                               \
+  {                                                                                                          \
+    return ReadMembers(r, p, s_##NAME, NAME##Members::c_a);                                                  \
+  }                                                                                                          \
+  void Write##NAME(void *p, const STRUCT &r)                                                                 \
+  {                                                                                                          \
+    WriteMembers(p, r, s_##NAME, NAME##Members::c_a);                                                        \
+  }
+OZM_MEMBERWISE(StringOzmStringPair, StringStringPair)
+OZM_MEMBERWISE(ObjComputerPolicyWithName, ObjComputerPolicyWithName)
+OZM_MEMBERWISE(Bmp, Bmp)
+OZM_MEMBERWISE(Dimension, Dimension)
+OZM_MEMBERWISE(VolumeDataChannelDescriptor, VolumeDataChannelDescriptor)
+OZM_MEMBERWISE(NameValuePair, NameValuePair)
+OZM_MEMBERWISE(RLSelectionState, RLSelectionState)
+OZM_MEMBERWISE(RenderStateResult, RenderStateResult)
+OZM_MEMBERWISE(ProbeTestResult, ProbeTestResult)
+OZM_MEMBERWISE(MaterialLookupResult, MaterialLookupResult)
+OZM_MEMBERWISE(TransferFunctionLookupResult, TransferFunctionLookupResult)
+OZM_MEMBERWISE(Intersection, Intersection)
+OZM_MEMBERWISE(MouseState, MouseState)
+OZM_MEMBERWISE(SetSubObjValueInfo, SetSubObjValueInfo)
+OZM_MEMBERWISE(DeserializeObjInfo, DeserializeObjInfo)
+OZM_MEMBERWISE(CreateObjInfo, CreateObjInfo)
+OZM_MEMBERWISE(DeleteObjInfo, DeleteObjInfo)
+OZM_MEMBERWISE(SetParentInfo, SetParentInfo)
+#undef OZM_MEMBERWISE
 
 RL &ReadRL(RL &r, const void *p)
 {

@@ -8,6 +8,7 @@
 // that field raises NotSupportedException naming it.
 
 #include "BLOB.h"
+#include "ProxyCompositeValues.h"
 #include "ProxyObject.h"
 #include "ProxyString.h"
 #include "ProxyValueTypes.h"
@@ -160,7 +161,8 @@ OZM_PROXY_EXPORT Ozm::KavraLib::IOzmObjList *SingleChildSlot(const void *pField)
 OZM_PROXY_EXPORT FullObjectHandle &ReadFullObjectHandle(FullObjectHandle &rResult, const void *pField);
 OZM_PROXY_EXPORT void WriteFullObjectHandle(void *pField, const FullObjectHandle &rHandle);
 
-// The compound types: (function name, engine type name, proxy structure), in bind order.
+// The compound types: (function name, engine type name, proxy structure), in bind order (the types not
+// yet listed here follow the colour handle's place among them).
 #define OZM_ENGINE_VALUE_TYPES(X)                                                                            \
   X(EnumValue, "OzmEnumValue", Ozm::ProxyLib::EnumValue)                                                     \
   X(N32x2, "N32x2", Ozm::Util::IntVector2)                                                                   \
@@ -210,13 +212,33 @@ OZM_PROXY_EXPORT void WriteFullObjectHandle(void *pField, const FullObjectHandle
   X(GeologicTimeSpan, "OzmGeologicTimeSpan", Ozm::ProxyLib::GeologicTimeSpan)                                \
   X(RGBColor, "OzmRGBColor", Ozm::Util::RGBColor)                                                            \
   X(RGBAColor, "OzmRGBAColor", Ozm::Util::RGBAColor)                                                         \
+  X(StringOzmStringPair, "OzmStringOzmStringPair", Ozm::ProxyLib::StringStringPair)                          \
+  X(ObjComputerPolicyWithName, "OzmObjComputerPolicyWithName", Ozm::ProxyLib::ObjComputerPolicyWithName)     \
+  X(Bmp, "OzmBmp", Ozm::ProxyLib::Bmp)                                                                       \
   X(NDBox, "OzmNDBox", Ozm::ProxyLib::NDBox)                                                                 \
   X(NDPos, "OzmNDPos", Ozm::ProxyLib::NDPos)                                                                 \
   X(IJKGridDefinition, "OzmIJKGridDefinition", Ozm::Util::IJKGridDefinition)                                 \
+  X(Dimension, "OzmDimension", Ozm::ProxyLib::Dimension)                                                     \
+  X(VolumeDataChannelDescriptor, "OzmVolumeDataChannelDescriptor",                                           \
+    Ozm::ProxyLib::VolumeDataChannelDescriptor)                                                              \
   X(BoundingBox, "OzmBoundingBox", Ozm::ProxyLib::BoundingBox)                                               \
+  X(NameValuePair, "OzmNameValuePair", Ozm::ProxyLib::NameValuePair)                                         \
   X(RL, "OzmRL", Ozm::ProxyLib::RL)                                                                          \
+  X(RLSelectionState, "OzmRLSelectionState", Ozm::ProxyLib::RLSelectionState)                                \
+  X(RenderStateResult, "OzmRenderStateResult", Ozm::ProxyLib::RenderStateResult)                             \
+  X(ProbeTestResult, "OzmProbeTestResult", Ozm::ProxyLib::ProbeTestResult)                                   \
+  X(MaterialLookupResult, "OzmMaterialLookupResult", Ozm::ProxyLib::MaterialLookupResult)                    \
+  X(TransferFunctionLookupResult, "OzmTransferFunctionLookupResult",                                         \
+    Ozm::ProxyLib::TransferFunctionLookupResult)                                                             \
   X(PropertyLookupResult, "OzmPropertyLookupResult", Ozm::ProxyLib::PropertyLookupResult)                    \
   X(VolumeIntersection, "OzmVolumeIntersection", Ozm::ProxyLib::VolumeIntersection)                          \
+  X(Intersection, "OzmIntersection", Ozm::ProxyLib::Intersection)                                            \
+  X(MouseState, "OzmMouseState", Ozm::ProxyLib::MouseState)                                                  \
+  X(SetSubObjValueInfo, "OzmSetSubObjValueInfo", Ozm::ProxyLib::SetSubObjValueInfo)                          \
+  X(DeserializeObjInfo, "OzmDeserializeObjInfo", Ozm::ProxyLib::DeserializeObjInfo)                          \
+  X(CreateObjInfo, "OzmCreateObjInfo", Ozm::ProxyLib::CreateObjInfo)                                         \
+  X(DeleteObjInfo, "OzmDeleteObjInfo", Ozm::ProxyLib::DeleteObjInfo)                                         \
+  X(SetParentInfo, "OzmSetParentInfo", Ozm::ProxyLib::SetParentInfo)                                         \
   X(ColorHandle, "OzmColorHandle", Ozm::ProxyLib::ColorHandle)
 
 #define OZM_ENGINE_VALUE_DECLARE(NAME, ENGINE, STRUCT)                                                       \

@@ -8,6 +8,7 @@
 #include "5_ProxyInterface/OzmObjectInterfaces.h"
 #include "5_ProxyInterface/OzmObjectModelInterfaces.h"
 #include "5_ProxyInterface/OzmProxyBLOB.h"
+#include "GrowingList.h"
 #include "ProxyInterface.h"
 #include "ProxyTestSupport.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +122,7 @@ const RoundTripRow c_aRows[] = {
     ROW(IJKGridDefinition, "OzmIJKGridDefinition", IJKGridDefinition, 96, false),
     ROW(BoundingBox, "OzmBoundingBox", BoundingBox, 48, false),
     ROW(RL, "OzmRL", RL, 16, false, "Obj"),
+    ROW(RLSelectionState, "OzmRLSelectionState", RLSelectionState, 20, false, "Obj"),
     ROW(PropertyLookupResult, "OzmPropertyLookupResult", PropertyLookupResult, 16, false, "Property"),
     ROW(VolumeIntersection, "OzmVolumeIntersection", VolumeIntersection, 72, false, "VB"),
 };
@@ -489,4 +492,72 @@ TEST(EngineValueTest, EveryCompoundTypeCoversItsMembers)
     }
   }
   EXPECT_GT(nChecked, 150);
+}
+
+// Compound values holding strings, in a real engine list: the network configuration's computer policies.
+TEST(EngineValueTest, CompoundStringFieldsRoundTripInEngineLists)
+{
+  ProxyObject *pConfig = ProxyTest::NewObject("OzmConfigNetwork");
+  const IPropertyDescriptor *pMember = Type("OzmConfigNetwork")->FindProperty("ObjComputerPolicyWithName");
+  ASSERT_NE(pMember, nullptr);
+  auto *pField = reinterpret_cast<Ozm::KavraLib::ICollectionBaseOzmSubObj *>(
+      reinterpret_cast<char *>(pConfig->GetOzmObj()) + pMember->GetOffset());
+  ASSERT_NE(pField->Collection(), nullptr);
+  GrowingList<ObjComputerPolicyWithName> l(pField->Collection(), pConfig->GetOzmObj(), pMember,
+                                           EngineValue::ReadObjComputerPolicyWithName,
+                                           EngineValue::WriteObjComputerPolicyWithName, false);
+  const std::string sLong(300, 'h');
+  const ObjComputerPolicyWithName aPolicies[] = {{"host-1", true}, {"", false}, {sLong.c_str(), true}};
+  for (const ObjComputerPolicyWithName &r : aPolicies)
+    l.Add(r);
+  ASSERT_EQ(l.Count(), 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    const ObjComputerPolicyWithName oBack = l.Item(i);
+    EXPECT_EQ(std::string(oBack.ComputerID), std::string(aPolicies[i].ComputerID)) << i;
+    EXPECT_EQ(oBack.PersistantDataStorage, aPolicies[i].PersistantDataStorage) << i;
+  }
+  l.SetItem(1, {"renamed", true}); // an element's string replaced in place
+  EXPECT_EQ(std::string(l.Item(1).ComputerID), "renamed");
+  EXPECT_EQ(std::string(l.Item(2).ComputerID), sLong);
+  l.Clear();
+  pConfig->Delete();
+}
+
+// The compound types the engine does not register yet, or registers without fields, refuse by name and
+// write nothing.
+TEST(EngineValueTest, UnboundCompoundTypesRefuseNamingTheirFirstField)
+{
+  Main();
+  unsigned char aValue[512] = {};
+  struct Row_s
+  {
+    std::function<void()> fRead, fWrite;
+    const char *szMessage;
+  };
+#define OZM_UNBOUND(NAME, STRUCT, FIELD)                                                                     \
+  Row_s                                                                                                      \
+  {                                                                                                          \
+    [&] {                                                                                                    \
+      STRUCT o;                                                                                              \
+      EngineValue::Read##NAME(o, aValue);                                                                    \
+    },                                                                                                       \
+        [&] { EngineValue::Write##NAME(aValue, STRUCT()); },                                                 \
+        "Field not supported by the engine: Ozm" #NAME "." FIELD                                             \
+  }
+  const Row_s aRows[] = {
+      OZM_UNBOUND(NameValuePair, NameValuePair, "BitmapsAvailable"),
+      OZM_UNBOUND(RenderStateResult, RenderStateResult, "RenderState"),
+      OZM_UNBOUND(Intersection, Intersection, "RayGlobalStartPosition"),
+      OZM_UNBOUND(MouseState, MouseState, "Position"),
+      OZM_UNBOUND(DeleteObjInfo, DeleteObjInfo, "ObjTarget"),
+      OZM_UNBOUND(SetParentInfo, SetParentInfo, "ObjTarget"),
+  };
+#undef OZM_UNBOUND
+  for (const Row_s &r : aRows) {
+    SCOPED_TRACE(r.szMessage);
+    EXPECT_EQ(MessageOf(r.fRead), r.szMessage);
+    EXPECT_EQ(MessageOf(r.fWrite), r.szMessage);
+    for (unsigned char c : aValue)
+      ASSERT_EQ(c, 0);
+  }
 }
