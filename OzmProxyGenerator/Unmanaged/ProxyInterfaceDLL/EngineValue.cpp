@@ -20,7 +20,7 @@ namespace Ozm::ProxyLib::EngineValue {
 
 namespace {
 
-constexpr int kMaxFields = 40;
+constexpr int kMaxFields = 48;
 
 // The descriptor slots of one compound type: written only while the first interface binds.
 struct TypeSlots
@@ -119,8 +119,20 @@ OZM_SLOTS(s_ColorHandle, "OzmColorHandle", "Position", "RGBColorDown", "RGBColor
 // Types described member by member: each member's C++ type picks the primitive of its engine field.
 template <typename M> struct MemberKind
 {
-  static void Read(M &r, const void *p) { r = Load<M>(p); }
-  static void Write(void *p, const M &v) { Store<M>(p, v); }
+  static void Read(M &r, const void *p)
+  {
+    if constexpr (requires { r.nValue; }) // an engine enumeration: its 32-bit value
+      r.nValue = Load<int32_t>(p);
+    else
+      r = Load<M>(p);
+  }
+  static void Write(void *p, const M &v)
+  {
+    if constexpr (requires { v.nValue; })
+      Store<int32_t>(p, v.nValue);
+    else
+      Store<M>(p, v);
+  }
 };
 #define OZM_MEMBER_KIND(TYPE, READ, WRITE)                                                                   \
   template <> struct MemberKind<TYPE>                                                                        \
@@ -140,10 +152,14 @@ OZM_MEMBER_KIND(Ozm::Util::DoubleVector3, ReadR64x3(r, p), WriteR64x3(p, v))
 OZM_MEMBER_KIND(Ozm::Util::FloatVector4, ReadR32x4(r, p), WriteR32x4(p, v))
 OZM_MEMBER_KIND(Ozm::Util::FloatRange, ReadR32Range(r, p), WriteR32Range(p, v))
 OZM_MEMBER_KIND(Ozm::Util::IntRectangle, ReadN32Rectangle(r, p), WriteN32Rectangle(p, v))
-// Engine enumerations: their 32-bit value.
-OZM_MEMBER_KIND(VCVoxelFormatValue, r.nValue = Load<int32_t>(p), Store<int32_t>(p, v.nValue))
-OZM_MEMBER_KIND(VCVoxelComponentsValue, r.nValue = Load<int32_t>(p), Store<int32_t>(p, v.nValue))
-OZM_MEMBER_KIND(IntersectionTypeValue, r.nValue = Load<int32_t>(p), Store<int32_t>(p, v.nValue))
+OZM_MEMBER_KIND(Ozm::Util::IntVector3, ReadN32x3(r, p), WriteN32x3(p, v))
+OZM_MEMBER_KIND(Ozm::Util::DoubleVector2, ReadR64x2(r, p), WriteR64x2(p, v))
+OZM_MEMBER_KIND(Ozm::Util::DoubleVector4, ReadR64x4(r, p), WriteR64x4(p, v))
+OZM_MEMBER_KIND(Ozm::Util::RGBColor, ReadRGBColor(r, p), WriteRGBColor(p, v))
+OZM_MEMBER_KIND(Ozm::Util::RGBAColor, ReadRGBAColor(r, p), WriteRGBAColor(p, v))
+OZM_MEMBER_KIND(Ozm::Util::DoubleRange, ReadR64Range(r, p), WriteR64Range(p, v))
+OZM_MEMBER_KIND(Ozm::Util::FloatRectangle, ReadR32Rectangle(r, p), WriteR32Rectangle(p, v))
+OZM_MEMBER_KIND(NDPos, ReadNDPos(r, p), WriteNDPos(p, v))
 #undef OZM_MEMBER_KIND
 
 template <typename S> struct Member
@@ -233,6 +249,106 @@ OZM_MEMBERWISE_TYPE(CreateObjInfo, "OzmCreateObjInfo", CreateObjInfo, OZM_M(Pare
                     OZM_M(InsertFirst), OZM_M(StrongObjRefContainer))
 OZM_MEMBERWISE_TYPE(DeleteObjInfo, "OzmDeleteObjInfo", DeleteObjInfo, OZM_M(ObjTarget))
 OZM_MEMBERWISE_TYPE(SetParentInfo, "OzmSetParentInfo", SetParentInfo, OZM_M(ObjTarget), OZM_M(NewParent))
+OZM_MEMBERWISE_TYPE(InputQBXDescriptor, "OzmInputQBXDescriptor", InputQBXDescriptor, OZM_M(Name),
+                    OZM_M(VisibleName), OZM_M(Description), OZM_M(OptionalInput))
+OZM_MEMBERWISE_TYPE(InputShapeDescriptor, "OzmInputShapeDescriptor", InputShapeDescriptor, OZM_M(Name),
+                    OZM_M(VisibleName), OZM_M(Description), OZM_M(OptionalInput),
+                    OZM_M(RequiresMetadataForConfiguration), OZM_M(ProcessorPreference))
+OZM_MEMBERWISE_TYPE(InputPropertyDescriptor, "OzmInputPropertyDescriptor", InputPropertyDescriptor,
+                    OZM_M(Name), OZM_M(VisibleName), OZM_M(Description), OZM_M(OptionalInput),
+                    OZM_M(RequiresMetadataForConfiguration), OZM_M(ProcessorPreference), OZM_M(PropertyType),
+                    OZM_M(AllowConversion), OZM_M(UnrollActiveElementSet))
+OZM_MEMBERWISE_TYPE(IJKRange, "OzmIJKRange", IJKRange, OZM_M(SubsetMode), OZM_M(MinimumExtent),
+                    OZM_M(MaximumExtent))
+OZM_MEMBERWISE_TYPE(Triangle, "OzmTriangle", Triangle, OZM_M(Vertex0), OZM_M(Vertex1), OZM_M(Vertex2))
+OZM_MEMBERWISE_TYPE(CellConnection, "OzmCellConnection", CellConnection, OZM_M(LeftCell), OZM_M(RightCell),
+                    OZM_M(LeftFace), OZM_M(RightFace))
+OZM_MEMBERWISE_TYPE(Line, "OzmLine", Line, OZM_M(Vertex0), OZM_M(Vertex1))
+OZM_MEMBERWISE_TYPE(Tetrahedron, "OzmTetrahedron", Tetrahedron, OZM_M(Vertex0), OZM_M(Vertex1),
+                    OZM_M(Vertex2), OZM_M(Vertex3))
+OZM_MEMBERWISE_TYPE(DataValueLabel, "OzmDataValueLabel", DataValueLabel, OZM_M(Position), OZM_M(String))
+OZM_MEMBERWISE_TYPE(AlphaHandle, "OzmAlphaHandle", AlphaHandle, OZM_M(Position), OZM_M(AlphaDown),
+                    OZM_M(AlphaUp), OZM_M(InterpolationMode))
+OZM_MEMBERWISE_TYPE(ShapeLabel, "OzmShapeLabel", ShapeLabel, OZM_M(Text), OZM_M(Position), OZM_M(Up),
+                    OZM_M(Right), OZM_M(RGBAColor), OZM_M(Icon), OZM_M(IconScale), OZM_M(HorizontalAlignment),
+                    OZM_M(VerticalAlignment), OZM_M(SizeCoordinateSystem), OZM_M(ScreenSizeUnits),
+                    OZM_M(ForceOrientation), OZM_M(Font))
+OZM_MEMBERWISE_TYPE(N32N32Pair, "N32N32Pair", IntIntPair, OZM_M(KeyHash), OZM_M(Key), OZM_M(Value))
+OZM_MEMBERWISE_TYPE(RemoteObjDesc, "OzmRemoteObjDesc", RemoteObjDesc, OZM_M(Obj), OZM_M(VisibleName))
+OZM_MEMBERWISE_TYPE(InputChannelDescriptor, "OzmInputChannelDescriptor", InputChannelDescriptor,
+                    OZM_M(Format), OZM_M(Components), OZM_M(Name), OZM_M(Unit), OZM_M(Read), OZM_M(Forwarded),
+                    OZM_M(Optional), OZM_M(ReplaceNoValue), OZM_M(NoValue), OZM_M(ChannelMapping))
+OZM_MEMBERWISE_TYPE(QBXConnection, "OzmQBXConnection", QBXConnection, OZM_M(QBX))
+OZM_MEMBERWISE_TYPE(QBXConnection2D, "OzmQBXConnection2D", QBXConnection2D, OZM_M(QBX),
+                    OZM_M(LoadVoxelFormat), OZM_M(ChannelName), OZM_M(ReadoutMethod), OZM_M(DimensionFactor0),
+                    OZM_M(DimensionFactor1), OZM_M(DimensionFactor2), OZM_M(DimensionFactor3),
+                    OZM_M(DimensionFactor4), OZM_M(DimensionFactor5), OZM_M(Dimensions))
+OZM_MEMBERWISE_TYPE(QBXConnection3D, "OzmQBXConnection3D", QBXConnection3D, OZM_M(QBX),
+                    OZM_M(LoadVoxelFormat), OZM_M(ChannelName), OZM_M(ReadoutMethod), OZM_M(DimensionFactor0),
+                    OZM_M(DimensionFactor1), OZM_M(DimensionFactor2), OZM_M(DimensionFactor3),
+                    OZM_M(DimensionFactor4), OZM_M(DimensionFactor5), OZM_M(Dimensions))
+OZM_MEMBERWISE_TYPE(BrushStroke3D, "OzmBrushStroke3D", BrushStroke3D, OZM_M(StartPos0), OZM_M(StartPos1),
+                    OZM_M(StartPos2), OZM_M(StartPos3), OZM_M(StartPos4), OZM_M(StartPos5), OZM_M(EndPos0),
+                    OZM_M(EndPos1), OZM_M(EndPos2), OZM_M(EndPos3), OZM_M(EndPos4), OZM_M(EndPos5),
+                    OZM_M(OuterVoxelRadius0), OZM_M(OuterVoxelRadius1), OZM_M(OuterVoxelRadius2),
+                    OZM_M(OuterVoxelRadius3), OZM_M(OuterVoxelRadius4), OZM_M(OuterVoxelRadius5),
+                    OZM_M(InnerRadiusFactor), OZM_M(Value), OZM_M(Box))
+OZM_MEMBERWISE_TYPE(QBXPolyhedraPrimitive, "OzmQBXPolyhedraPrimitive", QBXPolyhedraPrimitive, OZM_M(Point0),
+                    OZM_M(Point1), OZM_M(Point2), OZM_M(Point3), OZM_M(Point4), OZM_M(Point5), OZM_M(Point),
+                    OZM_M(Radius), OZM_M(Value))
+OZM_MEMBERWISE_TYPE(QBXSpreadSeedPoint, "OzmQBXSpreadSeedPoint", QBXSpreadSeedPoint, OZM_M(Position),
+                    OZM_M(Radius), OZM_M(Value))
+OZM_MEMBERWISE_TYPE(ThresholdRange, "OzmThresholdRange", ThresholdRange, OZM_M(Range), OZM_M(LowInclusive),
+                    OZM_M(HighInclusive))
+OZM_MEMBERWISE_TYPE(ControllerTarget, "OzmControllerTarget", ControllerTarget, OZM_M(TargetSceneObj),
+                    OZM_M(PartMin), OZM_M(PartMax))
+OZM_MEMBERWISE_TYPE(
+    LogRenderingSegment, "OzmLogRenderingSegment", LogRenderingSegment, OZM_M(PathLogRenderMode),
+    OZM_M(PathLogRadiusCoordinateSystem), OZM_M(ApplySceneScaleToSceneRadius), OZM_M(LineStyle),
+    OZM_M(LineWeight), OZM_M(OutlineWeight), OZM_M(Interval), OZM_M(InnerRadius), OZM_M(OuterRadius),
+    OZM_M(InnerRadiusRange), OZM_M(OuterRadiusRange), OZM_M(RadiusPropertyValueRange), OZM_M(RGBAColor),
+    OZM_M(OutlineRGBAColor), OZM_M(BackgroundRGBAColor), OZM_M(NoValueRGBAColor),
+    OZM_M(PathLogMDPropertyColor), OZM_M(PathLogValuePropertyColor), OZM_M(PathLogMDPropertyRadius),
+    OZM_M(PathLogValuePropertyRadius), OZM_M(PathLogMDPropertyFilter), OZM_M(PathLogValuePropertyFilter),
+    OZM_M(PathLogMDPropertyVectorX), OZM_M(PathLogValuePropertyVectorX), OZM_M(PathLogMDPropertyVectorY),
+    OZM_M(PathLogValuePropertyVectorY), OZM_M(PathLogMDPropertyVectorZ), OZM_M(PathLogValuePropertyVectorZ),
+    OZM_M(PathLogTexture), OZM_M(PathLogTextureDiscrete), OZM_M(PathLogTextureMDRange), OZM_M(CloseEndPoints),
+    OZM_M(OverrideDiscNormal), OZM_M(TransferFunction), OZM_M(InterpolateRadiusMode),
+    OZM_M(InterpolateColorMode), OZM_M(LogAtMidPoint), OZM_M(InterpolateRadiusPowFactor),
+    OZM_M(InterpolateColorPowFactor), OZM_M(ValueClippingRadiusMode), OZM_M(ValueClippingColorMode))
+OZM_MEMBERWISE_TYPE(MaterialBLOB, "OzmMaterialBLOB", MaterialBLOB, OZM_M(Width), OZM_M(Height), OZM_M(BLOB))
+OZM_MEMBERWISE_TYPE(SeismicLineIntersection, "OzmSeismicLineIntersection", SeismicLineIntersection,
+                    OZM_M(Position), OZM_M(SeismicLine), OZM_M(SeismicLinePosition))
+OZM_MEMBERWISE_TYPE(Sample3DReadout, "OzmSample3DReadout", Sample3DReadout, OZM_M(MovableObjectTarget),
+                    OZM_M(ReadoutFunction), OZM_M(AllowedValueRange), OZM_M(TargetChannel))
+OZM_MEMBERWISE_TYPE(ClippingPlane, "OzmClippingPlane", ClippingPlane, OZM_M(Plane), OZM_M(PlaneProvider))
+OZM_MEMBERWISE_TYPE(RenderedIJKRange, "OzmRenderedIJKRange", RenderedIJKRange, OZM_M(SliceMode),
+                    OZM_M(MinimumExtent), OZM_M(MaximumExtent), OZM_M(Displacement), OZM_M(RenderTwoSided),
+                    OZM_M(RenderProperties), OZM_M(RenderFilter), OZM_M(RenderWireframe),
+                    OZM_M(RenderSurface), OZM_M(SurfaceColor), OZM_M(WireframeColor))
+OZM_MEMBERWISE_TYPE(GridBackgroundPatch, "OzmGridBackgroundPatch", GridBackgroundPatch,
+                    OZM_M(BackgroundColor), OZM_M(LineColor), OZM_M(TopLineColor), OZM_M(TextColorX),
+                    OZM_M(TextColorY), OZM_M(TextBackgroundColorX), OZM_M(TextBackgroundColorY),
+                    OZM_M(TextLineColorX), OZM_M(TextLineColorY), OZM_M(CrosshairLabelColorX),
+                    OZM_M(CrosshairLabelColorY), OZM_M(CrosshairLineColorX), OZM_M(CrosshairLineColorY),
+                    OZM_M(CrosshairTextColorX), OZM_M(CrosshairTextColorY), OZM_M(PhysicalRangeX),
+                    OZM_M(PhysicalRangeY), OZM_M(LogicalRangeScale), OZM_M(LogicalRangeOffset),
+                    OZM_M(LeftMargin), OZM_M(BottomMargin), OZM_M(RightMargin), OZM_M(TopMargin),
+                    OZM_M(EnableLeftNumbers), OZM_M(EnableBottomNumbers), OZM_M(EnableRightNumbers),
+                    OZM_M(EnableTopNumbers), OZM_M(LabelX), OZM_M(LabelY), OZM_M(EnableLeftLabel),
+                    OZM_M(EnableBottomLabel), OZM_M(EnableRightLabel), OZM_M(EnableTopLabel),
+                    OZM_M(DrawBorder))
+OZM_MEMBERWISE_TYPE(RenderExternalParameters, "OzmRenderExternalParameters", RenderExternalParameters,
+                    OZM_M(RenderContextIdentifier), OZM_M(DepthPeelShaderDeclarations),
+                    OZM_M(LightingShaderFunction), OZM_M(LightingShaderHash), OZM_M(ViewportScale))
+OZM_MEMBERWISE_TYPE(CaveViewport, "OzmCaveViewport", CaveViewport, OZM_M(ViewBottomLeft),
+                    OZM_M(ViewBottomRight), OZM_M(ViewTopLeft), OZM_M(Viewport))
+OZM_MEMBERWISE_TYPE(BLOBListItem, "OzmBLOBListItem", BLOBListItem, OZM_M(BLOB), OZM_M(String))
+OZM_MEMBERWISE_TYPE(N32OzmStringPair, "N32OzmStringPair", IntStringPair, OZM_M(KeyHash), OZM_M(Key),
+                    OZM_M(Value))
+OZM_MEMBERWISE_TYPE(CompositeTestSubObj, "OzmCompositeTestSubObj", CompositeTestSubObject, OZM_M(StringValue),
+                    OZM_M(LongValue), OZM_M(WeakReferenceValue), OZM_M(FloatRectangleValue), OZM_M(EnumValue),
+                    OZM_M(Flags))
 #undef OZM_MEMBERWISE_TYPE
 #undef OZM_M
 
@@ -463,6 +579,14 @@ void WriteFullObjectHandle(void *pField, const FullObjectHandle &rHandle)
 OZM_ENGINE_VALUE_TYPES(OZM_BIND)
 #undef OZM_BIND
 
+const char *FieldName(const char *szEngineType, int i)
+{
+  for (const TypeSlots *pSlots : c_apAllSlots)
+    if (strcmp(pSlots->szEngineType, szEngineType) == 0)
+      return i >= 0 && i < pSlots->FieldCount() ? pSlots->aszFields[i] : nullptr;
+  return nullptr;
+}
+
 const IPropertyDescriptor *FieldSlot(const char *szEngineType, const char *szField)
 {
   for (const TypeSlots *pSlots : c_apAllSlots) {
@@ -582,6 +706,40 @@ OZM_MEMBERWISE(DeserializeObjInfo, DeserializeObjInfo)
 OZM_MEMBERWISE(CreateObjInfo, CreateObjInfo)
 OZM_MEMBERWISE(DeleteObjInfo, DeleteObjInfo)
 OZM_MEMBERWISE(SetParentInfo, SetParentInfo)
+OZM_MEMBERWISE(InputQBXDescriptor, InputQBXDescriptor)
+OZM_MEMBERWISE(InputShapeDescriptor, InputShapeDescriptor)
+OZM_MEMBERWISE(InputPropertyDescriptor, InputPropertyDescriptor)
+OZM_MEMBERWISE(IJKRange, IJKRange)
+OZM_MEMBERWISE(Triangle, Triangle)
+OZM_MEMBERWISE(CellConnection, CellConnection)
+OZM_MEMBERWISE(Line, Line)
+OZM_MEMBERWISE(Tetrahedron, Tetrahedron)
+OZM_MEMBERWISE(DataValueLabel, DataValueLabel)
+OZM_MEMBERWISE(AlphaHandle, AlphaHandle)
+OZM_MEMBERWISE(ShapeLabel, ShapeLabel)
+OZM_MEMBERWISE(N32N32Pair, IntIntPair)
+OZM_MEMBERWISE(RemoteObjDesc, RemoteObjDesc)
+OZM_MEMBERWISE(InputChannelDescriptor, InputChannelDescriptor)
+OZM_MEMBERWISE(QBXConnection, QBXConnection)
+OZM_MEMBERWISE(QBXConnection2D, QBXConnection2D)
+OZM_MEMBERWISE(QBXConnection3D, QBXConnection3D)
+OZM_MEMBERWISE(BrushStroke3D, BrushStroke3D)
+OZM_MEMBERWISE(QBXPolyhedraPrimitive, QBXPolyhedraPrimitive)
+OZM_MEMBERWISE(QBXSpreadSeedPoint, QBXSpreadSeedPoint)
+OZM_MEMBERWISE(ThresholdRange, ThresholdRange)
+OZM_MEMBERWISE(ControllerTarget, ControllerTarget)
+OZM_MEMBERWISE(LogRenderingSegment, LogRenderingSegment)
+OZM_MEMBERWISE(MaterialBLOB, MaterialBLOB)
+OZM_MEMBERWISE(SeismicLineIntersection, SeismicLineIntersection)
+OZM_MEMBERWISE(Sample3DReadout, Sample3DReadout)
+OZM_MEMBERWISE(ClippingPlane, ClippingPlane)
+OZM_MEMBERWISE(RenderedIJKRange, RenderedIJKRange)
+OZM_MEMBERWISE(GridBackgroundPatch, GridBackgroundPatch)
+OZM_MEMBERWISE(RenderExternalParameters, RenderExternalParameters)
+OZM_MEMBERWISE(CaveViewport, CaveViewport)
+OZM_MEMBERWISE(BLOBListItem, BLOBListItem)
+OZM_MEMBERWISE(N32OzmStringPair, IntStringPair)
+OZM_MEMBERWISE(CompositeTestSubObj, CompositeTestSubObject)
 #undef OZM_MEMBERWISE
 
 RL &ReadRL(RL &r, const void *p)

@@ -161,8 +161,7 @@ OZM_PROXY_EXPORT Ozm::KavraLib::IOzmObjList *SingleChildSlot(const void *pField)
 OZM_PROXY_EXPORT FullObjectHandle &ReadFullObjectHandle(FullObjectHandle &rResult, const void *pField);
 OZM_PROXY_EXPORT void WriteFullObjectHandle(void *pField, const FullObjectHandle &rHandle);
 
-// The compound types: (function name, engine type name, proxy structure), in bind order (the types not
-// yet listed here follow the colour handle's place among them).
+// The compound types: (function name, engine type name, proxy structure), in bind order.
 #define OZM_ENGINE_VALUE_TYPES(X)                                                                            \
   X(EnumValue, "OzmEnumValue", Ozm::ProxyLib::EnumValue)                                                     \
   X(N32x2, "N32x2", Ozm::Util::IntVector2)                                                                   \
@@ -239,7 +238,41 @@ OZM_PROXY_EXPORT void WriteFullObjectHandle(void *pField, const FullObjectHandle
   X(CreateObjInfo, "OzmCreateObjInfo", Ozm::ProxyLib::CreateObjInfo)                                         \
   X(DeleteObjInfo, "OzmDeleteObjInfo", Ozm::ProxyLib::DeleteObjInfo)                                         \
   X(SetParentInfo, "OzmSetParentInfo", Ozm::ProxyLib::SetParentInfo)                                         \
-  X(ColorHandle, "OzmColorHandle", Ozm::ProxyLib::ColorHandle)
+  X(InputQBXDescriptor, "OzmInputQBXDescriptor", Ozm::ProxyLib::InputQBXDescriptor)                          \
+  X(InputShapeDescriptor, "OzmInputShapeDescriptor", Ozm::ProxyLib::InputShapeDescriptor)                    \
+  X(InputPropertyDescriptor, "OzmInputPropertyDescriptor", Ozm::ProxyLib::InputPropertyDescriptor)           \
+  X(IJKRange, "OzmIJKRange", Ozm::ProxyLib::IJKRange)                                                        \
+  X(Triangle, "OzmTriangle", Ozm::ProxyLib::Triangle)                                                        \
+  X(CellConnection, "OzmCellConnection", Ozm::ProxyLib::CellConnection)                                      \
+  X(Line, "OzmLine", Ozm::ProxyLib::Line)                                                                    \
+  X(Tetrahedron, "OzmTetrahedron", Ozm::ProxyLib::Tetrahedron)                                               \
+  X(DataValueLabel, "OzmDataValueLabel", Ozm::ProxyLib::DataValueLabel)                                      \
+  X(AlphaHandle, "OzmAlphaHandle", Ozm::ProxyLib::AlphaHandle)                                               \
+  X(ColorHandle, "OzmColorHandle", Ozm::ProxyLib::ColorHandle)                                               \
+  X(ShapeLabel, "OzmShapeLabel", Ozm::ProxyLib::ShapeLabel)                                                  \
+  X(N32N32Pair, "N32N32Pair", Ozm::ProxyLib::IntIntPair)                                                     \
+  X(RemoteObjDesc, "OzmRemoteObjDesc", Ozm::ProxyLib::RemoteObjDesc)                                         \
+  X(InputChannelDescriptor, "OzmInputChannelDescriptor", Ozm::ProxyLib::InputChannelDescriptor)              \
+  X(QBXConnection, "OzmQBXConnection", Ozm::ProxyLib::QBXConnection)                                         \
+  X(QBXConnection2D, "OzmQBXConnection2D", Ozm::ProxyLib::QBXConnection2D)                                   \
+  X(QBXConnection3D, "OzmQBXConnection3D", Ozm::ProxyLib::QBXConnection3D)                                   \
+  X(BrushStroke3D, "OzmBrushStroke3D", Ozm::ProxyLib::BrushStroke3D)                                         \
+  X(QBXPolyhedraPrimitive, "OzmQBXPolyhedraPrimitive", Ozm::ProxyLib::QBXPolyhedraPrimitive)                 \
+  X(QBXSpreadSeedPoint, "OzmQBXSpreadSeedPoint", Ozm::ProxyLib::QBXSpreadSeedPoint)                          \
+  X(ThresholdRange, "OzmThresholdRange", Ozm::ProxyLib::ThresholdRange)                                      \
+  X(ControllerTarget, "OzmControllerTarget", Ozm::ProxyLib::ControllerTarget)                                \
+  X(LogRenderingSegment, "OzmLogRenderingSegment", Ozm::ProxyLib::LogRenderingSegment)                       \
+  X(MaterialBLOB, "OzmMaterialBLOB", Ozm::ProxyLib::MaterialBLOB)                                            \
+  X(SeismicLineIntersection, "OzmSeismicLineIntersection", Ozm::ProxyLib::SeismicLineIntersection)           \
+  X(Sample3DReadout, "OzmSample3DReadout", Ozm::ProxyLib::Sample3DReadout)                                   \
+  X(ClippingPlane, "OzmClippingPlane", Ozm::ProxyLib::ClippingPlane)                                         \
+  X(RenderedIJKRange, "OzmRenderedIJKRange", Ozm::ProxyLib::RenderedIJKRange)                                \
+  X(GridBackgroundPatch, "OzmGridBackgroundPatch", Ozm::ProxyLib::GridBackgroundPatch)                       \
+  X(RenderExternalParameters, "OzmRenderExternalParameters", Ozm::ProxyLib::RenderExternalParameters)        \
+  X(CaveViewport, "OzmCaveViewport", Ozm::ProxyLib::CaveViewport)                                            \
+  X(BLOBListItem, "OzmBLOBListItem", Ozm::ProxyLib::BLOBListItem)                                            \
+  X(N32OzmStringPair, "N32OzmStringPair", Ozm::ProxyLib::IntStringPair)                                      \
+  X(CompositeTestSubObj, "OzmCompositeTestSubObj", Ozm::ProxyLib::CompositeTestSubObject)
 
 #define OZM_ENGINE_VALUE_DECLARE(NAME, ENGINE, STRUCT)                                                       \
   OZM_PROXY_EXPORT void Bind##NAME(ProxyInterfaceImpl *pInterface);                                          \
@@ -249,7 +282,9 @@ OZM_PROXY_EXPORT void WriteFullObjectHandle(void *pField, const FullObjectHandle
 OZM_ENGINE_VALUE_TYPES(OZM_ENGINE_VALUE_DECLARE)
 #undef OZM_ENGINE_VALUE_DECLARE
 
-// The slot of one field of a compound type (null when unbound or unknown), for checks.
+// The published name of field i of a compound type (null past its last field or for an unknown type), and
+// the slot of one field (null when unbound or unknown), for checks.
+OZM_PROXY_EXPORT const char *FieldName(const char *szEngineType, int i);
 OZM_PROXY_EXPORT const Ozm::KavraLib::IPropertyDescriptor *FieldSlot(const char *szEngineType,
                                                                      const char *szField);
 

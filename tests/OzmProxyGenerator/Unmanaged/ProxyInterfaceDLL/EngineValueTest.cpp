@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,6 +168,47 @@ TEST(EngineValueTest, EveryBoundFieldRoundTripsBitForBit)
       }
     EXPECT_EQ(nWritten, r.nBoundBytes);
   }
+}
+
+// Every field of every compound type the engine registers is bound to the engine's own descriptor, except
+// in the types the engine reserves without fields so far (listed), whose fields are all unbound.
+TEST(EngineValueTest, EveryFieldOfEveryRegisteredTypeIsBound)
+{
+  Main();
+  const std::set<std::string> lReservedWithoutFields = {"OzmNameValuePair",
+                                                        "OzmRenderStateResult",
+                                                        "OzmProbeTestResult",
+                                                        "OzmMaterialLookupResult",
+                                                        "OzmTransferFunctionLookupResult",
+                                                        "OzmIntersection",
+                                                        "OzmMouseState"};
+#define OZM_ENGINE_NAME(NAME, ENGINE, STRUCT) ENGINE,
+  const char *const aszTypes[] = {OZM_ENGINE_VALUE_TYPES(OZM_ENGINE_NAME)};
+#undef OZM_ENGINE_NAME
+  std::set<std::string> lWithoutFields;
+  int nBound = 0;
+  for (const char *szType : aszTypes) {
+    SCOPED_TRACE(szType);
+    const IObjectTypeDescriptor *pType = Type(szType);
+    ASSERT_NE(EngineValue::FieldName(szType, 0), nullptr);
+    int nTypeBound = 0, nFields = 0;
+    for (int i = 0; const char *szField = EngineValue::FieldName(szType, i); ++i, ++nFields) {
+      const IPropertyDescriptor *pSlot = EngineValue::FieldSlot(szType, szField);
+      EXPECT_EQ(pSlot, pType ? pType->FindProperty(szField) : nullptr) << szField;
+      nTypeBound += pSlot ? 1 : 0;
+    }
+    if (pType && nTypeBound == 0) {
+      lWithoutFields.insert(szType);
+      EXPECT_EQ(pType->GetPropertyCount(), 0);
+    } else if (pType) {
+      EXPECT_EQ(nTypeBound, nFields) << "a registered type with fields has them all";
+    }
+    nBound += nTypeBound;
+  }
+  EXPECT_EQ(lWithoutFields, lReservedWithoutFields);
+  EXPECT_GE(nBound, 247);
+  EXPECT_EQ(EngineValue::FieldName("OzmRL", 2), nullptr);
+  EXPECT_EQ(EngineValue::FieldName("NoSuchType", 0), nullptr);
 }
 
 TEST(EngineValueTest, EveryFieldOfTheRegisteredTypesIsBound)
@@ -551,6 +593,10 @@ TEST(EngineValueTest, UnboundCompoundTypesRefuseNamingTheirFirstField)
       OZM_UNBOUND(MouseState, MouseState, "Position"),
       OZM_UNBOUND(DeleteObjInfo, DeleteObjInfo, "ObjTarget"),
       OZM_UNBOUND(SetParentInfo, SetParentInfo, "ObjTarget"),
+      OZM_UNBOUND(ShapeLabel, ShapeLabel, "Text"),
+      OZM_UNBOUND(LogRenderingSegment, LogRenderingSegment, "PathLogRenderMode"),
+      OZM_UNBOUND(GridBackgroundPatch, GridBackgroundPatch, "BackgroundColor"),
+      OZM_UNBOUND(CompositeTestSubObj, CompositeTestSubObject, "StringValue"),
   };
 #undef OZM_UNBOUND
   for (const Row_s &r : aRows) {
