@@ -9,6 +9,7 @@
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
+#include "4_ObjectModel/OzmObjStore.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmReusableEC.h"
 #include "4_ObjectModel/OzmStrongObjRef.h"
@@ -647,11 +648,14 @@ OzmEC_c *OzmObjSerializationSaver_c::SerializeObject(OzmObj_c *pObj, OzmXMLSeria
     oPooled->ResetForReuse();
     oPooled->cDirectory = oInternal.cDirectory;
     oPooled->pSerializer = pSerializer;
+    const bool isSaveDefaults = OzmObjStore_GetSaveDefaultSubObjects();
     for (int32_t i = 0; i < pType->GetSubObjCount(); ++i) {
       const OzmSubObjType_c *pMember = pType->GetSubObj(i);
       if ((pMember->GetFlags() & c_uSkippedMemberFlags) || IsContainerMember(pMember) ||
           oInternal.IsExcluded(pMember))
         continue;
+      // A member that holds its default is left out; the loader's new object starts with it.
+      if (!isSaveDefaults && OzmObj_IsSubObjDefault(pObj, pMember)) continue;
       WriteProperty((char *)pObj + pMember->GetOffset(), pMember->GetTypeID(), oPooled.Get(), pMember, pObj);
     }
   }
