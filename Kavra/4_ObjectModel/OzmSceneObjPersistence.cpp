@@ -2,9 +2,12 @@
 
 #include "2_Misc/OzmFile.h"
 #include "2_SceneObjects/OzmSceneObj.h"
+#include "3_Collections/OzmGrowingList.h"
 #include "4_ObjectModel/OzmECException.h"
+#include "4_ObjectModel/OzmECObjModel.h"
 #include "4_ObjectModel/OzmECSerialization.h"
 #include "4_ObjectModel/OzmEventType.h"
+#include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjSerialization.h"
 #include "4_ObjectModel/OzmStrongObjRef.h"
@@ -12,6 +15,8 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -288,7 +293,84 @@ bool EndsWith(const std::string &s, const char *szEnd)
   return s.size() >= n && s.compare(s.size() - n, n, szEnd) == 0;
 }
 
-OzmObj_c *LoadPath(OzmObj_c *pRoot, OzmStrongObjRefContainer_c *pContainer, const char *szPath, bool isImport)
+// Plans the object's hierarchy as it would be saved under the directory (every container, no progress).
+void PlanUnder(OzmObj_c *pObj, const std::string &sDirectory, OzmObjSerializationSaver_c &rSaver)
+{
+  OzmECRequestSerializationInfo_c oAsk;
+  oAsk.ResetForReuse();
+  oAsk.pcSubObjOwner = pObj;
+  OzmObjSerialization_AskSerializationInfo(pObj, &oAsk);
+  std::string sName = oAsk.cFileName.GetNonNullBuffer();
+  if (!OzmObjSerialization_IsPlainFileName(sName.c_str())) {
+    OzmString_c cName;
+    OzmObj_MakeFileNameFromID(pObj, &cName);
+    sName = cName.GetNonNullBuffer();
+  }
+  rSaver.AddDirectoryEntry(sDirectory.c_str(), pObj, nullptr, false);
+  rSaver.AddFileEntry((sDirectory + "/" + sName).c_str(), pObj, nullptr, false);
+  rSaver.PlanObject(pObj, sDirectory.c_str(), oAsk.isInline != 0, true);
+}
+
+bool IsObjectFileText(const std::string &sPath)
+{
+  char aHead[5] = {};
+  FILE *pFile = fopen(sPath.c_str(), "rb");
+  if (!pFile) return false;
+  const size_t n = fread(aHead, 1, sizeof(aHead), pFile);
+  fclose(pFile);
+  return n == sizeof(aHead) && memcmp(aHead, "<?xml", 5) == 0;
+}
+
+// Removes the temporaries an interrupted save left beside the loaded hierarchy's files: only a planned
+// file's ".new" that holds object-file text, never other files that happen to end in ".new".
+OzmEC_c *PurgeTemporaries(OzmObj_c *pObj, const std::string &sDirectory, OzmObjSerialization_c &rLoader)
+{
+  OzmObjSerializationSaver_c cPlan(false, 1000);
+  PlanUnder(pObj, sDirectory, cPlan);
+  for (int32_t i = 0; i < cPlan.GetFileCount(); ++i) {
+    const OzmSerializationFileEntry_s &rEntry = cPlan.GetFile(i);
+    if (rEntry.isInline) continue;
+    const std::string sNew = rEntry.sPath + ".new";
+    if (!OzmFile_IsFile(sNew.c_str()) || !IsObjectFileText(sNew)) continue;
+    if (OzmFile_DeleteFileDirect(sNew.c_str()) != 0)
+      if (OzmEC_c *pResult = rLoader.ReportError(
+              "", "", ("Failed to delete temporary serialization file '" + sNew + "'").c_str(), nullptr,
+              false, false))
+        return pResult;
+  }
+  return nullptr;
+}
+
+// Reports sub-directories of the planned directories that hold object files no planned parent owns.
+OzmEC_c *CheckOrphans(OzmObj_c *pObj, const std::string &sDirectory, OzmObjSerialization_c &rLoader)
+{
+  OzmObjSerializationSaver_c cPlan(false, 1000);
+  PlanUnder(pObj, sDirectory, cPlan);
+  std::vector<std::string> vPlanned;
+  for (int32_t i = 0; i < cPlan.GetDirectoryCount(); ++i)
+    vPlanned.push_back(cPlan.GetDirectory(i).sPath);
+  for (int32_t i = 0; i < cPlan.GetDirectoryCount(); ++i) {
+    const OzmSerializationDirEntry_s &rEntry = cPlan.GetDirectory(i);
+    if (rEntry.isInline) continue;
+    OzmGrowingList_tc<OzmString_c> lFolders{"CheckOrphans folders"};
+    OzmFile_ListFolders(lFolders, rEntry.sPath.c_str(), nullptr, false, true);
+    for (int32_t j = 0; j < lFolders.GetCount(); ++j) {
+      const std::string sSub = lFolders[j].GetNonNullBuffer();
+      if (std::find(vPlanned.begin(), vPlanned.end(), sSub) != vPlanned.end()) continue;
+      OzmGrowingList_tc<OzmString_c> lFiles{"CheckOrphans files"};
+      OzmFile_ListFiles(lFiles, sSub.c_str(), "*.osf", false, true);
+      if (lFiles.GetCount() == 0) continue;
+      if (OzmEC_c *pResult = rLoader.ReportError(
+              "", "", ("Parent missing for serialization files found in directory: " + sSub).c_str(), nullptr,
+              false, false))
+        return pResult;
+    }
+  }
+  return nullptr;
+}
+
+OzmObj_c *LoadPath(OzmObj_c *pRoot, OzmStrongObjRefContainer_c *pContainer, const char *szPath, bool isImport,
+                   bool isPurge)
 {
   const std::string sPath = TrimSeparator(szPath);
   if (sPath.empty()) return OzmECException_c::CreateArgumentNull("szPath");
@@ -311,20 +393,27 @@ OzmObj_c *LoadPath(OzmObj_c *pRoot, OzmStrongObjRefContainer_c *pContainer, cons
   OzmObjSerialization_AdjustParseDepth(-1);
   if (!pResult) pResult = cLoader.Finish();
   if (pResult) return pResult;
-  return OzmObj_GetOzmObjByID(cLoader.GetFirstTopLevelID());
+  OzmObj_c *pFirst = OzmObj_GetOzmObjByID(cLoader.GetFirstTopLevelID());
+  if (!pFirst) return nullptr;
+  const int64_t nFirst = pFirst->GetOzmObjID();
+  if (isPurge)
+    if (OzmEC_c *pError = PurgeTemporaries(pFirst, sDirectory, cLoader)) return pError;
+  if (OzmObj_GetOzmObjByID(nFirst) != pFirst) return nullptr;
+  if (OzmEC_c *pError = CheckOrphans(pFirst, sDirectory, cLoader)) return pError;
+  return OzmObj_GetOzmObjByID(nFirst);
 }
 
 OzmObj_c *LoadIntoContainer(OzmSceneObj_c *, OzmStrongObjRefContainer_c *pContainer, const char *szPath, bool,
-                            bool, bool)
+                            bool, bool isPurge)
 {
   if (!pContainer) return OzmECException_c::CreateArgumentNull("pContainer");
   // Without a serialization root the objects are never imported.
-  return LoadPath(pContainer->GetOwnerObj(), pContainer, szPath, false);
+  return LoadPath(pContainer->GetOwnerObj(), pContainer, szPath, false, isPurge);
 }
 
 OzmObj_c *LoadFromPath(OzmSceneObj_c *pObj, const char *szPath)
 {
-  return LoadPath(pObj, nullptr, szPath, true);
+  return LoadPath(pObj, nullptr, szPath, true, false);
 }
 
 } // namespace
@@ -342,4 +431,22 @@ void OzmSceneObjPersistence_Install()
 void OzmSceneObjPersistence_Uninstall()
 {
   OzmSceneObj_SetPersistenceHooks(nullptr);
+}
+
+OzmEC_c *OzmSceneObjPersistence_QuerySerializationDirectory(OzmSceneObj_c *pObj, const char *szPath)
+{
+  if (!pObj) return OzmECException_c::CreateArgumentNull("pObj");
+  const std::string sDirectory = TrimSeparator(szPath);
+  if (sDirectory.empty()) return OzmECException_c::CreateArgumentNull("szPath");
+  // Without a serialization root (projects) the object's own hierarchy is planned.
+  OzmObjSerializationSaver_c cPlan(false, 1000);
+  PlanUnder(pObj, sDirectory, cPlan);
+  const OzmSerializationFileEntry_s *pEntry = cPlan.FindObjectEntry(pObj);
+  auto *pMessage = static_cast<OzmECGenericMessage_c *>(
+      OzmObj_Create(nullptr, OzmECGenericMessage_c::GetStaticOzmObjType()));
+  if (pEntry) {
+    const size_t n = pEntry->sPath.find_last_of('/');
+    pMessage->cMessage.Assign(n == std::string::npos ? "" : pEntry->sPath.substr(0, n).c_str());
+  }
+  return pMessage;
 }

@@ -17,3 +17,9 @@
 // Installs and removes the commands of the scene object.
 void OzmSceneObjPersistence_Install();
 void OzmSceneObjPersistence_Uninstall();
+
+class OzmEC_c;
+class OzmSceneObj_c;
+// The directory the object's own file would have if its hierarchy were saved under szPath: a new
+// "GenericMessage" context whose Message is that directory, or an exception context. The caller releases it.
+OzmEC_c *OzmSceneObjPersistence_QuerySerializationDirectory(OzmSceneObj_c *pObj, const char *szPath);

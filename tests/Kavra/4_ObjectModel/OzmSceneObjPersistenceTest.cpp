@@ -9,6 +9,9 @@
 #include "2_Misc/OzmFile.h"
 #include "2_SceneObjects/OzmNamedObj.h"
 #include "4_ObjectModel/OzmECException.h"
+#include "4_ObjectModel/OzmECObjModel.h"
+#include "4_ObjectModel/OzmECSerialization.h"
+#include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjSerialization.h"
@@ -27,6 +30,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
@@ -342,6 +346,59 @@ TEST_F(OzmSceneObjPersistenceTest, SerializationNamesNeverLeaveTheSaveFolder)
   EXPECT_EQ(vOuter, (std::set<std::string>{"inside/" + IdName(20030) + ".osf",
                                            "inside/Items/" + IdName(20031) + ".osf",
                                            "inside/Items/" + IdName(20032) + ".osf"}));
+}
+
+std::vector<std::string> g_vLoadErrors;
+
+void CollectLoadError(OzmObj_c *, OzmEC_c *pContext)
+{
+  auto *pError = static_cast<OzmECDeSerializationError_c *>(pContext);
+  g_vLoadErrors.push_back(pError->cMessage.GetNonNullBuffer());
+  pError->isEventHandled = 1;
+}
+
+// A load with the purge flag removes the temporaries an interrupted save left beside the hierarchy's
+// files, and nothing else ending in ".new"; object files in a sub-directory that no loaded object owns are
+// reported, not loaded, not deleted.
+TEST_F(OzmSceneObjPersistenceTest, LoadPurgesOnlyOwnTemporariesAndReportsOrphans)
+{
+  const std::string sTarget = sFolder + "/purge";
+  {
+    TestFolder_c *pTop = Folder(pParent, nullptr, 20040, "top");
+    Item(pTop, 20041, "a");
+    ASSERT_EQ(Cause(pTop->SaveToDirectory(sTarget.c_str(), true, false, true)), "");
+    OzmObj_DeleteOzmObj(pTop, 0);
+  }
+  const std::string sItem = sTarget + "/Items/" + IdName(20041);
+  const std::string sLeftOver = sItem + ".new";
+  WriteFile(sLeftOver, ReadFile(sItem + ".osf"));
+  WriteFile(sTarget + "/notes.new", "a user's file");
+  WriteFile(sTarget + "/Items/other.new", "<?xml a file no object plans");
+  ASSERT_EQ(mkdir((sTarget + "/Items/stray").c_str(), 0755), 0);
+  WriteFile(sTarget + "/Items/stray/x.osf", "<?xml version=\"1.0\"?>");
+
+  TestFolder_c *pHolder = Folder(pParent, nullptr, 20049, "holder");
+  OzmObjType_SetEventHandlerByID(uFolder, OzmECDeSerializationError_c::GetEventType(), &CollectLoadError);
+  g_vLoadErrors.clear();
+  OzmObj_c *pLoaded = pParent->LoadIntoContainer(
+      &pHolder->lpcItems, (sTarget + "/" + IdName(20040) + ".osf").c_str(), false, false, true);
+  ASSERT_NE(pLoaded, nullptr);
+  ASSERT_FALSE(OzmObj_IsKindOf(pLoaded, OzmECException_c::GetStaticOzmObjType())) << Cause(pLoaded);
+  EXPECT_EQ(Describe(pLoaded), "top(20040)[a(20041)]");
+  EXPECT_FALSE(OzmFile_IsFile(sLeftOver.c_str()));
+  EXPECT_EQ(ReadFile(sTarget + "/notes.new"), "a user's file");
+  EXPECT_TRUE(OzmFile_IsFile((sTarget + "/Items/other.new").c_str()));
+  EXPECT_TRUE(OzmFile_IsFile((sTarget + "/Items/stray/x.osf").c_str()));
+  EXPECT_EQ(g_vLoadErrors,
+            std::vector<std::string>{"Parent missing for serialization files found in directory: " + sTarget +
+                                     "/Items/stray"});
+
+  OzmEC_c *pAnswer = OzmSceneObjPersistence_QuerySerializationDirectory(static_cast<OzmSceneObj_c *>(pLoaded),
+                                                                        (sFolder + "/elsewhere/").c_str());
+  ASSERT_TRUE(OzmObj_IsKindOf(pAnswer, OzmECGenericMessage_c::GetStaticOzmObjType())) << Cause(pAnswer);
+  EXPECT_EQ(std::string(static_cast<OzmECGenericMessage_c *>(pAnswer)->cMessage.GetNonNullBuffer()),
+            sFolder + "/elsewhere");
+  pAnswer->Release();
 }
 
 } // namespace
