@@ -458,6 +458,37 @@ bool OzmObjSerialization_IsPlainFileName(const char *szName)
   return true;
 }
 
+namespace {
+
+template <typename CONTEXT> bool CheckVersion(CONTEXT *pContext, double rMinimum, const char *szTypeName)
+{
+  const OzmXMLObjFile_c *pFile = pContext && pContext->pElement ? pContext->pElement->GetFile() : nullptr;
+  if (!pFile || rMinimum <= pFile->GetVersion()) return true;
+  char aMessage[1200];
+  snprintf(aMessage, sizeof(aMessage),
+           "Serialization version not supported for %s.\n  Stored version:  %.2f\n  Minimum version: %.2f\n"
+           "  File:            %s",
+           szTypeName ? szTypeName : "", pFile->GetVersion(), rMinimum,
+           pFile->GetPath() ? pFile->GetPath() : "");
+  if (pContext->pResult) pContext->pResult->Release();
+  pContext->pResult = Deserialization(aMessage, -1);
+  return false;
+}
+
+} // namespace
+
+bool OzmObjSerialization_CheckVersion(OzmECDeSerializeObjectInternalBegin_c *pContext, double rMinimum,
+                                      const char *szTypeName)
+{
+  return CheckVersion(pContext, rMinimum, szTypeName);
+}
+
+bool OzmObjSerialization_CheckVersion(OzmECDeSerializeObjectInternal_c *pContext, double rMinimum,
+                                      const char *szTypeName)
+{
+  return CheckVersion(pContext, rMinimum, szTypeName);
+}
+
 // --- Saver ------------------------------------------------------------------------------------------
 
 OzmObjSerializationSaver_c::OzmObjSerializationSaver_c(bool isWithProgress, int32_t nIntervalMs)

@@ -219,6 +219,14 @@ private:
   bool m_isCompleted = false;
 };
 
+// For the handlers of the two reading events: when the minimum is above the VERSION of the file of the
+// context's element, the context's result becomes a deserialization error naming the type, both versions
+// and the file, and the answer is false; otherwise true.
+bool OzmObjSerialization_CheckVersion(OzmECDeSerializeObjectInternalBegin_c *pContext, double rMinimum,
+                                      const char *szTypeName);
+bool OzmObjSerialization_CheckVersion(OzmECDeSerializeObjectInternal_c *pContext, double rMinimum,
+                                      const char *szTypeName);
+
 // Both files exist with the same bytes.
 bool OzmObjSerialization_IsSameFile(const char *szA, const char *szB);
 

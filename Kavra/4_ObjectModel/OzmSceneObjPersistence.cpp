@@ -270,20 +270,62 @@ OzmStrongObjRefContainer_c *ContainerOf(OzmObj_c *pObj)
   return static_cast<OzmStrongObjRefContainer_c *>(pObj ? pObj->GetContainer() : nullptr);
 }
 
+// Search mode: the object's children as they would lie under each search directory are loaded read-only.
+OzmEC_c *SearchDirectories(OzmSceneObj_c *pObj, OzmObjSerialization_c &rLoader)
+{
+  const int64_t nObjID = pObj->GetOzmObjID();
+  const auto &rSearch = pObj->GetSerializationInfo().lcSearchDirectories;
+  std::vector<std::string> vSearch;
+  for (int32_t i = 0; i < rSearch.GetCount(); ++i)
+    vSearch.push_back(TrimSeparator(rSearch[i].GetNonNullBuffer()));
+  for (const std::string &sSearch : vSearch) {
+    if (sSearch.empty() || OzmObj_GetOzmObjByID(nObjID) != pObj) continue;
+    OzmObjSerializationSaver_c cPlan(false, 1000);
+    cPlan.aFlags[3] = true;
+    cPlan.PlanObject(pObj, sSearch.c_str(), false, true);
+    for (int32_t i = 0; i < cPlan.GetDirectoryCount(); ++i) {
+      const OzmSerializationDirEntry_s &rEntry = cPlan.GetDirectory(i);
+      if (rEntry.isInline || !rEntry.pContainer || !OzmFile_IsFolder(rEntry.sPath.c_str())) continue;
+      if (OzmEC_c *pResult = rLoader.CollectFiles(rEntry.pContainer, rEntry.sPath.c_str(), true, true))
+        return pResult;
+    }
+    for (int32_t i = 0; i < cPlan.GetFileCount(); ++i) {
+      const OzmSerializationFileEntry_s &rEntry = cPlan.GetFile(i);
+      OzmObj_c *pFileObj = OzmObj_GetOzmObjByID(rEntry.nObjID);
+      OzmStrongObjRefContainer_c *pContainer = rEntry.pContainer ? rEntry.pContainer : ContainerOf(pFileObj);
+      const std::string sPath = rEntry.sPath + ".osf";
+      if (!pContainer || !OzmFile_IsFile(sPath.c_str())) continue;
+      const size_t n = sPath.find_last_of('/');
+      OzmObjSerialization_AdjustParseDepth(1);
+      OzmEC_c *pResult =
+          rLoader.LoadXMLFile(pContainer, sPath.substr(0, n).c_str(), sPath.c_str(), true, true);
+      OzmObjSerialization_AdjustParseDepth(-1);
+      if (pResult) return pResult;
+    }
+  }
+  return nullptr;
+}
+
 OzmEC_c *Reload(OzmSceneObj_c *pObj, bool isUseSearchDirectories)
 {
   const OzmSerializationInfo_c &rInfo = pObj->GetSerializationInfo();
-  if (rInfo.cSerializationDirectory.IsEmpty() || rInfo.cSerializationName.IsEmpty())
+  const bool isPathSet = !rInfo.cSerializationDirectory.IsEmpty() && !rInfo.cSerializationName.IsEmpty();
+  if (!isUseSearchDirectories && !isPathSet)
     return OzmECException_c::CreateDeserialization("Serialization path has not been set",
                                                    pObj->GetOzmObjID());
   const std::string sDirectory = rInfo.cSerializationDirectory.GetNonNullBuffer();
-  const std::string sPath = sDirectory + "/" + rInfo.cSerializationName.GetNonNullBuffer() + ".osf";
   OzmObjSerialization_c cLoader(1000, sDirectory.c_str(), pObj);
   cLoader.isReplace = !isUseSearchDirectories;
   cLoader.isReload = isUseSearchDirectories;
-  OzmObjSerialization_AdjustParseDepth(1);
-  OzmEC_c *pResult = cLoader.LoadXMLFile(ContainerOf(pObj), sDirectory.c_str(), sPath.c_str(), false, false);
-  OzmObjSerialization_AdjustParseDepth(-1);
+  OzmEC_c *pResult = nullptr;
+  if (!sDirectory.empty()) {
+    const std::string sPath = sDirectory + "/" + rInfo.cSerializationName.GetNonNullBuffer() + ".osf";
+    OzmObjSerialization_AdjustParseDepth(1);
+    pResult = cLoader.LoadXMLFile(ContainerOf(pObj), sDirectory.c_str(), sPath.c_str(), false, false);
+    OzmObjSerialization_AdjustParseDepth(-1);
+  } else {
+    pResult = SearchDirectories(pObj, cLoader);
+  }
   return pResult ? pResult : cLoader.Finish();
 }
 

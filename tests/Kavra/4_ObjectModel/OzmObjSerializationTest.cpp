@@ -449,3 +449,38 @@ TEST_F(OzmObjSerializationTest, MembersHoldingTheirDefaultAreLeftOut)
   }
   OzmObjType_UnregisterByName("SerTestLevel", 0);
 }
+
+double g_rMinimumVersion = 0;
+
+void CheckPartVersion(OzmObj_c *, OzmEC_c *pContext)
+{
+  OzmObjSerialization_CheckVersion(static_cast<OzmECDeSerializeObjectInternalBegin_c *>(pContext),
+                                   g_rMinimumVersion, "SerTestPart");
+}
+
+// A handler that needs a newer file than the one read stops the load with a message naming both versions;
+// the failed load leaves nothing.
+TEST_F(OzmObjSerializationTest, CheckVersionRefusesFilesOlderThanTheMinimum)
+{
+  const std::string sPath = sFolder + "/version.osf";
+  TestHolder_c *pScene = Holder(pRoot, 9200);
+  Part(pScene, 9201, 1, "p");
+  ASSERT_EQ(Cause(OzmObjSerialization_SaveObjectFile(pScene, sPath.c_str())), "");
+  OzmObj_DeleteOzmObj(pScene, 0);
+  OzmObjType_SetEventHandlerByID(uPart, OzmECDeSerializeObjectInternalBegin_c::GetEventType(),
+                                 &CheckPartVersion);
+  const std::pair<double, std::string> aCases[] = {
+      {11, ""},
+      {12, "DESERIALIZATION:Serialization version not supported for SerTestPart.\n  Stored version:  11.00\n"
+           "  Minimum version: 12.00\n  File:            " +
+               sPath},
+  };
+  for (const auto &[rMinimum, sExpected] : aCases) {
+    g_rMinimumVersion = rMinimum;
+    OzmObj_c *pLoaded = nullptr;
+    EXPECT_EQ(Cause(OzmObjSerialization_LoadObjectFile(&pRoot->lpcParts, sPath.c_str(), &pLoaded)),
+              sExpected);
+    EXPECT_EQ(OzmObj_GetOzmObjByID(9201) != nullptr, sExpected.empty()) << rMinimum;
+    OzmObj_DeleteOzmObjByID(9200, 0);
+  }
+}

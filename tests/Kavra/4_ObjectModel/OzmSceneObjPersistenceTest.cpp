@@ -401,4 +401,27 @@ TEST_F(OzmSceneObjPersistenceTest, LoadPurgesOnlyOwnTemporariesAndReportsOrphans
   pAnswer->Release();
 }
 
+// An object without a directory of its own finds its children under its search directories: they are
+// loaded read-only, and the objects it still has are left as they are.
+TEST_F(OzmSceneObjPersistenceTest, ReloadOrSearchLoadsChildrenFromSearchDirectoriesReadOnly)
+{
+  const std::string sLibrary = sFolder + "/library";
+  TestFolder_c *pTop = Folder(pParent, nullptr, 20050, "top");
+  Item(pTop, 20051, "a");
+  OzmNamedObj_c *pB = Item(pTop, 20052, "b");
+  ASSERT_EQ(Cause(pTop->SaveToDirectory(sLibrary.c_str(), true, true, true)), "");
+  ASSERT_TRUE(pTop->GetSerializationInfo().cSerializationDirectory.IsEmpty()) << "a copy leaves the path";
+  OzmObj_DeleteOzmObjByID(20051, 0);
+  pB->cName.Assign("kept");
+  EXPECT_EQ(Cause(pTop->Reload()), "DESERIALIZATION:Serialization path has not been set");
+  pTop->GetSerializationInfo().lcSearchDirectories.Append(OzmString_c((sLibrary + "/").c_str()));
+  ASSERT_EQ(Cause(pTop->ReloadOrSearch()), "");
+  OzmObj_c *pA = OzmObj_GetOzmObjByID(20051);
+  ASSERT_NE(pA, nullptr);
+  EXPECT_EQ(pA->GetParentObj(), pTop);
+  EXPECT_TRUE(pA->IsReadOnly());
+  EXPECT_STREQ(pB->cName.GetNonNullBuffer(), "kept");
+  EXPECT_EQ(pTop->lpcItems.GetNumObjs(), 2);
+}
+
 } // namespace
