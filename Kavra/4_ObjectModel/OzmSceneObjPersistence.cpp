@@ -1,6 +1,7 @@
 #include "4_ObjectModel/OzmSceneObjPersistence.h"
 
 #include "2_Misc/OzmFile.h"
+#include "2_Misc/OzmFileSystemAR.h"
 #include "2_SceneObjects/OzmSceneObj.h"
 #include "3_Collections/OzmGrowingList.h"
 #include "4_ObjectModel/OzmECException.h"
@@ -160,6 +161,13 @@ void RecordPaths(OzmObjSerializationSaver_c &rSaver)
     auto *pObj = dynamic_cast<OzmSceneObj_c *>(OzmObj_GetOzmObjByID(rEntry.nObjID));
     if (!pObj || (!rEntry.isWritten && !rEntry.isInline)) continue;
     OzmSerializationInfo_c &rInfo = pObj->GetSerializationInfo();
+    // The archive beside the old file is read afresh by whoever opens it next.
+    if (!rInfo.isSavedInline && !rInfo.cSerializationDirectory.IsEmpty() &&
+        !rInfo.cSerializationName.IsEmpty())
+      OzmFileSystemAR_c::GetGlobal()->DropClosedArchive(
+          (std::string(rInfo.cSerializationDirectory.GetNonNullBuffer()) + "/" +
+           rInfo.cSerializationName.GetNonNullBuffer() + ".oar")
+              .c_str());
     const size_t n = rEntry.sPath.find_last_of('/');
     rInfo.cSerializationName.Assign(n == std::string::npos ? rEntry.sPath.c_str()
                                                            : rEntry.sPath.c_str() + n + 1);
