@@ -229,10 +229,6 @@ OzmEC_c *SaveToDirectory(OzmSceneObj_c *pObj, const char *szDirectory, bool isWr
   if (isExisting && OzmFile_IsFile((sTopPath + ".osf").c_str()))
     return OzmECException_c::CreateSerialization(
         "File with same name as object's serialization name already exists in serialization directory.");
-  if (!isAsCopy) {
-    pObj->GetSerializationInfo().cSerializationDirectory.Assign(sDirectory.c_str());
-    pObj->GetSerializationInfo().isInlineChildren = isInline ? 1 : 0;
-  }
   OzmObjSerializationSaver_c cSaver(true, 1000);
   cSaver.aFlags[1] = true;
   cSaver.aFlags[2] = isAsCopy;
@@ -245,9 +241,17 @@ OzmEC_c *SaveToDirectory(OzmSceneObj_c *pObj, const char *szDirectory, bool isWr
   }
   OzmEC_c *pResult =
       SaveHierarchy(pObj, cSaver, sDirectory, sTopPath, isInline, isForce, isWriteAll, oRecord);
-  // Nothing but what this save wrote is removed: foreign files and folders stay.
-  if (pResult) RollBack(oRecord);
-  return pResult;
+  // Nothing but what this save wrote is removed: foreign files and folders stay. A failed save leaves the
+  // object's path as it was.
+  if (pResult) {
+    RollBack(oRecord);
+    return pResult;
+  }
+  if (!isAsCopy) {
+    pObj->GetSerializationInfo().cSerializationDirectory.Assign(sDirectory.c_str());
+    pObj->GetSerializationInfo().isInlineChildren = isInline ? 1 : 0;
+  }
+  return nullptr;
 }
 
 OzmEC_c *Save(OzmSceneObj_c *pObj)

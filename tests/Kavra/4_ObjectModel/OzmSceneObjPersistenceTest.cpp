@@ -250,6 +250,7 @@ TEST_F(OzmSceneObjPersistenceTest, RefusalsComeBackAsResults)
   EXPECT_EQ(Cause(pObj->SaveToDirectory((sBlocked + "/sub").c_str(), true, false, false)),
             "SERIALIZATION:Failed to create serialization directory: " + sBlocked + "/sub");
   EXPECT_EQ(ReadFile(sBlocked), "a file where a folder would go");
+  EXPECT_TRUE(pObj->GetSerializationInfo().cSerializationDirectory.IsEmpty()) << "a failed save sets no path";
 }
 
 // A folder tree saved in another process: each object of the item lists has a file of its own in a
