@@ -9,12 +9,14 @@
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
+#include "4_ObjectModel/OzmObjStore.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmReusableEC.h"
 #include "4_ObjectModel/OzmStrongObjRef.h"
 #include "4_ObjectModel/OzmSubObjType.h"
 #include "4_ObjectModel/OzmXMLSerializer.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -441,6 +443,52 @@ bool OzmObjSerialization_IsPersisted(const OzmObj_c *pObj)
   return pObj && pObj->IsPersistentInTree();
 }
 
+void OzmObjSerialization_AskSerializationInfo(OzmObj_c *pObj, OzmECRequestSerializationInfo_c *pContext)
+{
+  for (OzmObj_c *p = pObj; p && !pContext->isEventHandled; p = p->GetParentObj())
+    OzmObj_TriggerEvent(p, OzmECRequestSerializationInfo_c::GetEventType(), pContext, 1);
+}
+
+bool OzmObjSerialization_IsPlainFileName(const char *szName)
+{
+  if (!szName || !*szName || !strcmp(szName, ".") || !strcmp(szName, "..")) return false;
+  size_t n = 0;
+  for (; szName[n]; ++n)
+    if (szName[n] == '/' || szName[n] == '\\' || (unsigned char)szName[n] < 0x20 || n >= 200) return false;
+  return true;
+}
+
+namespace {
+
+template <typename CONTEXT> bool CheckVersion(CONTEXT *pContext, double rMinimum, const char *szTypeName)
+{
+  const OzmXMLObjFile_c *pFile = pContext && pContext->pElement ? pContext->pElement->GetFile() : nullptr;
+  if (!pFile || rMinimum <= pFile->GetVersion()) return true;
+  char aMessage[1200];
+  snprintf(aMessage, sizeof(aMessage),
+           "Serialization version not supported for %s.\n  Stored version:  %.2f\n  Minimum version: %.2f\n"
+           "  File:            %s",
+           szTypeName ? szTypeName : "", pFile->GetVersion(), rMinimum,
+           pFile->GetPath() ? pFile->GetPath() : "");
+  if (pContext->pResult) pContext->pResult->Release();
+  pContext->pResult = Deserialization(aMessage, -1);
+  return false;
+}
+
+} // namespace
+
+bool OzmObjSerialization_CheckVersion(OzmECDeSerializeObjectInternalBegin_c *pContext, double rMinimum,
+                                      const char *szTypeName)
+{
+  return CheckVersion(pContext, rMinimum, szTypeName);
+}
+
+bool OzmObjSerialization_CheckVersion(OzmECDeSerializeObjectInternal_c *pContext, double rMinimum,
+                                      const char *szTypeName)
+{
+  return CheckVersion(pContext, rMinimum, szTypeName);
+}
+
 // --- Saver ------------------------------------------------------------------------------------------
 
 OzmObjSerializationSaver_c::OzmObjSerializationSaver_c(bool isWithProgress, int32_t nIntervalMs)
@@ -459,8 +507,154 @@ OzmObjSerializationSaver_c::~OzmObjSerializationSaver_c() = default;
 void OzmObjSerializationSaver_c::PlanObjectFile(OzmObj_c *pObj, const char *szPathWithoutExtension)
 {
   if (!pObj) return;
-  m_mObjectEntry[pObj->GetOzmObjID()] = (int32_t)m_lFiles.size();
-  m_lFiles.push_back({szPathWithoutExtension ? szPathWithoutExtension : "", pObj->GetOzmObjID()});
+  m_isAllInline = true;
+  AddFileEntry(szPathWithoutExtension, pObj, nullptr, false);
+}
+
+void OzmObjSerializationSaver_c::AddDirectoryEntry(const char *szPath, OzmObj_c *pOwner,
+                                                   OzmStrongObjRefContainer_c *pContainer, bool isInline)
+{
+  OzmSerializationDirEntry_s oEntry;
+  oEntry.sPath = szPath ? szPath : "";
+  for (char &c : oEntry.sPath)
+    if (c == '\\') c = '/';
+  oEntry.nOwnerID = pOwner ? pOwner->GetOzmObjID() : -1;
+  oEntry.pContainer = pContainer;
+  oEntry.isInline = isInline;
+  if (pContainer) m_mContainerEntry[pContainer] = (int32_t)m_lDirectories.size();
+  m_lDirectories.push_back(std::move(oEntry));
+}
+
+void OzmObjSerializationSaver_c::AddFileEntry(const char *szPath, OzmObj_c *pObj,
+                                              OzmStrongObjRefContainer_c *pContainer, bool isInline)
+{
+  OzmSerializationFileEntry_s oEntry;
+  oEntry.sPath = szPath ? szPath : "";
+  oEntry.nObjID = pObj ? pObj->GetOzmObjID() : -1;
+  oEntry.pContainer = pContainer;
+  oEntry.isInline = isInline;
+  oEntry.isReadOnly = pObj && pObj->IsReadOnly();
+  if (pObj) m_mObjectEntry[oEntry.nObjID] = (int32_t)m_lFiles.size();
+  if (pContainer) m_mContainerFileEntry[pContainer] = (int32_t)m_lFiles.size();
+  m_lFiles.push_back(std::move(oEntry));
+}
+
+OzmSerializationFileEntry_s *OzmObjSerializationSaver_c::FindObjectEntry(const OzmObj_c *pObj)
+{
+  auto it = pObj ? m_mObjectEntry.find(pObj->GetOzmObjID()) : m_mObjectEntry.end();
+  return it == m_mObjectEntry.end() ? nullptr : &m_lFiles[(size_t)it->second];
+}
+
+OzmSerializationFileEntry_s *
+OzmObjSerializationSaver_c::FindContainerFileEntry(const OzmStrongObjRefContainer_c *pContainer)
+{
+  auto it = m_mContainerFileEntry.find(pContainer);
+  return it == m_mContainerFileEntry.end() ? nullptr : &m_lFiles[(size_t)it->second];
+}
+
+const OzmSerializationDirEntry_s *
+OzmObjSerializationSaver_c::FindContainerEntry(const OzmStrongObjRefContainer_c *pContainer) const
+{
+  auto it = m_mContainerEntry.find(pContainer);
+  return it == m_mContainerEntry.end() ? nullptr : &m_lDirectories[(size_t)it->second];
+}
+
+void OzmObjSerializationSaver_c::PlanObject(OzmObj_c *pObj, const char *szDirectory, bool isInline,
+                                            bool isForce)
+{
+  if (!pObj) return;
+  OzmECRequestSerializationInfo_c oContext;
+  ForEachSavedContainer(pObj, [&](const OzmSubObjType_c *pMember, OzmStrongObjRefContainer_c *pContainer) {
+    if (!(pMember->GetFlags() & c_uNotSavedContainerFlag))
+      PlanContainer(pContainer, &oContext, szDirectory, isInline, isForce);
+    return OzmObj_GetOzmObjByID(pObj->GetOzmObjID()) == pObj;
+  });
+}
+
+void OzmObjSerializationSaver_c::PlanContainer(OzmStrongObjRefContainer_c *pContainer,
+                                               OzmECRequestSerializationInfo_c *pContext,
+                                               const char *szDirectory, bool isInline, bool isForce)
+{
+  OzmObj_c *pOwner = pContainer ? pContainer->GetOwnerObj() : nullptr;
+  if (!pOwner || !pContext) return;
+  std::vector<int64_t> lChildren;
+  for (int32_t i = 0; i < pContainer->GetNumObjs(); ++i)
+    if (OzmObj_c *pChild = pContainer->GetObjAt(i); OzmObjSerialization_IsPersisted(pChild))
+      lChildren.push_back(pChild->GetOzmObjID());
+  if (lChildren.empty() && !aFlags[3]) return;
+
+  pContext->ResetForReuse();
+  pContext->PropertyDescriptor = pContainer->GetDescriptor();
+  pContext->pcSubObjOwner = pOwner;
+  OzmObjSerialization_AskSerializationInfo(pOwner, pContext);
+  // The objects of a container stored inside the owner's file go there too.
+  const bool isContainerInline = isInline || (pContext->isInline && !pContext->isKeepSeparate);
+  const OzmObjType_c *pItemType =
+      OzmObjType_GetObjType(OzmObj_FindRegisteredTypeID(ItemTypeName(pContainer)));
+  const bool isSavedOnItsOwn = pItemType && (pItemType->ImplementsInterface("ISaveCopySerializableObject") ||
+                                             pItemType->ImplementsInterface("IStandAloneSerializableObject"));
+  if (!isForce && !isContainerInline && isSavedOnItsOwn) return;
+
+  std::string sDirectory = szDirectory ? szDirectory : "";
+  const std::string sSub = pContext->cSubDirectory.GetNonNullBuffer();
+  if (!isContainerInline && !sSub.empty() && OzmObjSerialization_IsPlainFileName(sSub.c_str()))
+    sDirectory = sDirectory.empty() ? sSub : sDirectory + "/" + sSub;
+  AddDirectoryEntry(sDirectory.c_str(), pOwner, pContainer, isContainerInline);
+  const std::string sFile = pContext->cFileName.GetNonNullBuffer();
+  if (!sFile.empty() && OzmObjSerialization_IsPlainFileName(sFile.c_str()))
+    AddFileEntry((sDirectory + "/" + sFile).c_str(), nullptr, pContainer, isContainerInline);
+
+  for (int64_t nChild : lChildren) {
+    OzmObj_c *pChild = OzmObj_GetOzmObjByID(nChild);
+    if (!pChild || pChild->GetContainer() != pContainer) continue;
+    pContext->ResetForReuse();
+    pContext->isParentInline = isContainerInline ? 1 : 0;
+    pContext->pcSubObjOwner = pChild;
+    OzmObjSerialization_AskSerializationInfo(pChild, pContext);
+    const bool isChildInline = isContainerInline || (pContext->isInline && !pContext->isKeepSeparate);
+    std::string sName = pContext->cFileName.GetNonNullBuffer();
+    if (!sName.empty()) {
+      // A name that would leave the directory is replaced by the one made from the id.
+      if (!OzmObjSerialization_IsPlainFileName(sName.c_str())) {
+        OzmString_c cName;
+        OzmObj_MakeFileNameFromID(pChild, &cName);
+        sName = cName.GetNonNullBuffer();
+      }
+      AddFileEntry((sDirectory + "/" + sName).c_str(), pChild, nullptr, isContainerInline);
+    }
+    pChild = OzmObj_GetOzmObjByID(nChild);
+    if (pChild) PlanObject(pChild, sDirectory.c_str(), isChildInline, isForce);
+  }
+}
+
+bool OzmObjSerializationSaver_c::NeedsWriting(OzmObj_c *pObj)
+{
+  return NeedsWriting(pObj, 0);
+}
+
+bool OzmObjSerializationSaver_c::NeedsWriting(OzmObj_c *pObj, int32_t nDepth)
+{
+  if (!pObj || nDepth > 4096) return false;
+  if (pObj->IsPersistentAndModified()) return true;
+  bool isNeeded = false;
+  ForEachSavedContainer(pObj, [&](const OzmSubObjType_c *, OzmStrongObjRefContainer_c *pContainer) {
+    isNeeded = !FindContainerFileEntry(pContainer) && ContainerNeedsWriting(pContainer, nDepth + 1);
+    return !isNeeded;
+  });
+  return isNeeded;
+}
+
+bool OzmObjSerializationSaver_c::ContainerNeedsWriting(OzmStrongObjRefContainer_c *pContainer, int32_t nDepth)
+{
+  const OzmSubObjType_c *pDescriptor = pContainer->GetDescriptor();
+  if (!pDescriptor || (pDescriptor->GetFlags() & c_uNotSavedContainerFlag)) return false;
+  const OzmSerializationDirEntry_s *pEntry = FindContainerEntry(pContainer);
+  if (m_isAllInline ? pEntry && !pEntry->isInline : !pEntry || !pEntry->isInline) return false;
+  for (int32_t i = 0; i < pContainer->GetNumObjs(); ++i) {
+    OzmObj_c *pChild = pContainer->GetObjAt(i);
+    if (OzmObjSerialization_IsPersisted(pChild) && NeedsWriting(pChild, nDepth)) return true;
+  }
+  return false;
 }
 
 OzmEC_c *OzmObjSerializationSaver_c::SerializeObject(OzmObj_c *pObj, OzmXMLSerializer_c *pSerializer,
@@ -485,17 +679,21 @@ OzmEC_c *OzmObjSerializationSaver_c::SerializeObject(OzmObj_c *pObj, OzmXMLSeria
     oPooled->ResetForReuse();
     oPooled->cDirectory = oInternal.cDirectory;
     oPooled->pSerializer = pSerializer;
+    const bool isSaveDefaults = OzmObjStore_GetSaveDefaultSubObjects();
     for (int32_t i = 0; i < pType->GetSubObjCount(); ++i) {
       const OzmSubObjType_c *pMember = pType->GetSubObj(i);
       if ((pMember->GetFlags() & c_uSkippedMemberFlags) || IsContainerMember(pMember) ||
           oInternal.IsExcluded(pMember))
         continue;
+      // A member that holds its default is left out; the loader's new object starts with it.
+      if (!isSaveDefaults && OzmObj_IsSubObjDefault(pObj, pMember)) continue;
       WriteProperty((char *)pObj + pMember->GetOffset(), pMember->GetTypeID(), oPooled.Get(), pMember, pObj);
     }
   }
 
   OzmEC_c *pResult = nullptr;
   ForEachSavedContainer(pObj, [&](const OzmSubObjType_c *, OzmStrongObjRefContainer_c *pContainer) {
+    if (FindContainerFileEntry(pContainer)) return true;
     pResult = SerializeManager(&oInternal, pContainer, pSerializer, szDirectory);
     return pResult == nullptr;
   });
@@ -512,6 +710,20 @@ OzmEC_c *OzmObjSerializationSaver_c::SerializeManager(OzmECSerializeObjectIntern
   const OzmSubObjType_c *pDescriptor = pContainer->GetDescriptor();
   if (!pDescriptor || (pDescriptor->GetFlags() & c_uNotSavedContainerFlag)) return nullptr;
   if (pExclusions && pExclusions->IsExcluded(pDescriptor)) return nullptr;
+  const OzmSerializationDirEntry_s *pEntry = FindContainerEntry(pContainer);
+  if (!pEntry && !m_isAllInline) return nullptr;
+  if (pEntry && !pEntry->isInline) {
+    // The children have files of their own: only their stored ids, in container order.
+    OzmGrowingList_tc<int64_t> lIDs{"OzmObjSerializationSaver IDList"};
+    for (int32_t i = 0; i < pContainer->GetNumObjs(); ++i) {
+      OzmObj_c *pChild = pContainer->GetObjAt(i);
+      if (OzmObjSerialization_IsPersisted(pChild))
+        lIDs.Append(OzmObj_MakePersistentID(pChild, pChild->GetOzmObjID()));
+    }
+    pSerializer->BeginManager(ItemTypeName(pContainer), pDescriptor->GetNameWithoutPrefix(), &lIDs, false);
+    pSerializer->EndManager();
+    return nullptr;
+  }
   pSerializer->BeginManager(ItemTypeName(pContainer), pDescriptor->GetNameWithoutPrefix(), nullptr, true);
   OzmEC_c *pResult = nullptr;
   for (int32_t i = 0; i < pContainer->GetNumObjs() && !pResult; ++i) {
@@ -549,6 +761,19 @@ OzmEC_c *OzmObjSerializationSaver_c::WriteObjectFile(OzmObj_c *pObj, const char 
   ReportProgress(pObj, &pResult);
   if (pResult) return pResult;
   if (!cWriter.WriteDocumentFrame((int32_t)m_lFiles.size()))
+    return Serialization("Failed to serialize object");
+  return nullptr;
+}
+
+OzmEC_c *OzmObjSerializationSaver_c::WriteContainerFile(OzmStrongObjRefContainer_c *pContainer,
+                                                        const char *szPath)
+{
+  OzmXMLSerializer_c cWriter(szPath);
+  OzmString_c cPath(szPath), cDirectory;
+  OzmString_c::GetDirectory(cDirectory, cPath);
+  if (OzmEC_c *pResult = SerializeManager(nullptr, pContainer, &cWriter, cDirectory.GetNonNullBuffer()))
+    return pResult;
+  if (!cWriter.WriteDocumentFrame(pContainer->GetNumObjs()))
     return Serialization("Failed to serialize object");
   return nullptr;
 }
@@ -779,6 +1004,13 @@ OzmEC_c *OzmObjSerialization_c::DeserializeObjects(size_t nFirst, size_t nLast)
     const OzmObjSerializationRecord_s &r = *m_lRecords[i];
     OzmObj_c *pObj = OzmObj_GetOzmObjByID(r.nObjID);
     if (!pObj) continue;
+    OzmString_c cDirectory;
+    OzmString_c::GetDirectory(cDirectory, OzmString_c(r.sFilePath.c_str()));
+    if (OzmEC_c *pResult =
+            LoadChildFiles(pObj, cDirectory.GetNonNullBuffer(), pObj->IsReadOnly() && !isImport))
+      return pResult;
+    pObj = OzmObj_GetOzmObjByID(r.nObjID);
+    if (!pObj) continue;
     if (OzmEC_c *pResult = ResolveManagerChildren(pObj, r.oElement)) return pResult;
   }
   return nullptr;
@@ -831,6 +1063,80 @@ OzmEC_c *OzmObjSerialization_c::ResolveManagerChildren(OzmObj_c *pObj, const Ozm
   return nullptr;
 }
 
+OzmEC_c *OzmObjSerialization_c::LoadChildFiles(OzmObj_c *pObj, const std::string &sDirectory, bool isReadOnly)
+{
+  // Each level of files lies one directory deeper; a tree deeper than this is not one the saver wrote.
+  constexpr int32_t c_nMaxDepth = 256;
+  if (m_nChildFileDepth >= c_nMaxDepth)
+    return ReportError(sDirectory.c_str(), "", "Object directories nested too deeply", pObj, false, false);
+  const int64_t nObjID = pObj->GetOzmObjID();
+  OzmObjSerializationSaver_c cPlan(false, 1000);
+  cPlan.aFlags[3] = true;
+  cPlan.PlanObject(pObj, sDirectory.c_str(), false, true);
+  struct Depth_s
+  {
+    int32_t &r;
+    explicit Depth_s(int32_t &rDepth) : r(rDepth) { ++r; }
+    ~Depth_s() { --r; }
+  } oDepth(m_nChildFileDepth);
+  for (int32_t i = 0; i < cPlan.GetDirectoryCount(); ++i) {
+    const OzmSerializationDirEntry_s &rEntry = cPlan.GetDirectory(i);
+    // A container without a directory of its own lists its children's files by name (below), the
+    // directory itself holds the files of others.
+    if (rEntry.isInline || rEntry.nOwnerID != nObjID || !rEntry.pContainer || rEntry.sPath == sDirectory)
+      continue;
+    if (OzmObj_GetOzmObjByID(nObjID) != pObj) return nullptr;
+    if (OzmEC_c *pResult = CollectFiles(rEntry.pContainer, rEntry.sPath.c_str(), true, isReadOnly))
+      return pResult;
+  }
+  for (int32_t i = 0; i < cPlan.GetFileCount(); ++i) {
+    const OzmSerializationFileEntry_s &rEntry = cPlan.GetFile(i);
+    if (!rEntry.pContainer || rEntry.pContainer->GetOwnerObj() != pObj) continue;
+    if (OzmObj_GetOzmObjByID(nObjID) != pObj) return nullptr;
+    const std::string sPath = rEntry.sPath + ".osf";
+    struct stat oStat;
+    if (stat(sPath.c_str(), &oStat) != 0 || !S_ISREG(oStat.st_mode)) continue;
+    OzmString_c cDirectory;
+    OzmString_c::GetDirectory(cDirectory, OzmString_c(sPath.c_str()));
+    OzmObjSerialization_AdjustParseDepth(1);
+    OzmEC_c *pResult = LoadXMLFile(rEntry.pContainer, cDirectory.GetNonNullBuffer(), sPath.c_str(), false,
+                                   isReadOnly || rEntry.isReadOnly);
+    OzmObjSerialization_AdjustParseDepth(-1);
+    if (pResult) return pResult;
+  }
+  return nullptr;
+}
+
+OzmEC_c *OzmObjSerialization_c::CollectFiles(OzmStrongObjRefContainer_c *pContainer, const char *szDirectory,
+                                             bool isAllowEmpty, bool isReadOnly)
+{
+  std::vector<std::string> lFiles;
+  if (DIR *pDir = szDirectory ? opendir(szDirectory) : nullptr) {
+    while (dirent *pEntry = readdir(pDir)) {
+      const size_t n = strlen(pEntry->d_name);
+      if (n <= 4 || strcmp(pEntry->d_name + n - 4, ".osf") != 0) continue;
+      const std::string sFile = std::string(szDirectory) + "/" + pEntry->d_name;
+      struct stat oStat;
+      if (stat(sFile.c_str(), &oStat) == 0 && S_ISREG(oStat.st_mode)) lFiles.push_back(sFile);
+    }
+    closedir(pDir);
+  }
+  std::sort(lFiles.begin(), lFiles.end());
+  if (lFiles.empty() && !isAllowEmpty) {
+    const std::string sMessage =
+        std::string("Empty directories not allowed; no serialization files found in directory: ") +
+        (szDirectory ? szDirectory : "");
+    return ReportError("", "", sMessage.c_str(), nullptr, false, false);
+  }
+  for (const std::string &sFile : lFiles) {
+    OzmObjSerialization_AdjustParseDepth(1);
+    OzmEC_c *pResult = LoadXMLFile(pContainer, szDirectory, sFile.c_str(), isReadOnly, isReadOnly);
+    OzmObjSerialization_AdjustParseDepth(-1);
+    if (pResult) return pResult;
+  }
+  return nullptr;
+}
+
 OzmEC_c *OzmObjSerialization_c::Finish()
 {
   for (const auto &pRecord : m_lRecords) {
@@ -878,14 +1184,17 @@ bool ReadWhole(const char *szPath, std::string *pText)
   return isRead;
 }
 
-// Both files exist with the same bytes.
-bool IsSameFile(const char *szA, const char *szB)
+} // namespace
+
+bool OzmObjSerialization_IsSameFile(const char *szA, const char *szB)
 {
   struct stat oA, oB;
   if (stat(szA, &oA) != 0 || stat(szB, &oB) != 0 || oA.st_size != oB.st_size) return false;
   std::string sA, sB;
   return ReadWhole(szA, &sA) && ReadWhole(szB, &sB) && sA == sB;
 }
+
+namespace {
 
 bool SyncFile(const char *szPath)
 {
@@ -909,7 +1218,7 @@ OzmEC_c *OzmObjSerialization_SaveObjectFile(OzmObj_c *pObj, const char *szPath)
     unlink(sTemporary.c_str());
     return pResult;
   }
-  if (IsSameFile(sPath.c_str(), sTemporary.c_str())) {
+  if (OzmObjSerialization_IsSameFile(sPath.c_str(), sTemporary.c_str())) {
     unlink(sTemporary.c_str()); // unchanged: the file stays as it is
     cSaver.SetCompleted();
     return nullptr;

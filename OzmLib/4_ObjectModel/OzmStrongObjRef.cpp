@@ -181,10 +181,16 @@ void OzmStrongObjRefContainer_c::DeleteObj(Ozm::KavraLib::IOzmObj *pObj)
   pObj->Delete();
 }
 
+// The type of the objects the container takes: its member's required type, else the object base.
 const Ozm::KavraLib::IObjectTypeDescriptor *OzmStrongObjRefContainer_c::ObjectType() const
 {
-  OzmDebug_TerminateApplication("Error occured", "4_ObjectModel\\OzmStrongObjRefList", 366, "",
-                                "ObjectType() : Not implemented!");
+  const OzmSubObjType_c *pDescriptor = GetDescriptor();
+  const auto *pObjRef =
+      pDescriptor ? dynamic_cast<const OzmSubObjTypeContextObjRef_c *>(pDescriptor->GetTypeContext())
+                  : nullptr;
+  if (pObjRef)
+    if (const OzmObjType_c *pType = OzmObjType_GetObjType(pObjRef->uRequiredObjType)) return pType;
+  return OzmObjType_GetObjType(OzmObj_FindRegisteredTypeID("OzmObj"));
 }
 
 // ---------------------------------------------------------------------------------------------------

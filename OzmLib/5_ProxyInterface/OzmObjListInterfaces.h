@@ -22,7 +22,7 @@ public:
   virtual void DeleteObjAt(int32_t nIndex) = 0;              // deletes the object at the index
   virtual int32_t IndexOf(const IOzmObj *pObj) const = 0;    // -1 for null or another container's object
   virtual void DeleteObj(IOzmObj *pObj) = 0;
-  virtual const IObjectTypeDescriptor *ObjectType() const = 0; // not implemented: fatal
+  virtual const IObjectTypeDescriptor *ObjectType() const = 0; // the type of the objects it takes
   virtual int32_t GetEditModeCounter() const = 0;
   virtual void EnterEditMode() = 0;
   virtual IOzmObj *ExitEditMode() = 0; // the last exception context the objects answered, or null

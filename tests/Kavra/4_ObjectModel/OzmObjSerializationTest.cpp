@@ -13,6 +13,7 @@
 #include "4_ObjectModel/OzmObj.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
+#include "4_ObjectModel/OzmObjStore.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmStrongObjRef.h"
 #include "common/OzmTestSupport.h"
@@ -48,6 +49,13 @@ public:
   TestHolder_c() { lpcParts.SetOwner(this); }
   OzmString_c cTitle;
   OzmStrongObjRefList_c lpcParts;
+};
+
+// An object whose member has a registered default.
+class TestLevel_c : public OzmObj_tc<TestLevel_c, OzmObj_c>
+{
+public:
+  int32_t nLevel = 7;
 };
 
 std::string ReadFile(const std::string &sPath)
@@ -401,3 +409,78 @@ TEST_F(OzmObjSerializationTest, KilledSaveLeavesAPreviousSaveLoadable)
 }
 
 } // namespace
+
+// Members holding their registered default are left out of the file unless the option asks for them; a
+// loaded object starts with the default.
+TEST_F(OzmObjSerializationTest, MembersHoldingTheirDefaultAreLeftOut)
+{
+  static const int32_t c_nDefault = 7;
+  const uint16_t uLevel =
+      OzmObj_RegisterClass<TestLevel_c, OzmObj_c>("SerTestLevel", "OzmObj", "", "", "", nullptr);
+  OzmObjType_AddSubObj("SerTestLevel", "N32", (int32_t)offsetof(TestLevel_c, nLevel), "nLevel", "Level", "",
+                       0, "Parameters", nullptr, &c_nDefault);
+  OzmObjType_GetObjType(uLevel)->SetTextCreatableBase(true);
+  auto count = [](const std::string &s) {
+    size_t n = 0;
+    for (size_t i = s.find("NAME=\"Level\""); i != std::string::npos; i = s.find("NAME=\"Level\"", i + 1))
+      ++n;
+    return n;
+  };
+  const std::string sPath = sFolder + "/levels.osf";
+  for (const bool isSaveDefaults : {false, true}) {
+    OzmObjStore_SetSaveDefaultSubObjects(isSaveDefaults);
+    TestHolder_c *pScene = Holder(pRoot, 9100);
+    OzmObj_Create(pScene, uLevel, {.pContainer = &pScene->lpcParts, .nObjectID = 9101, .isNotify = false});
+    static_cast<TestLevel_c *>(
+        OzmObj_Create(pScene, uLevel,
+                      {.pContainer = &pScene->lpcParts, .nObjectID = 9102, .isNotify = false}))
+        ->nLevel = 9;
+    EXPECT_EQ(Cause(OzmObjSerialization_SaveObjectFile(pScene, sPath.c_str())), "");
+    OzmObjStore_SetSaveDefaultSubObjects(false);
+    EXPECT_EQ(count(ReadFile(sPath)), isSaveDefaults ? 2u : 1u) << isSaveDefaults;
+    OzmObj_DeleteOzmObj(pScene, 0);
+    OzmObj_c *pLoaded = nullptr;
+    ASSERT_EQ(Cause(OzmObjSerialization_LoadObjectFile(&pRoot->lpcParts, sPath.c_str(), &pLoaded)), "");
+    ASSERT_NE(pLoaded, nullptr);
+    EXPECT_EQ(static_cast<TestLevel_c *>(OzmObj_GetOzmObjByID(9101))->nLevel, 7);
+    EXPECT_EQ(static_cast<TestLevel_c *>(OzmObj_GetOzmObjByID(9102))->nLevel, 9);
+    OzmObj_DeleteOzmObj(pLoaded, 0);
+    unlink(sPath.c_str());
+  }
+  OzmObjType_UnregisterByName("SerTestLevel", 0);
+}
+
+double g_rMinimumVersion = 0;
+
+void CheckPartVersion(OzmObj_c *, OzmEC_c *pContext)
+{
+  OzmObjSerialization_CheckVersion(static_cast<OzmECDeSerializeObjectInternalBegin_c *>(pContext),
+                                   g_rMinimumVersion, "SerTestPart");
+}
+
+// A handler that needs a newer file than the one read stops the load with a message naming both versions;
+// the failed load leaves nothing.
+TEST_F(OzmObjSerializationTest, CheckVersionRefusesFilesOlderThanTheMinimum)
+{
+  const std::string sPath = sFolder + "/version.osf";
+  TestHolder_c *pScene = Holder(pRoot, 9200);
+  Part(pScene, 9201, 1, "p");
+  ASSERT_EQ(Cause(OzmObjSerialization_SaveObjectFile(pScene, sPath.c_str())), "");
+  OzmObj_DeleteOzmObj(pScene, 0);
+  OzmObjType_SetEventHandlerByID(uPart, OzmECDeSerializeObjectInternalBegin_c::GetEventType(),
+                                 &CheckPartVersion);
+  const std::pair<double, std::string> aCases[] = {
+      {11, ""},
+      {12, "DESERIALIZATION:Serialization version not supported for SerTestPart.\n  Stored version:  11.00\n"
+           "  Minimum version: 12.00\n  File:            " +
+               sPath},
+  };
+  for (const auto &[rMinimum, sExpected] : aCases) {
+    g_rMinimumVersion = rMinimum;
+    OzmObj_c *pLoaded = nullptr;
+    EXPECT_EQ(Cause(OzmObjSerialization_LoadObjectFile(&pRoot->lpcParts, sPath.c_str(), &pLoaded)),
+              sExpected);
+    EXPECT_EQ(OzmObj_GetOzmObjByID(9201) != nullptr, sExpected.empty()) << rMinimum;
+    OzmObj_DeleteOzmObjByID(9200, 0);
+  }
+}

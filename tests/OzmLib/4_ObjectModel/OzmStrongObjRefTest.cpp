@@ -1,6 +1,7 @@
 // Strong references: reference counting of the containers, positions, the four notifications and their
 // hooks, edit mode of containers, vetoes, singletons, sorting and swapping, and the registration.
 
+#include "4_ObjectModel/OzmSubObjTypeContext.h"
 #include "OzmLifecycleTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -55,6 +56,14 @@ public:
   {
     g_vEvents.push_back("hook removed");
   }
+};
+
+// A holder whose list takes only one kind of object.
+class TypedHolder_c : public OzmObj_tc<TypedHolder_c>
+{
+public:
+  TypedHolder_c() { lpcItems.SetOwner(this); }
+  OzmStrongObjRefList_c lpcItems;
 };
 
 std::vector<std::string> TakeEvents()
@@ -146,9 +155,39 @@ TEST_F(OzmStrongObjRefTest, ListOperationsKeepPositionsAndRaiseTheFourEvents)
   OzmStrongObjRefList_c oEmpty(pOwner);
   EXPECT_EQ(oEmpty.GetFirst(), nullptr);
   EXPECT_EQ(oEmpty.GetLast(), nullptr);
-  EXPECT_THAT(FatalText([&] { rList.ObjectType(); }), testing::HasSubstr("ObjectType() : Not implemented!"));
   OzmObj_DeleteOzmObj(pOwner, 1);
   EXPECT_EQ(OzmObj_GetThreadObjCount(), 0) << "the owner took the objects of its containers along";
+}
+
+// Clients ask a list for the type of its objects through the list interface: the member's required type,
+// else the object base; never a fatal error.
+TEST_F(OzmStrongObjRefTest, ObjectTypeAnswersTheTypeTheListTakes)
+{
+  static OzmSubObjTypeContextObjRef_c s_oHookedOnly(0, 1);
+  s_oHookedOnly.uRequiredObjType = uHooked;
+  const uint16_t uTyped =
+      OzmObj_RegisterClass<TypedHolder_c, OzmObj_c>("TypedHolder", "OzmObj", "", "", "", nullptr);
+  OzmObjType_AddSubObj("TypedHolder", "OzmStrongObjRefGrowingList",
+                       (int32_t)offsetof(TypedHolder_c, lpcItems), "lpcItems", "Items", "", 0, "Data",
+                       &s_oHookedOnly, nullptr);
+  auto *pTyped = static_cast<TypedHolder_c *>(Create(uTyped));
+  TestHolder_c *pPlain = CreateHolder();
+  const struct
+  {
+    Ozm::KavraLib::IOzmObjList *pList;
+    uint16_t uExpected;
+  } aCases[] = {
+      {&pTyped->lpcItems, uHooked},
+      {&pPlain->lpcOther, OzmObj_FindRegisteredTypeID("OzmObj")},
+      {&pPlain->lpcChildren, OzmObj_FindRegisteredTypeID("OzmObj")},
+  };
+  for (const auto &r : aCases)
+    EXPECT_EQ(r.pList->ObjectType(), OzmObjType_GetObjType(r.uExpected)) << r.uExpected;
+  OzmStrongObjRefList_c oUnowned(nullptr);
+  EXPECT_EQ(static_cast<Ozm::KavraLib::IOzmObjList &>(oUnowned).ObjectType(),
+            OzmObjType_GetObjType(OzmObj_FindRegisteredTypeID("OzmObj")));
+  OzmObj_DeleteOzmObj(pTyped, 1);
+  OzmObj_DeleteOzmObj(pPlain, 1);
 }
 
 TEST_F(OzmStrongObjRefTest, AddingHandlerThatDeletesTheObjectVetoesTheInsertion)
