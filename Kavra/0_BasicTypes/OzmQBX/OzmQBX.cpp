@@ -1,5 +1,6 @@
 #include "0_BasicTypes/OzmQBX/OzmQBX.h"
 
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigMemoryManagement.h"
 #include "0_BasicTypes/OzmDataFlowInputEvents.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
 #include "0_BasicTypes/OzmQBXMetadata.h"
@@ -8,6 +9,7 @@
 #include "4_ObjectModel/OzmECException.h"
 #include "4_ObjectModel/OzmEnum.h"
 #include "4_ObjectModel/OzmEnumValue.h"
+#include "4_ObjectModel/OzmEventRelay.h"
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObjCategory.h"
 #include "4_ObjectModel/OzmObjFactory.h"
@@ -694,11 +696,18 @@ void OzmQBX_c::EndCreateCB(OzmObj_c *pObj, OzmEC_c *)
   auto *p = dynamic_cast<OzmQBX_c *>(pObj);
   if (!p) return;
   OzmRootObj_c::AddRunObj(p);
-  // The memory configuration object, which tells the units and is subscribed to here, comes with the cache:
-  // until then unit 0 alone takes volumes.
+  // The memory configuration's changes reach the volume as "RelayNotifyChange".
+  if (OzmConfigMemoryManagement_c *pConfig = OzmConfigMemoryManagement_c::GetInstance()) {
+    OzmEventRelay_SubscribeToObj(pConfig, OzmECNotifyChange_c::GetEventType(), 0, p, "OzmQBX_c::EndCreateCB",
+                                 0);
+    p->m_isMemorySubscribed = 1;
+  }
   p->m_isSaveGuard = p->m_isLayoutGuard = p->m_isPluginQueryGuard = 0;
   p->m_isCacheReopenPending = p->m_isCachedGroupsChanged = p->m_isMetadataChanged = 0;
   p->m_nNonEmptyRequestsInFlight = 0;
+  p->m_isNonEmptyRunning = 0;
+  p->m_nNonEmptyLOD = 0;
+  p->m_nNonEmptyChunk = 0;
   p->m_isInputsValid = 0;
   p->m_uLastContentsHash = 0;
   p->m_isLastLODOverride = 0;
@@ -707,7 +716,7 @@ void OzmQBX_c::EndCreateCB(OzmObj_c *pObj, OzmEC_c *)
   p->cVCL.uContentsHash = OzmVolumeDataLayout_GetUniqueHash();
   p->lpcQBXMetadataList.SetOwner(p);
   p->cLastFileError.Clear();
-  p->m_uProcessingUnitMask = 1;
+  p->m_uProcessingUnitMask = GetConfiguredProcessingUnitMask();
   p->AssignDefaultName();
 
   p->isSealed = p->isSaveCacheData = p->isDeleteCacheData = 0;
@@ -775,6 +784,10 @@ void OzmQBX_c::BeginDeleteCB(OzmObj_c *pObj, OzmEC_c *)
   if (!p) return;
   p->ReleaseLayout();
   p->ReleasePluginInstances();
+  OzmConfigMemoryManagement_c *pConfig = OzmConfigMemoryManagement_c::GetInstance();
+  if (p->m_isMemorySubscribed && pConfig)
+    OzmEventRelay_UnsubscribeFromObj(pConfig, OzmECNotifyChange_c::GetEventType(), 0, p, 0);
+  p->m_isMemorySubscribed = 0;
   OzmRootObj_c::RemoveRunObj(p);
 }
 
@@ -840,6 +853,8 @@ void OzmQBX_c::RegisterTypes()
       {OzmECContentsHashChanged_c::GetEventType(), true, &RelayContentsHashChangedCB},
       {OzmECInputsDefinedChanged_c::GetEventType(), true, &RelayInputsDefinedChangedCB},
       {OzmECBeginDelete_c::GetEventType(), true, &RelayBeginDeleteCB},
+      {OzmECNotifyChange_c::GetEventType(), true, &RelayNotifyChangeCB},
+      {OzmECRun_c::GetEventType(), false, &RunCB},
   };
   for (const Handler_s &r : aInputs) {
     const uint16_t uEvent = r.isRelayed ? OzmEventType_GetRelayEventType(r.uEvent) : r.uEvent;
