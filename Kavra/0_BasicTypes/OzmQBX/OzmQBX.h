@@ -280,6 +280,8 @@ public:
   bool IsReady() const { return m_isReady != 0; }
   uint64_t GetProcessingUnitMask() const { return m_uProcessingUnitMask; }
   int32_t GetLODSource(int32_t nLayer) const { return m_anLODSource[nLayer]; }
+  // By layer index the layer the level-of-detail plug-in reads from (-1 for none).
+  const int32_t *GetLODSourceTable() const { return m_anLODSource; }
 
   // --- Published members, in their registration order (the registration takes the offsets) ----------
   int32_t isSealed = 0;
@@ -362,6 +364,7 @@ private:
   int32_t m_nNonEmptyLOD = 0;
   int64_t m_nNonEmptyChunk = 0;
   uint8_t m_isMemorySubscribed = 0;
+  uint8_t m_isLODFactoryInstalled = 0; // the layout holds a factory that points at the LOD instances
   int32_t m_isInputsValid = 0;
   uint8_t m_isReady = 1;
   uint64_t m_uLastContentsHash = 0;

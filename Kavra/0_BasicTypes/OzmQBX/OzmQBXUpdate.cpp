@@ -6,6 +6,7 @@
 #include "0_BasicTypes/OzmQBX/OzmQBX.h"
 #include "0_BasicTypes/OzmQBX/OzmQBXEvents.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataLODRequestFactory.h"
 #include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
 #include "2_Misc/OzmLog.h"
 #include "4_ObjectModel/OzmObjFactory.h"
@@ -463,8 +464,11 @@ void OzmQBX_c::UpdateVolumeDataLayout(bool isParametersChanged, bool isRecheckPl
 void OzmQBX_c::InstallRequestFactories()
 {
   if (!m_pLayout) return;
-  // The processor assignment and the LOD request factory come with the cache's requests.
-  m_pLayout->SetRequestFactories(CreateRequestFactory(), nullptr, nullptr);
+  // The layout keeps no processor assignment yet: the kind's assignment is made by whoever routes requests.
+  std::unique_ptr<OzmVolumeDataRequestFactory_c> pLOD;
+  if (oQBXLODPlugin != -1) pLOD = std::make_unique<OzmVolumeDataLODRequestFactory_c>(this);
+  m_isLODFactoryInstalled = pLOD != nullptr;
+  m_pLayout->SetRequestFactories(CreateRequestFactory(), nullptr, std::move(pLOD));
 }
 
 // --- Layer production

@@ -14,6 +14,7 @@
 #include "0_BasicTypes/OzmQBX/OzmQBXNonEmptyRequests.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheItem.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataLODRequestFactory.h"
 #include "0_BasicTypes/OzmQBXMetadata.h"
 #include "0_BasicTypes/OzmQBXMetadataLookup.h"
 #include "0_BasicTypes/OzmRootObj.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -761,6 +763,65 @@ TEST_F(OzmQBXLODPluginTest, CoarserLevelsComeFromHalvedFinerLayersWithTheMargins
   }
   EXPECT_EQ(p->GetLODSource(Layer(0)->GetIndex()), -1) << "the finest level is produced directly";
   EXPECT_EQ(Error(), "");
+}
+
+// The level-of-detail request factory lists the chunks of the source layer that cover the coarse chunk and
+// hands the unit's instance to the request.
+TEST_F(OzmQBXLODPluginTest, RequestFactoryListsTheSourceChunksOfACoarseChunk)
+{
+  UseLODPlugin();
+  ASSERT_NE(p->GetLayout(), nullptr);
+  OzmVolumeDataLODRequestFactory_c oFactory(p);
+  EXPECT_EQ(oFactory.apInstance[0], p->GetLODPluginInstance(0));
+  EXPECT_NE(oFactory.apInstance[0], nullptr);
+  for (int32_t i = 1; i < 8; ++i)
+    EXPECT_EQ(oFactory.apInstance[i], nullptr) << "unit " << i << " is not used";
+
+  // Level 2 is its own remap source: its chunks come from the plug-in reading level 1's source layer.
+  {
+    const int32_t nLOD = 2;
+    OzmVolumeDataLayer_c *pCoarse = Layer(nLOD);
+    ASSERT_EQ(pCoarse->GetRemapSourceLayer(), pCoarse);
+    OzmVolumeDataChunkList_t lWrite("write"), lRead("read");
+    *lWrite.AddNew() = OzmVolumeDataChunk_c(pCoarse, pCoarse->nTotalChunkCount - 1);
+    std::unique_ptr<OzmVolumeDataRequest_c> pRequest = oFactory.CreateRequest(lWrite, lRead, 0);
+    auto *pGeneration = dynamic_cast<OzmPluginLODGenerationRequest_c *>(pRequest.get());
+    ASSERT_NE(pGeneration, nullptr);
+    EXPECT_EQ(pGeneration->pInstance, oFactory.apInstance[0]);
+    ASSERT_GT(lRead.GetCount(), 0);
+    // Every listed chunk is of the source layer and overlaps the coarse chunk; together they cover it.
+    int32_t anMin[6], anMax[6], anLow[6], anHigh[6];
+    lWrite[0].GetMinMax(anMin, anMax);
+    for (int32_t d = 0; d < 6; ++d)
+      anLow[d] = INT32_MAX, anHigh[d] = INT32_MIN;
+    for (int32_t k = 0; k < lRead.GetCount(); ++k) {
+      EXPECT_EQ(lRead[k].GetLayer(), Source(nLOD));
+      int32_t anChunkMin[6], anChunkMax[6];
+      lRead[k].GetMinMax(anChunkMin, anChunkMax);
+      for (int32_t d = 0; d < 3; ++d) {
+        EXPECT_LT(anChunkMin[d], anMax[d]);
+        EXPECT_GT(anChunkMax[d], anMin[d]);
+        anLow[d] = std::min(anLow[d], anChunkMin[d]);
+        anHigh[d] = std::max(anHigh[d], anChunkMax[d]);
+      }
+    }
+    for (int32_t d = 0; d < 3; ++d) {
+      EXPECT_LE(anLow[d], std::max(anMin[d], 0)) << d;
+      EXPECT_GE(anHigh[d], std::min(anMax[d], p->GetLayout()->GetDimensionNumSamples(d))) << d;
+    }
+  }
+
+  // Nothing to write, or a unit outside 0 to 7: no request, nothing listed.
+  OzmVolumeDataChunkList_t lWrite("write"), lRead("read");
+  EXPECT_EQ(oFactory.CreateRequest(lWrite, lRead, 0), nullptr);
+  *lWrite.AddNew() = OzmVolumeDataChunk_c(Layer(1), 0);
+  EXPECT_EQ(oFactory.CreateRequest(lWrite, lRead, 8), nullptr);
+  EXPECT_EQ(oFactory.CreateRequest(lWrite, lRead, -1), nullptr);
+  EXPECT_EQ(lRead.GetCount(), 0);
+  // A layer without a source layer (level 0 is produced directly).
+  lWrite[0] = OzmVolumeDataChunk_c(Layer(0), 0);
+  EXPECT_EQ(oFactory.CreateRequest(lWrite, lRead, 0), nullptr);
+  EXPECT_EQ(lRead.GetCount(), 0);
 }
 
 TEST_F(OzmQBXLODPluginTest, FullSizeDimensionsWidenTheBricksAndThreeAreRefused)
