@@ -691,13 +691,24 @@ void OzmQBX_c::ReleaseLayout()
 
 // --- Handlers --------------------------------------------------------------------------------------------
 
+namespace {
+
+// The memory configuration when it lives on the calling thread (volumes of other threads do not subscribe).
+OzmConfigMemoryManagement_c *LocalMemoryConfig()
+{
+  OzmConfigMemoryManagement_c *p = OzmConfigMemoryManagement_c::GetInstance();
+  return p && OzmObj_GetOzmObjByID(p->GetOzmObjID()) == p ? p : nullptr;
+}
+
+} // namespace
+
 void OzmQBX_c::EndCreateCB(OzmObj_c *pObj, OzmEC_c *)
 {
   auto *p = dynamic_cast<OzmQBX_c *>(pObj);
   if (!p) return;
   OzmRootObj_c::AddRunObj(p);
   // The memory configuration's changes reach the volume as "RelayNotifyChange".
-  if (OzmConfigMemoryManagement_c *pConfig = OzmConfigMemoryManagement_c::GetInstance()) {
+  if (OzmConfigMemoryManagement_c *pConfig = LocalMemoryConfig()) {
     OzmEventRelay_SubscribeToObj(pConfig, OzmECNotifyChange_c::GetEventType(), 0, p, "OzmQBX_c::EndCreateCB",
                                  0);
     p->m_isMemorySubscribed = 1;
@@ -784,7 +795,7 @@ void OzmQBX_c::BeginDeleteCB(OzmObj_c *pObj, OzmEC_c *)
   if (!p) return;
   p->ReleaseLayout();
   p->ReleasePluginInstances();
-  OzmConfigMemoryManagement_c *pConfig = OzmConfigMemoryManagement_c::GetInstance();
+  OzmConfigMemoryManagement_c *pConfig = LocalMemoryConfig();
   if (p->m_isMemorySubscribed && pConfig)
     OzmEventRelay_UnsubscribeFromObj(pConfig, OzmECNotifyChange_c::GetEventType(), 0, p, 0);
   p->m_isMemorySubscribed = 0;
