@@ -1,5 +1,6 @@
 #include "0_BasicTypes/OzmQBX/OzmQBX.h"
 
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigMemoryManagement.h"
 #include "0_BasicTypes/OzmDataFlowInputEvents.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeIntersection.h"
@@ -9,6 +10,7 @@
 #include "4_ObjectModel/OzmECException.h"
 #include "4_ObjectModel/OzmEnum.h"
 #include "4_ObjectModel/OzmEnumValue.h"
+#include "4_ObjectModel/OzmEventRelay.h"
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObjCategory.h"
 #include "4_ObjectModel/OzmObjFactory.h"
@@ -690,16 +692,34 @@ void OzmQBX_c::ReleaseLayout()
 
 // --- Handlers --------------------------------------------------------------------------------------------
 
+namespace {
+
+// The memory configuration when it lives on the calling thread (volumes of other threads do not subscribe).
+OzmConfigMemoryManagement_c *LocalMemoryConfig()
+{
+  OzmConfigMemoryManagement_c *p = OzmConfigMemoryManagement_c::GetInstance();
+  return p && OzmObj_GetOzmObjByID(p->GetOzmObjID()) == p ? p : nullptr;
+}
+
+} // namespace
+
 void OzmQBX_c::EndCreateCB(OzmObj_c *pObj, OzmEC_c *)
 {
   auto *p = dynamic_cast<OzmQBX_c *>(pObj);
   if (!p) return;
   OzmRootObj_c::AddRunObj(p);
-  // The memory configuration object, which tells the units and is subscribed to here, comes with the cache:
-  // until then unit 0 alone takes volumes.
+  // The memory configuration's changes reach the volume as "RelayNotifyChange".
+  if (OzmConfigMemoryManagement_c *pConfig = LocalMemoryConfig()) {
+    OzmEventRelay_SubscribeToObj(pConfig, OzmECNotifyChange_c::GetEventType(), 0, p, "OzmQBX_c::EndCreateCB",
+                                 0);
+    p->m_isMemorySubscribed = 1;
+  }
   p->m_isSaveGuard = p->m_isLayoutGuard = p->m_isPluginQueryGuard = 0;
   p->m_isCacheReopenPending = p->m_isCachedGroupsChanged = p->m_isMetadataChanged = 0;
   p->m_nNonEmptyRequestsInFlight = 0;
+  p->m_isNonEmptyRunning = 0;
+  p->m_nNonEmptyLOD = 0;
+  p->m_nNonEmptyChunk = 0;
   p->m_isInputsValid = 0;
   p->m_uLastContentsHash = 0;
   p->m_isLastLODOverride = 0;
@@ -708,7 +728,7 @@ void OzmQBX_c::EndCreateCB(OzmObj_c *pObj, OzmEC_c *)
   p->cVCL.uContentsHash = OzmVolumeDataLayout_GetUniqueHash();
   p->lpcQBXMetadataList.SetOwner(p);
   p->cLastFileError.Clear();
-  p->m_uProcessingUnitMask = 1;
+  p->m_uProcessingUnitMask = GetConfiguredProcessingUnitMask();
   p->AssignDefaultName();
 
   p->isSealed = p->isSaveCacheData = p->isDeleteCacheData = 0;
@@ -776,6 +796,10 @@ void OzmQBX_c::BeginDeleteCB(OzmObj_c *pObj, OzmEC_c *)
   if (!p) return;
   p->ReleaseLayout();
   p->ReleasePluginInstances();
+  OzmConfigMemoryManagement_c *pConfig = LocalMemoryConfig();
+  if (p->m_isMemorySubscribed && pConfig)
+    OzmEventRelay_UnsubscribeFromObj(pConfig, OzmECNotifyChange_c::GetEventType(), 0, p, 0);
+  p->m_isMemorySubscribed = 0;
   OzmRootObj_c::RemoveRunObj(p);
 }
 
@@ -842,6 +866,8 @@ void OzmQBX_c::RegisterTypes()
       {OzmECContentsHashChanged_c::GetEventType(), true, &RelayContentsHashChangedCB},
       {OzmECInputsDefinedChanged_c::GetEventType(), true, &RelayInputsDefinedChangedCB},
       {OzmECBeginDelete_c::GetEventType(), true, &RelayBeginDeleteCB},
+      {OzmECNotifyChange_c::GetEventType(), true, &RelayNotifyChangeCB},
+      {OzmECRun_c::GetEventType(), false, &RunCB},
   };
   for (const Handler_s &r : aInputs) {
     const uint16_t uEvent = r.isRelayed ? OzmEventType_GetRelayEventType(r.uEvent) : r.uEvent;

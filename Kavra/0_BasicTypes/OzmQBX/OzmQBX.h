@@ -253,6 +253,23 @@ public:
   static void RelayContentsHashChangedCB(OzmObj_c *pObj, OzmEC_c *pContext);
   static void RelayInputsDefinedChangedCB(OzmObj_c *pObj, OzmEC_c *pContext);
   static void RelayBeginDeleteCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  static void DeliverShapeDataCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  // A change of the memory configuration: the processing-unit mask and the cache keep time follow it.
+  static void RelayNotifyChangeCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  // The memory configuration's processing-unit mask (unit 0 alone without the object).
+  static uint64_t GetConfiguredProcessingUnitMask();
+  // The layout's cache keep time: 0 for "TimeoutImmediately", else the memory configuration's timeout.
+  int32_t GetCacheKeepTime() const;
+
+  // --- Non-empty chunk run -------------------------------------------------------------------------------
+  // Per frame: the non-empty run's step; the run ends when its progress reaches exactly 1.
+  static void RunCB(OzmObj_c *pObj, OzmEC_c *pContext);
+  // Requests every chunk of the default three-dimensional group up to the chosen LOD that is not constant
+  // zero, a bounded number at a time.
+  void StepNonEmptyRequests();
+  bool IsNonEmptyRunActive() const { return m_isNonEmptyRunning != 0; }
+  // The store's own subset deliveries: a non-empty subset answers one pending non-empty request.
+  static void DeliverVolumeSubsetCB(OzmObj_c *pObj, OzmEC_c *pContext);
   // A reference context that admits volume data stores only.
   static OzmSubObjTypeContext_c *GetStoreReferenceContext();
   // Binds the handlers of the events registered after the type (the event registration step calls it).
@@ -263,6 +280,8 @@ public:
   bool IsReady() const { return m_isReady != 0; }
   uint64_t GetProcessingUnitMask() const { return m_uProcessingUnitMask; }
   int32_t GetLODSource(int32_t nLayer) const { return m_anLODSource[nLayer]; }
+  // By layer index the layer the level-of-detail plug-in reads from (-1 for none).
+  const int32_t *GetLODSourceTable() const { return m_anLODSource; }
 
   // --- Published members, in their registration order (the registration takes the offsets) ----------
   int32_t isSealed = 0;
@@ -326,6 +345,9 @@ private:
   // "Name: text" into the error messages (level 1).
   void AddError(const char *szText);
   void LogReportedStatistics();
+  // Whether the larger cache limit holds one chunk of the LOD 0 source in every channel, with 32 MB to
+  // spare (the layers are classified for prefetching while the size is taken).
+  bool HasCacheForHighMemoryPrefetch();
   void SetFloatWithChange(float *pMember, float rValue);
   void SetDoubleWithChange(double *pMember, double rValue);
   void SetInt64WithChange(int64_t *pMember, int64_t nValue);
@@ -338,6 +360,11 @@ private:
   uint8_t m_isCachedGroupsChanged = 0;
   uint8_t m_isMetadataChanged = 0;
   int32_t m_nNonEmptyRequestsInFlight = 0;
+  uint8_t m_isNonEmptyRunning = 0;
+  int32_t m_nNonEmptyLOD = 0;
+  int64_t m_nNonEmptyChunk = 0;
+  uint8_t m_isMemorySubscribed = 0;
+  uint8_t m_isLODFactoryInstalled = 0; // the layout holds a factory that points at the LOD instances
   int32_t m_isInputsValid = 0;
   uint8_t m_isReady = 1;
   uint64_t m_uLastContentsHash = 0;

@@ -7,6 +7,7 @@
 #include "0_BasicTypes/OzmQBX/OzmQBXPostProcessor.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
 #include "0_BasicTypes/OzmRootObj.h"
+#include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
 #include "2_Misc/OzmDebug.h"
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObjFactory.h"
@@ -291,5 +292,8 @@ void OzmQBX_c::RegisterPluginAndStatisticsHandlers()
                                  &QBXCompressionStatisticsCB);
   OzmObjType_SetEventHandlerByID(uType, OzmECNotifyVolumeDataLayerFullyCached_c::GetEventType(),
                                  &NotifyVolumeDataLayerFullyCachedCB);
+  OzmObjType_SetEventHandlerByID(uType, OzmECDeliverVolumeSubset_c::GetEventType(), &DeliverVolumeSubsetCB);
+  if (OzmECDeliverShapeData_c::GetEventType())
+    OzmObjType_SetEventHandlerByID(uType, OzmECDeliverShapeData_c::GetEventType(), &DeliverShapeDataCB);
   OzmECRequestVolumeSubsetHistogram_c::RegisterFilterProperty(GetStoreReferenceContext());
 }

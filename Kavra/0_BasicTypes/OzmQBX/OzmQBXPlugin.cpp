@@ -114,6 +114,10 @@ void OzmQBX_c::ReleasePluginInstances()
         "is getting deleted\n");
     return;
   }
+  // The layout's level-of-detail factory points at the instances: it goes first.
+  if (m_isLODFactoryInstalled && m_pLayout)
+    m_pLayout->SetRequestFactories(CreateRequestFactory(), nullptr, nullptr);
+  m_isLODFactoryInstalled = 0;
   for (int32_t i = 0; i < 9; ++i) {
     QBXPlugin *p;
     {

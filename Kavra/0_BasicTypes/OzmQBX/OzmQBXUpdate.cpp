@@ -1,10 +1,13 @@
 // The update cycle of a volume data store: the "UpdateInternalData" handler, the refresh from the inputs
 // that keeps, patches or rebuilds the layout, the layout build with the layers' production set-up, the
 // sealed rules, and the invalidation, produce-status and ready-state operations the cycle calls.
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigMemoryManagement.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
 #include "0_BasicTypes/OzmQBX/OzmQBX.h"
 #include "0_BasicTypes/OzmQBX/OzmQBXEvents.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataLODRequestFactory.h"
+#include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
 #include "2_Misc/OzmLog.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -126,9 +130,7 @@ void OzmQBX_c::UpdateInternalDataCB(OzmObj_c *pObj, OzmEC_c *)
   }
   if (p->eCachePolicy != p->m_oPrevious.eCachePolicy) {
     p->m_oPrevious.eCachePolicy = p->eCachePolicy;
-    // The memory configuration's timeout comes with the cache; until then the layout's default.
-    if (p->m_pLayout)
-      p->m_pLayout->SetCacheKeepTime(p->eCachePolicy == eOzmQBXCachePolicyTimeoutImmediately ? 0 : 3000);
+    if (p->m_pLayout) p->m_pLayout->SetCacheKeepTime(p->GetCacheKeepTime());
   }
   const float rTolerance = EffectiveTolerance(p);
   if (p->eCompressionMethod != p->m_oPrevious.eCompressionMethod ||
@@ -171,8 +173,18 @@ void OzmQBX_c::UpdateInternalDataCB(OzmObj_c *pObj, OzmEC_c *)
       p->SetStringSubObjWithNotify(p->GetOzmSubObjTypeFromPtr(&p->cPrefetchStatus), &p->cPrefetchStatus, "",
                                    false, false);
   }
-  if (p->isUseHighMemoryPrefetching != p->m_oPrevious.isUseHighMemoryPrefetching)
+  if (p->isRequestAllNonEmptyVolumeSubsets && !p->m_isNonEmptyRunning) {
+    p->SetFloatWithChange(&p->rRequestAllNonEmptyVolumeSubsetsProgress, 0.0f);
+    p->m_isNonEmptyRunning = 1;
+    p->m_nNonEmptyLOD = 0;
+    p->m_nNonEmptyChunk = 0;
+  }
+  if (p->isUseHighMemoryPrefetching != p->m_oPrevious.isUseHighMemoryPrefetching) {
+    // Prefetching itself comes with the cache files; there is no prefetch state to reset yet.
     p->m_oPrevious.isUseHighMemoryPrefetching = p->isUseHighMemoryPrefetching;
+    if (p->isUseHighMemoryPrefetching && p->m_pLayout && !p->HasCacheForHighMemoryPrefetch())
+      return p->AddError("High Memory Prefetch Mode enabled with insufficient cache settings.");
+  }
   p->UpdateInputs();
 }
 
@@ -433,7 +445,7 @@ void OzmQBX_c::UpdateVolumeDataLayout(bool isParametersChanged, bool isRecheckPl
          pLayer && pLayer->GetKind() != eOzmVolumeDataLayerKindExtraLOD; pLayer = pLayer->GetCoarser())
       SetupLayerSource(pLayer);
   ClassifyAllLayers(false);
-  m_pLayout->SetCacheKeepTime(eCachePolicy == eOzmQBXCachePolicyTimeoutImmediately ? 0 : 3000);
+  m_pLayout->SetCacheKeepTime(GetCacheKeepTime());
   if (UpdateProduceStatus()) {
     m_pLayout->SetMetadata(&lpcQBXMetadataList);
     InstallStatisticsPostProcessor();
@@ -452,8 +464,11 @@ void OzmQBX_c::UpdateVolumeDataLayout(bool isParametersChanged, bool isRecheckPl
 void OzmQBX_c::InstallRequestFactories()
 {
   if (!m_pLayout) return;
-  // The processor assignment and the LOD request factory come with the cache's requests.
-  m_pLayout->SetRequestFactories(CreateRequestFactory(), nullptr, nullptr);
+  // The layout keeps no processor assignment yet: the kind's assignment is made by whoever routes requests.
+  std::unique_ptr<OzmVolumeDataRequestFactory_c> pLOD;
+  if (oQBXLODPlugin != -1) pLOD = std::make_unique<OzmVolumeDataLODRequestFactory_c>(this);
+  m_isLODFactoryInstalled = pLOD != nullptr;
+  m_pLayout->SetRequestFactories(CreateRequestFactory(), nullptr, std::move(pLOD));
 }
 
 // --- Layer production
@@ -681,23 +696,133 @@ void OzmQBX_c::UpdateInputs()
   if (IsReadyToProduce()) UpdateReadyState();
 }
 
+namespace {
+
+// The inputs that configure a volume: property inputs first, then shape inputs, each with its connection.
+template <typename FN> bool ForEachConfiguringInput(OzmDataFlowInputs_c &rInputs, FN fn)
+{
+  for (int32_t i = 0; i < (int32_t)rInputs.lpcPropertyConnections.size(); ++i) {
+    const OzmPropertyConnection_c *p = rInputs.lpcPropertyConnections[i].get();
+    if (p->GetDescriptor().isRequiresMetadataForConfiguration && !fn(*p, p->GetDescriptor())) return false;
+  }
+  for (int32_t i = 0; i < (int32_t)rInputs.lpcShapeConnections.size(); ++i) {
+    const OzmShapeConnection_c *p = rInputs.lpcShapeConnections[i].get();
+    if (p->GetDescriptor().isRequiresMetadataForConfiguration && !fn(*p, p->GetDescriptor())) return false;
+  }
+  return true;
+}
+
+// A request for the connected object's data is out and not answered.
+bool IsWaitingForData(const OzmPropertyBaseConnection_c &r)
+{
+  return r.GetPendingRequestHash() != 0;
+}
+
+// The connection holds the connected object's current data.
+bool HasFoundValue(const OzmPropertyBaseConnection_c &r)
+{
+  return r.GetCurrentHash() != 0 && r.GetDeliveredHash() == r.GetCurrentHash();
+}
+
+} // namespace
+
 void OzmQBX_c::UpdateReadyState()
 {
-  // Inputs that configure a volume (property and shape inputs with metadata) come with those kinds: the
-  // base has none, so it is ready whenever its inputs are defined.
-  const uint8_t isReady = cInputBlock.cInputs.CheckInputsDefined(false, nullptr) ? 1 : 0;
-  if (isReady && !m_isReady) {
-    m_isReady = 1;
-    UpdateVolumeDataLayout(false, true);
-    RefreshFromInputs(false);
+  const bool isReady = ForEachConfiguringInput(
+      cInputBlock.cInputs, [](const OzmPropertyBaseConnection_c &r, const OzmInputDescriptor_c &rDescriptor) {
+        if (!rDescriptor.isOptionalInput && (r.GetConnectedID() == -1 || !r.GetConnectedObject()))
+          return false;
+        return !IsWaitingForData(r);
+      });
+  if (!isReady) {
+    m_isReady = 0;
     return;
   }
-  m_isReady = isReady;
+  if (m_isReady) return;
+  m_isReady = 1;
+  UpdateVolumeDataLayout(false, true);
+  RefreshFromInputs(false);
 }
 
 bool OzmQBX_c::AreDataInputsAvailable()
 {
-  return cInputBlock.cInputs.CheckInputsDefined(false, nullptr);
+  if (!cInputBlock.cInputs.CheckInputsDefined(false, nullptr)) return false;
+  return ForEachConfiguringInput(cInputBlock.cInputs,
+                                 [](const OzmPropertyBaseConnection_c &r, const OzmInputDescriptor_c &) {
+                                   return !r.GetConnectedObject() || HasFoundValue(r);
+                                 });
+}
+
+// --- Memory configuration ----------------------------------------------------------------------------------
+
+uint64_t OzmQBX_c::GetConfiguredProcessingUnitMask()
+{
+  const OzmConfigMemoryManagement_c *p = OzmConfigMemoryManagement_c::GetInstance();
+  return p ? OzmConfigMemoryManagement_c::GetProcessingUnitMask(p->cSettings) : 1;
+}
+
+int32_t OzmQBX_c::GetCacheKeepTime() const
+{
+  if (eCachePolicy == eOzmQBXCachePolicyTimeoutImmediately) return 0;
+  const OzmConfigMemoryManagement_c *p = OzmConfigMemoryManagement_c::GetInstance();
+  if (!p) return 3000;
+  return (int32_t)std::clamp<int64_t>((int64_t)p->cSettings.nProcessingGPUCacheTimeout * 1000, 0, INT32_MAX);
+}
+
+bool OzmQBX_c::HasCacheForHighMemoryPrefetch()
+{
+  ClassifyAllLayers(true);
+  // One chunk of the default group's LOD 0 source, in every channel.
+  int64_t nBytes = 0;
+  OzmVolumeDataLayer_c *pLayer = m_pLayout->FindLayer(GetDefaultDimensionGroup(), 0);
+  if (pLayer && pLayer->GetRemapSourceLayer()) pLayer = pLayer->GetRemapSourceLayer();
+  for (; pLayer; pLayer = pLayer->GetNext()) {
+    int64_t n = 1;
+    for (int32_t d = 0; d < 6; ++d)
+      n *= pLayer->anBrickSize[d];
+    switch (pLayer->GetFormat()) {
+    case OZMVOXELFORMAT_1BIT:
+      n /= 8;
+      break;
+    case OZMVOXELFORMAT_U8:
+      break;
+    case OZMVOXELFORMAT_U16:
+      n *= 2;
+      break;
+    case OZMVOXELFORMAT_R32:
+    case OZMVOXELFORMAT_U32:
+      n *= 4;
+      break;
+    default:
+      n *= 8;
+      break;
+    }
+    const int32_t nComponents = pLayer->GetComponentCount();
+    if (nComponents == 2 || nComponents == 4) n *= nComponents;
+    nBytes += n;
+  }
+  ClassifyAllLayers(false);
+  const OzmConfigMemoryManagement_c *p = OzmConfigMemoryManagement_c::GetInstance();
+  if (!p) return true;
+  const int64_t nMax = std::max(p->cSettings.nProcessingGPUCacheMax, p->cSettings.nProcessingCPUCacheMax);
+  return nMax >= nBytes / 1048576 + 32;
+}
+
+void OzmQBX_c::RelayNotifyChangeCB(OzmObj_c *pObj, OzmEC_c *pContext)
+{
+  auto *p = dynamic_cast<OzmQBX_c *>(pObj);
+  const OzmConfigMemoryManagement_c *pConfig = OzmConfigMemoryManagement_c::GetInstance();
+  if (!p || !pContext || !pConfig) return;
+  // Only the memory configuration's own changes.
+  const int64_t nFrom = pContext->gNonPropagatedTarget.nObjID != -1 ? pContext->gNonPropagatedTarget.nObjID
+                                                                    : pContext->gOriginalTarget.nObjID;
+  if (nFrom != pConfig->GetOzmObjID()) return;
+  const uint64_t uMask = GetConfiguredProcessingUnitMask();
+  if (uMask != p->m_uProcessingUnitMask) {
+    p->m_uProcessingUnitMask = uMask;
+    p->InstallRequestFactories();
+  }
+  if (p->m_pLayout) p->m_pLayout->SetCacheKeepTime(p->GetCacheKeepTime());
 }
 
 // --- Events of the data-flow inputs
@@ -722,6 +847,16 @@ void OzmQBX_c::DeliverPropertyDataCB(OzmObj_c *pObj, OzmEC_c *pContext)
   auto *pEvent = dynamic_cast<OzmECDeliverPropertyData_c *>(pContext);
   if (!p || !pEvent) return;
   p->cInputBlock.cInputs.ForwardEventToPropertyConnections(pEvent);
+  p->UpdateInputs();
+}
+
+void OzmQBX_c::DeliverShapeDataCB(OzmObj_c *pObj, OzmEC_c *pContext)
+{
+  auto *p = dynamic_cast<OzmQBX_c *>(pObj);
+  auto *pEvent = dynamic_cast<OzmECDeliverShapeData_c *>(pContext);
+  if (!p || !pEvent) return;
+  p->cInputBlock.cInputs.ForwardEventToShapeConnections(pEvent->uContentsHash, pEvent->gFrom, pEvent->iPart,
+                                                        &pEvent->cShapeData);
   p->UpdateInputs();
 }
 

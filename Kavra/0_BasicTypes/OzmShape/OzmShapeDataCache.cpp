@@ -36,24 +36,6 @@ static const char *const c_szSource = "0_BasicTypes\\OzmShape\\OzmShapeDataCache
 // ---------------------------------------------------------------------------------------------------
 // Event contexts of this cache
 
-// The data of a shape part for a requester.
-class OzmECDeliverShapeData_c : public OzmEC_tc<OzmECDeliverShapeData_c>
-{
-public:
-  OzmECDeliverShapeData_c() = default;
-  OzmECDeliverShapeData_c(const OzmECDeliverShapeData_c &rOther)
-      : OzmEC_tc<OzmECDeliverShapeData_c>(rOther), uContentsHash(rOther.uContentsHash), gFrom(rOther.gFrom),
-        iPart(rOther.iPart)
-  {
-    cShapeData.CopyFrom(const_cast<OzmShapeDataBinary_c *>(&rOther.cShapeData), 1);
-  }
-  static void RegisterProperties();
-  uint64_t uContentsHash = 0;
-  OzmFullObjID_g gFrom;
-  int32_t iPart = 0;
-  OzmShapeDataBinary_c cShapeData;
-};
-
 // The cache asks a shape to add supplementary items to a copy of its cached data.
 class OzmECRequestProduceShapeSupplementaryData_c
     : public OzmEC_tc<OzmECRequestProduceShapeSupplementaryData_c>

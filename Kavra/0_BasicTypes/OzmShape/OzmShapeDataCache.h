@@ -28,6 +28,7 @@
 #include "0_BasicTypes/OzmProperty/OzmRequestProduceContext.h"
 #include "0_BasicTypes/OzmShapeData.h"
 #include "3_Collections/OzmString.h"
+#include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmFullObjID.h"
 
 #include <cstdint>
@@ -37,6 +38,24 @@
 class OzmEC_c;
 class OzmECRequestPropertyData_c;
 class OzmObj_c;
+
+// "DeliverShapeData": the data of a shape part for a requester (registered with the cache's events).
+class OzmECDeliverShapeData_c : public OzmEC_tc<OzmECDeliverShapeData_c>
+{
+public:
+  OzmECDeliverShapeData_c() = default;
+  OzmECDeliverShapeData_c(const OzmECDeliverShapeData_c &rOther)
+      : OzmEC_tc<OzmECDeliverShapeData_c>(rOther), uContentsHash(rOther.uContentsHash), gFrom(rOther.gFrom),
+        iPart(rOther.iPart)
+  {
+    cShapeData.CopyFrom(const_cast<OzmShapeDataBinary_c *>(&rOther.cShapeData), 1);
+  }
+  static void RegisterProperties();
+  uint64_t uContentsHash = 0;
+  OzmFullObjID_g gFrom;
+  int32_t iPart = 0;
+  OzmShapeDataBinary_c cShapeData;
+};
 
 // Memory cache policies of property bases ("OzmCachePolicy"). 3 and 4 make the cache produce on its own
 // whenever the contents hash changes; 0, 1 and 3 make it drop data that is not current.

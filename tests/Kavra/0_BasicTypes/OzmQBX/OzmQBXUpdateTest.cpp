@@ -3,6 +3,7 @@
 // invalidation loop guard; chunk writing; value range, histogram and compression statistics.
 #include "0_BasicTypes/OzmQBX/OzmQBX.h"
 
+#include "0_BasicTypes/ConfigObjTypes/OzmConfigMemoryManagement.h"
 #include "0_BasicTypes/KavraModule.h"
 #include "0_BasicTypes/OzmDataFlowInputEvents.h"
 #include "0_BasicTypes/OzmInputDescriptors.h"
@@ -10,10 +11,14 @@
 #include "0_BasicTypes/OzmPluginParameter.h"
 #include "0_BasicTypes/OzmPluginRegistry.h"
 #include "0_BasicTypes/OzmQBX/OzmQBXEvents.h"
+#include "0_BasicTypes/OzmQBX/OzmQBXNonEmptyRequests.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheItem.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataLODRequestFactory.h"
 #include "0_BasicTypes/OzmQBXMetadata.h"
 #include "0_BasicTypes/OzmQBXMetadataLookup.h"
 #include "0_BasicTypes/OzmRootObj.h"
+#include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
@@ -25,10 +30,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +48,7 @@ namespace {
 struct Report_s
 {
   int32_t anSize[3] = {64, 32, 16};
+  int32_t nDimensions = 3;
   std::vector<ChannelDescriptor> lChannels;
   const char *aszAxis[3] = {"Sample", "Crossline", "Inline"};
   int32_t nFullResolution = -1;
@@ -100,7 +108,7 @@ public:
   int32_t GetDimensionality(AccessQBXPluginParameterInterface *) override
   {
     if (g_oReport.fnDuringQuery) g_oReport.fnDuringQuery();
-    return 3;
+    return g_oReport.nDimensions;
   }
   AxisDescriptor *GetAxisDescriptor(AxisDescriptor *p, int32_t d,
                                     AccessQBXPluginParameterInterface *) override
@@ -757,6 +765,65 @@ TEST_F(OzmQBXLODPluginTest, CoarserLevelsComeFromHalvedFinerLayersWithTheMargins
   EXPECT_EQ(Error(), "");
 }
 
+// The level-of-detail request factory lists the chunks of the source layer that cover the coarse chunk and
+// hands the unit's instance to the request.
+TEST_F(OzmQBXLODPluginTest, RequestFactoryListsTheSourceChunksOfACoarseChunk)
+{
+  UseLODPlugin();
+  ASSERT_NE(p->GetLayout(), nullptr);
+  OzmVolumeDataLODRequestFactory_c oFactory(p);
+  EXPECT_EQ(oFactory.apInstance[0], p->GetLODPluginInstance(0));
+  EXPECT_NE(oFactory.apInstance[0], nullptr);
+  for (int32_t i = 1; i < 8; ++i)
+    EXPECT_EQ(oFactory.apInstance[i], nullptr) << "unit " << i << " is not used";
+
+  // Level 2 is its own remap source: its chunks come from the plug-in reading level 1's source layer.
+  {
+    const int32_t nLOD = 2;
+    OzmVolumeDataLayer_c *pCoarse = Layer(nLOD);
+    ASSERT_EQ(pCoarse->GetRemapSourceLayer(), pCoarse);
+    OzmVolumeDataChunkList_t lWrite("write"), lRead("read");
+    *lWrite.AddNew() = OzmVolumeDataChunk_c(pCoarse, pCoarse->nTotalChunkCount - 1);
+    std::unique_ptr<OzmVolumeDataRequest_c> pRequest = oFactory.CreateRequest(lWrite, lRead, 0);
+    auto *pGeneration = dynamic_cast<OzmPluginLODGenerationRequest_c *>(pRequest.get());
+    ASSERT_NE(pGeneration, nullptr);
+    EXPECT_EQ(pGeneration->pInstance, oFactory.apInstance[0]);
+    ASSERT_GT(lRead.GetCount(), 0);
+    // Every listed chunk is of the source layer and overlaps the coarse chunk; together they cover it.
+    int32_t anMin[6], anMax[6], anLow[6], anHigh[6];
+    lWrite[0].GetMinMax(anMin, anMax);
+    for (int32_t d = 0; d < 6; ++d)
+      anLow[d] = INT32_MAX, anHigh[d] = INT32_MIN;
+    for (int32_t k = 0; k < lRead.GetCount(); ++k) {
+      EXPECT_EQ(lRead[k].GetLayer(), Source(nLOD));
+      int32_t anChunkMin[6], anChunkMax[6];
+      lRead[k].GetMinMax(anChunkMin, anChunkMax);
+      for (int32_t d = 0; d < 3; ++d) {
+        EXPECT_LT(anChunkMin[d], anMax[d]);
+        EXPECT_GT(anChunkMax[d], anMin[d]);
+        anLow[d] = std::min(anLow[d], anChunkMin[d]);
+        anHigh[d] = std::max(anHigh[d], anChunkMax[d]);
+      }
+    }
+    for (int32_t d = 0; d < 3; ++d) {
+      EXPECT_LE(anLow[d], std::max(anMin[d], 0)) << d;
+      EXPECT_GE(anHigh[d], std::min(anMax[d], p->GetLayout()->GetDimensionNumSamples(d))) << d;
+    }
+  }
+
+  // Nothing to write, or a unit outside 0 to 7: no request, nothing listed.
+  OzmVolumeDataChunkList_t lWrite("write"), lRead("read");
+  EXPECT_EQ(oFactory.CreateRequest(lWrite, lRead, 0), nullptr);
+  *lWrite.AddNew() = OzmVolumeDataChunk_c(Layer(1), 0);
+  EXPECT_EQ(oFactory.CreateRequest(lWrite, lRead, 8), nullptr);
+  EXPECT_EQ(oFactory.CreateRequest(lWrite, lRead, -1), nullptr);
+  EXPECT_EQ(lRead.GetCount(), 0);
+  // A layer without a source layer (level 0 is produced directly).
+  lWrite[0] = OzmVolumeDataChunk_c(Layer(0), 0);
+  EXPECT_EQ(oFactory.CreateRequest(lWrite, lRead, 0), nullptr);
+  EXPECT_EQ(lRead.GetCount(), 0);
+}
+
 TEST_F(OzmQBXLODPluginTest, FullSizeDimensionsWidenTheBricksAndThreeAreRefused)
 {
   g_oLOD.nFullDimensions = 1;
@@ -1006,6 +1073,371 @@ TEST_F(OzmQBXUpdateTest, InstancesAreNotReleasedWhileTheMainOneIsQueried)
   EXPECT_EQ(g_oReport.nLive, nLive) << "the queried instance lives on";
   EXPECT_EQ(p->GetPluginInstance(8), pMain);
   EXPECT_EQ(Error(), "");
+}
+
+} // namespace
+
+namespace {
+
+OzmConfigMemoryManagement_c *MemoryConfig()
+{
+  return OzmConfigMemoryManagement_c::GetInstance();
+}
+
+void NotifyChanged(OzmObj_c *pObj)
+{
+  OzmECNotifyChange_c oNotice;
+  OzmEC_c::TriggerOnTarget(&oNotice, pObj, 1);
+}
+
+// The memory configuration's changes reach the volume: its processing units and the layout's cache keep
+// time follow them; a change of another object does not count.
+TEST_F(OzmQBXUpdateTest, MemoryConfigurationChangesSetUnitsAndKeepTime)
+{
+  OzmConfigMemoryManagement_c *pConfig = MemoryConfig();
+  ASSERT_NE(pConfig, nullptr);
+  ASSERT_NE(p->GetLayout(), nullptr);
+  EXPECT_EQ(p->GetProcessingUnitMask(),
+            OzmConfigMemoryManagement_c::GetProcessingUnitMask(pConfig->cSettings));
+  EXPECT_EQ(p->GetLayout()->GetCacheKeepTime(), pConfig->cSettings.nProcessingGPUCacheTimeout * 1000);
+
+  pConfig->cSettings.aisEnableProcessingThread[0] = 1;
+  pConfig->cSettings.aisEnableProcessingThread[2] = 1;
+  pConfig->cSettings.nProcessingGPUCacheTimeout = 7;
+  NotifyChanged(p); // the volume's own change is not the configuration's
+  EXPECT_EQ(p->GetProcessingUnitMask(), 1u);
+  EXPECT_NE(p->GetLayout()->GetCacheKeepTime(), 7000);
+  NotifyChanged(pConfig);
+  EXPECT_EQ(p->GetProcessingUnitMask(), 5u);
+  EXPECT_EQ(p->GetLayout()->GetCacheKeepTime(), 7000);
+  EXPECT_EQ(p->GetPluginInstance(2) != nullptr, true) << "unit 2 now takes part";
+
+  p->eCachePolicy = eOzmQBXCachePolicyTimeoutImmediately;
+  p->Update();
+  EXPECT_EQ(p->GetLayout()->GetCacheKeepTime(), 0);
+  NotifyChanged(pConfig);
+  EXPECT_EQ(p->GetLayout()->GetCacheKeepTime(), 0) << "the policy still holds";
+  p->eCachePolicy = eOzmQBXCachePolicyNormal;
+  p->Update();
+  EXPECT_EQ(p->GetLayout()->GetCacheKeepTime(), 7000);
+
+  // A new volume reads the units at its creation; a deleted one hears no more changes.
+  TestPluginQBX_c *b = TestPluginQBX_c::Create();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->GetProcessingUnitMask(), 5u);
+  OzmObj_DeleteOzmObj(b, 1);
+  pConfig->cSettings.aisEnableProcessingThread[2] = 0;
+  NotifyChanged(pConfig);
+  EXPECT_EQ(p->GetProcessingUnitMask(), 1u);
+  EXPECT_EQ(Error(), "");
+}
+
+// Switching high-memory prefetching on needs room in the larger cache limit for one chunk of the LOD 0
+// source in every channel plus 32 MB.
+TEST_F(OzmQBXUpdateTest, HighMemoryPrefetchingNeedsRoomForOneSourceChunk)
+{
+  OzmConfigMemoryManagement_c *pConfig = MemoryConfig();
+  ASSERT_NE(pConfig, nullptr);
+  // Big bricks so that one chunk holds more than a megabyte.
+  p->cVCL.eFullVCSize = 8;
+  p->Update();
+  ASSERT_NE(p->GetLayout(), nullptr);
+  OzmVolumeDataLayer_c *pSource = p->GetLayout()->FindLayer(p->GetDefaultDimensionGroup(), 0);
+  ASSERT_NE(pSource, nullptr);
+  if (pSource->GetRemapSourceLayer()) pSource = pSource->GetRemapSourceLayer();
+  int64_t nBytes = 0;
+  for (OzmVolumeDataLayer_c *q = pSource; q; q = q->GetNext())
+    nBytes += (int64_t)q->anBrickSize[0] * q->anBrickSize[1] * q->anBrickSize[2] * 4; // R32, 1 component
+  const int32_t nNeed = (int32_t)(nBytes / 1048576 + 32);
+  ASSERT_GT(nNeed, 32) << "the chunk is above a megabyte";
+
+  struct Case_s
+  {
+    int32_t nGPU, nCPU;
+    bool isError;
+  };
+  const Case_s aCases[] = {
+      {nNeed - 1, 0, true}, {nNeed, 0, false}, {0, nNeed, false}, {nNeed - 1, nNeed - 1, true}, {0, 0, true}};
+  for (const Case_s &c : aCases) {
+    SCOPED_TRACE(testing::Message() << c.nGPU << " / " << c.nCPU);
+    pConfig->cSettings.nProcessingGPUCacheMax = c.nGPU;
+    pConfig->cSettings.nProcessingCPUCacheMax = c.nCPU;
+    OzmObj_ClearErrorMessage();
+    p->isUseHighMemoryPrefetching = 1;
+    p->Update();
+    EXPECT_EQ(Error().find("High Memory Prefetch Mode enabled with insufficient cache settings.") !=
+                  std::string::npos,
+              c.isError)
+        << Error();
+    p->isUseHighMemoryPrefetching = 0;
+    p->Update();
+  }
+  // Switching it off again asks for nothing.
+  OzmObj_ClearErrorMessage();
+  pConfig->cSettings.nProcessingGPUCacheMax = pConfig->cSettings.nProcessingCPUCacheMax = 0;
+  p->Update();
+  EXPECT_EQ(Error(), "");
+}
+
+// What the non-empty run sees of the cache: chunk i's record is constant 0 for i % 3 == 0, constant 1 for
+// i % 3 == 1, unknown otherwise; read requests are collected.
+struct NonEmptyCache_s
+{
+  std::vector<std::pair<int32_t, int64_t>> lRequested; // LOD, chunk
+  std::vector<std::unique_ptr<OzmVolumeDataRequest_c>> lpRequests;
+};
+NonEmptyCache_s g_oNonEmpty;
+
+bool NonEmptyRecord(const OzmVolumeDataChunk_c &rChunk, uint64_t *pHash)
+{
+  if (rChunk.nChunkIndex % 3 == 2) return false;
+  *pHash = OzmVolumeDataHash_OfConstant(rChunk.nChunkIndex % 3 == 0 ? 0.0f : 1.0f);
+  return true;
+}
+
+void CollectRead(const OzmVolumeDataChunk_c &rChunk, std::unique_ptr<OzmVolumeDataRequest_c> pRequest)
+{
+  g_oNonEmpty.lRequested.emplace_back(rChunk.GetLOD(), rChunk.nChunkIndex);
+  g_oNonEmpty.lpRequests.push_back(std::move(pRequest));
+}
+
+void RunFrame(OzmObj_c *pObj)
+{
+  OzmECRun_c oRun;
+  OzmEC_c::TriggerOnTarget(&oRun, pObj, 1);
+}
+
+// The store's own delivery of a non-empty subset.
+void DeliverNonEmpty(OzmObj_c *pObj)
+{
+  OzmECDeliverVolumeSubset_c oDelivery;
+  oDelivery.d.isNonEmptySubset = 1;
+  OzmEC_c::TriggerOnTarget(&oDelivery, pObj, 1);
+}
+
+class OzmQBXNonEmptyRunTest : public OzmQBXUpdateTest
+{
+protected:
+  void SetUp() override
+  {
+    g_oNonEmpty = NonEmptyCache_s();
+    OzmQBX_SetChunkRequestHooks({&NonEmptyRecord, &CollectRead});
+    OzmQBXUpdateTest::SetUp();
+  }
+  void TearDown() override
+  {
+    g_oNonEmpty = NonEmptyCache_s();
+    OzmQBX_SetChunkRequestHooks({});
+    OzmQBXUpdateTest::TearDown();
+  }
+};
+
+TEST(OzmQBXNonEmptyRun, QueueDepthAndEmptyChunkRecords)
+{
+  const int32_t aanDepth[][3] = {{0, 0, 16},    {10, 3, 16},    {8, 0, 16},       {20, 0, 40},
+                                 {499, 0, 998}, {500, 0, 1000}, {600, 100, 1000}, {0, 5, 16}};
+  for (const auto &a : aanDepth)
+    EXPECT_EQ(OzmQBX_GetQueueDepthTarget(a[0], a[1]), a[2]) << a[0] << " -> " << a[1];
+  EXPECT_TRUE(OzmQBX_IsEmptyChunkRecord(0x0101010100000000ull));
+  EXPECT_TRUE(OzmQBX_IsEmptyChunkRecord(OzmVolumeDataHash_OfConstant(0.0f)));
+  EXPECT_FALSE(OzmQBX_IsEmptyChunkRecord(0x010101013F800000ull)) << "constant 1.0";
+  EXPECT_FALSE(OzmQBX_IsEmptyChunkRecord(0));
+  EXPECT_FALSE(OzmQBX_IsEmptyChunkRecord(0x0101010200000000ull)) << "not the constant tag";
+  EXPECT_FALSE(OzmQBX_IsEmptyChunkRecord(0x0000000001010101ull));
+}
+
+// The run requests every chunk up to the chosen LOD whose record is not constant zero, at most 16 at first,
+// and ends (action cleared) when every request was answered.
+TEST_F(OzmQBXNonEmptyRunTest, RunRequestsEveryChunkThatIsNotConstantZero)
+{
+  // Small bricks: many chunks.
+  p->cVCL.eFullVCSize = 4;
+  p->Update();
+  ASSERT_NE(p->GetLayout(), nullptr);
+  p->eRequestAllNonEmptyVolumeSubsetsLODLevelMax = 2;
+  p->isRequestAllNonEmptyVolumeSubsets = 1;
+  p->rRequestAllNonEmptyVolumeSubsetsProgress = 0.5f;
+  p->Update();
+  EXPECT_TRUE(p->IsNonEmptyRunActive());
+  EXPECT_EQ(p->rRequestAllNonEmptyVolumeSubsetsProgress, 0.0f);
+
+  std::vector<std::pair<int32_t, int64_t>> lExpected;
+  int64_t nTotal = 0;
+  for (OzmVolumeDataLayer_c *q = p->GetLayout()->FindLayer(OzmDimensionGroup_e::Dimensions_012, 0);
+       q && q->nLOD < 2 && q->GetKind() != eOzmVolumeDataLayerKindExtraLOD; q = q->GetCoarser()) {
+    nTotal += q->nTotalChunkCount;
+    for (int64_t i = 0; i < q->nTotalChunkCount; ++i)
+      if (i % 3 != 0) lExpected.emplace_back(q->nLOD, i);
+  }
+  ASSERT_GT(lExpected.size(), 16u) << "more than one frame's worth";
+
+  RunFrame(p);
+  EXPECT_EQ(g_oNonEmpty.lRequested.size(), 16u);
+  EXPECT_EQ(p->GetLayout()->AddPendingSubsetCount(0), 16);
+  const float rFirst = p->rRequestAllNonEmptyVolumeSubsetsProgress;
+  EXPECT_LT(rFirst, 1.0f);
+  // Unanswered, the run issues nothing more.
+  RunFrame(p);
+  EXPECT_EQ(g_oNonEmpty.lRequested.size(), 16u);
+
+  for (int32_t nFrame = 0; nFrame < 1000 && p->isRequestAllNonEmptyVolumeSubsets; ++nFrame) {
+    while (p->GetLayout()->AddPendingSubsetCount(0) > 0)
+      DeliverNonEmpty(p);
+    RunFrame(p);
+  }
+  EXPECT_EQ(g_oNonEmpty.lRequested, lExpected);
+  EXPECT_EQ(p->rRequestAllNonEmptyVolumeSubsetsProgress, 1.0f);
+  EXPECT_EQ(p->isRequestAllNonEmptyVolumeSubsets, 0) << "the action ends";
+  EXPECT_FALSE(p->IsNonEmptyRunActive());
+
+  // A delivery that answers nothing pending leaves the count at 0.
+  DeliverNonEmpty(p);
+  EXPECT_EQ(p->GetLayout()->AddPendingSubsetCount(0), 0);
+}
+
+// A volume without a layout makes no requests and ends nothing.
+TEST_F(OzmQBXNonEmptyRunTest, RunWithoutLayoutWaits)
+{
+  g_oReport.nDimensions = 1;
+  TestPluginQBX_c *b = TestPluginQBX_c::Create();
+  ASSERT_NE(b, nullptr);
+  b->CreatePluginParameters(&g_oFactory);
+  b->Update();
+  g_oReport.nDimensions = 3;
+  EXPECT_EQ(b->GetLayout(), nullptr);
+  b->isRequestAllNonEmptyVolumeSubsets = 1;
+  RunFrame(b);
+  EXPECT_TRUE(g_oNonEmpty.lRequested.empty());
+  EXPECT_EQ(b->isRequestAllNonEmptyVolumeSubsets, 1);
+  OzmObj_DeleteOzmObj(b, 1);
+}
+
+// Input connections whose state the test sets.
+template <typename BASE> class InputState_tc : public BASE
+{
+public:
+  using BASE::BASE;
+  void Set(int64_t nID, uint64_t uPending, uint64_t uCurrent, uint64_t uDelivered)
+  {
+    this->SetConnectedID(nID);
+    this->SetPartCount(1);
+    this->luDeliveredHashes[0] = uDelivered;
+    this->uPendingRequestHash = uPending;
+    this->uCurrentHash = uCurrent;
+  }
+};
+typedef InputState_tc<OzmCopyDataPropertyConnection_c> PropertyInput_c;
+typedef InputState_tc<OzmInputShape_c> ShapeInput_c;
+
+// The inputs that configure a volume decide its ready state and whether its data inputs are available.
+TEST_F(OzmQBXUpdateTest, ConfiguringInputsDecideReadinessAndAvailability)
+{
+  OzmObj_c *pOther = OzmObj_Create(nullptr, OzmObj_FindRegisteredTypeID("TestPluginQBX"));
+  ASSERT_NE(pOther, nullptr);
+  const int64_t nExisting = OzmObj_GetOzmObjID(pOther);
+  OzmObj_c *pGone = OzmObj_Create(nullptr, OzmObj_FindRegisteredTypeID("TestPluginQBX"));
+  const int64_t nDeleted = OzmObj_GetOzmObjID(pGone);
+  OzmObj_DeleteOzmObj(pGone, 1);
+
+  struct Case_s
+  {
+    const char *szName;
+    bool isShape, isOptional, isConfiguring;
+    int64_t nID;
+    uint64_t uPending, uCurrent, uDelivered;
+    bool isReady, isAvailable;
+  };
+  const Case_s aCases[] = {
+      {"required, unconnected", false, false, true, -1, 0, 0, 0, false, false},
+      {"required, deleted object", false, false, true, nDeleted, 0, 0, 0, false, false},
+      {"optional, unconnected", false, true, true, -1, 0, 0, 0, true, true},
+      {"waiting for data", false, false, true, nExisting, 7, 7, 0, false, false},
+      {"value found", false, false, true, nExisting, 0, 7, 7, true, true},
+      {"value not yet found", false, false, true, nExisting, 0, 7, 0, true, false},
+      {"optional, waiting", false, true, true, nExisting, 7, 7, 0, false, false},
+      {"not configuring, not found", false, false, false, nExisting, 7, 7, 0, true, true},
+      {"shape waiting", true, false, true, nExisting, 7, 7, 0, false, false},
+      {"shape found", true, false, true, nExisting, 0, 7, 7, true, true},
+  };
+  OzmDataFlowInputs_c &r = p->cInputBlock.cInputs;
+  for (const Case_s &c : aCases) {
+    SCOPED_TRACE(c.szName);
+    OzmInputShapeDescriptorList_t lShapes("shapes");
+    OzmInputPropertyDescriptorList_t lProperties("properties");
+    if (c.isShape) {
+      OzmInputShapeDescriptor_c *d = lShapes.AddNew();
+      d->Set("Shape", "Shape", "", c.isOptional);
+      d->isRequiresMetadataForConfiguration = c.isConfiguring;
+    } else {
+      OzmInputPropertyDescriptor_c *d = lProperties.AddNew();
+      d->Set("Property", "Property", "", c.isOptional);
+      d->isRequiresMetadataForConfiguration = c.isConfiguring;
+    }
+    r.Initialize(p, lShapes, lProperties);
+    if (c.isShape) {
+      auto pInput = std::make_unique<ShapeInput_c>(p, lShapes[0], 0, 1, 0);
+      pInput->Set(c.nID, c.uPending, c.uCurrent, c.uDelivered);
+      r.lpcShapeConnections[0] = std::move(pInput);
+    } else {
+      auto pInput = std::make_unique<PropertyInput_c>(p, lProperties[0], 0, 1, 0);
+      pInput->Set(c.nID, c.uPending, c.uCurrent, c.uDelivered);
+      r.lpcPropertyConnections[0] = std::move(pInput);
+    }
+    EXPECT_EQ(p->AreDataInputsAvailable(), c.isAvailable);
+    p->UpdateReadyState();
+    EXPECT_EQ(p->IsReady(), c.isReady);
+  }
+
+  r.Initialize(p, OzmInputShapeDescriptorList_t("shapes"), OzmInputPropertyDescriptorList_t("properties"));
+
+  // The rise of the ready state builds the layout of a volume that has none.
+  g_oReport.nDimensions = 1;
+  TestPluginQBX_c *b = TestPluginQBX_c::Create();
+  ASSERT_NE(b, nullptr);
+  b->CreatePluginParameters(&g_oFactory);
+  b->Update();
+  g_oReport.nDimensions = 3;
+  EXPECT_EQ(b->GetLayout(), nullptr);
+  OzmInputPropertyDescriptorList_t lProperties("properties");
+  lProperties.AddNew()->Set("Property", "Property", "");
+  OzmDataFlowInputs_c &rB = b->cInputBlock.cInputs;
+  rB.Initialize(b, OzmInputShapeDescriptorList_t("shapes"), lProperties);
+  b->UpdateReadyState();
+  ASSERT_FALSE(b->IsReady());
+  auto pInput = std::make_unique<PropertyInput_c>(b, lProperties[0], 0, 1, 0);
+  pInput->Set(nExisting, 0, 7, 7);
+  rB.lpcPropertyConnections[0] = std::move(pInput);
+  rB.aoInputProperty[0] = nExisting;
+  b->UpdateReadyState();
+  EXPECT_TRUE(b->IsReady());
+  EXPECT_NE(b->GetLayout(), nullptr) << "built when the volume became ready";
+  rB.Initialize(b, OzmInputShapeDescriptorList_t("shapes"), OzmInputPropertyDescriptorList_t("properties"));
+  OzmObj_DeleteOzmObj(b, 1);
+  OzmObj_DeleteOzmObj(pOther, 1);
+}
+
+// A shape delivery reaches the volume's shape inputs and refreshes its inputs.
+TEST_F(OzmQBXUpdateTest, ShapeDeliveriesReachTheShapeInputs)
+{
+  OzmInputShapeDescriptorList_t lShapes("shapes");
+  lShapes.AddNew()->Set("Shape", "Shape", "");
+  p->cInputBlock.cInputs.Initialize(p, lShapes, OzmInputPropertyDescriptorList_t("properties"));
+  OzmObj_c *pShape = OzmObj_Create(nullptr, OzmObj_FindRegisteredTypeID("TestPluginQBX"));
+  ASSERT_NE(pShape, nullptr);
+  auto pInput = std::make_unique<ShapeInput_c>(p, lShapes[0], 0, 1, 0);
+  pInput->Set(OzmObj_GetOzmObjID(pShape), 0x77, 0x77, 0);
+  ShapeInput_c *pSeen = pInput.get();
+  p->cInputBlock.cInputs.lpcShapeConnections[0] = std::move(pInput);
+
+  OzmECDeliverShapeData_c oDelivery;
+  oDelivery.uContentsHash = 0x77;
+  oDelivery.gFrom = OzmFullObjID_g(-1, OzmObj_GetOzmObjID(pShape));
+  oDelivery.iPart = 0;
+  OzmEC_c::TriggerOnTarget(&oDelivery, p, 1);
+  EXPECT_EQ(pSeen->GetPartHash(0), 0x77u) << "the shape input took the part";
+  p->cInputBlock.cInputs.Initialize(p, OzmInputShapeDescriptorList_t("shapes"),
+                                    OzmInputPropertyDescriptorList_t("properties"));
+  OzmObj_DeleteOzmObj(pShape, 1);
 }
 
 } // namespace
