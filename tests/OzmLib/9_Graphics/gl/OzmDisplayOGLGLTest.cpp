@@ -316,12 +316,18 @@ TEST_F(OzmDisplayOGLGLTest, TexturesRoundTripThroughTheHooksPerKindAndElementSiz
       {eOzmTextureFormat2D, eOzmTextureElementU8, 5, 3},  {eOzmTextureFormat2D, eOzmTextureElementU16, 4, 4},
       {eOzmTextureFormat2D, eOzmTextureElementR32, 7, 2}, {eOzmTextureFormat1D, eOzmTextureElementU8, 9, 1},
       {eOzmTextureFormat1D, eOzmTextureElementR32, 6, 1},
+      // One-channel (alpha) textures: read back as luminance they came back as zeros, and rows whose bytes
+      // are not a multiple of 4 were padded past the end of the buffer.
+      {eOzmTextureFormat2DAlpha, eOzmTextureElementU8, 5, 3},
+      {eOzmTextureFormat2DAlpha, eOzmTextureElementU16, 3, 2},
+      {eOzmTextureFormat2DAlpha, eOzmTextureElementR32, 3, 2},
   };
   for (const TextureCase_s &c : aCases) {
     const int32_t nBytesPerElement = c.eElement == eOzmTextureElementU8    ? 1
                                      : c.eElement == eOzmTextureElementU16 ? 2
                                                                            : 4;
-    const size_t nBytes = (size_t)c.nWidth * c.nHeight * 4 * nBytesPerElement;
+    const int32_t nChannels = c.eFormat == eOzmTextureFormat2DAlpha ? 1 : 4;
+    const size_t nBytes = (size_t)c.nWidth * c.nHeight * nChannels * nBytesPerElement;
     std::vector<uint8_t> lTexels(nBytes);
     for (size_t i = 0; i < nBytes; ++i)
       lTexels[i] = (uint8_t)(i * 7 + 1);
