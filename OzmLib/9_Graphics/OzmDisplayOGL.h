@@ -322,6 +322,19 @@ bool OzmGL_Project(const OzmGLViewRecord_s &rView, double adWindow[3], const dou
                    const double adModel[16]);
 bool OzmGL_UnProject(const OzmGLViewRecord_s &rView, double adObject[3], const double adWindow[3],
                      const double adModel[16]);
+// A frame of three axes and an origin, with what drawing in it needs: the inverse of the axis matrix
+// (rows X, Y, Z), the origin expressed in the frame and negated, and the handedness.
+struct OzmGLViewFrame_s
+{
+  double adX[4], adY[4], adZ[4], adOrigin[4];
+  double adInverse[9]; // row by row
+  double adNegatedOrigin[3];
+  bool isRightHanded;
+};
+// adFrame: X, Y, Z and the origin, four doubles each. A singular axis matrix gives infinities or NaNs.
+void OzmGL_SetViewFrame(OzmGLViewFrame_s &rFrame, const double adFrame[16]);
+// In place: adjugate over determinant (row by row).
+void OzmGL_Invert3x3(double adMatrix[9]);
 void OzmGL_ComposeMatrix(double adOut[16], const float arTranslation[3], const float arMatrix3x3[9]);
 void OzmGL_ExtractFrustumPlanes(double aadPlanes[6][4], const double adMatrix[16]);
 void OzmGL_ExtractFrustumPlanes(double aadPlanes[6][4], const float arMatrix[16]);
