@@ -313,8 +313,10 @@ struct TextureCase_s
 TEST_F(OzmDisplayOGLGLTest, TexturesRoundTripThroughTheHooksPerKindAndElementSize)
 {
   const TextureCase_s aCases[] = {
-      {eOzmTextureFormat2D, eOzmTextureElementU8, 5, 3},  {eOzmTextureFormat2D, eOzmTextureElementU16, 4, 4},
-      {eOzmTextureFormat2D, eOzmTextureElementR32, 7, 2}, {eOzmTextureFormat1D, eOzmTextureElementU8, 9, 1},
+      {eOzmTextureFormat2D, eOzmTextureElementU8, 5, 3},
+      {eOzmTextureFormat2D, eOzmTextureElementU16, 4, 4},
+      {eOzmTextureFormat2D, eOzmTextureElementR32, 7, 2},
+      {eOzmTextureFormat1D, eOzmTextureElementU8, 9, 1},
       {eOzmTextureFormat1D, eOzmTextureElementR32, 6, 1},
       // One-channel (alpha) textures: read back as luminance they came back as zeros, and rows whose bytes
       // are not a multiple of 4 were padded past the end of the buffer.
@@ -359,6 +361,53 @@ TEST_F(OzmDisplayOGLGLTest, ReadBackOfATextureWhoseGLImageExceedsItsLogicalSizeA
   ASSERT_NE(pTexture->GetData(), nullptr);
   EXPECT_EQ(D::ReadBackTexture(pTexture), nullptr);
   OzmTexture_c::Release(pTexture);
+}
+
+// A stage that fails to compile is logged with every source string (numbered when there are several) and
+// the info log between the marks; its name is still answered, and the program built from it is 0.
+TEST_F(OzmDisplayOGLGLTest, CompileFailuresAreLoggedWithTheirSourcesAndBuildNoProgram)
+{
+  const char *const aszThree[3] = {"#version 420 compatibility\n", "float ValueOf7() { return 7.0; }\n",
+                                   "void main() { gl_FragColor = vec4(ValueOf7() +* 1.0); }\n"};
+  const char *const szOne = "void main() { gl_FragColor = undeclaredThing9; }\n";
+  struct Case_s
+  {
+    int32_t nCount;
+    const char *const *aszSources;
+    std::string sExpected;
+  };
+  const Case_s aCases[] = {
+      {3, aszThree,
+       std::string("The following shader failed to compile:\n--->8---\nstr 0/3:\n") + aszThree[0] +
+           "str 1/3:\n" + aszThree[1] + "str 2/3:\n" + aszThree[2] + "\n--->8---\ninfo-log:\n--->8---\n"},
+      {1, &szOne,
+       std::string("The following shader failed to compile:\n--->8---\n") + szOne +
+           "\n--->8---\ninfo-log:\n--->8---\n"},
+  };
+  const std::string sLogFile = OzmTest::WorkFolder() + "/Kavra3.log";
+  for (const Case_s &c : aCases) {
+    const size_t nBefore = OzmTest::ReadFile(sLogFile).size();
+    const uint32_t uShader = OzmGLSL_CompileShader(GL_FRAGMENT_SHADER, c.nCount, c.aszSources);
+    EXPECT_NE(uShader, 0u);
+    const std::string sLog = OzmTest::ReadFile(sLogFile).substr(nBefore);
+    const size_t nAt = sLog.find(c.sExpected);
+    ASSERT_NE(nAt, std::string::npos) << sLog;
+    // The info log follows, closed by the mark.
+    const std::string sInfo = OzmGLSL_GetInfoLog(uShader).GetNonNullBuffer();
+    EXPECT_FALSE(sInfo.empty());
+    EXPECT_EQ(sLog.find(sInfo + "\n--->8---\n", nAt + c.sExpected.size()), nAt + c.sExpected.size());
+    glDeleteObjectARB(uShader);
+
+    const char *szVertex = "void main() { gl_Position = gl_Vertex; }\n";
+    EXPECT_EQ(OzmGLSL_BuildProgram(1, &szVertex, c.nCount, c.aszSources, nullptr), 0u);
+  }
+  // A link that fails is logged too, and answers 0.
+  const char *szVertex = "varying vec4 vUsed; void main() { gl_Position = gl_Vertex; }\n";
+  const char *szFragment =
+      "varying vec4 vMissing; float F(); void main() { gl_FragColor = vMissing * F(); }\n";
+  EXPECT_EQ(OzmGLSL_BuildProgram(1, &szVertex, 1, &szFragment, nullptr), 0u);
+  while (glGetError() != GL_NO_ERROR) {
+  }
 }
 
 } // namespace
