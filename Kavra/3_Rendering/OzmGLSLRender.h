@@ -165,3 +165,6 @@ private:
   void UseBuiltinProgram(int32_t nSlot);
   void SetViewportSize(int32_t nSlot);
 };
+
+// The same class under the name the pass set-up uses.
+using OzmGLSLRenderContext_c = OzmRenderLayerContext_GLSLRenderContext_c;

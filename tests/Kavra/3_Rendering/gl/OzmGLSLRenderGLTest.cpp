@@ -398,4 +398,45 @@ TEST_F(OzmGLSLRenderGLTest, DepthAndBlendStateRows)
   EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
+// Bind takes the texture's own filter and wrap, unless nearest is forced.
+TEST_F(OzmGLSLRenderGLTest, TextureBindTakesFilterAndWrapFromTheTexture)
+{
+  struct Case_s
+  {
+    int32_t nFilter, nWrap;
+    bool isForceNearest;
+    GLint eFilter, eWrap;
+  };
+  const Case_s aCases[] = {
+      {1, 1, false, GL_LINEAR, GL_REPEAT},
+      {1, 0, true, GL_NEAREST, GL_CLAMP_TO_EDGE},
+      {0, 1, false, GL_NEAREST, GL_REPEAT},
+  };
+  const uint8_t auTexels[16] = {};
+  glActiveTexture(GL_TEXTURE0);
+  for (const Case_s &c : aCases) {
+    OzmTexture_c *p = OzmTexture_c::Create(2, 2, 1, 2, 4, auTexels, 1, eOzmTextureFormat2D,
+                                           eOzmTextureElementU8, c.nFilter, c.nWrap, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    p->Bind(c.isForceNearest);
+    GLint nBound = 0, nMin = 0, nMag = 0, nWrapS = 0, nWrapT = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &nBound);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &nMin);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &nMag);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &nWrapS);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &nWrapT);
+    EXPECT_EQ((uint32_t)nBound, *p->GetData());
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(nMin, c.eFilter);
+    EXPECT_EQ(nMag, c.eFilter);
+    EXPECT_EQ(nWrapS, c.eWrap);
+    EXPECT_EQ(nWrapT, c.eWrap);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+    OzmTexture_c::Release(p);
+  }
+  EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
 } // namespace
