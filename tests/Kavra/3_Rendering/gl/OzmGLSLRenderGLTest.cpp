@@ -4,6 +4,7 @@
 // set.
 #include "3_Rendering/OzmGLSLRender.h"
 
+#include "0_BasicTypes/OzmDataBlock/OzmDataBlock.h"
 #include "9_Graphics/OzmTexture.h"
 
 #include <GL/glew.h>
@@ -436,6 +437,63 @@ TEST_F(OzmGLSLRenderGLTest, TextureBindTakesFilterAndWrapFromTheTexture)
     glDisable(GL_TEXTURE_2D);
     OzmTexture_c::Release(p);
   }
+  EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// Data blocks bind by their dimensionality, nearest when forced or for 1-bit data, else with the pass's
+// minification filter; clamped on every axis; bound once per unit.
+TEST_F(OzmGLSLRenderGLTest, DataBlocksBindByDimensionalityAndFormat)
+{
+  using Format = Ozm::KavraLib::DataBlock::Format;
+  constexpr int32_t c_eCPU = Ozm::KavraLib::DataBlock::MEMORY_CPU;
+  struct Case_s
+  {
+    std::unique_ptr<OzmDataBlock_c> pBlock;
+    bool isForceNearest;
+    GLenum eTarget, eBinding;
+    GLint eMin, eMag;
+  };
+  Case_s aCases[] = {
+      {OzmDataBlock_c::Create1D(Format::FORMAT_U8, 1, 8, c_eCPU), false, GL_TEXTURE_1D, GL_TEXTURE_BINDING_1D,
+       GL_LINEAR, GL_LINEAR},
+      {OzmDataBlock_c::Create2D(Format::FORMAT_R32, 1, 4, 4, c_eCPU), true, GL_TEXTURE_2D,
+       GL_TEXTURE_BINDING_2D, GL_NEAREST, GL_NEAREST},
+      {OzmDataBlock_c::Create3D(Format::FORMAT_U8, 1, 4, 4, 4, c_eCPU), false, GL_TEXTURE_3D,
+       GL_TEXTURE_BINDING_3D, GL_LINEAR, GL_LINEAR},
+      {OzmDataBlock_c::Create3D(Format::FORMAT_1BIT, 1, 32, 4, 4, c_eCPU), false, GL_TEXTURE_3D,
+       GL_TEXTURE_BINDING_3D, GL_NEAREST, GL_NEAREST},
+  };
+  C c;
+  c.ResetGLState();
+  EXPECT_EQ(c.eDataBlockMinFilter, (uint32_t)GL_LINEAR);
+  int32_t nUnit = 1;
+  for (Case_s &r : aCases) {
+    r.pBlock->GetWriteBuffer(r.pBlock->GetFormat());
+    c.SetDataBlock(nUnit, r.pBlock.get(), r.isForceNearest);
+    const uint32_t uName = r.pBlock->GetReadGLTexture();
+    ASSERT_NE(uName, 0u);
+    EXPECT_EQ(c.auBoundTextures[nUnit], uName);
+    glActiveTexture(GL_TEXTURE0 + nUnit);
+    GLint nBound = 0, nMin = 0, nMag = 0, nWrapR = 0;
+    glGetIntegerv(r.eBinding, &nBound);
+    glGetTexParameteriv(r.eTarget, GL_TEXTURE_MIN_FILTER, &nMin);
+    glGetTexParameteriv(r.eTarget, GL_TEXTURE_MAG_FILTER, &nMag);
+    glGetTexParameteriv(r.eTarget, GL_TEXTURE_WRAP_R, &nWrapR);
+    EXPECT_EQ((uint32_t)nBound, uName) << "unit " << nUnit;
+    EXPECT_TRUE(glIsEnabled(r.eTarget)) << "unit " << nUnit;
+    EXPECT_EQ(nMin, r.eMin) << "unit " << nUnit;
+    EXPECT_EQ(nMag, r.eMag) << "unit " << nUnit;
+    EXPECT_EQ(nWrapR, GL_CLAMP_TO_EDGE) << "unit " << nUnit;
+    ++nUnit;
+  }
+  // Bound once: a second call leaves a foreign binding alone.
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_1D, 0);
+  c.SetDataBlock(1, aCases[0].pBlock.get(), false);
+  GLint nBound = -1;
+  glGetIntegerv(GL_TEXTURE_BINDING_1D, &nBound);
+  EXPECT_EQ(nBound, 0);
+  c.FinishPass();
   EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
