@@ -5,12 +5,14 @@
 #include "3_Rendering/OzmGLSLRender.h"
 
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlock.h"
+#include "9_Graphics/OzmDisplayOGL.h"
 #include "9_Graphics/OzmTexture.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -494,6 +496,67 @@ TEST_F(OzmGLSLRenderGLTest, DataBlocksBindByDimensionalityAndFormat)
   glGetIntegerv(GL_TEXTURE_BINDING_1D, &nBound);
   EXPECT_EQ(nBound, 0);
   c.FinishPass();
+  EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// Lights go to GL (positions through the view matrix, lights past the list off) and to the uniform
+// block's records; materials to GL and to the material block.
+TEST_F(OzmGLSLRenderGLTest, LightsAndMaterialsReachGLAndTheUniformBlock)
+{
+  OzmDisplayOGL_c::ContextState_c &rState = *OzmDisplayOGL_c::GetContextState(0);
+  const OzmLightInfo_c aLights[2] = {Light(0, 180, 0), Light(1, 60, 0.25f)};
+  // Row-vector storage: a quarter turn about z (x to y), then a translation by (10, 20, 30).
+  const double adView[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1};
+  const float arAmbient[4] = {0.2f, 0.3f, 0.4f, 1};
+  C c;
+  c.ApplyFixedFunctionLights(0, aLights, 2, arAmbient, adView);
+  EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
+  EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
+  EXPECT_FALSE(glIsEnabled(GL_LIGHT2));
+  float arPosition[4] = {}, arCutoff = 0, arModelAmbient[4] = {};
+  glGetLightfv(GL_LIGHT1, GL_POSITION, arPosition);
+  glGetLightfv(GL_LIGHT1, GL_SPOT_CUTOFF, &arCutoff);
+  glGetFloatv(GL_LIGHT_MODEL_AMBIENT, arModelAmbient);
+  const float arExpected[4] = {10, 20, 31, 1}; // (0, 0, 1, 1) through the view matrix
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(arPosition[i], arExpected[i]) << i;
+    EXPECT_FLOAT_EQ(arModelAmbient[i], arAmbient[i]) << i;
+  }
+  EXPECT_EQ(arCutoff, 60.0f);
+  const float *pr = reinterpret_cast<const float *>(rState.oUniforms.aLights + 128);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_FLOAT_EQ(pr[12 + i], arExpected[i]) << i;
+  EXPECT_FLOAT_EQ(pr[20], 0); // the spot direction (0, 0, -1) turns with the 3 x 3 part only
+  EXPECT_FLOAT_EQ(pr[22], -1);
+  EXPECT_FLOAT_EQ(pr[25], (float)(M_PI / 3));
+  EXPECT_FLOAT_EQ(pr[26], (float)std::cos(M_PI / 3));
+  EXPECT_FLOAT_EQ(pr[28], 0.25f);
+  // The half vector of the directional light (0, 0, 1, 0): normalised, z + 1, normalised again.
+  const float *pr0 = reinterpret_cast<const float *>(rState.oUniforms.aLights);
+  EXPECT_FLOAT_EQ(pr0[18], 1.0f);
+  EXPECT_FLOAT_EQ(pr0[16], 0.0f);
+
+  c.SetMaterial(0.25f, 0.5f, 0.75f, 16);
+  float arMaterial[4] = {};
+  glGetMaterialfv(GL_FRONT, GL_DIFFUSE, arMaterial);
+  EXPECT_EQ(arMaterial[0], 0.5f);
+  EXPECT_EQ(arMaterial[3], 0.0f);
+  const float *pm = reinterpret_cast<const float *>(rState.oUniforms.aMaterial);
+  for (int m = 0; m < 2; ++m) {
+    EXPECT_EQ(pm[20 * m + 4], 0.25f) << "material " << m;
+    EXPECT_EQ(pm[20 * m + 9], 0.5f) << "material " << m;
+    EXPECT_EQ(pm[20 * m + 14], 0.75f) << "material " << m;
+    EXPECT_EQ(pm[20 * m + 16], 16.0f) << "material " << m;
+  }
+  EXPECT_FLOAT_EQ(pm[40], 0.2f * 0.25f); // scene colour: global ambient x ambient grey
+  EXPECT_FLOAT_EQ(pm[46], 0.4f * 0.25f);
+  // The level-of-detail colour index skips repeats and writes specular and shininess 0.
+  c.SetMaterialLODColor(0);
+  EXPECT_EQ(c.nLODColorIndex, 0);
+  EXPECT_EQ(pm[14], 0.0f);
+  EXPECT_EQ(pm[16], 0.0f);
+  for (int i = 0; i < 8; ++i)
+    glDisable(GL_LIGHT0 + i);
   EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
