@@ -119,7 +119,18 @@ public:
   class ContextState_c
   {
   public:
-    OzmRenderTarget_s *apRenderTargets[c_nMaxRenderTargets] = {};
+    ContextState_c() = default;
+    ContextState_c(const ContextState_c &) = delete;
+    ContextState_c &operator=(const ContextState_c &) = delete;
+    // Frees the pool records still held; their GL names went with the context (DestroyContextState
+    // deletes them while it exists).
+    ~ContextState_c()
+    {
+      for (int32_t i = 0; i < nRenderTargets; ++i)
+        delete apRenderTargets[i];
+    }
+
+    OzmRenderTarget_s *apRenderTargets[c_nMaxRenderTargets] = {}; // owned
     int32_t nRenderTargets = 0;
     bool isBuiltinPrograms = false;
     uint32_t auQueries[c_nQueries] = {};
