@@ -119,7 +119,18 @@ public:
   class ContextState_c
   {
   public:
-    OzmRenderTarget_s *apRenderTargets[c_nMaxRenderTargets] = {};
+    ContextState_c() = default;
+    ContextState_c(const ContextState_c &) = delete;
+    ContextState_c &operator=(const ContextState_c &) = delete;
+    // Frees the pool records still held; their GL names went with the context (DestroyContextState
+    // deletes them while it exists).
+    ~ContextState_c()
+    {
+      for (int32_t i = 0; i < nRenderTargets; ++i)
+        delete apRenderTargets[i];
+    }
+
+    OzmRenderTarget_s *apRenderTargets[c_nMaxRenderTargets] = {}; // owned
     int32_t nRenderTargets = 0;
     bool isBuiltinPrograms = false;
     uint32_t auQueries[c_nQueries] = {};
@@ -322,6 +333,19 @@ bool OzmGL_Project(const OzmGLViewRecord_s &rView, double adWindow[3], const dou
                    const double adModel[16]);
 bool OzmGL_UnProject(const OzmGLViewRecord_s &rView, double adObject[3], const double adWindow[3],
                      const double adModel[16]);
+// A frame of three axes and an origin, with what drawing in it needs: the inverse of the axis matrix
+// (rows X, Y, Z), the origin expressed in the frame and negated, and the handedness.
+struct OzmGLViewFrame_s
+{
+  double adX[4], adY[4], adZ[4], adOrigin[4];
+  double adInverse[9]; // row by row
+  double adNegatedOrigin[3];
+  bool isRightHanded;
+};
+// adFrame: X, Y, Z and the origin, four doubles each. A singular axis matrix gives infinities or NaNs.
+void OzmGL_SetViewFrame(OzmGLViewFrame_s &rFrame, const double adFrame[16]);
+// In place: adjugate over determinant (row by row).
+void OzmGL_Invert3x3(double adMatrix[9]);
 void OzmGL_ComposeMatrix(double adOut[16], const float arTranslation[3], const float arMatrix3x3[9]);
 void OzmGL_ExtractFrustumPlanes(double aadPlanes[6][4], const double adMatrix[16]);
 void OzmGL_ExtractFrustumPlanes(double aadPlanes[6][4], const float arMatrix[16]);

@@ -279,7 +279,8 @@ void *OzmDisplayOGL_c::ReadBackTexture(OzmTexture_c *pTexture)
   GLenum eFormat = GL_BGRA;
   int32_t nComponents = 4;
   if (eKind == eOzmTextureFormat1DAlpha || eKind == eOzmTextureFormat2DAlpha) {
-    eFormat = GL_LUMINANCE;
+    // One-channel textures are made as alpha images: read as luminance they would answer zeros.
+    eFormat = GL_ALPHA;
     nComponents = 1;
   } else if (eKind != eOzmTextureFormat1D && eKind != eOzmTextureFormat2D) {
     OzmDebug_CheckFailed(OZM_KIND_ERROR, OZMDISPLAYOGL_SRC, 1241, "", "Texture format not implemented");
@@ -310,7 +311,9 @@ void *OzmDisplayOGL_c::ReadBackTexture(OzmTexture_c *pTexture)
   const size_t nTexel = (size_t)nComponents * c_anBytes[eSize];
   const size_t nBytes = nTexel * nW * nH * nD;
   void *pPixels = OzmMem_MallocFn(nBytes);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1); // tight rows: the buffer has no padding
   glGetTexImage(eTarget, 0, eFormat, c_aeTypes[eSize], pPixels);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glDisable(eTarget);
   if (anGL[0] == nW && anGL[1] == nH && anGL[2] == nD) return pPixels;
   void *pLogical = OzmMem_MallocFn(nBytes);

@@ -102,3 +102,33 @@ void OzmDisplayOGL_c::SetTransforms(ContextState_c &r, const double adM1[16], co
   UpdateDerivedTransforms(r);
   UpdateMatrixUniforms(r);
 }
+
+void OzmGL_Invert3x3(double m[9])
+{
+  const double a[9] = {m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
+                       m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
+                       m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
+  const double dDeterminant = m[0] * a[0] + m[1] * a[3] + m[2] * a[6];
+  for (int i = 0; i < 9; ++i)
+    m[i] = a[i] / dDeterminant;
+}
+
+void OzmGL_SetViewFrame(OzmGLViewFrame_s &r, const double adFrame[16])
+{
+  memcpy(r.adX, adFrame, 4 * sizeof(double));
+  memcpy(r.adY, adFrame + 4, 4 * sizeof(double));
+  memcpy(r.adZ, adFrame + 8, 4 * sizeof(double));
+  memcpy(r.adOrigin, adFrame + 12, 4 * sizeof(double));
+  const double *apRows[3] = {r.adX, r.adY, r.adZ};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      r.adInverse[3 * i + j] = apRows[i][j];
+  OzmGL_Invert3x3(r.adInverse);
+  for (int j = 0; j < 3; ++j)
+    r.adNegatedOrigin[j] = -(r.adOrigin[0] * r.adInverse[j] + r.adOrigin[1] * r.adInverse[3 + j] +
+                             r.adOrigin[2] * r.adInverse[6 + j]);
+  const double adCross[3] = {r.adY[1] * r.adZ[2] - r.adY[2] * r.adZ[1],
+                             r.adY[2] * r.adZ[0] - r.adY[0] * r.adZ[2],
+                             r.adY[0] * r.adZ[1] - r.adY[1] * r.adZ[0]};
+  r.isRightHanded = r.adX[0] * adCross[0] + r.adX[1] * adCross[1] + r.adX[2] * adCross[2] > 0;
+}

@@ -1,13 +1,15 @@
 #include "9_Graphics/OzmTexture.h"
 
+#include "2_Misc/OzmDebug.h"
+#include "2_Misc/OzmMem.h"
+#include "2_OzmVFS/OzmMutex.h"
+
+#include <GL/glew.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
-
-#include "2_Misc/OzmDebug.h"
-#include "2_Misc/OzmMem.h"
-#include "2_OzmVFS/OzmMutex.h"
 
 namespace {
 
@@ -658,3 +660,18 @@ template class OzmTexture_tc<float, 0, 0>;
 template class OzmTexture_tc<float, 0, 1>;
 template class OzmTexture_tc<float, 1, 0>;
 template class OzmTexture_tc<float, 1, 1>;
+
+void OzmTexture_c::Bind(bool isForceNearest)
+{
+  const uint32_t *puName = GetData();
+  if (!puName || m_nGPUTarget < 0) return;
+  const GLenum eTarget = (GLenum)m_nGPUTarget;
+  glEnable(eTarget);
+  glBindTexture(eTarget, *puName);
+  const GLint eFilter = m_nFilter == 0 || isForceNearest ? GL_NEAREST : GL_LINEAR;
+  glTexParameteri(eTarget, GL_TEXTURE_MIN_FILTER, eFilter);
+  glTexParameteri(eTarget, GL_TEXTURE_MAG_FILTER, eFilter);
+  const GLint eWrap = m_nWrap ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(eTarget, GL_TEXTURE_WRAP_S, eWrap);
+  glTexParameteri(eTarget, GL_TEXTURE_WRAP_T, eWrap);
+}

@@ -90,6 +90,10 @@ public:
   // stays valid until five other textures have been read back or the texture dies.
   void *GetPixels();
   void SetGPUTexture(uint32_t *puGPUTexture) { m_puGPUTexture = puGPUTexture; }
+  // On the active unit: enables the GPU texture's target and binds it (uploading first), filters nearest
+  // when the texture is unfiltered or nearest is forced, else linear; wrap repeat or clamp to edge. Nothing
+  // without a GPU texture.
+  void Bind(bool isForceNearest);
 
   // 1 opaque, 2 translucent (also one-channel layouts and textures without texels), 3 cut-out.
   int32_t GetTransparencyClass();

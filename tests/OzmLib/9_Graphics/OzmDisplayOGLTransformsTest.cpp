@@ -94,3 +94,37 @@ TEST(OzmDisplayOGLTransforms, ContextStatesExistPerIndex)
   EXPECT_EQ(OzmDisplayOGL_c::GetContextState(8), nullptr);
   EXPECT_EQ(OzmDisplayOGL_c::GetContextState(-1), nullptr);
 }
+
+// A point O + aX + bY + cZ comes back as (a, b, c) through the stored inverse and negated origin; the
+// handedness follows X . (Y x Z).
+TEST(OzmDisplayOGLTransforms, ViewFrameMapsWorldPointsIntoFrameCoordinates)
+{
+  struct Case_s
+  {
+    double adFrame[16];
+    bool isRightHanded;
+  };
+  const Case_s aCases[] = {
+      {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, -6, 7, 1}, true},
+      {{0, 2, 0, 0, -3, 0, 0, 0, 0, 0, 0.5, 0, 1, 2, 3, 1}, true}, // rotated and scaled
+      {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, -4, 0, 9, 1}, false}, // mirrored
+      {{1, 1, 0, 0, -1, 1, 0, 0, 0.2, 0, 1, 0, 0, 0, 0, 1}, true}, // sheared
+      {{0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 2, 2, 2, 1}, false},   // x and z swapped
+  };
+  const double adLocal[3] = {0.5, -2, 3.25};
+  for (const Case_s &c : aCases) {
+    OzmGLViewFrame_s o;
+    OzmGL_SetViewFrame(o, c.adFrame);
+    EXPECT_EQ(o.isRightHanded, c.isRightHanded);
+    EXPECT_EQ(memcmp(o.adOrigin, c.adFrame + 12, sizeof o.adOrigin), 0);
+    double adWorld[3];
+    for (int j = 0; j < 3; ++j)
+      adWorld[j] = c.adFrame[12 + j] + adLocal[0] * c.adFrame[j] + adLocal[1] * c.adFrame[4 + j] +
+                   adLocal[2] * c.adFrame[8 + j];
+    for (int j = 0; j < 3; ++j) {
+      const double d = adWorld[0] * o.adInverse[j] + adWorld[1] * o.adInverse[3 + j] +
+                       adWorld[2] * o.adInverse[6 + j] + o.adNegatedOrigin[j];
+      EXPECT_NEAR(d, adLocal[j], 1e-12) << "axis " << j << " of frame with x " << c.adFrame[0];
+    }
+  }
+}

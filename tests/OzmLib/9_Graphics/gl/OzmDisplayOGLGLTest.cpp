@@ -9,6 +9,7 @@
 #include "2_Misc/OzmLog.h"
 #include "2_Misc/OzmLogStream.h"
 #include "2_Misc/OzmMem.h"
+#include "5_ProxyInterface/OzmFatalException.h"
 #include "9_Graphics/OzmGLSL.h"
 #include "9_Graphics/OzmTexture.h"
 #include "common/OzmTestSupport.h"
@@ -21,8 +22,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -313,15 +316,23 @@ struct TextureCase_s
 TEST_F(OzmDisplayOGLGLTest, TexturesRoundTripThroughTheHooksPerKindAndElementSize)
 {
   const TextureCase_s aCases[] = {
-      {eOzmTextureFormat2D, eOzmTextureElementU8, 5, 3},  {eOzmTextureFormat2D, eOzmTextureElementU16, 4, 4},
-      {eOzmTextureFormat2D, eOzmTextureElementR32, 7, 2}, {eOzmTextureFormat1D, eOzmTextureElementU8, 9, 1},
+      {eOzmTextureFormat2D, eOzmTextureElementU8, 5, 3},
+      {eOzmTextureFormat2D, eOzmTextureElementU16, 4, 4},
+      {eOzmTextureFormat2D, eOzmTextureElementR32, 7, 2},
+      {eOzmTextureFormat1D, eOzmTextureElementU8, 9, 1},
       {eOzmTextureFormat1D, eOzmTextureElementR32, 6, 1},
+      // One-channel (alpha) textures: read back as luminance they came back as zeros, and rows whose bytes
+      // are not a multiple of 4 were padded past the end of the buffer.
+      {eOzmTextureFormat2DAlpha, eOzmTextureElementU8, 5, 3},
+      {eOzmTextureFormat2DAlpha, eOzmTextureElementU16, 3, 2},
+      {eOzmTextureFormat2DAlpha, eOzmTextureElementR32, 3, 2},
   };
   for (const TextureCase_s &c : aCases) {
     const int32_t nBytesPerElement = c.eElement == eOzmTextureElementU8    ? 1
                                      : c.eElement == eOzmTextureElementU16 ? 2
                                                                            : 4;
-    const size_t nBytes = (size_t)c.nWidth * c.nHeight * 4 * nBytesPerElement;
+    const int32_t nChannels = c.eFormat == eOzmTextureFormat2DAlpha ? 1 : 4;
+    const size_t nBytes = (size_t)c.nWidth * c.nHeight * nChannels * nBytesPerElement;
     std::vector<uint8_t> lTexels(nBytes);
     for (size_t i = 0; i < nBytes; ++i)
       lTexels[i] = (uint8_t)(i * 7 + 1);
@@ -353,6 +364,231 @@ TEST_F(OzmDisplayOGLGLTest, ReadBackOfATextureWhoseGLImageExceedsItsLogicalSizeA
   ASSERT_NE(pTexture->GetData(), nullptr);
   EXPECT_EQ(D::ReadBackTexture(pTexture), nullptr);
   OzmTexture_c::Release(pTexture);
+}
+
+// A stage that fails to compile is logged with every source string (numbered when there are several) and
+// the info log between the marks; its name is still answered, and the program built from it is 0.
+TEST_F(OzmDisplayOGLGLTest, CompileFailuresAreLoggedWithTheirSourcesAndBuildNoProgram)
+{
+  const char *const aszThree[3] = {"#version 420 compatibility\n", "float ValueOf7() { return 7.0; }\n",
+                                   "void main() { gl_FragColor = vec4(ValueOf7() +* 1.0); }\n"};
+  const char *const szOne = "void main() { gl_FragColor = undeclaredThing9; }\n";
+  struct Case_s
+  {
+    int32_t nCount;
+    const char *const *aszSources;
+    std::string sExpected;
+  };
+  const Case_s aCases[] = {
+      {3, aszThree,
+       std::string("The following shader failed to compile:\n--->8---\nstr 0/3:\n") + aszThree[0] +
+           "str 1/3:\n" + aszThree[1] + "str 2/3:\n" + aszThree[2] + "\n--->8---\ninfo-log:\n--->8---\n"},
+      {1, &szOne,
+       std::string("The following shader failed to compile:\n--->8---\n") + szOne +
+           "\n--->8---\ninfo-log:\n--->8---\n"},
+  };
+  const std::string sLogFile = OzmTest::WorkFolder() + "/Kavra3.log";
+  for (const Case_s &c : aCases) {
+    const size_t nBefore = OzmTest::ReadFile(sLogFile).size();
+    const uint32_t uShader = OzmGLSL_CompileShader(GL_FRAGMENT_SHADER, c.nCount, c.aszSources);
+    EXPECT_NE(uShader, 0u);
+    const std::string sLog = OzmTest::ReadFile(sLogFile).substr(nBefore);
+    const size_t nAt = sLog.find(c.sExpected);
+    ASSERT_NE(nAt, std::string::npos) << sLog;
+    // The info log follows, closed by the mark.
+    const std::string sInfo = OzmGLSL_GetInfoLog(uShader).GetNonNullBuffer();
+    EXPECT_FALSE(sInfo.empty());
+    EXPECT_EQ(sLog.find(sInfo + "\n--->8---\n", nAt + c.sExpected.size()), nAt + c.sExpected.size());
+    glDeleteObjectARB(uShader);
+
+    const char *szVertex = "void main() { gl_Position = gl_Vertex; }\n";
+    EXPECT_EQ(OzmGLSL_BuildProgram(1, &szVertex, c.nCount, c.aszSources, nullptr), 0u);
+  }
+  // A link that fails is logged too, and answers 0.
+  const char *szVertex = "varying vec4 vUsed; void main() { gl_Position = gl_Vertex; }\n";
+  const char *szFragment =
+      "varying vec4 vMissing; float F(); void main() { gl_FragColor = vMissing * F(); }\n";
+  EXPECT_EQ(OzmGLSL_BuildProgram(1, &szVertex, 1, &szFragment, nullptr), 0u);
+  while (glGetError() != GL_NO_ERROR) {
+  }
+}
+
+// A double-buffered window of its own for the frame operations, with the application's context current
+// on it through BeginFrame.
+struct FrameWindow_s
+{
+  static constexpr int32_t c_nW = 64, c_nH = 48;
+  Display *pX = nullptr;
+  Window hWindow = 0;
+  GLXWindow hGLX = 0;
+  Colormap hColormap = 0;
+
+  bool Create()
+  {
+    pX = D::GetHostDC().pDisplay;
+    if (!pX) return false;
+    const int anAttributes[] = {GLX_DRAWABLE_TYPE,
+                                GLX_WINDOW_BIT,
+                                GLX_RENDER_TYPE,
+                                GLX_RGBA_BIT,
+                                GLX_DOUBLEBUFFER,
+                                True,
+                                GLX_RED_SIZE,
+                                8,
+                                GLX_GREEN_SIZE,
+                                8,
+                                GLX_BLUE_SIZE,
+                                8,
+                                GLX_DEPTH_SIZE,
+                                16,
+                                None};
+    int nConfigs = 0;
+    GLXFBConfig *pConfigs = glXChooseFBConfig(pX, DefaultScreen(pX), anAttributes, &nConfigs);
+    if (!pConfigs || nConfigs == 0) return false;
+    XVisualInfo *pVisual = glXGetVisualFromFBConfig(pX, pConfigs[0]);
+    if (!pVisual) {
+      XFree(pConfigs);
+      return false;
+    }
+    const Window hRoot = RootWindow(pX, pVisual->screen);
+    hColormap = XCreateColormap(pX, hRoot, pVisual->visual, AllocNone);
+    XSetWindowAttributes oAttributes = {};
+    oAttributes.colormap = hColormap;
+    hWindow = XCreateWindow(pX, hRoot, 0, 0, c_nW, c_nH, 0, pVisual->depth, InputOutput, pVisual->visual,
+                            CWColormap, &oAttributes);
+    XMapWindow(pX, hWindow);
+    hGLX = glXCreateWindow(pX, pConfigs[0], hWindow, nullptr);
+    XSync(pX, False);
+    XFree(pVisual);
+    XFree(pConfigs);
+    return hGLX != 0;
+  }
+  ~FrameWindow_s()
+  {
+    if (hGLX) glXDestroyWindow(pX, hGLX);
+    if (hWindow) XDestroyWindow(pX, hWindow);
+    if (hColormap) XFreeColormap(pX, hColormap);
+    if (pX) XSync(pX, False);
+  }
+  OzmGLDC_s DC() const
+  {
+    OzmGLDC_s o;
+    o.pDisplay = pX;
+    o.hDrawable = hGLX;
+    return o;
+  }
+  // BGRA texels of the rectangle x0..x1 by window rows y0..y1 of a buffer.
+  static std::vector<uint32_t> Read(GLenum eBuffer, int32_t nX0, int32_t nY0, int32_t nX1, int32_t nY1)
+  {
+    std::vector<uint32_t> l((size_t)(nX1 - nX0) * (nY1 - nY0), 0xCDCDCDCD);
+    glReadBuffer(eBuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(nX0, nY0, nX1 - nX0, nY1 - nY0, GL_BGRA, GL_UNSIGNED_BYTE, l.data());
+    return l;
+  }
+};
+
+std::string FatalText(const std::function<void()> &fnCall)
+{
+  try {
+    fnCall();
+  } catch (const Ozm::KavraLib::FatalException &e) {
+    return e.GetText();
+  }
+  return "";
+}
+
+// A full-frame image, rows bottom-up as GL counts them: texel (x, y) is opaque and unique.
+std::vector<uint32_t> FrameImage()
+{
+  std::vector<uint32_t> l((size_t)FrameWindow_s::c_nW * FrameWindow_s::c_nH);
+  for (size_t i = 0; i < l.size(); ++i)
+    l[i] = 0xFF000000u | (uint32_t)(i * 2654435761u >> 8 & 0xFFFFFF);
+  return l;
+}
+
+// The texels of the image in the rectangle x0..x1 by window rows y0..y1.
+std::vector<uint32_t> Cut(const std::vector<uint32_t> &rImage, int32_t nX0, int32_t nY0, int32_t nX1,
+                          int32_t nY1)
+{
+  std::vector<uint32_t> l;
+  for (int32_t y = nY0; y < nY1; ++y)
+    for (int32_t x = nX0; x < nX1; ++x)
+      l.push_back(rImage[(size_t)y * FrameWindow_s::c_nW + x]);
+  return l;
+}
+
+// DrawImage places the part (x0, y0)-(x1, y1) of a full-frame image, y counted from the top of the frame,
+// at the same place of the back buffer (window rows from the bottom: H - y1 to H - y0), with the blend mode;
+// image regions go to both buffers when the frame ends without a swap; after a swapped frame the front
+// buffer is copied into the back buffer at the next BeginFrame.
+TEST_F(OzmDisplayOGLGLTest, FrameAndPixelOperationsPlaceImagesWhereTheFrameSays)
+{
+  typedef FrameWindow_s W;
+  FrameWindow_s oWindow;
+  ASSERT_TRUE(oWindow.Create());
+  D *pDisplay = D::GetInstance();
+  const int32_t anFrame[4] = {0, 0, W::c_nW, W::c_nH};
+  ASSERT_TRUE(pDisplay->BeginFrame(anFrame, oWindow.DC()));
+  EXPECT_EQ(glXGetCurrentDrawable(), oWindow.hGLX);
+  glClearColor(0, 0, 0, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glClear(GL_COLOR_BUFFER_BIT);
+  const std::vector<uint32_t> lImage = FrameImage();
+  const float arColor[3] = {1, 0.5f, 0.25f};
+
+  // Mode 2 copies; the window rows are the frame rows counted from the bottom.
+  pDisplay->DrawImage(8, 4, 24, 20, lImage.data(), arColor, 2);
+  EXPECT_EQ(W::Read(GL_BACK, 8, W::c_nH - 20, 24, W::c_nH - 4),
+            Cut(lImage, 8, W::c_nH - 20, 24, W::c_nH - 4));
+  EXPECT_EQ(W::Read(GL_BACK, 24, W::c_nH - 20, 30, W::c_nH - 4),
+            std::vector<uint32_t>(6 * 16, 0xFF000000u)) // the window has no alpha
+      << "nothing beside the rectangle";
+
+  // Mode 0 scales by the constant colour over what is there: C x src + (1 - src) x dst, dst = 0 here.
+  pDisplay->DrawImage(40, 30, 42, 31, lImage.data(), arColor, 0);
+  const std::vector<uint32_t> lBlend = W::Read(GL_BACK, 40, W::c_nH - 31, 42, W::c_nH - 30);
+  for (int i = 0; i < 2; ++i) {
+    const uint32_t uSource = lImage[(size_t)(W::c_nH - 31) * W::c_nW + 40 + i];
+    for (int c = 0; c < 3; ++c) { // blue, green, red
+      const int nSource = (int)(uSource >> (8 * c) & 0xFF);
+      const int nExpected = (int)std::lround(nSource * arColor[2 - c]);
+      EXPECT_NEAR((int)(lBlend[i] >> (8 * c) & 0xFF), nExpected, 1) << "texel " << i << " channel " << c;
+    }
+  }
+  EXPECT_NE(FatalText([&] {
+              pDisplay->DrawImage(0, 0, 1, 1, lImage.data(), arColor, 3);
+            }).find("Blendmode not implemented"),
+            std::string::npos);
+
+  // Image regions go to the front and the back when the frame ends without a swap.
+  const int32_t anRegion[4] = {32, 10, 48, 26};
+  pDisplay->AddImageRegion(anRegion, lImage.data());
+  static int s_nCallbacks;
+  s_nCallbacks = 0;
+  pDisplay->EndFrame([] { ++s_nCallbacks; }, false, oWindow.DC());
+  EXPECT_EQ(s_nCallbacks, 1);
+  EXPECT_EQ(pDisplay->GetImageRegionCount(), 0);
+  const std::vector<uint32_t> lRegion = Cut(lImage, 32, W::c_nH - 26, 48, W::c_nH - 10);
+  EXPECT_EQ(W::Read(GL_BACK, 32, W::c_nH - 26, 48, W::c_nH - 10), lRegion);
+  EXPECT_EQ(W::Read(GL_FRONT, 32, W::c_nH - 26, 48, W::c_nH - 10), lRegion);
+
+  // After a swapped frame the next BeginFrame copies the front buffer into the back buffer. (Mesa's front
+  // buffer of a window does not read back what a swap showed, so the two are compared with each other.)
+  ASSERT_TRUE(pDisplay->BeginFrame(anFrame, oWindow.DC()));
+  pDisplay->DrawImage(0, 0, W::c_nW, W::c_nH, lImage.data(), arColor, 2);
+  EXPECT_EQ(W::Read(GL_BACK, 0, 0, W::c_nW, W::c_nH), lImage);
+  pDisplay->EndFrame(nullptr, true, oWindow.DC());
+  ASSERT_TRUE(pDisplay->BeginFrame(anFrame, oWindow.DC()));
+  const std::vector<uint32_t> lFront = W::Read(GL_FRONT, 0, 0, W::c_nW, W::c_nH);
+  EXPECT_NE(lFront, lImage);
+  EXPECT_EQ(W::Read(GL_BACK, 0, 0, W::c_nW, W::c_nH), lFront);
+  EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+
+  EXPECT_TRUE(pDisplay->ReleaseContext() == false);
+  EXPECT_EQ(glXGetCurrentContext(), nullptr);
+  MakeEngineContextCurrent();
 }
 
 } // namespace
