@@ -58,7 +58,9 @@
 #include "2_OzmVFS/OzmVFSCacheThread.h"
 #include "2_OzmVFS/OzmVFSEventThread.h"
 #include "2_OzmVFS/OzmVFSThreadManager.h"
+#include "2_SceneObjects/OzmContainer.h"
 #include "2_SceneObjects/OzmNamedObj.h"
+#include "2_SceneObjects/OzmScene.h"
 #include "2_SceneObjects/OzmSceneObj.h"
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmECPost.h"
@@ -113,6 +115,24 @@ void InitConfig()
   OzmConfig_Init(g_uStartupFlags);
 }
 
+void RegisterContainer()
+{
+  OzmContainer_RegisterType(g_pIconBitmaps);
+}
+
+// The volume data store module gives containers their restore members.
+void RegisterContainerRestoreMembers()
+{
+  OzmContainer_RegisterRestoreMembers("OzmContainer", "QBXs");
+}
+
+void NoUnregisterStep() {}
+
+void RegisterScene()
+{
+  OzmScene_RegisterTypes(g_pIconBitmaps);
+}
+
 void RegisterRLBookmark()
 {
   OzmRLBookmark_c::RegisterType(g_pIconBitmaps);
@@ -124,7 +144,9 @@ const EngineStep_s c_aEngineSteps[] = {
     {349, 349, &OzmWeakReferenceListObj_RegisterType, &OzmWeakReferenceListObj_UnregisterType},
     {350, 351, &RegisterSceneObj, &OzmSceneObj_UnregisterType},
     {352, 352, &OzmNamedObj_RegisterType, &OzmNamedObj_UnregisterType},
-    {353, 359, nullptr, nullptr},
+    {353, 355, nullptr, nullptr},
+    {356, 356, &RegisterContainer, &OzmContainer_UnregisterType},
+    {357, 359, nullptr, nullptr},
     {360, 362, &OzmRL_c::RegisterTypes, &OzmRL_c::UnregisterTypes},
     {363, 371, nullptr, nullptr},
     {372, 373, &OzmRLSelectionState_RegisterTypes, &OzmRLSelectionState_UnregisterTypes},
@@ -166,6 +188,7 @@ const LaterStep_s c_aLaterSteps[] = {
     {&OzmRootObj_RegisterTypes, &OzmRootObj_UnregisterTypes},
     {&OzmVolumeDataLayout_c::RegisterType, &OzmVolumeDataLayout_c::UnregisterType},
     {&OzmQBX_c::RegisterTypes, &OzmQBX_c::UnregisterTypes},
+    {&RegisterContainerRestoreMembers, &NoUnregisterStep},
     {&OzmDataFlowObjectQueryResponse_RegisterType, &OzmDataFlowObjectQueryResponse_UnregisterType},
     {&InitConfig, &OzmConfig_DeInit},
     {&RegisterRLBookmark, &OzmRLBookmark_c::UnregisterType},
@@ -177,6 +200,7 @@ const LaterStep_s c_aLaterSteps[] = {
     {&OzmShapeData_RegisterTypes, &OzmShapeData_UnregisterTypes},
     {&OzmCommandSubObjFunction_RegisterType, &OzmCommandSubObjFunction_UnregisterType},
     {&OzmCommandBatch_RegisterType, &OzmCommandBatch_UnregisterType},
+    {&RegisterScene, &OzmScene_UnregisterTypes},
     {&OzmObjSerialization_RegisterHandlers, &OzmObjSerialization_UnregisterHandlers},
     {&OzmSceneObjPersistence_Install, &OzmSceneObjPersistence_Uninstall},
 };
