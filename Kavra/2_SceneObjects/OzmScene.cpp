@@ -28,16 +28,9 @@
 
 namespace {
 
-// The projects list takes projects; the project type registers after the scene, so it is looked up when
-// asked.
-class ProjectListContext_c final : public OzmSubObjTypeContextObjRef_c
-{
-public:
-  ProjectListContext_c() : OzmSubObjTypeContextObjRef_c(0, 1) {}
-  uint16_t GetRequiredObjType() const override { return OzmObjType_FindIDByName("OzmProject", 1); }
-};
-
-ProjectListContext_c g_oProjectsContext;
+// The projects list takes projects. The project type registers after the scene: each new scene looks it up
+// (no project can go into a scene before one exists).
+OzmSubObjTypeContextObjRef_c g_oProjectsContext(0, 1);
 OzmSubObjTypeContextObjRef_c g_oScenesContext(0, 1);
 OzmSliderObjTypeContext_c g_oPixelWeightSlider(0, 10, 0, OZMSLIDER_STYLE_PLAIN, 0, 0);
 std::unique_ptr<OzmBmp_c> g_pIconSmallEnabled;
@@ -65,6 +58,7 @@ void OnEndCreate(OzmObj_c *pObj, OzmEC_c *)
   OzmBoundingBox_SetEmpty(&pScene->cGlobalBoundingBox);
   pScene->lpcProjects.SetOwner(pScene);
   pScene->isInUpdate = 0;
+  g_oProjectsContext.uRequiredObjType = OzmObjType_FindIDByName("OzmProject", 1);
   pScene->AssignDefaultName();
   OzmRootObj_c::AddRunObj(pScene);
 }
@@ -361,6 +355,7 @@ void OzmScene_UnregisterTypes()
   g_uNotifyChildGlobalBBChanged = 0;
   g_isOwnBBEvent = false;
   g_oScenesContext.uRequiredObjType = 0;
+  g_oProjectsContext.uRequiredObjType = 0;
   g_pIconSmallEnabled.reset();
   g_pIconSmallDisabled.reset();
   g_pIconLarge.reset();

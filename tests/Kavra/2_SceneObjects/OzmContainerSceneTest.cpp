@@ -329,6 +329,14 @@ TEST_F(OzmContainerScene, WorkspacePublishesItsSceneListForScenesOnly)
   EXPECT_NE(OzmObjType_FindIDByName("R32SliderPixelWeight", 1), 0);
   for (const char *szMember : {"Projects", "OpenPrjFileName", "GlobalBoundingBox"})
     EXPECT_NE(pScene->FindProperty(szMember), nullptr) << szMember;
+
+  // The lists take their own kinds only.
+  const auto *pProjects = dynamic_cast<const OzmSubObjType_c *>(pScene->FindProperty("Projects"));
+  OzmScene_c *pNew = NewScene();
+  EXPECT_TRUE(pNew->lpcProjects.AcceptsType(uProject, pProjects));
+  EXPECT_FALSE(pNew->lpcProjects.AcceptsType(OzmObjType_FindIDByName("OzmContainer", 1), pProjects));
+  EXPECT_TRUE(OzmStrongObjRefList_c().AcceptsType(OzmScene_c::GetObjTypeID(), pScenes));
+  EXPECT_FALSE(OzmStrongObjRefList_c().AcceptsType(uProject, pScenes));
 }
 
 } // namespace
