@@ -59,6 +59,7 @@
 #include "2_OzmVFS/OzmVFSEventThread.h"
 #include "2_OzmVFS/OzmVFSThreadManager.h"
 #include "2_SceneObjects/OzmContainer.h"
+#include "2_SceneObjects/OzmEditScene.h"
 #include "2_SceneObjects/OzmNamedObj.h"
 #include "2_SceneObjects/OzmScene.h"
 #include "2_SceneObjects/OzmSceneObj.h"
@@ -174,6 +175,7 @@ struct LaterStep_s
   void (*pfnUnregister)();
 };
 const LaterStep_s c_aLaterSteps[] = {
+    {&OzmEditScene_RegisterTypes, &OzmEditScene_UnregisterTypes},
     {&OzmInputDescriptors_RegisterTypes, &OzmInputDescriptors_UnregisterTypes},
     {&OzmDataFlowObject_RegisterType, &OzmDataFlowObject_UnregisterType},
     {&OzmPropertyData_RegisterTypes, &OzmPropertyData_UnregisterTypes},
