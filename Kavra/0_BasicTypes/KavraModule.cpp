@@ -61,6 +61,7 @@
 #include "2_SceneObjects/OzmContainer.h"
 #include "2_SceneObjects/OzmEditScene.h"
 #include "2_SceneObjects/OzmNamedObj.h"
+#include "2_SceneObjects/OzmPrjLib.h"
 #include "2_SceneObjects/OzmScene.h"
 #include "2_SceneObjects/OzmSceneObj.h"
 #include "4_ObjectModel/OzmEC.h"
@@ -129,6 +130,11 @@ void RegisterContainerRestoreMembers()
 
 void NoUnregisterStep() {}
 
+void RegisterPrjLib()
+{
+  OzmPrjLib_RegisterType(g_pIconBitmaps);
+}
+
 void RegisterScene()
 {
   OzmScene_RegisterTypes(g_pIconBitmaps);
@@ -175,6 +181,7 @@ struct LaterStep_s
   void (*pfnUnregister)();
 };
 const LaterStep_s c_aLaterSteps[] = {
+    {&RegisterPrjLib, &OzmPrjLib_UnregisterType},
     {&OzmEditScene_RegisterTypes, &OzmEditScene_UnregisterTypes},
     {&OzmInputDescriptors_RegisterTypes, &OzmInputDescriptors_UnregisterTypes},
     {&OzmDataFlowObject_RegisterType, &OzmDataFlowObject_UnregisterType},
