@@ -62,6 +62,7 @@
 #include "2_SceneObjects/OzmEditScene.h"
 #include "2_SceneObjects/OzmNamedObj.h"
 #include "2_SceneObjects/OzmPrjLib.h"
+#include "2_SceneObjects/OzmRemoteObjRef.h"
 #include "2_SceneObjects/OzmScene.h"
 #include "2_SceneObjects/OzmSceneObj.h"
 #include "4_ObjectModel/OzmEC.h"
@@ -195,6 +196,7 @@ const LaterStep_s c_aLaterSteps[] = {
     {&OzmQBXMetadata_c::RegisterType, &OzmQBXMetadata_c::UnregisterType},
     {&OzmPlugin_c::RegisterType, &OzmPlugin_c::UnregisterType},
     {&OzmRootObj_RegisterTypes, &OzmRootObj_UnregisterTypes},
+    {&OzmRemoteObjRef_RegisterTypes, &OzmRemoteObjRef_UnregisterTypes},
     {&OzmVolumeDataLayout_c::RegisterType, &OzmVolumeDataLayout_c::UnregisterType},
     {&OzmQBX_c::RegisterTypes, &OzmQBX_c::UnregisterTypes},
     {&RegisterContainerRestoreMembers, &NoUnregisterStep},
