@@ -19,6 +19,7 @@
 #include "0_BasicTypes/OzmDataFlowObject.h"
 #include "0_BasicTypes/OzmDataFlowObjectQueryResponse.h"
 #include "0_BasicTypes/OzmInputDescriptors.h"
+#include "0_BasicTypes/OzmIntersection.h"
 #include "0_BasicTypes/OzmObjRL.h"
 #include "0_BasicTypes/OzmObjStoreTextSeam.h"
 #include "0_BasicTypes/OzmObjectModelInterface.h"
@@ -159,7 +160,9 @@ const EngineStep_s c_aEngineSteps[] = {
     {363, 371, nullptr, nullptr},
     {372, 373, &OzmRLSelectionState_RegisterTypes, &OzmRLSelectionState_UnregisterTypes},
     {374, 374, &OzmObjRL_RegisterType, &OzmObjRL_UnregisterType},
-    {375, 419, nullptr, nullptr},
+    {375, 382, nullptr, nullptr},
+    {383, 398, &OzmIntersection_RegisterTypes, &OzmIntersection_UnregisterTypes},
+    {399, 419, nullptr, nullptr},
     {420, 420, &OzmConfigObj_RegisterType, &OzmConfigObj_UnregisterType},
     {421, 428, &OzmConfigRendering_Register, &OzmConfigRendering_Unregister},
     {429, 429, &OzmConfigVersion_RegisterType, &OzmConfigVersion_UnregisterType},
