@@ -61,6 +61,7 @@
 #include "2_OzmVFS/OzmVFSThreadManager.h"
 #include "2_SceneObjects/OzmContainer.h"
 #include "2_SceneObjects/OzmEditScene.h"
+#include "2_SceneObjects/OzmGUIIntersection.h"
 #include "2_SceneObjects/OzmNamedObj.h"
 #include "2_SceneObjects/OzmPrjLib.h"
 #include "2_SceneObjects/OzmRemoteObjRef.h"
@@ -162,7 +163,8 @@ const EngineStep_s c_aEngineSteps[] = {
     {374, 374, &OzmObjRL_RegisterType, &OzmObjRL_UnregisterType},
     {375, 382, nullptr, nullptr},
     {383, 398, &OzmIntersection_RegisterTypes, &OzmIntersection_UnregisterTypes},
-    {399, 419, nullptr, nullptr},
+    {399, 418, nullptr, nullptr},
+    {419, 419, &OzmGUIIntersection_Register, &OzmGUIIntersection_Unregister},
     {420, 420, &OzmConfigObj_RegisterType, &OzmConfigObj_UnregisterType},
     {421, 428, &OzmConfigRendering_Register, &OzmConfigRendering_Unregister},
     {429, 429, &OzmConfigVersion_RegisterType, &OzmConfigVersion_UnregisterType},
