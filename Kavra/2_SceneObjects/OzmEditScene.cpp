@@ -183,7 +183,10 @@ void ApplyCommand(OzmECEditScene_c *pCommand)
   for (int32_t i = 0; i < pCommand->lcCreateObjInfo.GetCount(); ++i) {
     const OzmCreateObjInfo_c &r = pCommand->lcCreateObjInfo[i];
     OzmObj_c *pParent = LocalObj(r.oParent);
-    if (!pParent || !OzmObjType_GetObjType(r.eObjType)) continue;
+    // Clients may create only the kinds of object that outside input may create.
+    if (!pParent || !r.eObjType || !OzmObjType_GetObjType(r.eObjType) ||
+        !OzmObjType_IsTextCreatable(r.eObjType))
+      continue;
     OzmObj_CreateOzmObj(pParent, FindNamedContainer(pParent, r.cStrongObjRefContainer.GetNonNullBuffer()),
                         r.eObjType, nullptr, 1, r.oNewObjID, 1, nullptr, -1);
   }

@@ -12,6 +12,7 @@
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
+#include "4_ObjectModel/OzmObjStoreParser.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmReusableEC.h"
 #include "4_ObjectModel/OzmSubObjType.h"
@@ -222,6 +223,7 @@ void OzmRemoteObjRef_c::RequestList()
 
 void OzmRemoteObjRef_c::RequestListIfStale()
 {
+  if (OzmObjStore_IsParseStringInProgress()) return; // objects being read from text ask later
   if (uLastRequestMs == 0 || (uint32_t)(OzmTime_GetMilliseconds() - uLastRequestMs) > c_uStaleMs)
     RequestList();
 }

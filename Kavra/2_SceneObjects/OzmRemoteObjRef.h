@@ -60,7 +60,8 @@ public:
 
   // Asks the main threads of the workgroup for the candidates.
   void RequestList();
-  // RequestList when none was made yet or the last is more than 3000 ms old.
+  // RequestList when none was made yet or the last is more than 3000 ms old; nothing while the thread
+  // reads objects from a text.
   void RequestListIfStale();
   // The target change told to the old and the new target, then the staleness test; once at a time.
   void Update();

@@ -236,6 +236,20 @@ TEST_F(OzmEditSceneTest, ARefusingObjectGetsItsEditedMembersBackAndTheOtherChang
   EXPECT_EQ(OzmECEditScene_GetEditDepth(), 0);
 }
 
+TEST_F(OzmEditSceneTest, CreateRecordsOfKindsClientsMayNotMakeAreSkipped)
+{
+  OzmObj_c *pParent = NewTop("OzmContainer");
+  OzmECEditScene_c oCommand;
+  for (const char *szType : {"", "I32", "OzmSubObject", "OzmEC", "OzmRootObject", "OzmNamedObject"}) {
+    OzmCreateObjInfo_c *p = oCommand.lcCreateObjInfo.AddNew();
+    p->oParent = OzmObj_GetOzmObjID(pParent);
+    p->eObjType = OzmObjType_FindIDByName(szType, 1);
+  }
+  OzmObj_TriggerEvent(pParent, OzmECEditScene_GetEventType(), &oCommand, 1);
+  ASSERT_EQ(pParent->GetChildCount(), 1) << "only the named object";
+  EXPECT_EQ(pParent->GetChildObj(0)->GetOzmObjType(), OzmNamedObj_GetTypeID());
+}
+
 TEST_F(OzmEditSceneTest, ForcedCommandsAreCarriedOutByTheScene)
 {
   OzmObjType_SetEventHandlerByID(OzmScene_c::GetObjTypeID(), OzmECEditScene_GetEventType(), &OnSceneEdit);
