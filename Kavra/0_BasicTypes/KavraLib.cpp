@@ -80,7 +80,6 @@ struct TreeStandIn_s
 };
 
 const TreeStandIn_s c_aTreeStandIns[] = {
-    {"OzmScene", {"OzmNamedObject", "OzmSceneObject"}},
     {"OzmProject", {"OzmContainer", "OzmNamedObject"}},
     {"OzmCamera", {"OzmMovableObject", "OzmSceneObject"}},
 };

@@ -47,7 +47,7 @@ void KavraLib_SetHooks(const KavraLibHooks_s &rHooks);
 // the project's ids through the optional outputs.
 void KavraLib_CreateInitialObjects(int64_t *pnSceneID, int64_t *pnProjectID);
 
-// "OzmScene", "OzmProject" and "OzmCamera" belong to subsystems that register them later. Until then the
+// "OzmProject" and "OzmCamera" belong to subsystems that register them later. Until then the
 // start-up registers plain stand-ins for those that are missing (after every other type), so the initial
 // tree can be built; a type that is registered already is left alone.
 void KavraLib_RegisterTreeStandIns();

@@ -19,6 +19,7 @@
 #include "0_BasicTypes/OzmDataFlowObject.h"
 #include "0_BasicTypes/OzmDataFlowObjectQueryResponse.h"
 #include "0_BasicTypes/OzmInputDescriptors.h"
+#include "0_BasicTypes/OzmIntersection.h"
 #include "0_BasicTypes/OzmObjRL.h"
 #include "0_BasicTypes/OzmObjStoreTextSeam.h"
 #include "0_BasicTypes/OzmObjectModelInterface.h"
@@ -58,7 +59,13 @@
 #include "2_OzmVFS/OzmVFSCacheThread.h"
 #include "2_OzmVFS/OzmVFSEventThread.h"
 #include "2_OzmVFS/OzmVFSThreadManager.h"
+#include "2_SceneObjects/OzmContainer.h"
+#include "2_SceneObjects/OzmEditScene.h"
+#include "2_SceneObjects/OzmGUIIntersection.h"
 #include "2_SceneObjects/OzmNamedObj.h"
+#include "2_SceneObjects/OzmPrjLib.h"
+#include "2_SceneObjects/OzmRemoteObjRef.h"
+#include "2_SceneObjects/OzmScene.h"
 #include "2_SceneObjects/OzmSceneObj.h"
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmECPost.h"
@@ -113,6 +120,29 @@ void InitConfig()
   OzmConfig_Init(g_uStartupFlags);
 }
 
+void RegisterContainer()
+{
+  OzmContainer_RegisterType(g_pIconBitmaps);
+}
+
+// The volume data store module gives containers their restore members.
+void RegisterContainerRestoreMembers()
+{
+  OzmContainer_RegisterRestoreMembers("OzmContainer", "QBXs");
+}
+
+void NoUnregisterStep() {}
+
+void RegisterPrjLib()
+{
+  OzmPrjLib_RegisterType(g_pIconBitmaps);
+}
+
+void RegisterScene()
+{
+  OzmScene_RegisterTypes(g_pIconBitmaps);
+}
+
 void RegisterRLBookmark()
 {
   OzmRLBookmark_c::RegisterType(g_pIconBitmaps);
@@ -124,12 +154,17 @@ const EngineStep_s c_aEngineSteps[] = {
     {349, 349, &OzmWeakReferenceListObj_RegisterType, &OzmWeakReferenceListObj_UnregisterType},
     {350, 351, &RegisterSceneObj, &OzmSceneObj_UnregisterType},
     {352, 352, &OzmNamedObj_RegisterType, &OzmNamedObj_UnregisterType},
-    {353, 359, nullptr, nullptr},
+    {353, 355, nullptr, nullptr},
+    {356, 356, &RegisterContainer, &OzmContainer_UnregisterType},
+    {357, 359, nullptr, nullptr},
     {360, 362, &OzmRL_c::RegisterTypes, &OzmRL_c::UnregisterTypes},
     {363, 371, nullptr, nullptr},
     {372, 373, &OzmRLSelectionState_RegisterTypes, &OzmRLSelectionState_UnregisterTypes},
     {374, 374, &OzmObjRL_RegisterType, &OzmObjRL_UnregisterType},
-    {375, 419, nullptr, nullptr},
+    {375, 382, nullptr, nullptr},
+    {383, 398, &OzmIntersection_RegisterTypes, &OzmIntersection_UnregisterTypes},
+    {399, 418, nullptr, nullptr},
+    {419, 419, &OzmGUIIntersection_Register, &OzmGUIIntersection_Unregister},
     {420, 420, &OzmConfigObj_RegisterType, &OzmConfigObj_UnregisterType},
     {421, 428, &OzmConfigRendering_Register, &OzmConfigRendering_Unregister},
     {429, 429, &OzmConfigVersion_RegisterType, &OzmConfigVersion_UnregisterType},
@@ -152,6 +187,8 @@ struct LaterStep_s
   void (*pfnUnregister)();
 };
 const LaterStep_s c_aLaterSteps[] = {
+    {&RegisterPrjLib, &OzmPrjLib_UnregisterType},
+    {&OzmEditScene_RegisterTypes, &OzmEditScene_UnregisterTypes},
     {&OzmInputDescriptors_RegisterTypes, &OzmInputDescriptors_UnregisterTypes},
     {&OzmDataFlowObject_RegisterType, &OzmDataFlowObject_UnregisterType},
     {&OzmPropertyData_RegisterTypes, &OzmPropertyData_UnregisterTypes},
@@ -164,8 +201,10 @@ const LaterStep_s c_aLaterSteps[] = {
     {&OzmQBXMetadata_c::RegisterType, &OzmQBXMetadata_c::UnregisterType},
     {&OzmPlugin_c::RegisterType, &OzmPlugin_c::UnregisterType},
     {&OzmRootObj_RegisterTypes, &OzmRootObj_UnregisterTypes},
+    {&OzmRemoteObjRef_RegisterTypes, &OzmRemoteObjRef_UnregisterTypes},
     {&OzmVolumeDataLayout_c::RegisterType, &OzmVolumeDataLayout_c::UnregisterType},
     {&OzmQBX_c::RegisterTypes, &OzmQBX_c::UnregisterTypes},
+    {&RegisterContainerRestoreMembers, &NoUnregisterStep},
     {&OzmDataFlowObjectQueryResponse_RegisterType, &OzmDataFlowObjectQueryResponse_UnregisterType},
     {&InitConfig, &OzmConfig_DeInit},
     {&RegisterRLBookmark, &OzmRLBookmark_c::UnregisterType},
@@ -177,6 +216,7 @@ const LaterStep_s c_aLaterSteps[] = {
     {&OzmShapeData_RegisterTypes, &OzmShapeData_UnregisterTypes},
     {&OzmCommandSubObjFunction_RegisterType, &OzmCommandSubObjFunction_UnregisterType},
     {&OzmCommandBatch_RegisterType, &OzmCommandBatch_UnregisterType},
+    {&RegisterScene, &OzmScene_UnregisterTypes},
     {&OzmObjSerialization_RegisterHandlers, &OzmObjSerialization_UnregisterHandlers},
     {&OzmSceneObjPersistence_Install, &OzmSceneObjPersistence_Uninstall},
 };

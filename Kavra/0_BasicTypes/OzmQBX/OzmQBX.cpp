@@ -3,7 +3,6 @@
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigMemoryManagement.h"
 #include "0_BasicTypes/OzmDataFlowInputEvents.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataEvents.h"
-#include "0_BasicTypes/OzmQBX/OzmVolumeIntersection.h"
 #include "0_BasicTypes/OzmQBXMetadata.h"
 #include "0_BasicTypes/OzmRootObj.h"
 #include "2_Misc/OzmDebug.h"
@@ -848,7 +847,6 @@ void OzmQBX_c::RegisterTypes()
                        "These parameters describe how the Volume data source handles level-of-detail data",
                        10);
   RegisterProperties();
-  OzmVolumeIntersection_RegisterMembers();
 
   OzmObjType_SetEventHandlerByID(uType, OzmECEndCreate_c::GetEventType(), &EndCreateCB);
   OzmObjType_SetEventHandlerByID(uType, OzmECPrepareDelete_c::GetEventType(), &PrepareDeleteCB);

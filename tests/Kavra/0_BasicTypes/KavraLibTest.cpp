@@ -142,10 +142,13 @@ TEST_F(KavraLibTest, FindObjectsListsTheThreadOrAnObjectsTree)
   EXPECT_EQ(Count(Model()->FindObjects(Model()->FindObjectTypeDescriptor("OzmScene"), nullptr, nullptr, false,
                                        nullptr)),
             1);
-  // Below the workspace: command stack, scene, project, camera.
+  // Below the workspace: command stack, project library, scene, project, camera.
   OzmObj_c *pWorkspace = OzmWorkspace_c::GetInstance();
-  EXPECT_EQ(Count(Model()->FindObjects(nullptr, pWorkspace, nullptr, true, nullptr)), 4);
-  EXPECT_EQ(Count(Model()->FindObjects(nullptr, pWorkspace, nullptr, false, nullptr)), 2);
+  EXPECT_EQ(Count(Model()->FindObjects(nullptr, pWorkspace, nullptr, true, nullptr)), 5);
+  EXPECT_EQ(Count(Model()->FindObjects(nullptr, pWorkspace, nullptr, false, nullptr)), 3);
+  EXPECT_EQ(Count(Model()->FindObjects(Model()->FindObjectTypeDescriptor("OzmProjectLibrary"), pWorkspace, nullptr,
+                                       false, nullptr)),
+            1);
 }
 
 std::vector<std::pair<IOzmObj *, intptr_t>> g_lCalls;

@@ -4,7 +4,7 @@
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigGUI.h"
 #include "0_BasicTypes/OzmObjStoreTextSeam.h"
 #include "0_BasicTypes/OzmProxyThread.h"
-#include "0_BasicTypes/OzmQBX/OzmVolumeIntersection.h"
+#include "0_BasicTypes/OzmIntersection.h"
 #include "0_BasicTypes/OzmRootObj.h"
 #include "0_BasicTypes/OzmWorkspace.h"
 #include "2_OzmVFS/OzmVFSCacheThread.h"
@@ -189,7 +189,8 @@ TEST(KavraModuleTest, EngineRegistryMatchesGoldenDump)
   KavraModule_c::Stop();
 }
 
-// The volume hit of an intersection: its members lie on the engine's record, in their published order.
+// The volume hit of an intersection: its members lie on the engine's record, in their published order. The
+// volume box member at the record's start is the volume box module's to register.
 TEST(KavraModuleTest, VolumeIntersectionMembersLieOnTheRecord)
 {
   KavraModule_c::Start(0, "user", "group");
@@ -200,7 +201,6 @@ TEST(KavraModuleTest, VolumeIntersectionMembersLieOnTheRecord)
     size_t nOffset;
     const char *szValueType;
   } aMembers[] = {
-      {"VB", offsetof(V, oVB), "OzmObjRef"},
       {"VoxelPosition0", offsetof(V, rVoxelPosition), "R32"},
       {"VoxelPosition5", offsetof(V, rVoxelPosition) + 5 * sizeof(float), "R32"},
       {"VoxelPos3D", offsetof(V, cVoxelPos3D), "R32x3"},
@@ -213,7 +213,7 @@ TEST(KavraModuleTest, VolumeIntersectionMembersLieOnTheRecord)
   const OzmObjType_c *pType = OzmObjType_GetObjType(OzmObjType_FindIDByName("OzmVolumeIntersection", 0));
   ASSERT_NE(pType, nullptr);
   EXPECT_EQ(pType->GetObjectSize(), sizeof(V));
-  EXPECT_EQ(pType->GetPropertyCount(), 13);
+  EXPECT_EQ(pType->GetPropertyCount(), 12);
   for (const auto &r : aMembers) {
     SCOPED_TRACE(r.szName);
     const Ozm::KavraLib::IPropertyDescriptor *pMember = pType->FindProperty(r.szName);
@@ -221,7 +221,7 @@ TEST(KavraModuleTest, VolumeIntersectionMembersLieOnTheRecord)
     EXPECT_EQ(pMember->GetOffset(), (int64_t)r.nOffset);
     EXPECT_STREQ(pMember->GetObjectType()->GetName(), r.szValueType);
   }
-  EXPECT_EQ(pType->GetProperty(0), pType->FindProperty("VB")) << "the volume box comes first";
+  EXPECT_EQ(pType->GetProperty(0), pType->FindProperty("VoxelPosition0"));
   KavraModule_c::Stop();
 }
 

@@ -125,7 +125,6 @@ const RoundTripRow c_aRows[] = {
     ROW(RL, "OzmRL", RL, 16, false, "Obj"),
     ROW(RLSelectionState, "OzmRLSelectionState", RLSelectionState, 20, false, "Obj"),
     ROW(PropertyLookupResult, "OzmPropertyLookupResult", PropertyLookupResult, 16, false, "Property"),
-    ROW(VolumeIntersection, "OzmVolumeIntersection", VolumeIntersection, 72, false, "VB"),
 };
 
 const IObjectTypeDescriptor *Type(const char *szName)
@@ -180,8 +179,9 @@ TEST(EngineValueTest, EveryFieldOfEveryRegisteredTypeIsBound)
                                                         "OzmProbeTestResult",
                                                         "OzmMaterialLookupResult",
                                                         "OzmTransferFunctionLookupResult",
-                                                        "OzmIntersection",
                                                         "OzmMouseState"};
+  // Fields a later module registers on a type that already has its others.
+  const std::set<std::string> lRegisteredLater = {"OzmVolumeIntersection.VB"};
 #define OZM_ENGINE_NAME(NAME, ENGINE, STRUCT) ENGINE,
   const char *const aszTypes[] = {OZM_ENGINE_VALUE_TYPES(OZM_ENGINE_NAME)};
 #undef OZM_ENGINE_NAME
@@ -195,6 +195,10 @@ TEST(EngineValueTest, EveryFieldOfEveryRegisteredTypeIsBound)
     for (int i = 0; const char *szField = EngineValue::FieldName(szType, i); ++i, ++nFields) {
       const IPropertyDescriptor *pSlot = EngineValue::FieldSlot(szType, szField);
       EXPECT_EQ(pSlot, pType ? pType->FindProperty(szField) : nullptr) << szField;
+      if (lRegisteredLater.count(std::string(szType) + "." + szField)) {
+        EXPECT_EQ(pSlot, nullptr) << szField;
+        --nFields;
+      }
       nTypeBound += pSlot ? 1 : 0;
     }
     if (pType && nTypeBound == 0) {
@@ -589,10 +593,8 @@ TEST(EngineValueTest, UnboundCompoundTypesRefuseNamingTheirFirstField)
   const Row_s aRows[] = {
       OZM_UNBOUND(NameValuePair, NameValuePair, "BitmapsAvailable"),
       OZM_UNBOUND(RenderStateResult, RenderStateResult, "RenderState"),
-      OZM_UNBOUND(Intersection, Intersection, "RayGlobalStartPosition"),
+      OZM_UNBOUND(VolumeIntersection, VolumeIntersection, "VB"),
       OZM_UNBOUND(MouseState, MouseState, "Position"),
-      OZM_UNBOUND(DeleteObjInfo, DeleteObjInfo, "ObjTarget"),
-      OZM_UNBOUND(SetParentInfo, SetParentInfo, "ObjTarget"),
       OZM_UNBOUND(ShapeLabel, ShapeLabel, "Text"),
       OZM_UNBOUND(LogRenderingSegment, LogRenderingSegment, "PathLogRenderMode"),
       OZM_UNBOUND(GridBackgroundPatch, GridBackgroundPatch, "BackgroundColor"),
