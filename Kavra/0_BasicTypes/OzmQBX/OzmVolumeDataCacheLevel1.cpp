@@ -177,6 +177,7 @@ OzmLevel1CacheItem_c::~OzmLevel1CacheItem_c()
     uint64_t uKey = 0;
     pCache->SetItemData(this, nullptr, uKey, 0);
   }
+  pCache->ForgetDependency(this);
   if (pParent) {
     if (isHoldsParent) pCache->UnpinItem(pParent, false, 0); // the LOD write will not come
     for (OzmLevel1CacheItem_c *&p : pParent->apChildren)
@@ -839,6 +840,11 @@ OzmVolumeDataLevel1Cache_c::OzmVolumeDataLevel1Cache_c(int32_t nProcessingUnit,
 OzmVolumeDataLevel1Cache_c::~OzmVolumeDataLevel1Cache_c()
 {
   OzmScopedLock oLock(_cCacheItemMutex, __FILE__, __LINE__);
+  while (OzmPendingVolumeDataRequest *p = m_pQueueHead) {
+    m_pQueueHead = p->pNext;
+    delete p;
+  }
+  m_pQueueTail = nullptr;
   m_oItems.DeleteAllItems();
 }
 
