@@ -365,6 +365,14 @@ public:
   // with a request object is right. Logs what is wrong.
   bool CheckConsistency();
 
+  // The main cache's prioritisation of one frame (the bulk-data manager's lock is held throughout): the
+  // registry's chunks are taken while their priority is above rCutoff and their cost fits the byte budget;
+  // each is marked for this pass (its record kept from eviction), and the missing ones are listed in
+  // priority order, each once (min/max flags merged), at most n beyond the mandatory ones.
+  void PrioritizeChunks(OzmVolumeDataPriorityRegistry_c &rRegistry, int64_t nBudget, int32_t n, float rCutoff,
+                        std::vector<OzmPrioritizedVolumeDataChunk_c> &rOutput);
+  bool CanCacheChunk(const OzmVolumeDataChunk_c &) const { return true; }
+
   OzmMutex _cRequestQueueDeletionMutex{"OzmVolumeDataLevel1Cache_c::_cRequestQueueDeletionMutex"};
   OzmMutex _cRequestQueueInsertionMutex{"OzmVolumeDataLevel1Cache_c::_cRequestQueueInsertionMutex"};
   OzmMutex oDependencyMutex{"DependencyRequestQueue_c::_cOzmMutex"};

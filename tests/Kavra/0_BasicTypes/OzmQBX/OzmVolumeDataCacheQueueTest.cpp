@@ -7,6 +7,7 @@
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheLevel1.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheLevel2.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheStandIn.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataChunkSet.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayout.h"
 #include "0_BasicTypes/OzmRequestSequenceNumber.h"
 #include "2_OzmVFS/OzmVFSCacheThread.h"
@@ -410,6 +411,115 @@ TEST_F(OzmVolumeDataCacheQueueTest, CacheThreadsRunRequestsAndCommands)
   }
   pCache->RemoveLayout(pLayout, true);
   Kavra_StopRuntime();
+}
+
+// Chunks of one layer with fixed priorities.
+class ChunkSource_c : public OzmVolumeDataPriority_c
+{
+public:
+  ChunkSource_c(const OzmVolumeDataLayer_c *p, std::vector<std::pair<int64_t, float>> l, bool isRequiredArg,
+                bool isSecondaryArg)
+      : pLayer(p), lEntries(std::move(l)), isMandatory(isRequiredArg), isMinMax(isSecondaryArg)
+  {}
+  float GetFirst(OzmPrioritizedVolumeDataChunk_c &rChunk, int32_t &nState) override
+  {
+    nAt = 0;
+    return Fill(rChunk, nState);
+  }
+  float GetNext(OzmPrioritizedVolumeDataChunk_c &rChunk, int32_t &nState) override
+  {
+    ++nAt;
+    return Fill(rChunk, nState);
+  }
+  float Fill(OzmPrioritizedVolumeDataChunk_c &rChunk, int32_t &nState)
+  {
+    nState = -1;
+    if (nAt >= lEntries.size()) return 0;
+    static_cast<OzmVolumeDataChunk_c &>(rChunk) = OzmVolumeDataChunk_c(pLayer, lEntries[nAt].first);
+    return lEntries[nAt].second;
+  }
+  int32_t GetChangeCount() override { return 1; }
+  bool IsRequired() override { return isMandatory; }
+  bool GetSecondaryFlag() override { return isMinMax; }
+
+  const OzmVolumeDataLayer_c *pLayer;
+  std::vector<std::pair<int64_t, float>> lEntries;
+  bool isMandatory, isMinMax;
+  size_t nAt = 0;
+};
+
+// The chunk set never has zero slots, grows past its load limit and finds what it holds.
+TEST(OzmVolumeDataChunkSetTest, SizesGrowthAndLookup)
+{
+  EXPECT_EQ(OzmHash_NextPrime(0), 2u);
+  EXPECT_EQ(OzmHash_NextPrime(20), 23u);
+  EXPECT_EQ(OzmHash_NextPrime(23), 23u);
+  OzmVolumeDataChunkSet_c o(0);
+  EXPECT_GE(o.GetCapacity(), 2) << "a set for no chunks still has slots";
+  std::vector<OzmVolumeDataChunk_c> l;
+  for (int64_t i = 0; i < 50; ++i) {
+    OzmVolumeDataChunk_c c;
+    c.nLayerIndex = 1;
+    c.nChunkIndex = i * 7;
+    o.Insert(c, (int32_t)i);
+    l.push_back(c);
+  }
+  EXPECT_EQ(o.GetCount(), 50);
+  EXPECT_GT(o.GetCapacity(), 50);
+  for (int64_t i = 0; i < 50; ++i)
+    EXPECT_EQ(o.Find(l[(size_t)i]), (int32_t)i);
+  OzmVolumeDataChunk_c cMissing;
+  cMissing.nLayerIndex = 1;
+  cMissing.nChunkIndex = 3;
+  EXPECT_EQ(o.Find(cMissing), -1);
+}
+
+// The main cache's prioritisation: missing chunks listed once in priority order (min/max flags merged),
+// at most n beyond the mandatory ones (n = 0 included); the pass ends at the cutoff and at the first chunk
+// over the budget; a resident chunk costs nothing new and its record is held for the pass.
+TEST_F(OzmVolumeDataCacheQueueTest, PrioritizeChunks)
+{
+  OzmVolumeDataLevel1Cache_c *pMain = pCache->GetLevel1Cache(8);
+  {
+    OzmScopedLock oItems(pMain->_cCacheItemMutex, __FILE__, __LINE__);
+    pMain->FindItem(Chunk(3), true)->GetDataBlockForWrite();
+  }
+  ChunkSource_c oA(pLOD0, {{1, 9}, {2, 8}, {3, 6}}, false, false), oB(pLOD0, {{1, 7}}, false, true),
+      oC(pLOD0, {{4, 5}}, true, false);
+  OzmVolumeDataPriorityRegistry_c oRegistry;
+  for (ChunkSource_c *p : {&oA, &oB, &oC})
+    oRegistry.Register(p);
+  const int64_t nChunk = pMain->GetChunkDataSize(Chunk(1), -1);
+  struct Case_s
+  {
+    int32_t n;
+    float rCutoff;
+    int64_t nBudget;
+    std::vector<int64_t> lnExpected;
+  };
+  const Case_s aCases[] = {
+      {5, 8, 1 << 30, {1}}, {5, 0, nChunk, {1}},        {1, 0, 1 << 30, {1, 4}},
+      {0, 0, 1 << 30, {4}}, {5, 0, 1 << 30, {1, 2, 4}},
+  };
+  for (const Case_s &r : aCases) {
+    SCOPED_TRACE(testing::Message() << "n " << r.n << " cutoff " << r.rCutoff << " budget " << r.nBudget);
+    std::vector<OzmPrioritizedVolumeDataChunk_c> l;
+    pMain->PrioritizeChunks(oRegistry, r.nBudget, r.n, r.rCutoff, l);
+    std::vector<int64_t> ln;
+    for (const auto &c : l)
+      ln.push_back(c.nChunkIndex);
+    EXPECT_EQ(ln, r.lnExpected);
+    if (r.nBudget > nChunk && r.rCutoff < 7 && !ln.empty() && ln[0] == 1) {
+      EXPECT_EQ(l[0].isSecondary, 1) << "flags merged";
+    }
+  }
+  OzmScopedLock oItems(pMain->_cCacheItemMutex, __FILE__, __LINE__);
+  OzmBulkDataItem_c *pRecord = pMain->FindItem(Chunk(3), false)->pRecord;
+  ASSERT_NE(pRecord, nullptr);
+  EXPECT_GE((uint32_t)pRecord->nKeep, 0x40000000u) << "held by the last full pass";
+  for (ChunkSource_c *p : {&oA, &oB, &oC})
+    oRegistry.Unregister(p);
+  pMain->DeleteLayoutItems(pLayout->GetKey());
 }
 
 } // namespace
