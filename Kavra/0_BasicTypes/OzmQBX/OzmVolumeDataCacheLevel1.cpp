@@ -979,8 +979,25 @@ void OzmVolumeDataLevel1Cache_c::DeleteLayoutItems(const OzmFullObjID_g &gLayout
 void OzmVolumeDataLevel1Cache_c::ReRequest(OzmPendingVolumeDataRequest *pRequest,
                                            const OzmPendingChunkList_t &rChunks)
 {
+  OzmScopedLock oDependencies(oDependencyMutex, __FILE__, __LINE__);
   OzmScopedLock oLock(_cCacheItemMutex, __FILE__, __LINE__);
+  // The new inputs list the record before the old ones let it go, so a chunk in both keeps it.
+  for (int32_t i = 0; i < rChunks.GetCount(); ++i) {
+    OzmLevel1CacheItem_c *s = FindItem(*static_cast<const OzmVolumeDataChunk_c *>(
+                                           const_cast<OzmPendingChunkList_t &>(rChunks).GetItemAddress(i)),
+                                       true);
+    s->lpcRequesters.push_back(pRequest);
+    if (pRequest->isInputsRegistered) AddRequesterReference(s);
+  }
+  if (pRequest->aeInputStatuses) ReleaseInputs(pRequest, true, false);
   pRequest->ReplaceInputs(rChunks);
+  if (!pRequest->isInputsRegistered) return;
+  for (int32_t i = 0; i < rChunks.GetCount(); ++i) {
+    OzmLevel1CacheItem_c *s = FindItem(*static_cast<const OzmVolumeDataChunk_c *>(
+                                           const_cast<OzmPendingChunkList_t &>(rChunks).GetItemAddress(i)),
+                                       false);
+    if (s && NeedsRequest(s)) QueueDependency(s);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -392,7 +392,8 @@ private:
   // Unlinks and destroys the record (the caller holds both queue mutexes).
   void RemovePendingRequest(OzmPendingVolumeDataRequest *pRecord);
   void CancelPendingRequest(OzmPendingVolumeDataRequest *pRecord);
-  // 1 ran and removed, 0 stays queued, -1 cancelled and removed.
+  // 1 ran and removed, 2 ran and stays queued (re-requested, or a partial run), 0 did not run, -1
+  // cancelled and removed.
   int32_t RunRequest(OzmPendingVolumeDataRequest *pRecord);
   void RunInvalidation(OzmPendingVolumeDataRequest *pRecord);
   // Registers inputs whose items are valid as held (pinned); answers how many of the inputs are held.

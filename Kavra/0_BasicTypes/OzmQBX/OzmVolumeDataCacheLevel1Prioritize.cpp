@@ -18,6 +18,7 @@ void OzmVolumeDataLevel1Cache_c::PrioritizeChunks(OzmVolumeDataPriorityRegistry_
 {
   const uint32_t uNow = OzmTime_GetMilliseconds();
   OzmVolumeDataChunkSet_c oSet(n);
+  rOutput.reserve(rOutput.size() + (size_t)(n > 0 ? n : 0) + 16);
   OzmScopedLock oItems(_cCacheItemMutex, __FILE__, __LINE__);
   OzmScopedLock oManager(pBulkDataManager->oMutex, __FILE__, __LINE__);
   AdvancePassNumber();

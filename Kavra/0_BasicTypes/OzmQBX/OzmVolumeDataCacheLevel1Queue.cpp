@@ -526,7 +526,7 @@ int32_t OzmVolumeDataLevel1Cache_c::RunRequest(OzmPendingVolumeDataRequest *pRec
     CancelPendingRequest(pRecord);
     return -1;
   }
-  if (oContext.isReRequested) return 0;
+  if (oContext.isReRequested) return 2;
   if (!isAllSeen) {
     // A partial run: the inputs it saw are released, the written items wait pinned for the next run.
     OzmScopedLock oDependencies(oDependencyMutex, __FILE__, __LINE__);
@@ -537,7 +537,7 @@ int32_t OzmVolumeDataLevel1Cache_c::RunRequest(OzmPendingVolumeDataRequest *pRec
         PinItem(static_cast<OzmLevel1CacheItem_c *>(d));
       pRecord->isWrittenItemsPinned = 1;
     }
-    return 0;
+    return 2;
   }
 
   // Every written item must have been written; a request that left one out (it may come from a plug-in)

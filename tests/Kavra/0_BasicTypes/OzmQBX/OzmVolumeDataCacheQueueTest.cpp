@@ -335,6 +335,38 @@ TEST_F(OzmVolumeDataCacheQueueTest, FailedProducersDropTheirReaders)
   }
 }
 
+// Reads chunk A, then asks for chunk B instead and reads that when it is there.
+class SwitchingRequest_c : public ReadRequest_c
+{
+public:
+  SwitchingRequest_c(Log_s *p, OzmVolumeDataChunk_c cNext) : ReadRequest_c(p), cSecond(cNext) {}
+  void Process(OzmVolumeDataCacheItem_c **ppWrite, int32_t nWrite, OzmVolumeDataCacheItem_c **ppRead,
+               int32_t nRead, OzmVolumeDataProcessingContext_c *pContext) override
+  {
+    ReadRequest_c::Process(ppWrite, nWrite, ppRead, nRead, pContext);
+    if (!isSwitched) pContext->ReRequest(this, cSecond);
+    isSwitched = true;
+  }
+  OzmVolumeDataChunk_c cSecond;
+  bool isSwitched = false;
+};
+
+// A running request that re-requests other inputs: they are registered and produced, the old ones let
+// go of it, and it runs again with the new ones; nothing is left behind.
+TEST_F(OzmVolumeDataCacheQueueTest, ReRequestRegistersTheNewInputs)
+{
+  UseFactory();
+  pCache->RequestRead(Chunk(40), std::make_unique<SwitchingRequest_c>(&oLog, Chunk(41)), 0);
+  RunSteps(0);
+  EXPECT_EQ(oLog.lrRead, (std::vector<float>{40.25f, 41.25f}));
+  OzmVolumeDataLevel1Cache_c *p = pCache->GetLevel1Cache(0);
+  EXPECT_TRUE(p->GetQueueSnapshot().empty());
+  EXPECT_TRUE(p->CheckConsistency());
+  OzmScopedLock oItems(p->_cCacheItemMutex, __FILE__, __LINE__);
+  for (int64_t n : {40, 41})
+    EXPECT_TRUE(p->FindItem(Chunk(n), false)->lpcRequesters.empty()) << "chunk " << n;
+}
+
 // Level 2 round trip: a unit's changed chunk is flushed through the level-2 cache into the store; after
 // the caches forget the layout, a read is served by a level-2 transfer from the store, sample-exact.
 TEST_F(OzmVolumeDataCacheQueueTest, ReadBackThroughLevel2FromTheStore)
