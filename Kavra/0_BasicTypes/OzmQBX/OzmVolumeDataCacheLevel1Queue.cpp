@@ -641,11 +641,12 @@ bool OzmVolumeDataLevel1Cache_c::ProcessStep()
       }
       if (p->uSequenceNumber != uFirstSequence) continue;
     }
-    if (isOrdinaryRun && !(p->uFlags & c_uFlagQuick)) continue;
-    const int32_t nResult = RunRequest(p);
-    if (nResult != 0) {
+    const bool isQuick = (p->uFlags & c_uFlagQuick) != 0;
+    if (isOrdinaryRun && !isQuick) continue;
+    // A run may remove the record: nothing of it is read afterwards.
+    if (RunRequest(p) != 0) {
       isWorkDone = true;
-      if (!(p->uFlags & c_uFlagQuick)) isOrdinaryRun = true;
+      if (!isQuick) isOrdinaryRun = true;
     }
   }
   return isWorkDone;
