@@ -4,19 +4,32 @@
 // answered from the pyramid at least 100 times faster than scanning the box; the compression preview of a
 // chunk costs one wavelet compression and one decompression (the codec's own round trip is the reference);
 // a bus transfer (acquire, complete, drain) costs well under a microsecond; the histogram of a chunk is
-// counted in one pass at the speed of a bare counting loop.
+// counted in one pass at the speed of a bare counting loop; a resident chunk goes from RequestRead to the
+// request's Process on a cache thread in 50 us or less (median; a bare condition-variable hand-over between
+// two threads is the reference); one frame's prioritisation of 10 000 chunks takes under 1 ms (a bare walk
+// of the same priority stream is the reference).
+#include "0_BasicTypes/KavraModule.h"
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlock.h"
 #include "0_BasicTypes/OzmQBX/OzmChunkSerializer.h"
 #include "0_BasicTypes/OzmQBX/OzmMinMaxCube.h"
 #include "0_BasicTypes/OzmQBX/OzmQBXPostProcessor.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheBus.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheLevel1.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheStandIn.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataLayout.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataPriority.h"
 #include "3_Collections/OzmBLOB.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 using Ozm::KavraLib::DataBlock;
@@ -142,6 +155,198 @@ void BM_BusTransfer(benchmark::State &oState)
     pBus->TakeCompleted(oDone);
   }
 }
+
+// --- Requests -------------------------------------------------------------------------------------------
+
+// The engine with a 176^3 R32 layout (bricks of 8: 22^3 = 10 648 chunks at LOD 0), made once.
+struct CacheVolume_s
+{
+  CacheVolume_s()
+  {
+    KavraModule_c::Start(0, "bench", "bench");
+    OzmVolumeDataChannelDescriptorList_t lcChannels;
+    OzmVolumeDataChannelDescriptor_c *p = lcChannels.AddNew();
+    p->eFormat = OZMVOXELFORMAT_R32;
+    p->cValueRange = {0, 1};
+    OzmVolumeDataLayout_c::Setup_s o;
+    o.gStoreID = OzmFullObjID_g(-1, 778);
+    o.anDimensionSize[0] = o.anDimensionSize[1] = o.anDimensionSize[2] = 176;
+    o.nNegativeMargin = o.nPositiveMargin = 2;
+    o.pChannels = &lcChannels;
+    pLayout = OzmVolumeDataLayout_c::Create(o);
+    pLayout->BuildLODLayers(OzmDimensionGroup_e::Dimensions_012, 8, 2);
+    pLayer = pLayout->FindLayer(OzmDimensionGroup_e::Dimensions_012, 0);
+  }
+  OzmVolumeDataLayout_c *pLayout;
+  const OzmVolumeDataLayer_c *pLayer;
+};
+
+CacheVolume_s &CacheVolume()
+{
+  static CacheVolume_s s_o;
+  return s_o;
+}
+
+// Records when Process ran.
+class MarkRequest_c : public OzmVolumeDataRequest_c
+{
+public:
+  explicit MarkRequest_c(std::atomic<int64_t> *p) : pDone(p) {}
+  void Process(OzmVolumeDataCacheItem_c **, int32_t, OzmVolumeDataCacheItem_c **, int32_t nRead,
+               OzmVolumeDataProcessingContext_c *) override
+  {
+    pDone->store(nRead == 1 ? std::chrono::steady_clock::now().time_since_epoch().count() : -1,
+                 std::memory_order_release);
+  }
+  std::atomic<int64_t> *pDone;
+};
+
+double Median(std::vector<double> v)
+{
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void BM_ResidentReadToProcess(benchmark::State &oState)
+{
+  CacheVolume_s &r = CacheVolume();
+  OzmVolumeDataCacheImpl_c *pCache = OzmVolumeDataCacheImpl_c::GetInstance();
+  const OzmVolumeDataChunk_c cChunk(r.pLayer, 100);
+  {
+    OzmVolumeDataLevel1Cache_c *p = pCache->GetLevel1Cache(0);
+    OzmScopedLock oItems(p->_cCacheItemMutex, __FILE__, __LINE__);
+    p->FindItem(cChunk, true)->GetDataBlockForWrite();
+  }
+  Kavra_StartRuntime();
+  std::atomic<int64_t> nDone{0};
+  std::vector<double> lrMicroseconds;
+  for (auto _ : oState) {
+    nDone.store(0);
+    const auto tStart = std::chrono::steady_clock::now();
+    pCache->RequestRead(cChunk, std::make_unique<MarkRequest_c>(&nDone), 0);
+    int64_t n;
+    while ((n = nDone.load(std::memory_order_acquire)) == 0)
+      std::this_thread::yield();
+    if (n < 0) oState.SkipWithError("the request did not see its input");
+    const double rSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::duration(n) - tStart.time_since_epoch())
+            .count();
+    oState.SetIterationTime(rSeconds);
+    lrMicroseconds.push_back(rSeconds * 1e6);
+  }
+  Kavra_StopRuntime();
+  oState.counters["median_us"] = Median(lrMicroseconds);
+}
+BENCHMARK(BM_ResidentReadToProcess)->UseManualTime()->Iterations(2000);
+
+// Reference: a hand-over from this thread to a waiting thread through a mutex and a condition variable.
+void BM_ConditionHandOver(benchmark::State &oState)
+{
+  std::mutex oMutex;
+  std::condition_variable oWake;
+  bool isPosted = false, isStop = false;
+  std::atomic<int64_t> nDone{0};
+  std::thread oWorker([&] {
+    std::unique_lock<std::mutex> o(oMutex);
+    for (;;) {
+      oWake.wait(o, [&] { return isPosted || isStop; });
+      if (isStop) return;
+      isPosted = false;
+      nDone.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_release);
+    }
+  });
+  std::vector<double> lrMicroseconds;
+  for (auto _ : oState) {
+    nDone.store(0);
+    const auto tStart = std::chrono::steady_clock::now();
+    {
+      const std::lock_guard<std::mutex> o(oMutex);
+      isPosted = true;
+    }
+    oWake.notify_one();
+    int64_t n;
+    while ((n = nDone.load(std::memory_order_acquire)) == 0)
+      std::this_thread::yield();
+    const double rSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::duration(n) - tStart.time_since_epoch())
+            .count();
+    oState.SetIterationTime(rSeconds);
+    lrMicroseconds.push_back(rSeconds * 1e6);
+  }
+  {
+    const std::lock_guard<std::mutex> o(oMutex);
+    isStop = true;
+  }
+  oWake.notify_one();
+  oWorker.join();
+  oState.counters["median_us"] = Median(lrMicroseconds);
+}
+BENCHMARK(BM_ConditionHandOver)->UseManualTime()->Iterations(2000);
+
+// Every LOD-0 chunk of the volume at a falling priority.
+class AllChunks_c : public OzmVolumeDataPriority_c
+{
+public:
+  explicit AllChunks_c(const OzmVolumeDataLayer_c *p) : pLayer(p), nCount(p->nTotalChunkCount) {}
+  float GetFirst(OzmPrioritizedVolumeDataChunk_c &rChunk, int32_t &nState) override
+  {
+    nAt = 0;
+    return Fill(rChunk, nState);
+  }
+  float GetNext(OzmPrioritizedVolumeDataChunk_c &rChunk, int32_t &nState) override
+  {
+    ++nAt;
+    return Fill(rChunk, nState);
+  }
+  float Fill(OzmPrioritizedVolumeDataChunk_c &rChunk, int32_t &nState)
+  {
+    nState = -1;
+    if (nAt >= nCount) return 0;
+    static_cast<OzmVolumeDataChunk_c &>(rChunk) = OzmVolumeDataChunk_c(pLayer, nAt);
+    return 1.0f + (float)(nCount - nAt);
+  }
+  int32_t GetChangeCount() override { return 1; }
+  const OzmVolumeDataLayer_c *pLayer;
+  int64_t nCount, nAt = 0;
+};
+
+void BM_PrioritizeChunks10000(benchmark::State &oState)
+{
+  CacheVolume_s &r = CacheVolume();
+  OzmVolumeDataLevel1Cache_c *pMain = OzmVolumeDataCacheImpl_c::GetInstance()->GetLevel1Cache(8);
+  AllChunks_c oSource(r.pLayer);
+  OzmVolumeDataPriorityRegistry_c oRegistry;
+  oRegistry.Register(&oSource);
+  std::vector<OzmPrioritizedVolumeDataChunk_c> l;
+  for (auto _ : oState) {
+    l.clear();
+    pMain->PrioritizeChunks(oRegistry, int64_t(1) << 40, 100, 0, l);
+    benchmark::DoNotOptimize(l.data());
+  }
+  oState.counters["chunks"] = (double)oSource.nCount;
+  oState.counters["listed"] = (double)l.size();
+  oRegistry.Unregister(&oSource);
+}
+BENCHMARK(BM_PrioritizeChunks10000)->Unit(benchmark::kMicrosecond);
+
+// Reference: the same priority stream walked with nothing done per chunk.
+void BM_PriorityWalk10000(benchmark::State &oState)
+{
+  CacheVolume_s &r = CacheVolume();
+  AllChunks_c oSource(r.pLayer);
+  OzmVolumeDataPriorityRegistry_c oRegistry;
+  oRegistry.Register(&oSource);
+  for (auto _ : oState) {
+    int64_t n = 0;
+    oRegistry.Walk([&](const OzmPrioritizedVolumeDataChunk_c &p) {
+      n += p.nChunkIndex;
+      return true;
+    });
+    benchmark::DoNotOptimize(n);
+  }
+  oRegistry.Unregister(&oSource);
+}
+BENCHMARK(BM_PriorityWalk10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

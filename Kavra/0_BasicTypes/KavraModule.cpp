@@ -1,7 +1,5 @@
 #include "0_BasicTypes/KavraModule.h"
 
-#include <atomic>
-
 #include "0_BasicTypes/ConfigObjTypes/OzmConfig.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigGUI.h"
 #include "0_BasicTypes/ConfigObjTypes/OzmConfigMemoryManagement.h"
@@ -14,8 +12,8 @@
 #include "0_BasicTypes/OzmCommand.h"
 #include "0_BasicTypes/OzmCommandBatch.h"
 #include "0_BasicTypes/OzmCommandStack.h"
-#include "0_BasicTypes/OzmDataFlowInputEvents.h"
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlockGL.h"
+#include "0_BasicTypes/OzmDataFlowInputEvents.h"
 #include "0_BasicTypes/OzmDataFlowObject.h"
 #include "0_BasicTypes/OzmDataFlowObjectQueryResponse.h"
 #include "0_BasicTypes/OzmInputDescriptors.h"
@@ -41,13 +39,15 @@
 #include "0_BasicTypes/OzmQBX/OzmQBXEvents.h"
 #include "0_BasicTypes/OzmQBX/OzmRL.h"
 #include "0_BasicTypes/OzmQBX/OzmVCL.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheStandIn.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheThreads.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayout.h"
 #include "0_BasicTypes/OzmQBXMetadata.h"
 #include "0_BasicTypes/OzmRLBookmark.h"
 #include "0_BasicTypes/OzmRLSelectionState.h"
+#include "0_BasicTypes/OzmRootObj.h"
 #include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
 #include "0_BasicTypes/OzmShapeDataUVW.h"
-#include "0_BasicTypes/OzmRootObj.h"
 #include "0_BasicTypes/OzmWeakReferenceListObj.h"
 #include "0_BasicTypes/OzmWorkspace.h"
 #include "0_BasicTypes/ProxyConnectionInterfaceImpl.h"
@@ -72,18 +72,20 @@
 #include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjSerialization.h"
-#include "4_ObjectModel/OzmSceneObjPersistence.h"
 #include "4_ObjectModel/OzmObjType.h"
 #include "4_ObjectModel/OzmObjTypeStandIn.h"
 #include "4_ObjectModel/OzmObjTypeTable.h"
 #include "4_ObjectModel/OzmProxyEventObj.h"
 #include "4_ObjectModel/OzmQueryResponse.h"
+#include "4_ObjectModel/OzmSceneObjPersistence.h"
 #include "4_ObjectModel/OzmStringAccessor.h"
 #include "4_ObjectModel/OzmWorkgroupTopology.h"
 #include "9_Graphics/OzmBmp.h"
 #include "9_Graphics/OzmBmpStock.h"
 #include "9_Graphics/OzmWavelet.h"
 #include "OzmFoundation.h"
+
+#include <atomic>
 
 namespace {
 
@@ -706,6 +708,8 @@ void KavraModule_c::Start(uint32_t uFlags, const char *szUserName, const char *s
   g_pIconBitmaps = OzmBmp_CreateIconAtlas();
   KavraModule_InstallHooks();
   KavraModule_RegisterEngineTypes();
+  OzmVolumeDataCacheImpl_c::CreateCaches();
+  OzmVolumeDataCache_InstallThreadHooks();
   OzmDataBlock_RegisterGPUContextFactory();
   OzmNetwork_AddHostsFromCommandLine();
   OzmObjStoreTextSeam_InstallObjectStore();
@@ -721,6 +725,9 @@ void KavraModule_c::Stop()
   // unregistration below deletes only this thread's objects of each type.
   OzmWorkgroupTopology_ReleaseOtherThreads();
   KavraModule_UnregisterEngineTypes();
+  // The cache threads have stopped (or never ran): the caches go after the layouts that used them.
+  OzmVolumeDataCache_RemoveThreadHooks();
+  OzmVolumeDataCacheImpl_c::DestroyCaches();
   OzmObjStoreTextSeam_Set(OzmObjStoreTextSeam_s());
   // The stock icons are cut from the bitmap set: it goes after the types that hold them.
   delete g_pIconBitmaps;

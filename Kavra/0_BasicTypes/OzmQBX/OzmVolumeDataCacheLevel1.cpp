@@ -177,6 +177,7 @@ OzmLevel1CacheItem_c::~OzmLevel1CacheItem_c()
     uint64_t uKey = 0;
     pCache->SetItemData(this, nullptr, uKey, 0);
   }
+  pCache->ForgetDependency(this);
   if (pParent) {
     if (isHoldsParent) pCache->UnpinItem(pParent, false, 0); // the LOD write will not come
     for (OzmLevel1CacheItem_c *&p : pParent->apChildren)
@@ -839,6 +840,11 @@ OzmVolumeDataLevel1Cache_c::OzmVolumeDataLevel1Cache_c(int32_t nProcessingUnit,
 OzmVolumeDataLevel1Cache_c::~OzmVolumeDataLevel1Cache_c()
 {
   OzmScopedLock oLock(_cCacheItemMutex, __FILE__, __LINE__);
+  while (OzmPendingVolumeDataRequest *p = m_pQueueHead) {
+    m_pQueueHead = p->pNext;
+    delete p;
+  }
+  m_pQueueTail = nullptr;
   m_oItems.DeleteAllItems();
 }
 
@@ -973,8 +979,25 @@ void OzmVolumeDataLevel1Cache_c::DeleteLayoutItems(const OzmFullObjID_g &gLayout
 void OzmVolumeDataLevel1Cache_c::ReRequest(OzmPendingVolumeDataRequest *pRequest,
                                            const OzmPendingChunkList_t &rChunks)
 {
+  OzmScopedLock oDependencies(oDependencyMutex, __FILE__, __LINE__);
   OzmScopedLock oLock(_cCacheItemMutex, __FILE__, __LINE__);
+  // The new inputs list the record before the old ones let it go, so a chunk in both keeps it.
+  for (int32_t i = 0; i < rChunks.GetCount(); ++i) {
+    OzmLevel1CacheItem_c *s = FindItem(*static_cast<const OzmVolumeDataChunk_c *>(
+                                           const_cast<OzmPendingChunkList_t &>(rChunks).GetItemAddress(i)),
+                                       true);
+    s->lpcRequesters.push_back(pRequest);
+    if (pRequest->isInputsRegistered) AddRequesterReference(s);
+  }
+  if (pRequest->aeInputStatuses) ReleaseInputs(pRequest, true, false);
   pRequest->ReplaceInputs(rChunks);
+  if (!pRequest->isInputsRegistered) return;
+  for (int32_t i = 0; i < rChunks.GetCount(); ++i) {
+    OzmLevel1CacheItem_c *s = FindItem(*static_cast<const OzmVolumeDataChunk_c *>(
+                                           const_cast<OzmPendingChunkList_t &>(rChunks).GetItemAddress(i)),
+                                       false);
+    if (s && NeedsRequest(s)) QueueDependency(s);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

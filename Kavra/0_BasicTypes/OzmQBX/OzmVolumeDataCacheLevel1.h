@@ -14,11 +14,13 @@
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheItem.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheItemTable.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheProcessingContext.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheStandIn.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class OzmDataBlock_c;
@@ -321,12 +323,96 @@ public:
   bool IsTransferPending(const OzmVolumeDataChunk_c &rChunk, uint64_t uSequenceNumber);
   std::vector<PendingTransfer_s> lPendingTransfers;
 
+  // --- Request queues -------------------------------------------------------------------------------------
+  // Lock order: _cCacheLockingMutex, _cRequestQueueDeletionMutex, _cRequestQueueInsertionMutex, the
+  // dependency queue's mutex, _cCacheItemMutex, the bulk-data manager's.
+  //
+  // Queues one pending request (the record takes the request object over): ordered by sequence number,
+  // its read inputs (and with 0x1 the written chunks' coarser LODs) registered with their items; inputs
+  // that nobody produces yet are requested at once (a layout with a request factory, or one of the calling
+  // thread) or wait in the dependency queue. Unless it is a dependency writer (0x80), the unit's cache
+  // thread is woken.
+  void RequestInternal(const OzmPendingChunkList_t &rWrite, const OzmPendingChunkList_t &rRead,
+                       std::unique_ptr<OzmVolumeDataRequest_c> pRequest, uint32_t uFlags,
+                       OzmVolumeDataPostProcessor_c *pPostProcessor, int64_t nJob, uint64_t uSequenceNumber);
+  // Queues a request that produces the chunk: from the level-2 cache when it holds it, else on the unit
+  // that owns it (a transfer when that is another unit), else through the layout's request factory.
+  // False when nothing was queued.
+  bool RequestFromQBX(const OzmVolumeDataChunk_c &rChunk, int32_t eFormat, uint32_t uFlags,
+                      uint64_t uSequenceNumber);
+  // Queues the invalidation of the chunks (no request object) at the tail of the queue.
+  void RequestInvalidation(const OzmPendingChunkList_t &rChunks);
+  // Requests the chunks of the items waiting in the dependency queue; items of a layout without request
+  // factory that belongs to another thread stay queued.
+  void IssueDependencyRequests();
+  // One processing step on the cache thread (the caller holds _cCacheLockingMutex): the quick requests
+  // and invalidations that can run, then at most one ordinary request. Whether anything ran.
+  bool ProcessStep();
+  // Drops every queued request that writes or reads a chunk of the layout (Cancel, job state 3); only the
+  // level-2 transfers with isLevel2Only.
+  void CancelLayoutRequests(const OzmFullObjID_g &gLayout, bool isLevel2Only);
+  // Queued records with a request object.
+  int32_t GetPendingRequestCount();
+  // Sequence numbers and flags of the queued records in queue order (tests and diagnostics).
+  std::vector<std::pair<uint64_t, uint32_t>> GetQueueSnapshot();
+  int32_t GetDependencyQueueCount();
+  // An item that leaves the table leaves the dependency queue (the caller holds _cCacheItemMutex).
+  void ForgetDependency(OzmLevel1CacheItem_c *pItem)
+  {
+    if (pItem->isQueued) UnqueueDependency(pItem);
+  }
+  // Every queued record with registered inputs is among its inputs' requesters, and the count of records
+  // with a request object is right. Logs what is wrong.
+  bool CheckConsistency();
+
+  // The main cache's prioritisation of one frame (the bulk-data manager's lock is held throughout): the
+  // registry's chunks are taken while their priority is above rCutoff and their cost fits the byte budget;
+  // each is marked for this pass (its record kept from eviction), and the missing ones are listed in
+  // priority order, each once (min/max flags merged), at most n beyond the mandatory ones.
+  void PrioritizeChunks(OzmVolumeDataPriorityRegistry_c &rRegistry, int64_t nBudget, int32_t n, float rCutoff,
+                        std::vector<OzmPrioritizedVolumeDataChunk_c> &rOutput);
+  bool CanCacheChunk(const OzmVolumeDataChunk_c &) const { return true; }
+
+  OzmMutex _cRequestQueueDeletionMutex{"OzmVolumeDataLevel1Cache_c::_cRequestQueueDeletionMutex"};
+  OzmMutex _cRequestQueueInsertionMutex{"OzmVolumeDataLevel1Cache_c::_cRequestQueueInsertionMutex"};
+  OzmMutex oDependencyMutex{"DependencyRequestQueue_c::_cOzmMutex"};
+
   int32_t nParentCreationDepth = 0;
   OzmBulkDataItem_c *pRecordBeingReleased = nullptr;
   OzmVolumeDataLevel2Cache_c *pLevel2 = nullptr; // not owned
   std::atomic<uint8_t> isLevel2Held{0};          // set while LockAll holds every cache
 
 private:
+  bool NeedsRequest(OzmLevel1CacheItem_c *pItem);
+  void QueueDependency(OzmLevel1CacheItem_c *pItem);
+  void UnqueueDependency(OzmLevel1CacheItem_c *pItem);
+  // The format the record wants for its input i (-1 for a dependency).
+  static int32_t InputFormat(const OzmPendingVolumeDataRequest *pRecord, int32_t i);
+  void ReleaseInputs(OzmPendingVolumeDataRequest *pRecord, bool isRemove, bool isDependencies);
+  // Unlinks and destroys the record (the caller holds both queue mutexes).
+  void RemovePendingRequest(OzmPendingVolumeDataRequest *pRecord);
+  void CancelPendingRequest(OzmPendingVolumeDataRequest *pRecord);
+  // 1 ran and removed, 2 ran and stays queued (re-requested, or a partial run), 0 did not run, -1
+  // cancelled and removed.
+  int32_t RunRequest(OzmPendingVolumeDataRequest *pRecord);
+  void RunInvalidation(OzmPendingVolumeDataRequest *pRecord);
+  // Registers inputs whose items are valid as held (pinned); answers how many of the inputs are held.
+  int32_t HoldAvailableInputs(OzmPendingVolumeDataRequest *pRecord);
+  void DeleteItemIfUnused(OzmLevel1CacheItem_c *pItem);
+  void WakeCacheThread();
+
   int32_t m_nProcessingUnit;
   OzmVolumeDataCacheItemTable_tc<OzmLevel1CacheItem_c> m_oItems;
+  // The request queue (guarded by _cRequestQueueInsertionMutex for insertion, both queue mutexes for
+  // removal), ascending sequence numbers, equal numbers in arrival order.
+  OzmPendingVolumeDataRequest *m_pQueueHead = nullptr;
+  OzmPendingVolumeDataRequest *m_pQueueTail = nullptr;
+  int32_t m_nPendingRequestCount = 0; // records with a request object
+  // Items waiting for a request of their chunk (guarded by oDependencyMutex).
+  OzmLevel1CacheItem_c *m_pDependencyHead = nullptr;
+  OzmLevel1CacheItem_c *m_pDependencyTail = nullptr;
+  int32_t m_nDependencyCount = 0;
+  // Records removed during the current processing step (the step's own snapshot skips them).
+  std::vector<OzmPendingVolumeDataRequest *> m_lpRemovedInStep;
+  bool m_isInStep = false;
 };

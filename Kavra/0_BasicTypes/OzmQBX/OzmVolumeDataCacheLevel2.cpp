@@ -27,13 +27,7 @@ OzmVolumeDataStore_c *StoreOf(const OzmVolumeDataChunk_c &rChunk)
 
 OzmChunkCodingSettings_s CodingSettingsOf(const OzmVolumeDataLayer_c *pLayer)
 {
-  OzmChunkCodingSettings_s o;
-  o.rTolerance = pLayer->GetCompressionTolerance();
-  const OzmR32Range_s *pRange = pLayer->GetValueRange();
-  o.arValueRange[0] = pRange->rMin, o.arValueRange[1] = pRange->rMax;
-  o.isUseNoValue = pLayer->IsUseNoValue();
-  o.rNoValue = pLayer->GetNoValue();
-  return o;
+  return OzmVolumeDataLayer_GetCodingSettings(pLayer);
 }
 
 // The end of the LOD chain a layer's data comes from.
@@ -52,6 +46,17 @@ void CheckStrategy(int32_t eStrategy)
 }
 
 } // namespace
+
+OzmChunkCodingSettings_s OzmVolumeDataLayer_GetCodingSettings(const OzmVolumeDataLayer_c *pLayer)
+{
+  OzmChunkCodingSettings_s o;
+  o.rTolerance = pLayer->GetCompressionTolerance();
+  const OzmR32Range_s *pRange = pLayer->GetValueRange();
+  o.arValueRange[0] = pRange->rMin, o.arValueRange[1] = pRange->rMax;
+  o.isUseNoValue = pLayer->IsUseNoValue();
+  o.rNoValue = pLayer->GetNoValue();
+  return o;
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 // OzmLevel2CacheItem_c

@@ -12,6 +12,7 @@
 // A state-1 item whose store write failed keeps its record pinned until a later write succeeds, so that
 // eviction never drops the only copy of a chunk.
 
+#include "0_BasicTypes/OzmQBX/OzmChunkSerializer.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheBase.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheItemTable.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
@@ -24,6 +25,9 @@ class OzmVolumeDataLayout_c;
 class OzmVolumeDataLevel2Cache_c;
 
 // States of a level-2 item.
+// The coding settings of the layer's channel (tolerance, value range, NoValue).
+OzmChunkCodingSettings_s OzmVolumeDataLayer_GetCodingSettings(const OzmVolumeDataLayer_c *pLayer);
+
 enum OzmLevel2CacheItemState_e : uint32_t
 {
   eOzmLevel2NoData = 0,

@@ -2,6 +2,7 @@
 
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheLevel1.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheLevel2.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheThreads.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataChunk.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayer.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayout.h"
@@ -39,17 +40,36 @@ OzmVolumeDataCacheImpl_c::~OzmVolumeDataCacheImpl_c() = default;
 
 void OzmVolumeDataCacheImpl_c::EnsureCaches()
 {
-  std::call_once(m_oCachesMade, [this] {
-    for (auto &p : m_apManager)
-      p = std::make_unique<OzmBulkDataManager_c>();
-    const OzmVolumeDataCacheLimits_s oLimits = OzmVolumeDataCache_GetLimits();
-    m_pLevel2 = std::make_unique<OzmVolumeDataLevel2Cache_c>();
-    m_pLevel2->SetLimit(OzmVolumeDataCache_GetTrim(oLimits, 9).nLimitA);
-    for (int32_t i : {8, 0, 1, 2, 3, 4, 5, 6, 7}) {
-      m_apLevel1[i] = std::make_unique<OzmVolumeDataLevel1Cache_c>(i, m_apManager[i].get());
-      m_apLevel1[i]->pLevel2 = m_pLevel2.get();
-    }
-  });
+  if (m_isCachesMade.load(std::memory_order_acquire)) return;
+  const std::lock_guard<std::mutex> oLock(m_oCachesMutex);
+  if (m_isCachesMade.load(std::memory_order_relaxed)) return;
+  for (auto &p : m_apManager)
+    if (!p) p = std::make_unique<OzmBulkDataManager_c>();
+  const OzmVolumeDataCacheLimits_s oLimits = OzmVolumeDataCache_GetLimits();
+  m_pLevel2 = std::make_unique<OzmVolumeDataLevel2Cache_c>();
+  m_pLevel2->SetLimit(OzmVolumeDataCache_GetTrim(oLimits, 9).nLimitA);
+  for (int32_t i : {8, 0, 1, 2, 3, 4, 5, 6, 7}) {
+    m_apLevel1[i] = std::make_unique<OzmVolumeDataLevel1Cache_c>(i, m_apManager[i].get());
+    m_apLevel1[i]->pLevel2 = m_pLevel2.get();
+  }
+  m_isCachesMade.store(true, std::memory_order_release);
+}
+
+void OzmVolumeDataCacheImpl_c::CreateCaches()
+{
+  GetInstance()->EnsureCaches();
+}
+
+void OzmVolumeDataCacheImpl_c::DestroyCaches()
+{
+  OzmVolumeDataCacheImpl_c *p = GetInstance();
+  const std::lock_guard<std::mutex> oLock(p->m_oCachesMutex);
+  if (!p->m_isCachesMade.load(std::memory_order_relaxed)) return;
+  p->m_isCachesMade.store(false, std::memory_order_release);
+  p->m_apLevel1[8].reset();
+  for (int32_t i = 0; i < 8; ++i)
+    p->m_apLevel1[i].reset();
+  p->m_pLevel2.reset();
 }
 
 OzmVolumeDataLevel1Cache_c *OzmVolumeDataCacheImpl_c::GetLevel1Cache(int32_t nIndex)
@@ -76,8 +96,13 @@ void OzmVolumeDataCacheImpl_c::LockAll(const char *szFile, int nLine)
   EnsureCaches();
   m_oMutex.Lock(szFile, nLine);
   if (m_nLockAllDepth++ > 0) return;
-  for (int32_t i = 0; i < 9; ++i)
-    m_apLevel1[i]->_cCacheLockingMutex.Lock(szFile, nLine);
+  // Each unit cache is taken right after its thread acknowledged the quiesce command, so no thread is in
+  // a step when it is held.
+  OzmVolumeDataCacheCommand_s oArgs;
+  oArgs.szFile = szFile;
+  oArgs.nLine = nLine;
+  SendCacheCommand(eCommandQuiesce, oArgs);
+  m_apLevel1[8]->_cCacheLockingMutex.Lock(szFile, nLine);
   m_pLevel2->_cCacheLockingMutex.Lock(szFile, nLine);
   for (int32_t i = 0; i < 9; ++i)
     m_apLevel1[i]->isLevel2Held = 1;
@@ -86,10 +111,12 @@ void OzmVolumeDataCacheImpl_c::LockAll(const char *szFile, int nLine)
 void OzmVolumeDataCacheImpl_c::UnlockAll()
 {
   if (--m_nLockAllDepth == 0) {
-    for (int32_t i = 0; i < 9; ++i) {
+    for (int32_t i = 0; i < 8; ++i) {
       m_apLevel1[i]->isLevel2Held = 0;
       m_apLevel1[i]->_cCacheLockingMutex.Unlock();
     }
+    m_apLevel1[8]->_cCacheLockingMutex.Unlock();
+    m_apLevel1[8]->isLevel2Held = 0;
     m_pLevel2->_cCacheLockingMutex.Unlock();
   }
   m_oMutex.Unlock();
@@ -114,19 +141,12 @@ void OzmVolumeDataCacheImpl_c::FlushLayout(OzmVolumeDataLayout_c *pLayout, bool 
 {
   pLayout->WaitForPendingWrites(0);
   EnsureCaches();
-  for (int32_t i = 0; i < 9; ++i) {
-    OzmVolumeDataLevel1Cache_c *p = m_apLevel1[i].get();
-    OzmScopedLock oLock(p->_cCacheLockingMutex, __FILE__, __LINE__);
-    const OzmFullObjID_g g = pLayout->GetKey();
-    std::vector<OzmLevel1CacheItem_c *> lpItems;
-    {
-      OzmScopedLock oItems(p->_cCacheItemMutex, __FILE__, __LINE__);
-      p->WalkItems([&](OzmLevel1CacheItem_c *pItem) {
-        if (pItem->cChunk.gLayoutKey == g && pItem->eState == eOzmLevel1Changed) lpItems.push_back(pItem);
-      });
-      for (OzmLevel1CacheItem_c *pItem : lpItems)
-        p->WriteBack(pItem, true);
-    }
+  OzmVolumeDataCacheCommand_s oArgs;
+  oArgs.pLayout = pLayout;
+  SendCacheCommand(isRemove ? eCommandFlushAndRemoveLayout : eCommandFlushLayout, oArgs);
+  {
+    OzmScopedLock oLock(m_apLevel1[8]->_cCacheLockingMutex, __FILE__, __LINE__);
+    OzmVolumeDataCache_FlushUnitLayout(m_apLevel1[8].get(), pLayout);
   }
   {
     OzmScopedLock oLock(m_pLevel2->_cCacheLockingMutex, __FILE__, __LINE__);
@@ -138,9 +158,12 @@ void OzmVolumeDataCacheImpl_c::FlushLayout(OzmVolumeDataLayout_c *pLayout, bool 
 void OzmVolumeDataCacheImpl_c::RemoveLayoutItems(OzmVolumeDataLayout_c *pLayout)
 {
   EnsureCaches();
-  for (int32_t i = 0; i < 9; ++i) {
-    OzmScopedLock oLock(m_apLevel1[i]->_cCacheLockingMutex, __FILE__, __LINE__);
-    m_apLevel1[i]->DeleteLayoutItems(pLayout->GetKey());
+  OzmVolumeDataCacheCommand_s oArgs;
+  oArgs.pLayout = pLayout;
+  SendCacheCommand(eCommandRemoveLayout, oArgs);
+  {
+    OzmScopedLock oLock(m_apLevel1[8]->_cCacheLockingMutex, __FILE__, __LINE__);
+    OzmVolumeDataCache_RemoveUnitLayout(m_apLevel1[8].get(), pLayout);
   }
   OzmScopedLock oLock(m_pLevel2->_cCacheLockingMutex, __FILE__, __LINE__);
   m_pLevel2->RemoveLayout(pLayout);
@@ -161,9 +184,12 @@ int32_t OzmVolumeDataCacheImpl_c::ApplyCachingStrategy(const OzmVolumeDataLayer_
 void OzmVolumeDataCacheImpl_c::InvalidateLayout(OzmVolumeDataLayout_c *pLayout)
 {
   EnsureCaches();
-  for (int32_t i = 0; i < 9; ++i) {
-    OzmScopedLock oLock(m_apLevel1[i]->_cCacheLockingMutex, __FILE__, __LINE__);
-    m_apLevel1[i]->InvalidateLayoutItems(pLayout->GetKey());
+  OzmVolumeDataCacheCommand_s oArgs;
+  oArgs.pLayout = pLayout;
+  SendCacheCommand(eCommandInvalidateLayout, oArgs);
+  {
+    OzmScopedLock oLock(m_apLevel1[8]->_cCacheLockingMutex, __FILE__, __LINE__);
+    OzmVolumeDataCache_InvalidateUnitLayout(m_apLevel1[8].get(), pLayout);
   }
   OzmScopedLock oLock(m_pLevel2->_cCacheLockingMutex, __FILE__, __LINE__);
   m_pLevel2->InvalidateLayout(pLayout);
@@ -187,10 +213,18 @@ void OzmVolumeDataCacheImpl_c::SetLayoutStoreInfo(OzmVolumeDataLayout_c *pLayout
                                                   float rTolerance, OzmVolumeDataStore_c *pStore,
                                                   bool isReadOnly)
 {
-  const bool isLocked = pLayout->IsRegistered();
-  if (isLocked) Lock(__FILE__, __LINE__);
+  if (!pLayout->IsRegistered()) {
+    pLayout->SetStoreInfo((OzmCompressionMethod_e)eCompressionMethod, rTolerance, pStore, isReadOnly);
+    pLayout->InvalidateRemapInfo();
+    return;
+  }
+  // Level-2 transfers queued for the old store are dropped everywhere, inside one LockAll.
+  LockAll(__FILE__, __LINE__);
   pLayout->SetStoreInfo((OzmCompressionMethod_e)eCompressionMethod, rTolerance, pStore, isReadOnly);
-  if (isLocked) Unlock();
+  for (int32_t i = 0; i < 9; ++i)
+    m_apLevel1[i]->CancelLayoutRequests(pLayout->GetKey(), true);
+  m_pLevel2->StoreChanged(pLayout);
+  UnlockAll();
   pLayout->InvalidateRemapInfo();
 }
 

@@ -6,6 +6,7 @@
 // written bytes by chunk and reads complete from them, and the notices a layout or layer sends are
 // counted, so that tests can see them. The store object holds a layout's chunks in its cache file.
 
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheProcessingContext.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataPriority.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataProcessorAssignment.h"
 #include "2_Misc/OzmBulkDataManager.h"
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,19 +46,44 @@ public:
   OzmFullObjID_g gStore;
 };
 
-class OzmVolumeDataRequestFactory_c
-{
-public:
-  virtual ~OzmVolumeDataRequestFactory_c() = default;
-};
-
-// A request the cache hands to a processing unit.
+// A request the cache hands to a processing unit. The cache calls it on the cache thread of the level-1
+// cache that holds it: IsReadyToRun before each run, then Process with the written items (in the order of
+// the write list) and the read items (in the order of the read list, each in the format the request asked
+// for); Cancel when the cache drops it before it finished.
 class OzmVolumeDataRequest_c
 {
 public:
   virtual ~OzmVolumeDataRequest_c() = default;
+  virtual bool WantsInputHashes() { return false; }
+  virtual void InputHashesChanged(const uint64_t *, int32_t, OzmVolumeDataProcessingContext_c *) {}
+  virtual void Process(OzmVolumeDataCacheItem_c **, int32_t, OzmVolumeDataCacheItem_c **, int32_t,
+                       OzmVolumeDataProcessingContext_c *)
+  {}
+  virtual void Cancel() {}
+  virtual bool IsReadyToRun() { return true; }
+  virtual bool NeedsOpenGL() { return false; }
+  // May run as soon as some inputs are there; each run then sees only inputs it has not seen.
+  virtual bool CanExecutePartially() { return false; }
+  virtual bool ManagesJobState() { return false; }
   // The voxel format the request wants for its input i (-1: any).
   virtual int32_t GetRequiredVoxelFormat(int32_t) { return -1; }
+  virtual bool IsReplaceNoValue(int32_t) { return false; }
+  virtual void GetReplaceNoValue(int32_t, uint8_t auValue[16]) { memset(auValue, 0, 16); }
+};
+
+// Makes the requests that produce chunks of a layout: the written list holds the chunk of every channel,
+// the factory may add inputs to the read list. Null when it cannot produce them.
+class OzmVolumeDataRequestFactory_c
+{
+public:
+  virtual ~OzmVolumeDataRequestFactory_c() = default;
+  virtual std::unique_ptr<OzmVolumeDataRequest_c> CreateRequest(const OzmPendingChunkList_t &,
+                                                                OzmPendingChunkList_t &, int32_t)
+  {
+    return nullptr;
+  }
+  virtual void BeginProcessingUnit(int32_t) {}
+  virtual void EndProcessingUnit(int32_t) {}
 };
 
 // The request that fills chunks with one value (its processing comes with the requests).
@@ -84,12 +111,72 @@ public:
   virtual bool CommitPendingChanges() { return true; }
 };
 
+// A cache command's arguments: each code reads only its own fields (2 to 5 the layout; 6 the layout, the
+// region and the content hash; 1 the source position).
+struct OzmVolumeDataCacheCommand_s
+{
+  OzmVolumeDataLayout_c *pLayout = nullptr;
+  int32_t anMin[6] = {};
+  int32_t anMax[6] = {};
+  uint64_t uContentHash = 0;
+  const char *szFile = nullptr;
+  int32_t nLine = 0;
+};
+
 class OzmVolumeDataCacheImpl_c
 {
 public:
   static OzmVolumeDataCacheImpl_c *GetInstance();
   OzmVolumeDataCacheImpl_c();
   ~OzmVolumeDataCacheImpl_c();
+
+  // The engine module's start makes the cache set and installs what the cache threads run; its stop
+  // (after the threads have stopped) takes the hooks back and deletes the caches.
+  static void CreateCaches();
+  static void DestroyCaches();
+
+  // Cache commands (codes 1 to 7) go to the eight cache threads, one command at a time in the process;
+  // each thread runs it on its unit's cache under the cache's lock, the sender waits for all eight. A
+  // unit whose thread does not run has the command run by the sender, under the same lock.
+  enum Command_e : int32_t
+  {
+    eCommandQuiesce = 1,
+    eCommandFlushLayout = 2,
+    eCommandFlushAndRemoveLayout = 3,
+    eCommandRemoveLayout = 4,
+    eCommandInvalidateLayout = 5,
+    eCommandInvalidateRegion = 6,
+    eCommandUnmapTileTransferQueues = 7,
+  };
+  void SendCacheCommand(int32_t nCode, const OzmVolumeDataCacheCommand_s &rArgs);
+  // The command on one unit cache (the caller holds nothing of it); fatal for an unknown code.
+  void RunUnitCommand(int32_t nUnit, int32_t nCode, const OzmVolumeDataCacheCommand_s &rArgs);
+  // One work step of a unit cache under its lock: whether it did anything.
+  bool RunUnitStep(int32_t nUnit);
+
+  // Request routing: the first output chunk (else the first input chunk) names the layout and, through
+  // its processor assignment, the unit cache that runs the request. Writes (Request, RequestWrite) carry
+  // 0x41, queue the invalidation of the written chunks on every other unit cache and, with
+  // isCollectStatistics, the layout's statistics post-processor. Lists without any chunk queue nothing
+  // (the job, if any, is cancelled).
+  typedef OzmPendingChunkList_t ChunkList_t;
+  void Request(const ChunkList_t &rOutputs, const ChunkList_t &rInputs,
+               std::unique_ptr<OzmVolumeDataRequest_c> pRequest, bool isCollectStatistics, int64_t nJob);
+  void Request(const OzmVolumeDataChunk_c &rOutput, const OzmVolumeDataChunk_c &rInput,
+               std::unique_ptr<OzmVolumeDataRequest_c> pRequest, bool isCollectStatistics, int64_t nJob);
+  void RequestRead(const ChunkList_t &rInputs, std::unique_ptr<OzmVolumeDataRequest_c> pRequest,
+                   int64_t nJob);
+  void RequestRead(const OzmVolumeDataChunk_c &rInput, std::unique_ptr<OzmVolumeDataRequest_c> pRequest,
+                   int64_t nJob);
+  void RequestWrite(const ChunkList_t &rOutputs, std::unique_ptr<OzmVolumeDataRequest_c> pRequest,
+                    bool isCollectStatistics, int64_t nJob);
+  void RequestWrite(const OzmVolumeDataChunk_c &rOutput, std::unique_ptr<OzmVolumeDataRequest_c> pRequest,
+                    bool isCollectStatistics, int64_t nJob);
+  // True when the level-2 cache or the layout's store has the chunk; else queues its prefetch on unit
+  // cache nUnit (0 to 7) and answers false.
+  bool Prefetch(const OzmVolumeDataChunk_c &rChunk, int32_t nUnit);
+  // Issues the requests of the items waiting in the unit caches' dependency queues.
+  void ProcessDependencyRequestQueues();
 
   // The cache set, made once on first use: 0 to 7 the processing units' level-1 caches, 8 the main
   // (render) cache, 9 the level-2 cache. The level-1 caches write back into the level-2 cache.
@@ -137,7 +224,7 @@ public:
                           OzmVolumeDataStore_c *pStore, bool isReadOnly);
   void OnLayerStorageStateChanged(OzmVolumeDataLayer_c *pLayer);
   void WriteBack(OzmVolumeDataLayout_c *pLayout, bool isFlag);
-  void ProcessPendingWork() {}
+  void ProcessPendingWork() { ProcessDependencyRequestQueues(); }
 
   // Counts of the notices received, for tests.
   struct Counts_s
@@ -174,12 +261,22 @@ public:
 private:
   void RemoveLayoutItems(OzmVolumeDataLayout_c *pLayout);
   void EnsureCaches();
+  void RequestChunks(const ChunkList_t &rOutputs, const ChunkList_t &rInputs,
+                     std::unique_ptr<OzmVolumeDataRequest_c> pRequest, uint32_t uFlags,
+                     bool isCollectStatistics, int64_t nJob);
+  void AcquireCommandChannel();
+  void ReleaseCommandChannel();
+
+  OzmMutex m_oCommandMutex{"OzmVolumeDataCacheImpl_c::_cSendCacheCommandMutex"};
+  OzmCondition_c m_oCommandCondition{m_oCommandMutex};
+  bool m_isCommandBusy = false; // guarded by m_oCommandMutex
 
   OzmMutex m_oMutex{"OzmVolumeDataCacheImpl_c::Lock"};
   int32_t m_nLockAllDepth = 0; // guarded by m_oMutex
   OzmVolumeDataPriorityRegistry_c m_oPrimaryPriorities;
   OzmVolumeDataPriorityRegistry_c m_oSecondaryPriorities;
-  std::once_flag m_oCachesMade;
+  std::mutex m_oCachesMutex; // "OzmVolumeDataCacheImpl_c::CreateCaches"
+  std::atomic<bool> m_isCachesMade{false};
   std::unique_ptr<OzmBulkDataManager_c> m_apManager[10];
   std::unique_ptr<OzmVolumeDataLevel2Cache_c> m_pLevel2;
   std::unique_ptr<OzmVolumeDataLevel1Cache_c> m_apLevel1[9];

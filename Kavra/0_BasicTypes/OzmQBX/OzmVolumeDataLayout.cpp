@@ -226,6 +226,7 @@ void OzmVolumeDataLayout_c::ReleaseOwnedObjects()
   m_pRequestFactory.reset();
   m_pSecondRequestFactory.reset();
   m_pLODRequestFactory.reset();
+  m_pProcessorAssignment.reset();
 }
 
 void OzmVolumeDataLayout_c::SetDimensionName(int32_t d, const char *szName)
@@ -274,6 +275,13 @@ void OzmVolumeDataLayout_c::SetCompressionPreviewPostProcessor(
   LockForChange(__FILE__, __LINE__);
   m_pCompressionPreview = std::move(p);
   UnlockAfterChange();
+}
+
+const OzmVolumeDataProcessorAssignment_c &OzmVolumeDataLayout_c::GetProcessorAssignment() const
+{
+  static const OzmSingleProcessorAssignment_c s_oSingle;
+  if (m_pProcessorAssignment) return *m_pProcessorAssignment;
+  return s_oSingle;
 }
 
 void OzmVolumeDataLayout_c::SetRequestFactories(std::unique_ptr<OzmVolumeDataRequestFactory_c> pFactory,

@@ -245,6 +245,14 @@ public:
   int32_t GetOverrideChannel() const { return m_nOverrideChannel; }
   const OzmStrongObjRefList_c &GetMetadataList() const { return m_lpcMetadata; }
   OzmVolumeDataPostProcessor_c *GetHistogramPostProcessor() const { return m_pHistogram.get(); }
+  OzmVolumeDataRequestFactory_c *GetRequestFactory() const { return m_pRequestFactory.get(); }
+  OzmVolumeDataRequestFactory_c *GetLODRequestFactory() const { return m_pLODRequestFactory.get(); }
+  // Which processing unit owns each chunk: unit 0 for every chunk until an assignment is set (set-up only).
+  void SetProcessorAssignment(std::unique_ptr<OzmVolumeDataProcessorAssignment_c> pAssignment)
+  {
+    m_pProcessorAssignment = std::move(pAssignment);
+  }
+  const OzmVolumeDataProcessorAssignment_c &GetProcessorAssignment() const;
 
   // --- The read access of plug-ins and engine components (in the order of that interface) -------------
   // The interface itself, valid as long as the layout.
@@ -346,6 +354,7 @@ private:
   std::unique_ptr<OzmVolumeDataRequestFactory_c> m_pRequestFactory;
   std::unique_ptr<OzmVolumeDataRequestFactory_c> m_pSecondRequestFactory;
   std::unique_ptr<OzmVolumeDataRequestFactory_c> m_pLODRequestFactory;
+  std::unique_ptr<OzmVolumeDataProcessorAssignment_c> m_pProcessorAssignment;
   int32_t m_nPendingWriteCount = 0; // guarded by the pending-request mutex
   int32_t m_anPendingPrefetchCount[8] = {};
   int32_t m_nPendingSubsetCount = 0;
