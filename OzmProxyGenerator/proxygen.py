@@ -194,12 +194,91 @@ def read_model(header_text, source_text):
     return model
 
 
+# The atomic engine kind of each C++ type a flat structure stores (ReadFlat/WriteFlat load it at the field).
+C_KINDS = {
+    "int32_t": "N32",
+    "int64_t": "N64",
+    "uint64_t": "U64",
+    "uint32_t": "U32",
+    "uint16_t": "U16",
+    "int16_t": "N16",
+    "uint8_t": "U8",
+    "int8_t": "N8",
+    "float": "R32",
+    "double": "R64",
+    "bool": "BOOL",
+}
+
+
+def read_flat_kinds(source_text, model):
+    """{engine type: [engine kind of field 0, 1, ...]} for the types stored as one atomic C++ type."""
+    by_struct = {}
+    # The vector families: OZM_MEMBERS234(Prefix, C) stores X, Y (, Z (, T)) of PrefixVector2/3/4 as C.
+    for prefix, ctype in re.findall(r"^OZM_MEMBERS234\((\w+), (\w+)\)", source_text, re.M):
+        for n in (2, 3, 4):
+            by_struct["%sVector%d" % (prefix, n)] = [ctype] * n
+    for ctype, struct, body in re.findall(
+        r"constexpr (\w+) (\w+)::\*const c_am\w+\[\] = \{([^}]*)\}", source_text
+    ):
+        if ctype in C_KINDS:
+            by_struct[struct] = [ctype] * len(re.findall(r"&\w+::\w+", body))
+    kinds = {}
+    for _, engine, struct, fields in model:
+        ctypes = by_struct.get(struct.split("::")[-1])
+        if ctypes is None:
+            continue
+        if len(ctypes) != len(fields):
+            raise ModelError("%s: %d stored members for %d fields" % (engine, len(ctypes), len(fields)))
+        kinds[engine] = [C_KINDS[c] for c in ctypes]
+    return kinds
+
+
+def read_dump_kinds(text):
+    """{type name: {member name: stored kind}} and the kind of any type name: the last base below
+    "OzmSubObject" (U64 and N64 store alike, BOOL as N32, R32Wheel10 as R32)."""
+    bases, member_types, current = {}, {}, None
+    for line in text.splitlines():
+        match = re.match(r'^\d+ "([^"]*)" base=(?:"([^"]*)"|-)', line)
+        if match:
+            current = match.group(1)
+            bases[current] = match.group(2)
+            member_types[current] = {}
+            continue
+        match = re.match(r'^  member \d+ .* name="([^"]*)" type="([^"]*)"', line)
+        if match and current is not None:
+            member_types[current][match.group(1)] = match.group(2)
+
+    def stored(name):
+        seen = set()
+        while bases.get(name) not in (None, "OzmSubObject") and name not in seen:
+            seen.add(name)
+            name = bases[name]
+        return name
+
+    return {t: {m: stored(k) for m, k in members.items()} for t, members in member_types.items()}, stored
+
+
+def verify_kinds(model, flat_kinds, dump_kinds, stored):
+    """A flat type whose stored C++ type is not the engine member's kind reads and writes the wrong width."""
+    problems = []
+    for _, engine, _, fields in model:
+        expected = flat_kinds.get(engine)
+        members = dump_kinds.get(engine)
+        if not expected or not members:
+            continue
+        for field, kind in zip(fields, expected):
+            if field in members and stored(kind) != members[field]:
+                problems.append("%s.%s: stored as %s, engine kind %s" % (engine, field, kind, members[field]))
+    return problems
+
+
 def load_model():
     with open(os.path.join(SOURCES, "EngineValue.h"), encoding="utf-8") as f:
         header = f.read()
     with open(os.path.join(SOURCES, "EngineValue.cpp"), encoding="utf-8") as f:
         source = f.read()
-    return read_model(header, source)
+    model = read_model(header, source)
+    return model, read_flat_kinds(source, model)
 
 
 def read_dump(text):
@@ -312,6 +391,24 @@ def self_test():
     assert not fails(dict(good, TA=["X", "Y", "Z"]), unbound={"TA": {"Z"}})
     assert not fails({k: v for k, v in good.items() if k != "TC"}, not_registered={"TC"})
     assert not fails(dict(good, TC=[]), without={"TC"})
+    kinds_source = (
+        "#define OZM_MEMBERS2(S, C) x\nOZM_MEMBERS234(B, uint8_t)\n"
+        "constexpr float A::*const c_amA[] = {&A::X, &A::Y};\n"
+    )
+    flat = read_flat_kinds(kinds_source, [("A", "TA", "S::A", ["X", "Y"]), ("Bx2", "Bx2", "S::BVector2", ["X", "Y"])])
+    assert flat == {"TA": ["R32", "R32"], "Bx2": ["U8", "U8"]}, flat
+    dump_kinds, stored = read_dump_kinds(
+        dump.replace('type="R32"', 'type="R32Wheel"') + '9 "R32Wheel" base="R32" x\n10 "U8" base="N8" x\n'
+    )
+    assert dump_kinds["TA"] == {"X": "R32", "Y": "R32"} and stored("U8") == "N8", dump_kinds
+    assert verify_kinds(model, flat, dump_kinds, stored) == []
+    assert verify_kinds(model, flat, *read_dump_kinds(dump.replace('"Y" type="U8"', '"Y" type="N16"'))) != []
+    assert verify_kinds(model, flat, *read_dump_kinds(dump.replace('"X" type="R32"', '"X" type="R64"'))) != []
+    try:
+        read_flat_kinds(kinds_source, [("A", "TA", "S::A", ["X", "Y", "Z"])])
+        raise AssertionError("stored members and fields differ in count")
+    except ModelError:
+        pass
     for broken, text in [
         ("a type row without members", header.replace('X(C, "TC"', 'X(C, "TD"')),
         ("a type row twice", header.replace('X(Bx2, "Bx2"', 'X(Bx2, "TA"')),
@@ -340,7 +437,7 @@ def main(argv):
     if args.self_test:
         return self_test()
     try:
-        model = load_model()
+        model, flat_kinds = load_model()
     except ModelError as e:
         print("model: " + str(e), file=sys.stderr)
         return 1
@@ -349,12 +446,16 @@ def main(argv):
             print("%s %s %s: %s" % (name, engine, struct, " ".join(fields)))
         return 0
     with open(args.verify, encoding="utf-8") as f:
-        problems = verify(model, read_dump(f.read()))
+        dump = f.read()
+    problems = verify(model, read_dump(dump)) + verify_kinds(model, flat_kinds, *read_dump_kinds(dump))
     for p in problems:
         print(p, file=sys.stderr)
     if problems:
         return 1
-    print("%d value types, %d fields agree with %s" % (len(model), sum(len(r[3]) for r in model), args.verify))
+    print(
+        "%d value types, %d fields (%d with their stored kind) agree with %s"
+        % (len(model), sum(len(r[3]) for r in model), sum(len(k) for k in flat_kinds.values()), args.verify)
+    )
     return 0
 
 
