@@ -25,11 +25,6 @@ SOURCES = os.path.join(HERE, "Unmanaged", "ProxyInterfaceDLL")
 
 # Types the engine does not register yet: bound field by field, refused by name at run time.
 NOT_REGISTERED = {
-    "OzmSetSubObjValueInfo",
-    "OzmDeserializeObjInfo",
-    "OzmCreateObjInfo",
-    "OzmDeleteObjInfo",
-    "OzmSetParentInfo",
     "OzmIJKRange",
     "OzmTriangle",
     "OzmCellConnection",
@@ -40,7 +35,6 @@ NOT_REGISTERED = {
     "OzmColorHandle",
     "OzmShapeLabel",
     "N32N32Pair",
-    "OzmRemoteObjDesc",
     "OzmQBXConnection",
     "OzmQBXConnection2D",
     "OzmQBXConnection3D",
@@ -69,14 +63,30 @@ WITHOUT_MEMBERS = {
     "OzmProbeTestResult",
     "OzmMaterialLookupResult",
     "OzmTransferFunctionLookupResult",
-    "OzmIntersection",
     "OzmMouseState",
 }
-# Engine members the proxy structures leave out on purpose (icons, alias lists, explorer context).
+# Engine members the proxy structures leave out on purpose (icons, alias lists, explorer context, type
+# ids, and the intersection's result lists, which clients reach as list members of the intersection object).
 UNBOUND_MEMBERS = {
     "OzmEnumValue": {"InternalValueStringAliases", "Bmp"},
+    "OzmIntersection": {
+        "ObjectTypeHit",
+        "VolumeIntersection",
+        "TransferFunctionLookupResult",
+        "MaterialLookupResult",
+        "PropertyLookupResult",
+        "RenderStateResult",
+        "ProbeTestResult",
+    },
+    "OzmCreateObjInfo": {"ObjType"},
     "OzmRL": {"OzmRLContext", "OzmRLObjType"},
     "OzmRLSelectionState": {"OzmRLContext", "OzmRLObjType"},
+}
+
+
+# Model fields a later module registers on a type that already has its other members.
+LATER_MEMBERS = {
+    "OzmVolumeIntersection": {"VB"},
 }
 
 
@@ -299,7 +309,8 @@ def read_dump(text):
     return types
 
 
-def verify(model, dump_types, not_registered=None, without_members=None, unbound_members=None):
+def verify(model, dump_types, not_registered=None, without_members=None, unbound_members=None,
+           later_members=None):
     """The differences between the model and the registry, one text each (empty when they agree).
 
     Fields are bound by name, so the model's field order is the proxy structure's and may differ from the
@@ -309,6 +320,7 @@ def verify(model, dump_types, not_registered=None, without_members=None, unbound
     not_registered = NOT_REGISTERED if not_registered is None else not_registered
     without_members = WITHOUT_MEMBERS if without_members is None else without_members
     unbound_members = UNBOUND_MEMBERS if unbound_members is None else unbound_members
+    later_members = LATER_MEMBERS if later_members is None else later_members
     problems = []
     for _, engine, _, fields in model:
         if engine not in dump_types:
@@ -325,8 +337,12 @@ def verify(model, dump_types, not_registered=None, without_members=None, unbound
         if engine in without_members:
             problems.append("%s: has members now, take it off the without-members list" % engine)
         unbound = unbound_members.get(engine, set())
+        later = later_members.get(engine, set())
         for field in fields:
-            if field not in members:
+            if field in later:
+                if field in members:
+                    problems.append("%s.%s: registered now, take it off the later list" % (engine, field))
+            elif field not in members:
                 problems.append("%s.%s: no such engine member" % (engine, field))
             if field in unbound:
                 problems.append("%s.%s: bound, take it off the unbound list" % (engine, field))
@@ -336,7 +352,7 @@ def verify(model, dump_types, not_registered=None, without_members=None, unbound
         for member in sorted(unbound - set(members)):
             problems.append("%s.%s: listed as unbound but not an engine member" % (engine, member))
     names = {row[1] for row in model}
-    for engine in sorted((set(not_registered) | set(without_members) | set(unbound_members)) - names):
+    for engine in sorted((set(not_registered) | set(without_members) | set(unbound_members) | set(later_members)) - names):
         problems.append("%s: listed but not in the model" % engine)
     return problems
 
