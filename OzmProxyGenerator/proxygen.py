@@ -352,7 +352,7 @@ def verify(model, dump_types, not_registered=None, without_members=None, unbound
         for member in sorted(unbound - set(members)):
             problems.append("%s.%s: listed as unbound but not an engine member" % (engine, member))
     names = {row[1] for row in model}
-    for engine in sorted((set(not_registered) | set(without_members) | set(unbound_members) | set(later_members)) - names):
+    for engine in sorted((set(not_registered) | set(without_members) | set(unbound_members)) - names):
         problems.append("%s: listed but not in the model" % engine)
     return problems
 
