@@ -60,6 +60,7 @@
 #include "2_OzmVFS/OzmVFSThreadManager.h"
 #include "2_SceneObjects/OzmNamedObj.h"
 #include "2_SceneObjects/OzmSceneObj.h"
+#include "2_SceneObjects/OzmSerializableProfileObj.h"
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmECPost.h"
 #include "4_ObjectModel/OzmEventType.h"
@@ -124,7 +125,8 @@ const EngineStep_s c_aEngineSteps[] = {
     {349, 349, &OzmWeakReferenceListObj_RegisterType, &OzmWeakReferenceListObj_UnregisterType},
     {350, 351, &RegisterSceneObj, &OzmSceneObj_UnregisterType},
     {352, 352, &OzmNamedObj_RegisterType, &OzmNamedObj_UnregisterType},
-    {353, 359, nullptr, nullptr},
+    {353, 354, &OzmSerializableProfile_RegisterTypes, &OzmSerializableProfile_UnregisterTypes},
+    {355, 359, nullptr, nullptr},
     {360, 362, &OzmRL_c::RegisterTypes, &OzmRL_c::UnregisterTypes},
     {363, 371, nullptr, nullptr},
     {372, 373, &OzmRLSelectionState_RegisterTypes, &OzmRLSelectionState_UnregisterTypes},
