@@ -59,6 +59,7 @@
 #include "2_OzmVFS/OzmVFSEventThread.h"
 #include "2_OzmVFS/OzmVFSThreadManager.h"
 #include "2_SceneObjects/OzmNamedObj.h"
+#include "2_SceneObjects/OzmObjRefAlias.h"
 #include "2_SceneObjects/OzmSceneObj.h"
 #include "2_SceneObjects/OzmSerializableProfileObj.h"
 #include "4_ObjectModel/OzmEC.h"
@@ -126,7 +127,9 @@ const EngineStep_s c_aEngineSteps[] = {
     {350, 351, &RegisterSceneObj, &OzmSceneObj_UnregisterType},
     {352, 352, &OzmNamedObj_RegisterType, &OzmNamedObj_UnregisterType},
     {353, 354, &OzmSerializableProfile_RegisterTypes, &OzmSerializableProfile_UnregisterTypes},
-    {355, 359, nullptr, nullptr},
+    {355, 356, nullptr, nullptr},
+    {357, 357, &OzmObjRefAlias_RegisterType, &OzmObjRefAlias_UnregisterType},
+    {358, 359, nullptr, nullptr},
     {360, 362, &OzmRL_c::RegisterTypes, &OzmRL_c::UnregisterTypes},
     {363, 371, nullptr, nullptr},
     {372, 373, &OzmRLSelectionState_RegisterTypes, &OzmRLSelectionState_UnregisterTypes},
