@@ -63,10 +63,12 @@
 #include "2_SceneObjects/OzmEditScene.h"
 #include "2_SceneObjects/OzmGUIIntersection.h"
 #include "2_SceneObjects/OzmNamedObj.h"
+#include "2_SceneObjects/OzmObjRefAlias.h"
 #include "2_SceneObjects/OzmPrjLib.h"
 #include "2_SceneObjects/OzmRemoteObjRef.h"
 #include "2_SceneObjects/OzmScene.h"
 #include "2_SceneObjects/OzmSceneObj.h"
+#include "2_SceneObjects/OzmSerializableProfileObj.h"
 #include "4_ObjectModel/OzmEC.h"
 #include "4_ObjectModel/OzmECPost.h"
 #include "4_ObjectModel/OzmEventType.h"
@@ -156,9 +158,11 @@ const EngineStep_s c_aEngineSteps[] = {
     {349, 349, &OzmWeakReferenceListObj_RegisterType, &OzmWeakReferenceListObj_UnregisterType},
     {350, 351, &RegisterSceneObj, &OzmSceneObj_UnregisterType},
     {352, 352, &OzmNamedObj_RegisterType, &OzmNamedObj_UnregisterType},
-    {353, 355, nullptr, nullptr},
+    {353, 354, &OzmSerializableProfile_RegisterTypes, &OzmSerializableProfile_UnregisterTypes},
+    {355, 355, nullptr, nullptr},
     {356, 356, &RegisterContainer, &OzmContainer_UnregisterType},
-    {357, 359, nullptr, nullptr},
+    {357, 357, &OzmObjRefAlias_RegisterType, &OzmObjRefAlias_UnregisterType},
+    {358, 359, nullptr, nullptr},
     {360, 362, &OzmRL_c::RegisterTypes, &OzmRL_c::UnregisterTypes},
     {363, 371, nullptr, nullptr},
     {372, 373, &OzmRLSelectionState_RegisterTypes, &OzmRLSelectionState_UnregisterTypes},

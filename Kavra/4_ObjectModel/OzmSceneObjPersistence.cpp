@@ -78,7 +78,7 @@ void AnswerSerializationInfo(OzmObj_c *pObj, OzmEC_c *pEC)
   pContext->cFileName.Assign(NameOf(static_cast<OzmSceneObj_c *>(pObj)).c_str());
   pContext->cSubDirectory.Clear();
   static const char *const c_aInlineKinds[] = {"OzmRenderLayer", "OzmRenderStateTree", "OzmVMProgram",
-                                               "OzmViewContext"};
+                                               "OzmViewContext", "OzmSerializableProfileObj"};
   for (const char *szKind : c_aInlineKinds) {
     const uint16_t uKind = OzmObj_FindRegisteredTypeID(szKind);
     if (uKind && OzmObj_IsKindOf(pObj, uKind)) pContext->isInline = 1;
