@@ -847,6 +847,11 @@ int32_t OzmShapeData_RemoveUnusedVerticesAndCreateRemapTable(OzmShapeDataBase_c 
   OzmShapeSplineCurve_c::StaticMarkUsedVertices(pu, n, pData, -1);
   OzmShapeSplineSurface_c::StaticMarkUsedVertices(pu, n, pData, -1);
   OzmShapeGisPolygon_c::StaticMarkUsedVertices(pu, n, pData, -1);
+  // Cube-grid cells reach their corners through "CubeGridVertex" alone, with or without polygons.
+  int64_t nCorners = 0;
+  if (const int32_t *pnCorner = OzmShapeElementAccess::ReadInt32(pData, "CubeGridVertex", &nCorners))
+    for (int64_t i = 0; i < nCorners; ++i)
+      OzmShapeElementAccess::SetBit(pu, n, pnCorner[i]);
   std::vector<int32_t> anNew((size_t)n), anKept;
   for (int32_t j = 0; j < n; ++j) {
     const bool isUsed = (pu[j >> 3] >> (j & 7)) & 1;
@@ -860,6 +865,7 @@ int32_t OzmShapeData_RemoveUnusedVerticesAndCreateRemapTable(OzmShapeDataBase_c 
   OzmShapePolygon_c::StaticRemapVertices(pData, anNew.data(), n);
   OzmShapeTetrahedron_lc::StaticRemapVertices(pData, anNew.data(), n);
   OzmShapeElementAccess::RemapInt32(pData, "SplineVertex", anNew.data(), n);
+  OzmShapeElementAccess::RemapInt32(pData, "CubeGridVertex", anNew.data(), n);
 
   const std::vector<double> lV = ReadAll(pcVertex);
   const std::vector<double> lIDs = ReadAll(const_cast<OzmPropertyData_c *>(pcSourceIDs));

@@ -328,6 +328,25 @@ TEST_F(OzmShapeDataTopologyTest, RemoveUnusedVerticesKeepsSplineVertices)
   EXPECT_EQ(Ints(d, "Vertex")[6], 4);
 }
 
+// A cube grid without polygons reaches its corners only through "CubeGridVertex": they stay and follow
+// the renumbering; vertex 3 is used by nothing and goes.
+TEST_F(OzmShapeDataTopologyTest, RemoveUnusedVerticesKeepsCubeGridCorners)
+{
+  OzmShapeDataBinary_c d;
+  d.eImplicitTopology = eOzmImplicitTopologyCubeGrid;
+  d.cCubeGridSize[0] = d.cCubeGridSize[1] = d.cCubeGridSize[2] = 1;
+  std::vector<double> lV;
+  for (int i = 0; i < 9; ++i)
+    lV.insert(lV.end(), {(double)i, 0, 0});
+  SetRecord(d, "Vertex", eOzmPropertyTypeDouble, 3, lV);
+  SetRecord(d, "CubeGridVertex", eOzmPropertyTypeInt32, 1, {0, 1, 2, 4, 5, 6, 7, 8});
+  SetRecord(d, "CubeGridIndex", eOzmPropertyTypeInt32, 1, {0});
+  EXPECT_EQ(OzmShapeData_RemoveUnusedVerticesAndCreateRemapTable(&d, nullptr, nullptr), 8);
+  EXPECT_EQ(Ints(d, "CubeGridVertex"), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(Ints(d, "VertexOriginalID"), (std::vector<int32_t>{0, 1, 2, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(Ints(d, "Vertex")[9], 4);
+}
+
 TEST_F(OzmShapeDataTopologyTest, PresortOrdersTrianglesByTheirPlaneSideCounts)
 {
   // Triangle 0 lies above triangle 1 (z = 1 over z = 0, both facing +z); triangle 2 is degenerate and
