@@ -1,8 +1,7 @@
 // Shape hierarchies: the supplementary bit table, padded bounds, exact records for one and two valid
 // elements, invariants on random shapes (also far from the origin), the build's return rules, the check of
 // damaged records, and traces of every kind against testing every element (also with offsets, in UVW space
-// and with a cube-grid blend); the ray-box test against an
-// exact slab test.
+// and with a cube-grid blend); the ray-box test against an exact slab test.
 
 #include "0_BasicTypes/OzmShapeDataBVH.h"
 
