@@ -1082,3 +1082,9 @@ void OzmShapeData_PresortPolygons(OzmShapeDataBase_c *pData, int32_t nMainRole, 
   Presort(pData, pData->GetPolygonCount(), nMainRole, nFirstRole, nLastRole,
           OzmShapePolygon_c::StaticComparePlaneSides);
 }
+
+void OzmShapeData_ReorderTrianglesAndPolygons(OzmShapeDataBase_c *pData, int32_t nMaxElements)
+{
+  if (pData->GetTriangleCount() <= nMaxElements) OzmShapeData_PresortTriangles(pData, 9, 186, 189);
+  if (pData->GetPolygonCount() <= nMaxElements) OzmShapeData_PresortPolygons(pData, 12, 190, 193);
+}

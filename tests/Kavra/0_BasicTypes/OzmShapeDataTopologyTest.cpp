@@ -459,6 +459,15 @@ TEST_F(OzmShapeDataTopologyTest, PresortOrdersTrianglesByTheirPlaneSideCounts)
   EXPECT_EQ(Ints(d, "PolygonIndexAndCount"), (std::vector<int32_t>{0, 3, 3, 3}));
   EXPECT_EQ(Ints(d, "PolygonValue"), (std::vector<int32_t>{5, 6}));
 
+  // The shape-level reorder does both kinds, and leaves kinds above its limit alone.
+  SetRecord(d, "Triangle", eOzmPropertyTypeInt32, 3, {0, 1, 2, 3, 4, 5, 2, 2, 2});
+  SetRecord(d, "TriangleValue", eOzmPropertyTypeFloat, 1, {10, 11, 12});
+  OzmShapeData_ReorderTrianglesAndPolygons(&d, 2);
+  EXPECT_EQ(Ints(d, "TriangleValue"), (std::vector<int32_t>{10, 11, 12}));
+  OzmShapeData_ReorderTrianglesAndPolygons(&d);
+  EXPECT_EQ(Ints(d, "TriangleValue"), (std::vector<int32_t>{11, 12, 10}));
+  EXPECT_EQ(Ints(d, "PolygonValue"), (std::vector<int32_t>{5, 6}));
+
   OzmShapeDataBinary_c e;
   SetRecord(e, "Vertex", eOzmPropertyTypeDouble, 3, {0, 0, 0, 1, 0, 0, 0, 1, 0});
   SetRecord(e, "Triangle", eOzmPropertyTypeInt32, 3, {0, 1, 2});
