@@ -114,18 +114,21 @@ struct Grid_s
 {
   int64_t an[3];
   int64_t nCells;
-  explicit Grid_s(const OzmShapeDataBase_c *pData)
+  // Cells past the "CubeGridIndex" record are inactive: a size read from a file allocates no more.
+  explicit Grid_s(const OzmShapeHelperData &h)
   {
     for (int a = 0; a < 3; ++a)
-      an[a] = std::abs((int64_t)pData->cCubeGridSize[a]);
-    nCells = an[0] * an[1] * an[2];
+      an[a] = std::abs((int64_t)h.pData->cCubeGridSize[a]);
+    if (__builtin_mul_overflow(an[0], an[1], &nCells) || __builtin_mul_overflow(nCells, an[2], &nCells))
+      nCells = 0;
+    nCells = std::min(nCells, h.nCubeGridIndex);
   }
 };
 } // namespace
 
 void OzmShapeData_CubeGridFindFaults(OzmShapeHelperData &h)
 {
-  const Grid_s g(h.pData);
+  const Grid_s g(h);
   std::vector<uint8_t> lu((size_t)g.nCells, 0);
   const int64_t anStride[3] = {1, g.an[0], g.an[0] * g.an[1]};
 #pragma omp parallel for schedule(static)
@@ -153,7 +156,7 @@ void OzmShapeData_CubeGridFindFaults(OzmShapeHelperData &h)
 
 void OzmShapeData_CubeGridWindFaces(OzmShapeHelperData &h)
 {
-  const Grid_s g(h.pData);
+  const Grid_s g(h);
   std::vector<uint8_t> lu((size_t)g.nCells, 0);
   auto Unit = [](double *p) {
     const double r = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
