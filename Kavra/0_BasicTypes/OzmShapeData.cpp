@@ -2,6 +2,7 @@
 
 #include "0_BasicTypes/OzmProperty/OzmKnownShapePropertyDataRoles.h"
 #include "0_BasicTypes/OzmProperty/OzmPropertyDataSerialization.h"
+#include "0_BasicTypes/OzmShapeDataTopology.h"
 #include "2_Misc/OzmFile.h"
 #include "3_Collections/OzmBLOB.h"
 
@@ -115,6 +116,8 @@ void OzmShapeDataBase_c::GetDefaultPropertyDataFormat(int32_t *peType, int32_t *
 
 void OzmShapeDataBase_c::ClearDerivedData(bool)
 {
+  for (std::unique_ptr<OzmAssociatedElementList_c> &p : m_apAssociatedLists)
+    p.reset();
   lcGisPolygonToTriangleIC.clear();
   lnGisPolygonToTriangleData.clear();
   lnTriangleToGisOuterRing.clear();

@@ -19,8 +19,10 @@
 #include "3_Collections/OzmBLOBData.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class OzmAssociatedElementList_c;
 class OzmBLOB_c;
 class OzmFile_c;
 
@@ -142,6 +144,17 @@ public:
   static void GetDefaultPropertyDataFormatByRole(int32_t *peType, int32_t *pnComponents, int32_t nRole);
   void InitializePropertyDataByRole(OzmPropertyData_c *pcRecord, int32_t nRole);
 
+  // --- Associated element lists (kinds 0-26): built on first use, owned here until released or until the
+  // derived data is cleared; the pointer is borrowed. Null outside 0-26.
+  OzmAssociatedElementList_c *GetAssociatedElementList(int32_t nKind);
+  // The cached list of the kind, or null; builds nothing.
+  OzmAssociatedElementList_c *FindAssociatedElementList(int32_t nKind)
+  {
+    return nKind >= 0 && nKind < 27 ? m_apAssociatedLists[nKind].get() : nullptr;
+  }
+  // Deletes the kind's list when there is one, first removing its stored records when asked.
+  void ReleaseAssociatedElementList(int32_t nKind, bool isRemoveStored);
+
   // --- Polyhedron face data -------------------------------------------------------------------------
   bool HasPolyhedronFaceData();
   void RemovePolyhedronFaceData();
@@ -186,6 +199,7 @@ protected:
 
   OzmShapePrimitiveCache_s oPrimitives;
   OzmBLOBDataPinList lcLocks{"0_BasicTypes\\OzmShapeData", 0};
+  std::unique_ptr<OzmAssociatedElementList_c> m_apAssociatedLists[27];
 };
 
 // Produced and cached shape data: records in a list of its own.

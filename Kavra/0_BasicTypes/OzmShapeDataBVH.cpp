@@ -7,6 +7,7 @@
 #include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapePolyline.h"
 #include "0_BasicTypes/OzmShapeData.h"
 #include "0_BasicTypes/OzmShapeDataCells.h"
+#include "0_BasicTypes/OzmShapeDataFaces.h"
 #include "0_BasicTypes/OzmShapeDataTopology.h"
 #include "2_Misc/OzmMem.h"
 #include "3_Collections/OzmBLOB.h"
@@ -693,6 +694,7 @@ void OzmShapeData_ProduceSupplementaryData(OzmShapeDataBase_c *pData,
     OzmShapeData_CreateCellCenterBVH(pData);
   if (rSet.Test(eOzmShapeSupplementaryDataRelativizedFloatVertices))
     OzmShapeData_EnsureRelativizedFloatVertices(pData);
+  if (rSet.Test(eOzmShapeSupplementaryDataCellPolygonStructure)) OzmShapeData_EnsurePolyhedronFaceData(pData);
   for (int32_t k = 0; k < c_nOzmAssociatedElementListKinds; ++k)
     if (rSet.Test(12 + k) && IsListBuildable(pData, k) &&
         !OzmShapeData_HasStoredAssociatedElementList(pData, k))
@@ -712,10 +714,8 @@ void OzmShapeData_RemoveSupplementaryData(OzmShapeDataBase_c *pData, const OzmSh
     OzmShapeData_DeleteBVH(pData, c_eOzmShapeBVHCellCenter);
   if (rSet.Test(eOzmShapeSupplementaryDataRelativizedFloatVertices))
     pData->RemovePropertyData("VertexRelativizedFloat");
-  if (rSet.Test(eOzmShapeSupplementaryDataCellPolygonStructure))
-    for (const char *sz : {"PolyhedronPerPolygon", "PolygonIsZeroVolume", "PolyhedronPolygonIsOutwards",
-                           "CubeGridFaceFaults", "CubeGridFaceWindings"})
-      pData->RemovePropertyData(sz);
+  // The face records this data builds; the shape's own "PolyhedronPolygonIsOutwards" stays.
+  if (rSet.Test(eOzmShapeSupplementaryDataCellPolygonStructure)) pData->RemovePolyhedronFaceData();
   for (int32_t k = 0; k < c_nOzmAssociatedElementListKinds; ++k)
     if (rSet.Test(12 + k)) OzmShapeData_RemoveStoredAssociatedElementList(pData, k);
 }

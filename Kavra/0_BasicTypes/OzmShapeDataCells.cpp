@@ -8,9 +8,11 @@
 #include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapeSpline.h"
 #include "0_BasicTypes/OzmShapeData.h"
 #include "0_BasicTypes/OzmShapeDataBVH.h"
+#include "0_BasicTypes/OzmShapeDataTrace.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -367,4 +369,39 @@ void OzmShapeData_GetUsedVertexBB(OzmShapeDataBase_c *pData, OzmBB_c *pBox, bool
       pBox->ExtendByPoint(p);
     isFirst = false;
   }
+}
+
+bool OzmCubeGridCell_GetBlendedCorners(OzmShapeDataBase_c *pData, const OzmTraceContext_c &rTrace,
+                                       int64_t nCell, double *prCorners, OzmBB_c *pBox)
+{
+  const OzmShapePrimitiveCache_s &c = pData->GetPrimitives();
+  if (pData->eImplicitTopology != eOzmImplicitTopologyCubeGrid || !c.pnCubeGridIndex || !c.pnCubeGridVertex ||
+      !c.prVertex || nCell < 0 || nCell >= c.nCubeGridIndex)
+    return false;
+  const int64_t nFirst = c.pnCubeGridIndex[nCell];
+  if (nFirst < 0 || nFirst + 8 > c.nCubeGridVertex) return false;
+  int64_t an[3], anIJK[3];
+  for (int a = 0; a < 3; ++a)
+    an[a] = std::max<int64_t>(1, std::abs((int64_t)pData->cCubeGridSize[a]));
+  anIJK[0] = nCell % an[0];
+  anIJK[1] = (nCell / an[0]) % an[1];
+  anIJK[2] = nCell / (an[0] * an[1]);
+  double arCorners[24];
+  for (int32_t q = 0; q < 8; ++q) {
+    const int32_t v = c.pnCubeGridVertex[nFirst + q];
+    if (v < 0 || v >= c.nVertex) return false;
+    const double *p = c.prVertex + 3 * (int64_t)v;
+    double arUVW[3];
+    for (int a = 0; a < 3; ++a)
+      arUVW[a] = (double)(anIJK[a] + ((q >> a) & 1)) / (double)an[a];
+    for (int d = 0; d < 3; ++d) {
+      const double l = arUVW[0] * rTrace.aarBlendLattice[0][d] + arUVW[1] * rTrace.aarBlendLattice[1][d] +
+                       arUVW[2] * rTrace.aarBlendLattice[2][d] + rTrace.aarBlendLattice[3][d];
+      arCorners[3 * q + d] = p[d] + rTrace.rCubeGridBlendFactor * (l - p[d]);
+    }
+  }
+  for (int32_t q = 0; q < 8; ++q)
+    if (pBox) pBox->ExtendByPoint(arCorners + 3 * q);
+  if (prCorners) memcpy(prCorners, arCorners, sizeof(arCorners));
+  return true;
 }

@@ -8,6 +8,7 @@
 
 class OzmBB_c;
 class OzmShapeDataBase_c;
+class OzmTraceContext_c;
 
 struct OzmTempTetrahedron_s
 {
@@ -61,3 +62,9 @@ void OzmShapeData_MarkUsedVertices(OzmShapeDataBase_c *pData, std::vector<uint8_
 // minimum and maximum heights with the raw height range as z extent, (-1, -1, 0) to (1, 1, 0) when every
 // height is undefined, unchanged without heights.
 void OzmShapeData_GetUsedVertexBB(OzmShapeDataBase_c *pData, OzmBB_c *pBox, bool isUVW);
+
+// The eight corners of cube-grid cell nCell moved towards the trace's regular lattice by its blend factor t
+// (corner P becomes P + t (L - P), L the lattice point of the corner); they widen the box. False for a cell
+// without vertices (needs the locked primitive data). prCorners (24 doubles) may be null.
+bool OzmCubeGridCell_GetBlendedCorners(OzmShapeDataBase_c *pData, const OzmTraceContext_c &rTrace,
+                                       int64_t nCell, double *prCorners, OzmBB_c *pBox);

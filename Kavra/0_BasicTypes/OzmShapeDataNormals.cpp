@@ -6,6 +6,7 @@
 #include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapePolyhedron.h"
 #include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapePolyline.h"
 #include "0_BasicTypes/OzmShapeData.h"
+#include "0_BasicTypes/OzmShapeDataHashedLists.h"
 #include "0_BasicTypes/OzmShapeDataHelpers.h"
 
 #include <algorithm>
@@ -158,15 +159,16 @@ bool OzmShapeData_GetPolygonNormal(OzmShapeDataBase_c *pData, double *prOut, int
   return true;
 }
 
-bool OzmShapeData_GetPolygonCenter(OzmShapeDataBase_c *pData, double *prOut, int32_t nPolygon)
+namespace {
+// The area-weighted centre of nT triangles that fGet (triangle, out 9 doubles) -> bool delivers.
+template <typename F> bool TriangleCenter(int32_t nT, double *prOut, F fGet)
 {
-  const int32_t nT = OzmShapePolygon_c::StaticGetTriangleCount(pData, nPolygon);
   if (nT <= 0) return false;
   double arSum[3] = {0, 0, 0}, rArea = 0.0;
   std::vector<double> lrCorners;
   for (int32_t t = 0; t < nT; ++t) {
     double ar[9];
-    if (OzmShapePolygon_c::StaticGetTriangle(ar, pData, nPolygon, t, nullptr) != 3) continue;
+    if (!fGet(t, ar)) continue;
     lrCorners.insert(lrCorners.end(), ar, ar + 9);
     const double a = OzmTriangleArea(ar, ar + 3, ar + 6);
     if (!(a > 0)) continue;
@@ -174,6 +176,7 @@ bool OzmShapeData_GetPolygonCenter(OzmShapeDataBase_c *pData, double *prOut, int
       arSum[c] += a * (ar[c] + ar[3 + c] + ar[6 + c]);
     rArea += a;
   }
+  if (lrCorners.empty()) return false; // no triangle could be read
   if (std::fabs(rArea) > 1e-12) {
     for (int c = 0; c < 3; ++c)
       prOut[c] = arSum[c] / (3 * rArea);
@@ -193,6 +196,35 @@ bool OzmShapeData_GetPolygonCenter(OzmShapeDataBase_c *pData, double *prOut, int
   for (int c = 0; c < 3; ++c)
     prOut[c] = lpDistinct.empty() ? 0.0 : ar[c] / (double)lpDistinct.size();
   return true;
+}
+} // namespace
+
+bool OzmShapeData_GetPolygonCenter(OzmShapeDataBase_c *pData, double *prOut, int32_t nPolygon)
+{
+  return TriangleCenter(OzmShapePolygon_c::StaticGetTriangleCount(pData, nPolygon), prOut,
+                        [&](int32_t t, double *ar) {
+                          return OzmShapePolygon_c::StaticGetTriangle(ar, pData, nPolygon, t, nullptr) == 3;
+                        });
+}
+
+bool OzmShapeData_GetGisPolygonCenter(OzmShapeDataBase_c *pData, double *prOut, int32_t nGisPolygon)
+{
+  const std::vector<int32_t> &lnIC = pData->lcGisPolygonToTriangleIC;
+  const std::vector<int32_t> &lnData = pData->lnGisPolygonToTriangleData;
+  if (nGisPolygon < 0 || 2 * (size_t)nGisPolygon + 1 >= lnIC.size()) return false;
+  const int64_t nFirst = lnIC[2 * (size_t)nGisPolygon], nCount = lnIC[2 * (size_t)nGisPolygon + 1];
+  if (nFirst < 0 || nCount <= 0 || nFirst + nCount > (int64_t)lnData.size()) return false;
+  const OzmShapePrimitiveCache_s &c = pData->GetPrimitives();
+  return TriangleCenter((int32_t)nCount, prOut, [&](int32_t t, double *ar) {
+    const int32_t nTriangle = lnData[(size_t)(nFirst + t)];
+    if (!c.pnTriangle || !c.prVertex || nTriangle < 0 || nTriangle >= c.nTriangle) return false;
+    for (int k = 0; k < 3; ++k) {
+      const int32_t v = c.pnTriangle[3 * (int64_t)nTriangle + k];
+      if (v < 0 || v >= c.nVertex) return false;
+      memcpy(ar + 3 * k, c.prVertex + 3 * (int64_t)v, 3 * sizeof(double));
+    }
+    return true;
+  });
 }
 
 void OzmShapeData_GetPolylineCenter(OzmShapeDataBase_c *pData, double *prOut, int32_t nPolyline)
@@ -284,4 +316,100 @@ void OzmShapeData_UpdateNearestVertex(const OzmTraceContext_c &rContext, const d
       d > rContext.GetScreenDistance(prVertices + 3 * (int64_t)nCurrent, 1.0))
     return;
   pIntersection->nNearestVertex = nVertex;
+}
+
+void OzmShapeData_SweepRing(OzmShapeDataBase_c *pData, const OzmPathFrame_s *pFrames, int32_t nFrames,
+                            float rSides, float rStartAngle, bool isCaps, float rTwist, bool isTriangles,
+                            bool isLines, const double *prScale)
+{
+  OzmHashedVertexList_c cVertices(pData, nullptr);
+  OzmHashedTriList_c cTriangles(pData);
+  OzmHashedLineList_c cLines(pData);
+  cVertices.Begin(0);
+  cTriangles.Begin(0);
+  cLines.Begin(0);
+  const int32_t n = std::max(0, (int32_t)(rSides + 0.999999f));
+  const int32_t s = rSides == 2.0f ? 2 * std::max(nFrames, 0) : 0;
+  std::vector<double> lrWritten; // positions in order, for the ribbon's second side
+  auto AddVertex = [&](const double *p) {
+    lrWritten.insert(lrWritten.end(), p, p + 3);
+    return cVertices.AddVertex(p, false);
+  };
+  std::vector<int32_t> lnPrevious, lnRing((size_t)n + 1);
+  std::vector<double> lrRing(3 * ((size_t)n + 1));
+  for (int32_t f = 0; f < nFrames && n > 0; ++f) {
+    const OzmPathFrame_s &r = pFrames[f];
+    const double c = (double)rStartAngle + (double)f * rTwist, rRadius = r.rRadius;
+    const double rT2 = r.arT[0] * r.arT[0] + r.arT[1] * r.arT[1] + r.arT[2] * r.arT[2];
+    const double arN[3] = {r.arA[1] * r.arB[2] - r.arA[2] * r.arB[1],
+                           r.arA[2] * r.arB[0] - r.arA[0] * r.arB[2],
+                           r.arA[0] * r.arB[1] - r.arA[1] * r.arB[0]};
+    const double rNT = arN[0] * r.arT[0] + arN[1] * r.arT[1] + arN[2] * r.arT[2];
+    for (int32_t i = 0; i <= n; ++i) {
+      if (i == n) {
+        lnRing[(size_t)n] = lnRing[0]; // the ring closes on its first vertex
+        continue;
+      }
+      const double a = std::min((double)i / rSides, 1.0) * 2.0 * M_PI + c;
+      double ar[3];
+      if (rT2 < 1e-10) {
+        memcpy(ar, r.arP, sizeof(ar));
+      } else {
+        double o[3];
+        for (int d = 0; d < 3; ++d)
+          o[d] = rRadius * (std::cos(a) * r.arU[d] + std::sin(a) * r.arV[d]);
+        if (rNT != 0.0) {
+          // Along T onto the plane through P with normal N (not further than five radii).
+          double rR = -(o[0] * arN[0] + o[1] * arN[1] + o[2] * arN[2]) / rNT;
+          if (std::fabs(rR) > 5.0 * rRadius) rR = 0.0;
+          for (int d = 0; d < 3; ++d)
+            o[d] += rR * r.arT[d];
+        }
+        for (int d = 0; d < 3; ++d)
+          ar[d] = r.arP[d] + o[d];
+      }
+      for (int d = 0; d < 3; ++d)
+        ar[d] *= prScale ? prScale[d] : 1.0;
+      memcpy(&lrRing[3 * (size_t)i], ar, sizeof(ar));
+      lnRing[(size_t)i] = AddVertex(ar);
+    }
+    if (isCaps && (f == 0 || f == nFrames - 1)) {
+      int32_t u = -1;
+      for (int32_t i = 0; i < n; ++i) {
+        const int32_t v = AddVertex(&lrRing[3 * (size_t)i]);
+        if (i == 0) u = v;
+      }
+      for (int32_t i = 2; isTriangles && i < n; ++i) {
+        if (f == 0) cTriangles.AddTriangle(u, u + i, u + i - 1);
+        if (f == nFrames - 1) cTriangles.AddTriangle(u, u + i - 1, u + i);
+      }
+    }
+    if (f > 0) {
+      int32_t o = 0;
+      for (int32_t k = 1; k <= n; ++k, o += s) {
+        const int32_t q0 = o + lnPrevious[(size_t)k - 1], q1 = o + lnPrevious[(size_t)k];
+        const int32_t r0 = o + lnRing[(size_t)k - 1], r1 = o + lnRing[(size_t)k];
+        if (isTriangles) {
+          cTriangles.AddTriangle(q0, q1, r1);
+          cTriangles.AddTriangle(q0, r1, r0);
+        }
+        if (isLines) {
+          if (n == 2)
+            cLines.AddLine(true, q1, r1, true);
+          else
+            cLines.AddLine(false, q0, q1, true);
+        }
+      }
+    }
+    lnPrevious = lnRing;
+  }
+  if (s > 0) {
+    const size_t nWritten = lrWritten.size() / 3;
+    cVertices.Reserve((int32_t)(2 * nWritten), true);
+    for (size_t i = 0; i < nWritten; ++i)
+      cVertices.AddVertex(&lrWritten[3 * i], false);
+  }
+  cVertices.End();
+  cTriangles.End();
+  cLines.End();
 }

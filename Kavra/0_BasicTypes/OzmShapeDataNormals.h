@@ -32,6 +32,29 @@ void OzmShapeData_GetPolylineCenter(OzmShapeDataBase_c *pData, double *prOut, in
 // The mean of the distinct vertices of the faces' triangles; false and (0, 0, 0) without any.
 bool OzmShapeData_GetPolyhedronVertexCenter(OzmShapeDataBase_c *pData, double *prOut, int32_t nPolyhedron);
 
+// The centre of GIS polygon i over the triangles its tessellation listed in the shape data (as for
+// polygons); false (output untouched) without triangles.
+bool OzmShapeData_GetGisPolygonCenter(OzmShapeDataBase_c *pData, double *prOut, int32_t nGisPolygon);
+
+// One frame of a swept path: position, radial axes, direction, the two vectors whose cross product is the
+// normal of the ring's plane, a keep flag, a score and the radius.
+struct OzmPathFrame_s
+{
+  double arP[3], arU[3], arV[3], arT[3], arA[3], arB[3];
+  int32_t nKeep;
+  float rScore;
+  float rRadius;
+};
+static_assert(sizeof(OzmPathFrame_s) == 160);
+
+// A ring of ceil(rSides) sides around every frame (twisted by rTwist per frame from rStartAngle), joined
+// frame to frame by triangles and/or lines, with caps on the first and last frame when asked; positions
+// are multiplied by the scale. Writes "Vertex", "Triangle" and "Line" from count 0, without welding. A
+// side count of exactly 2 makes a two-sided ribbon (the second side on vertices of its own).
+void OzmShapeData_SweepRing(OzmShapeDataBase_c *pData, const OzmPathFrame_s *pFrames, int32_t nFrames,
+                            float rSides, float rStartAngle, bool isCaps, float rTwist, bool isTriangles,
+                            bool isLines, const double *prScale);
+
 // Appends a copy of every vertex (and of "VertexUVW" when it has elements); answers the old vertex count.
 int32_t OzmShapeData_DuplicateVertices(OzmShapeDataBase_c *pData);
 

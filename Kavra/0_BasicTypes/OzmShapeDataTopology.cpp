@@ -11,6 +11,7 @@
 #include "3_Collections/OzmBLOB.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -293,6 +294,93 @@ template <typename F> void ForEachPairAtVertex(const OzmAssociatedElementList_c 
   }
 }
 
+// Heightmap cells (column + row x (width - 1)) are neighbours when a triangle edge of one is, position by
+// position, the reversed edge of a triangle of the other. Candidates: left, right, next row, previous row;
+// each cell links its own side only.
+void BuildHeightmapCellNeighbours(OzmShapeDataBase_c *pData, OzmAssociatedElementList_c *p)
+{
+  const int32_t W = pData->cHeightmapSize[0], H = pData->cHeightmapSize[1];
+  if (W < 2 || H < 2 || p->GetElementCount() <= 0) return;
+  const int32_t nCells = (int32_t)std::min<int64_t>(p->GetElementCount(), (int64_t)(W - 1) * (H - 1));
+  pData->LockPrimitiveData(nullptr);
+  auto SharesEdge = [&](const double *a, int32_t na, const double *b, int32_t nb) {
+    auto Same = [](const double *x, const double *y) { return x[0] == y[0] && x[1] == y[1] && x[2] == y[2]; };
+    for (int32_t s = 0; s < na; ++s)
+      for (int32_t e = 0; e < 3; ++e) {
+        const double *p0 = a + 9 * s + 3 * e, *p1 = a + 9 * s + 3 * ((e + 1) % 3);
+        for (int32_t t = 0; t < nb; ++t)
+          for (int32_t f = 0; f < 3; ++f) {
+            const double *q0 = b + 9 * t + 3 * f, *q1 = b + 9 * t + 3 * ((f + 1) % 3);
+            if (Same(p0, q1) && Same(p1, q0)) return true;
+          }
+      }
+    return false;
+  };
+  double arCell[18], arOther[18];
+  for (int32_t d = 0; d < nCells; ++d) {
+    const int32_t n = OzmShapePolygon_c::StaticGetHeightmapCellTriangles(arCell, nullptr, pData, d);
+    if (n == 0) continue;
+    const int32_t col = d % (W - 1), row = d / (W - 1);
+    int64_t anCandidates[4], nCandidates = 0;
+    if (col > 0) anCandidates[nCandidates++] = (int64_t)d - 1;
+    if (col + 1 < W - 1) anCandidates[nCandidates++] = (int64_t)d + 1;
+    if (row + 1 < H - 1) anCandidates[nCandidates++] = (int64_t)d + (W - 1);
+    if (row > 0) anCandidates[nCandidates++] = (int64_t)d - (W - 1);
+    for (int64_t i = 0; i < nCandidates; ++i) {
+      if (anCandidates[i] < 0 || anCandidates[i] >= nCells) continue;
+      const int32_t nOther = (int32_t)anCandidates[i];
+      const int32_t m = OzmShapePolygon_c::StaticGetHeightmapCellTriangles(arOther, nullptr, pData, nOther);
+      if (m > 0 && SharesEdge(arCell, n, arOther, m)) p->Add(d, nOther);
+    }
+  }
+  pData->UnlockPrimitiveData();
+}
+
+// Cube-grid cells (visited k, j, i; i fastest) and the first active cell along +i, +j and +k: neighbours
+// when the four corner vertices of the shared face agree.
+void BuildCubeGridCellNeighbours(OzmShapeDataBase_c *pData, OzmAssociatedElementList_c *p)
+{
+  Reader_s r(pData);
+  Int32Record_s gi = r.Read("CubeGridIndex"), gv = r.Read("CubeGridVertex");
+  int64_t an[3];
+  for (int a = 0; a < 3; ++a)
+    an[a] = std::abs((int64_t)pData->cCubeGridSize[a]);
+  const int64_t nCells = std::min<int64_t>({an[0] * an[1] * an[2], gi.nValues, p->GetElementCount()});
+  if (nCells <= 0) return;
+  auto First = [&](int64_t c) -> int64_t {
+    const int64_t n = gi.At(c);
+    return n >= 0 && n + 8 <= gv.nValues ? n : -1;
+  };
+  static const int s_aanFace[3][4] = {{1, 3, 7, 5}, {2, 6, 7, 3}, {4, 6, 7, 5}};
+  const int64_t anStride[3] = {1, an[0], an[0] * an[1]};
+  for (int64_t c = 0; c < nCells; ++c) {
+    const int64_t nFirst = First(c);
+    if (nFirst < 0) continue;
+    const int64_t anIJK[3] = {c % an[0], (c / an[0]) % an[1], c / (an[0] * an[1])};
+    for (int a = 0; a < 3; ++a) {
+      int64_t nOther = -1, nOtherFirst = -1;
+      for (int64_t x = anIJK[a] + 1; x < an[a]; ++x) {
+        const int64_t o = c + (x - anIJK[a]) * anStride[a];
+        if (o >= nCells) break;
+        nOtherFirst = First(o);
+        if (nOtherFirst >= 0) {
+          nOther = o;
+          break;
+        }
+      }
+      if (nOther < 0) continue;
+      bool isSame = true;
+      for (int q = 0; q < 4 && isSame; ++q) {
+        const int nCorner = s_aanFace[a][q];
+        isSame = gv.At(nFirst + nCorner) == gv.At(nOtherFirst + nCorner - (1 << a));
+      }
+      if (!isSame) continue;
+      p->AddChecked((int32_t)c, (int32_t)nOther);
+      p->AddChecked((int32_t)nOther, (int32_t)c);
+    }
+  }
+}
+
 } // namespace
 
 int32_t OzmShapeData_FindAssociatedElementListKind(int32_t eSource, int32_t eTarget)
@@ -383,14 +471,38 @@ OzmShapeData_CreateAssociatedElementList(OzmShapeDataBase_c *pData, int32_t k)
             Link(gv.At(nFirst + c), gv.At(nFirst + (c ^ d)));
       }
     }
+    if (pData->eImplicitTopology == eOzmImplicitTopologyHeightmap) {
+      // Grid neighbours with defined heights, one direction per visit.
+      const OzmPropertyData_c *pcHeight = pData->GetPropertyData("Height");
+      const int32_t W = pData->cHeightmapSize[0], H = pData->cHeightmapSize[1];
+      // Only nodes with a stored height can be defined.
+      const int32_t nHeights = W > 0 && H > 0 ? std::min(OzmPropertyData_c::GetCount(pcHeight), nVertex) : 0;
+      std::vector<uint8_t> luDefined((size_t)std::max(nHeights, 0), 0);
+      for (int32_t i = 0; i < nHeights; ++i) {
+        bool isUndefined = false;
+        pcHeight->GetValueAsDouble(&isUndefined, nullptr, i);
+        luDefined[(size_t)i] = isUndefined ? 0 : 1;
+      }
+      for (int32_t v = 0; v < nHeights; ++v) {
+        if (!luDefined[(size_t)v]) continue;
+        const int32_t col = v % W, row = v / W;
+        auto LinkTo = [&](int64_t w) {
+          if (w >= 0 && w < nHeights && luDefined[(size_t)w]) p->AddChecked(v, (int32_t)w);
+        };
+        if (col > 0) LinkTo((int64_t)v - 1);
+        if (col + 1 < W) LinkTo((int64_t)v + 1);
+        if (row > 0) LinkTo((int64_t)v - W);
+        if (row + 1 < H) LinkTo((int64_t)v + W);
+      }
+    }
     return p;
   }
   if (k == 15 || k == 16 || k == 17 || k == 19) {
     const int32_t eKind = k == 15 ? 2 : k == 16 ? 3 : k == 17 ? 4 : 7;
-    List_t pVertex = OzmShapeData_CreateAssociatedElementList(pData, k == 15   ? 1
-                                                                     : k == 16 ? 2
-                                                                     : k == 17 ? 3
-                                                                               : 5);
+    const OzmAssociatedElementList_c *pVertex = pData->GetAssociatedElementList(k == 15   ? 1
+                                                                                : k == 16 ? 2
+                                                                                : k == 17 ? 3
+                                                                                          : 5);
     List_t pElement = OzmShapeData_CreateAssociatedElementList(pData, k == 15   ? 8
                                                                       : k == 16 ? 9
                                                                       : k == 17 ? 10
@@ -469,10 +581,18 @@ OzmShapeData_CreateAssociatedElementList(OzmShapeDataBase_c *pData, int32_t k)
     const int32_t eKind = k == 18 ? 5 : 8;
     List_t p =
         std::make_unique<OzmAssociatedElementList_c>(OzmShapeBVH_GetElementCount(pData, eKind), szName);
+    if (k == 18 && pData->eImplicitTopology == eOzmImplicitTopologyHeightmap) {
+      BuildHeightmapCellNeighbours(pData, p.get());
+      return p;
+    }
+    if (k == 20 && pData->eImplicitTopology == eOzmImplicitTopologyCubeGrid) {
+      BuildCubeGridCellNeighbours(pData, p.get());
+      return p;
+    }
     if (pData->eImplicitTopology == eOzmImplicitTopologyHeightmap ||
         pData->eImplicitTopology == eOzmImplicitTopologyCubeGrid)
-      return p; // grid neighbours are not built here
-    List_t pVertex = OzmShapeData_CreateAssociatedElementList(pData, k == 18 ? 4 : 6);
+      return p; // polygons of a cube grid, cells of a heightmap: none
+    const OzmAssociatedElementList_c *pVertex = pData->GetAssociatedElementList(k == 18 ? 4 : 6);
     Reader_s r(pData);
     Int32Record_s ic = r.Read(k == 18 ? "PolygonIndexAndCount" : "PolyhedronIndexAndCount");
     Int32Record_s iv = r.Read(k == 18 ? "PolygonVertex" : "PolyhedronPolygon");
@@ -539,9 +659,31 @@ void WriteInt32Record(OzmPropertyData_c *pc, int32_t nComponents, const std::vec
 }
 } // namespace
 
+OzmAssociatedElementList_c *OzmShapeDataBase_c::GetAssociatedElementList(int32_t k)
+{
+  if (k < 0 || k >= c_nOzmAssociatedElementListKinds) return nullptr;
+  if (!m_apAssociatedLists[k]) m_apAssociatedLists[k] = OzmShapeData_CreateAssociatedElementList(this, k);
+  return m_apAssociatedLists[k].get();
+}
+
+void OzmShapeDataBase_c::ReleaseAssociatedElementList(int32_t k, bool isRemoveStored)
+{
+  if (k < 0 || k >= c_nOzmAssociatedElementListKinds || !m_apAssociatedLists[k]) return;
+  if (isRemoveStored) OzmShapeData_RemoveStoredAssociatedElementList(this, k);
+  m_apAssociatedLists[k].reset();
+}
+
 void OzmShapeData_StoreAssociatedElementList(OzmShapeDataBase_c *pData, int32_t k)
 {
-  std::unique_ptr<OzmAssociatedElementList_c> p = OzmShapeData_CreateAssociatedElementList(pData, k);
+  // A cached list is stored as it is; otherwise one is built for the records as they are now and not
+  // kept (records written through the data set do not clear the cache).
+  if (k < 0 || k >= c_nOzmAssociatedElementListKinds) return;
+  std::unique_ptr<OzmAssociatedElementList_c> pBuilt;
+  const OzmAssociatedElementList_c *p = pData->FindAssociatedElementList(k);
+  if (!p) {
+    pBuilt = OzmShapeData_CreateAssociatedElementList(pData, k);
+    p = pBuilt.get();
+  }
   if (!p) return;
   OzmPropertyData_c *pcValues = pData->GetOrCreatePropertyData(kNames[k], 1);
   OzmPropertyData_c *pcPairs = pData->GetOrCreatePropertyData(IndexAndCountName(k).c_str(), 1);
@@ -847,6 +989,11 @@ int32_t OzmShapeData_RemoveUnusedVerticesAndCreateRemapTable(OzmShapeDataBase_c 
   OzmShapeSplineCurve_c::StaticMarkUsedVertices(pu, n, pData, -1);
   OzmShapeSplineSurface_c::StaticMarkUsedVertices(pu, n, pData, -1);
   OzmShapeGisPolygon_c::StaticMarkUsedVertices(pu, n, pData, -1);
+  // Cube-grid cells reach their corners through "CubeGridVertex" alone, with or without polygons.
+  int64_t nCorners = 0;
+  if (const int32_t *pnCorner = OzmShapeElementAccess::ReadInt32(pData, "CubeGridVertex", &nCorners))
+    for (int64_t i = 0; i < nCorners; ++i)
+      OzmShapeElementAccess::SetBit(pu, n, pnCorner[i]);
   std::vector<int32_t> anNew((size_t)n), anKept;
   for (int32_t j = 0; j < n; ++j) {
     const bool isUsed = (pu[j >> 3] >> (j & 7)) & 1;
@@ -860,6 +1007,7 @@ int32_t OzmShapeData_RemoveUnusedVerticesAndCreateRemapTable(OzmShapeDataBase_c 
   OzmShapePolygon_c::StaticRemapVertices(pData, anNew.data(), n);
   OzmShapeTetrahedron_lc::StaticRemapVertices(pData, anNew.data(), n);
   OzmShapeElementAccess::RemapInt32(pData, "SplineVertex", anNew.data(), n);
+  OzmShapeElementAccess::RemapInt32(pData, "CubeGridVertex", anNew.data(), n);
 
   const std::vector<double> lV = ReadAll(pcVertex);
   const std::vector<double> lIDs = ReadAll(const_cast<OzmPropertyData_c *>(pcSourceIDs));
@@ -874,6 +1022,8 @@ int32_t OzmShapeData_RemoveUnusedVerticesAndCreateRemapTable(OzmShapeDataBase_c 
   OzmPropertyData_c *pcRemap = pData->GetOrCreatePropertyData("VertexOriginalID", 1);
   pcRemap->Initialize(eOzmPropertyTypeInt32, eOzmGeometricInterpretationNone, 0, 1, 1, 1, true);
   WriteAll(pcRemap, lRemap);
+  // Lists built over the old numbering would name vertices that moved.
+  pData->ClearDerivedData(false);
   return (int32_t)anKept.size();
 }
 
@@ -931,4 +1081,10 @@ void OzmShapeData_PresortPolygons(OzmShapeDataBase_c *pData, int32_t nMainRole, 
 {
   Presort(pData, pData->GetPolygonCount(), nMainRole, nFirstRole, nLastRole,
           OzmShapePolygon_c::StaticComparePlaneSides);
+}
+
+void OzmShapeData_ReorderTrianglesAndPolygons(OzmShapeDataBase_c *pData, int32_t nMaxElements)
+{
+  if (pData->GetTriangleCount() <= nMaxElements) OzmShapeData_PresortTriangles(pData, 9, 186, 189);
+  if (pData->GetPolygonCount() <= nMaxElements) OzmShapeData_PresortPolygons(pData, 12, 190, 193);
 }

@@ -105,3 +105,10 @@ void OzmShapeData_PresortTriangles(OzmShapeDataBase_c *pData, int32_t nMainRole,
                                    int32_t nLastRole);
 void OzmShapeData_PresortPolygons(OzmShapeDataBase_c *pData, int32_t nMainRole, int32_t nFirstRole,
                                   int32_t nLastRole);
+
+// Presorts the triangles with "Triangle" and roles 186-189 ("TriangleValue" to "TriangleRGBAColor"), then
+// the polygons with "PolygonIndexAndCount" and roles 190-193. A kind with more than nMaxElements elements
+// keeps its order (the pair loop is quadratic).
+constexpr int32_t c_nOzmPresortElementLimit = 50000;
+void OzmShapeData_ReorderTrianglesAndPolygons(OzmShapeDataBase_c *pData,
+                                              int32_t nMaxElements = c_nOzmPresortElementLimit);

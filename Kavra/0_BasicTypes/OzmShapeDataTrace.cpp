@@ -5,9 +5,11 @@
 #include "0_BasicTypes/OzmShape/StandInSubobjects/OzmShapePolyline.h"
 #include "0_BasicTypes/OzmShapeData.h"
 #include "0_BasicTypes/OzmShapeDataBVH.h"
+#include "0_BasicTypes/OzmShapeDataCells.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 OzmIntersection_c *OzmResultList_AppendLimited(OzmIntersectionList_c *pList)
@@ -117,9 +119,13 @@ struct TraceElements_s
   const OzmTraceContext_c *pTrace;
   OzmIntersectionList_c *pList;
   int32_t eKind;
-  const double *prVertex;
+  const double *prVertex; // the positions traced against: world, or UVW in UVW mode
   int32_t nVertex;
   double arDir[3];
+  const OzmShapeTraceArguments_s *pArguments;
+  bool isUVW;
+  // The ray origin the geometric tests use: the trace's start less the offset being tried.
+  double arOrigin[3];
 
   const double *Vertex(int32_t v) const
   {
@@ -146,7 +152,7 @@ struct TraceElements_s
     for (int a = 0; a < 3; ++a) {
       e1[a] = p1[a] - p0[a];
       e2[a] = p2[a] - p0[a];
-      s[a] = pTrace->arStart[a] - p0[a];
+      s[a] = arOrigin[a] - p0[a];
     }
     h[0] = arDir[1] * e2[2] - arDir[2] * e2[1];
     h[1] = arDir[2] * e2[0] - arDir[0] * e2[2];
@@ -169,7 +175,7 @@ struct TraceElements_s
   double NearSegment(const double *a, const double *b) const
   {
     if (!a || !b) return -1.0;
-    const double *o = pTrace->arStart;
+    const double *o = arOrigin;
     double u[3], w[3];
     for (int k = 0; k < 3; ++k) {
       u[k] = b[k] - a[k];
@@ -200,12 +206,46 @@ struct TraceElements_s
     double ar[9];
     for (int32_t k = 0; k < n; ++k) {
       if (OzmShapePolygon_c::StaticGetTriangle(ar, pData, nPolygon, k, an) != 3) continue;
-      const double t = HitTriangle(ar, ar + 3, ar + 6);
+      // In UVW mode the corners are looked up again by vertex (a polygon centre has no UVW value).
+      const double t =
+          isUVW ? HitTriangle(Vertex(an[0]), Vertex(an[1]), Vertex(an[2])) : HitTriangle(ar, ar + 3, ar + 6);
       if (t >= 0.0) Append(eType, nElement, nSub >= 0 ? nSub : k, t);
     }
   }
 
+  // A cube-grid cell with its corners blended towards the lattice: two triangles per face.
+  void TestBlendedCell(int32_t e)
+  {
+    static const int s_aanFace[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 4, 5, 1},
+                                        {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 6, 7, 5}};
+    double ar[24];
+    if (!OzmCubeGridCell_GetBlendedCorners(pData, *pTrace, e, ar, nullptr)) return;
+    for (int32_t f = 0; f < 6; ++f) {
+      const double *p[4];
+      for (int q = 0; q < 4; ++q)
+        p[q] = ar + 3 * s_aanFace[f][q];
+      double t = HitTriangle(p[0], p[1], p[2]);
+      if (t < 0.0) t = HitTriangle(p[0], p[2], p[3]);
+      if (t >= 0.0) Append(eOzmIntersectionTypePolyhedron, e, f, t);
+    }
+  }
+
+  // The element where it is, then displaced by each non-zero offset.
   void Test(int32_t e)
+  {
+    for (int a = 0; a < 3; ++a)
+      arOrigin[a] = pTrace->arStart[a];
+    TestAt(e);
+    if (!pArguments || !pArguments->plcOffsets) return;
+    for (const OzmTraceOffset_s &r : *pArguments->plcOffsets) {
+      if (r.arOffset[0] == 0.0 && r.arOffset[1] == 0.0 && r.arOffset[2] == 0.0) continue;
+      for (int a = 0; a < 3; ++a)
+        arOrigin[a] = pTrace->arStart[a] - r.arOffset[a];
+      TestAt(e);
+    }
+  }
+
+  void TestAt(int32_t e)
   {
     const OzmShapePrimitiveCache_s &c = pData->GetPrimitives();
     switch (eKind) {
@@ -228,6 +268,16 @@ struct TraceElements_s
       double ar[6];
       for (int32_t k = 0; k < n; ++k) {
         if (!OzmShapePolyline_c::StaticGetSegment(ar, pData, e, k)) continue;
+        if (isUVW) {
+          // The segment was read (its entry is sound): its two vertices in UVW space.
+          const int64_t nFirst = c.pnPolylineIndexAndCount[2 * (int64_t)e];
+          const int32_t nCount = c.pnPolylineIndexAndCount[2 * (int64_t)e + 1] & OZMSHAPE_POLYLINE_COUNT_MASK;
+          const double *p0 = Vertex(c.pnPolylineVertex[nFirst + k]);
+          const double *p1 = Vertex(c.pnPolylineVertex[nFirst + (k + 1) % nCount]);
+          if (!p0 || !p1) continue;
+          memcpy(ar, p0, 3 * sizeof(double));
+          memcpy(ar + 3, p1, 3 * sizeof(double));
+        }
         const double t = NearSegment(ar, ar + 3);
         if (t >= 0.0) Append(eOzmIntersectionTypePolyline, e, k, t);
       }
@@ -255,6 +305,10 @@ struct TraceElements_s
       break;
     }
     case eOzmGeometricInterpretationPolyhedron: {
+      if (pTrace->rCubeGridBlendFactor != 0.0 && pData->eImplicitTopology == eOzmImplicitTopologyCubeGrid) {
+        TestBlendedCell(e);
+        break;
+      }
       const int32_t n = OzmShapeBVH_GetCellFaceCount(pData, e);
       for (int32_t k = 0; k < n; ++k) {
         const int32_t nPolygon = OzmShapePolyhedron_c::StaticGetPolygon(pData, e, k);
@@ -293,6 +347,30 @@ OzmShapeDataTraceSession_c::OzmShapeDataTraceSession_c(OzmShapeDataBase_c *pData
   OzmShapeDataPrimitiveAccess_c cAccess;
   if (isUseHierarchy && cAccess.Find(pData, eKind) && cAccess.HasElements())
     m_cView = cAccess.Lock(*m_plcPins);
+  // UVW values, as far as the record really holds them.
+  const OzmPropertyData_c *pcUVW = pData->GetPropertyData("VertexUVW");
+  if (pcUVW && pcUVW->GetType() == eOzmPropertyTypeDouble && pcUVW->GetComponentCount() == 3 &&
+      pcUVW->GetCount() > 0) {
+    const int64_t nStored = pcUVW->GetList().GetBLOB().GetSize() / (3 * (int64_t)sizeof(double));
+    m_prUVW = static_cast<const double *>(pcUVW->GetData());
+    m_nUVW = m_prUVW ? (int32_t)std::min<int64_t>(pcUVW->GetCount(), nStored) : 0;
+  }
+}
+
+void OzmShapeDataTraceSession_c::Pack()
+{
+  const OzmBVHView_c &v = m_cView;
+  m_lcPacked.resize((size_t)v.nNodes);
+  for (int32_t i = 0; i < v.nNodes; ++i) {
+    PackedNode_s &r = m_lcPacked[(size_t)i];
+    for (int a = 0; a < 3; ++a) {
+      r.arMin[a] = v.prBBMin[3 * (int64_t)i + a];
+      r.arMax[a] = v.prBBMax[3 * (int64_t)i + a];
+    }
+    const int32_t n = v.pnNode[i];
+    r.nLink = n >= 1 ? n : -(v.pnLeafNode[-n + 1] - v.pnLeafNode[-n]);
+    r.nFirst = n >= 1 ? 0 : v.pnLeafNode[-n];
+  }
 }
 
 OzmShapeDataTraceSession_c::~OzmShapeDataTraceSession_c()
@@ -301,37 +379,115 @@ OzmShapeDataTraceSession_c::~OzmShapeDataTraceSession_c()
 }
 
 void OzmShapeDataTraceSession_c::Trace(OzmIntersectionList_c *pList, const OzmTraceContext_c &rTrace,
-                                       int32_t nBoxTest)
+                                       int32_t nBoxTest, const OzmShapeTraceArguments_s *pArguments)
 {
   const bool isAlongRay = nBoxTest == 1;
   auto BoxTest = [&](const OzmBB_c &b) {
     return isAlongRay ? rTrace.RayHitsBox(b.arMin, b.arMax) : rTrace.MayHitBox(b.arMin, b.arMax);
   };
   const OzmShapePrimitiveCache_s &c = m_pData->GetPrimitives();
-  TraceElements_s s{m_pData, &rTrace, pList, m_eKind, c.prVertex, c.prVertex ? c.nVertex : 0, {}};
+  const bool isUVW = rTrace.isUVW && m_prUVW;
+  TraceElements_s s{m_pData,
+                    &rTrace,
+                    pList,
+                    m_eKind,
+                    isUVW ? m_prUVW : c.prVertex,
+                    isUVW ? m_nUVW : (c.prVertex ? c.nVertex : 0),
+                    {},
+                    pArguments,
+                    isUVW,
+                    {}};
   for (int a = 0; a < 3; ++a)
     s.arDir[a] = rTrace.arEnd[a] - rTrace.arStart[a];
+  const bool isBlend = rTrace.rCubeGridBlendFactor != 0.0;
+  bool isOffsets = false;
+  if (pArguments && pArguments->plcOffsets)
+    for (const OzmTraceOffset_s &r : *pArguments->plcOffsets)
+      isOffsets = isOffsets || r.arOffset[0] != 0.0 || r.arOffset[1] != 0.0 || r.arOffset[2] != 0.0;
 
-  if (nBoxTest >= 0 && m_cView.IsValid()) {
+  if (nBoxTest >= 0 && !isUVW && !isBlend && !isOffsets && m_cView.IsValid()) {
     const int32_t nElements = m_nElements;
+    if (++m_nTraces == 2) Pack();
+    if (!m_lcPacked.empty()) {
+      // The descent of OzmShapeBVH_Traverse over the packed nodes: same boxes, same order.
+      const PackedNode_s *pNodes = m_lcPacked.data();
+      const int32_t *pnPrimitives = m_cView.pnPrimitiveList;
+      const double *o = m_cView.arOrigin;
+      m_lnStack.assign(1, 0);
+      while (!m_lnStack.empty()) {
+        const int32_t i = m_lnStack.back();
+        m_lnStack.pop_back();
+        const PackedNode_s &r = pNodes[i];
+        OzmBB_c b;
+        for (int a = 0; a < 3; ++a) {
+          b.arMin[a] = o[a] + (double)r.arMin[a];
+          b.arMax[a] = o[a] + (double)r.arMax[a];
+        }
+        if (!BoxTest(b)) continue;
+        if (r.nLink >= 1) {
+          __builtin_prefetch(pNodes + i + r.nLink);
+          m_lnStack.push_back(i + r.nLink);
+          m_lnStack.push_back(i + 1);
+          continue;
+        }
+        for (int32_t k = r.nFirst; k < r.nFirst - r.nLink; ++k) {
+          const int32_t e = pnPrimitives[k];
+          if (e >= 0 && e < nElements) s.Test(e);
+          if (!OzmIntersectionList_HasRoom(*pList)) return;
+        }
+      }
+      return;
+    }
     OzmShapeBVH_Traverse(m_cView, m_lnStack, BoxTest, [&](int32_t e) {
       if (e >= 0 && e < nElements) s.Test(e);
       return OzmIntersectionList_HasRoom(*pList);
     });
     return;
   }
+  if (nBoxTest >= 0 && (isBlend || isOffsets)) {
+    for (int32_t e = 0; e < m_nElements && OzmIntersectionList_HasRoom(*pList); ++e) {
+      OzmBB_c cBox;
+      if (!isBlend)
+        OzmShapeBVH_GetElementBox(&cBox, m_pData, m_eKind, e);
+      else if (!OzmCubeGridCell_GetBlendedCorners(m_pData, rTrace, e, nullptr, &cBox))
+        continue;
+      const bool isBox = cBox.arMax[0] >= cBox.arMin[0];
+      if (isBox && BoxTest(cBox)) {
+        s.Test(e);
+        continue;
+      }
+      if (!isOffsets || !isBox) continue;
+      // Tested once, at the first offset whose shifted box passes.
+      for (const OzmTraceOffset_s &r : *pArguments->plcOffsets) {
+        if (r.arOffset[0] == 0.0 && r.arOffset[1] == 0.0 && r.arOffset[2] == 0.0) continue;
+        OzmBB_c cShifted = cBox;
+        for (int a = 0; a < 3; ++a) {
+          cShifted.arMin[a] += r.arOffset[a];
+          cShifted.arMax[a] += r.arOffset[a];
+        }
+        if (BoxTest(cShifted)) {
+          s.Test(e);
+          break;
+        }
+      }
+    }
+    return;
+  }
+  // UVW mode: element boxes are in world space, the trace in UVW space: no prefilter.
+  const bool isEvery = nBoxTest < 0 || isUVW;
   for (int32_t e = 0; e < m_nElements && OzmIntersectionList_HasRoom(*pList); ++e) {
     OzmBB_c cBox;
-    OzmShapeBVH_GetElementBox(&cBox, m_pData, m_eKind, e);
-    if (nBoxTest < 0 || (cBox.arMax[0] >= cBox.arMin[0] && BoxTest(cBox))) s.Test(e);
+    if (!isEvery) OzmShapeBVH_GetElementBox(&cBox, m_pData, m_eKind, e);
+    if (isEvery || (cBox.arMax[0] >= cBox.arMin[0] && BoxTest(cBox))) s.Test(e);
   }
 }
 
 void OzmShapeData_Trace(OzmShapeDataBase_c *pData, int32_t eKind, bool isAlongRay,
-                        OzmIntersectionList_c *pList, const OzmTraceContext_c &rTrace)
+                        OzmIntersectionList_c *pList, const OzmTraceContext_c &rTrace,
+                        const OzmShapeTraceArguments_s *pArguments)
 {
   OzmShapeDataTraceSession_c cSession(pData, eKind, true);
-  cSession.Trace(pList, rTrace, isAlongRay ? 1 : 0);
+  cSession.Trace(pList, rTrace, isAlongRay ? 1 : 0, pArguments);
 }
 
 void OzmShapeData_TraceEveryElement(OzmShapeDataBase_c *pData, int32_t eKind, OzmIntersectionList_c *pList,

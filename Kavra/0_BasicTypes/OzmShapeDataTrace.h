@@ -68,6 +68,12 @@ public:
   double aarProjection[4][4] = {};
   double arPickPosition[2] = {0.0, 0.0};
   double arViewportSize[2] = {0.0, 0.0};
+  // Trace in UVW space: "VertexUVW" values stand for the positions (when the shape has them).
+  bool isUVW = false;
+  // Cube-grid cells are traced with their corners moved this far (0 none, 1 all the way) towards a regular
+  // lattice of axes X, Y, Z and origin O (rows 0-3); the grid's cells divide it evenly.
+  double rCubeGridBlendFactor = 0.0;
+  double aarBlendLattice[4][3] = {};
 
   // False when the box lies outside the bounds on some axis, or wholly on the negative side of one of the
   // five planes (a plane of zeros passes every box).
@@ -93,6 +99,27 @@ private:
   Pair_s m_aPairs[3];
 };
 
+// Displacements an element is also tested at (zero ones are passed over).
+struct OzmTraceOffset_s
+{
+  double arOffset[3];
+};
+using OzmTraceOffsetList_c = std::vector<OzmTraceOffset_s>;
+
+// What the caller of a query hands to the element tests: carried through unchanged, apart from the offset
+// list, which the query and the element tests apply.
+struct OzmShapeTraceArguments_s
+{
+  double aarInstanceTransform[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  int32_t nViewInstanceID = -1;
+  const void *pObjectReference = nullptr;
+  int32_t anFlags[3] = {0, 0, 0};
+  const void *pShapeInstance = nullptr;
+  int64_t nObjectID = -1;
+  const void *pOpaque = nullptr;
+  const OzmTraceOffsetList_c *plcOffsets = nullptr;
+};
+
 // One kind of one shape data made ready for many traces: the primitive data locked and the hierarchy
 // checked once. The shape data must not change while the session lives.
 class OzmShapeDataTraceSession_c
@@ -103,8 +130,12 @@ public:
   OzmShapeDataTraceSession_c(const OzmShapeDataTraceSession_c &) = delete;
   OzmShapeDataTraceSession_c &operator=(const OzmShapeDataTraceSession_c &) = delete;
 
-  // nBoxTest: 1 the ray test, 0 the pick test, -1 every element without hierarchy or box test.
-  void Trace(OzmIntersectionList_c *pList, const OzmTraceContext_c &rTrace, int32_t nBoxTest);
+  // nBoxTest: 1 the ray test, 0 the pick test, -1 every element without hierarchy or box test. The
+  // hierarchy is passed over in UVW mode (when the shape has UVW values: every element is tested), with a
+  // cube-grid blend factor (boxes of the blended cells) and with a non-zero offset (each element box is
+  // tried unshifted, then at each offset until one passes).
+  void Trace(OzmIntersectionList_c *pList, const OzmTraceContext_c &rTrace, int32_t nBoxTest,
+             const OzmShapeTraceArguments_s *pArguments = nullptr);
   bool HasHierarchy() const { return m_cView.IsValid(); }
 
 private:
@@ -114,12 +145,28 @@ private:
   std::unique_ptr<OzmBLOBDataPinList> m_plcPins;
   OzmBVHView_c m_cView;
   std::vector<int32_t> m_lnStack;
+  const double *m_prUVW = nullptr; // "VertexUVW", three doubles per vertex
+  int32_t m_nUVW = 0;
+  // From the second trace on, the hierarchy is read from a copy with each node's boxes and links in one
+  // 32-byte record (the stored records keep minima and maxima apart); the descent is the same.
+  struct PackedNode_s
+  {
+    float arMin[3];
+    int32_t nLink; // inner node: offset of the second child; leaf: minus its element count
+    float arMax[3];
+    int32_t nFirst; // leaf: position of its first element in the primitive list
+  };
+  static_assert(sizeof(PackedNode_s) == 32);
+  std::vector<PackedNode_s> m_lcPacked;
+  int32_t m_nTraces = 0;
+  void Pack();
 };
 
 // The twelve queries: the element kind (OzmGeometricInterpretation) and whether boxes are tested against
 // the ray (RayHitsBox) or the pick (MayHitBox).
 void OzmShapeData_Trace(OzmShapeDataBase_c *pData, int32_t eKind, bool isAlongRay,
-                        OzmIntersectionList_c *pList, const OzmTraceContext_c &rTrace);
+                        OzmIntersectionList_c *pList, const OzmTraceContext_c &rTrace,
+                        const OzmShapeTraceArguments_s *pArguments = nullptr);
 // Every element of the kind through the element test, no hierarchy and no box test.
 void OzmShapeData_TraceEveryElement(OzmShapeDataBase_c *pData, int32_t eKind, OzmIntersectionList_c *pList,
                                     const OzmTraceContext_c &rTrace);

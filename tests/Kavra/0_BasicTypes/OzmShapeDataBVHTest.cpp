@@ -1,7 +1,7 @@
 // Shape hierarchies: the supplementary bit table, padded bounds, exact records for one and two valid
 // elements, invariants on random shapes (also far from the origin), the build's return rules, the check of
-// damaged records, and traces of every kind against testing every element; the ray-box test against an
-// exact slab test.
+// damaged records, and traces of every kind against testing every element (also with offsets, in UVW space
+// and with a cube-grid blend); the ray-box test against an exact slab test.
 
 #include "0_BasicTypes/OzmShapeDataBVH.h"
 
@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <set>
 #include <vector>
@@ -154,6 +155,15 @@ std::set<std::pair<int32_t, int32_t>> Hits(const OzmIntersectionList_c &l)
   for (const OzmIntersection_c &i : l)
     s.insert({i.nElement, i.nSubElement});
   return s;
+}
+
+std::vector<std::pair<int32_t, int32_t>> SortedHits(const OzmIntersectionList_c &l)
+{
+  std::vector<std::pair<int32_t, int32_t>> v;
+  for (const OzmIntersection_c &i : l)
+    v.push_back({i.nElement, i.nSubElement});
+  std::sort(v.begin(), v.end());
+  return v;
 }
 
 } // namespace
@@ -436,6 +446,46 @@ TEST_F(OzmShapeDataBVHTest, TracesAgainstEveryElement)
   EXPECT_EQ(cNoBVH.GetPropertyData("BVHTriangleNode"), nullptr) << "queries create no records";
 }
 
+// A session used for many traces reads a packed copy of the hierarchy from its second trace on: every
+// trace answers the same intersections, in the same order, as a trace of its own.
+TEST_F(OzmShapeDataBVHTest, ReusedSessionsAnswerAsSingleTraces)
+{
+  OzmShapeDataBinary_c d;
+  const double c[3] = {0, 0, 0};
+  MakeSphere(d, 4000, 1.0, c, 31);
+  ASSERT_TRUE(OzmShapeData_CreateBVH(&d, eOzmGeometricInterpretationTriangle));
+  std::mt19937 g(8);
+  std::uniform_real_distribution<double> u(-1.2, 1.2);
+  std::vector<OzmTraceContext_c> lTraces(100);
+  for (OzmTraceContext_c &t : lTraces) {
+    const double a[3] = {u(g), u(g), -3.0}, b[3] = {u(g), u(g), 3.0};
+    t.SetRay(a, b);
+  }
+  int nHits = 0;
+  for (int32_t nBoxTest : {1, 0}) {
+    // The session holds the shape's primitive lock: single traces run after it ends.
+    std::vector<OzmIntersectionList_c> llSession(lTraces.size());
+    {
+      OzmShapeDataTraceSession_c cSession(&d, eOzmGeometricInterpretationTriangle, true);
+      ASSERT_TRUE(cSession.HasHierarchy());
+      for (size_t r = 0; r < lTraces.size(); ++r)
+        cSession.Trace(&llSession[r], lTraces[r], nBoxTest);
+    }
+    for (size_t r = 0; r < lTraces.size(); ++r) {
+      OzmIntersectionList_c lSingle;
+      OzmShapeData_Trace(&d, eOzmGeometricInterpretationTriangle, nBoxTest == 1, &lSingle, lTraces[r]);
+      const OzmIntersectionList_c &lSession = llSession[r];
+      ASSERT_EQ(lSession.size(), lSingle.size()) << r << " box test " << nBoxTest;
+      for (size_t k = 0; k < lSession.size(); ++k) {
+        ASSERT_EQ(lSession[k].nElement, lSingle[k].nElement) << r;
+        ASSERT_EQ(lSession[k].rT, lSingle[k].rT) << r;
+      }
+      nHits += (int)lSession.size();
+    }
+  }
+  EXPECT_GT(nHits, 50);
+}
+
 TEST_F(OzmShapeDataBVHTest, TraceStopsAtTheListLimit)
 {
   // 1500 stacked triangles on the ray's path.
@@ -459,6 +509,169 @@ TEST_F(OzmShapeDataBVHTest, TraceStopsAtTheListLimit)
   EXPECT_EQ((int)l.size(), c_nOzmIntersectionListLimit);
   OzmShapeData_Trace(&d, eOzmGeometricInterpretationTriangle, true, &l, c);
   EXPECT_EQ((int)l.size(), c_nOzmIntersectionListLimit);
+  OzmShapeDataTraceSession_c cSession(&d, eOzmGeometricInterpretationTriangle, true);
+  for (int i = 0; i < 3; ++i) {
+    OzmIntersectionList_c m;
+    cSession.Trace(&m, c, 1);
+    EXPECT_EQ((int)m.size(), c_nOzmIntersectionListLimit) << i;
+  }
+}
+
+// With offsets every element is also tested displaced: the hits are those of the trace itself plus those
+// of the trace moved against each non-zero offset, each element tested once by the query (no duplicates);
+// offsets that are all zero change nothing.
+TEST_F(OzmShapeDataBVHTest, TracesWithOffsetsAgainstShiftedTraces)
+{
+  OzmShapeDataBinary_c d;
+  const double c[3] = {0, 0, 0};
+  MakeSphere(d, 2000, 1.0, c, 17);
+  std::vector<double> lPoints;
+  for (int32_t i = 0; i < d.GetVertexCount(); i += 3)
+    lPoints.push_back(i);
+  SetInts(d, "Point", 1, lPoints);
+  for (int32_t eKind : {1, 4})
+    ASSERT_TRUE(OzmShapeData_CreateBVH(&d, eKind));
+  const OzmTraceOffsetList_c lcZero = {{{0, 0, 0}}, {{0, 0, 0}}};
+  const OzmTraceOffsetList_c lcOffsets = {{{0, 0, 0}}, {{0.4, 0, 0}}, {{0, 0, 0}}, {{0, -0.3, 0.1}}};
+  OzmShapeTraceArguments_s cZero, cOffsets;
+  cZero.plcOffsets = &lcZero;
+  cOffsets.plcOffsets = &lcOffsets;
+  std::mt19937 g(3);
+  std::uniform_real_distribution<double> u(-1.2, 1.2);
+  int nShifted = 0;
+  for (int r = 0; r < 100; ++r) {
+    const double a[3] = {u(g), u(g), -3.0}, b[3] = {u(g), u(g), 3.0};
+    OzmTraceContext_c t;
+    t.SetRay(a, b);
+    t.rPickDistance = 0.03;
+    for (int32_t eKind : {1, 4}) {
+      const bool isSurface = eKind == 4;
+      OzmIntersectionList_c lExpected, lGot, lZero, lPlain;
+      OzmShapeData_TraceEveryElement(&d, eKind, &lExpected, t);
+      for (const OzmTraceOffset_s &o : lcOffsets) {
+        const double *q = o.arOffset;
+        if (q[0] == 0 && q[1] == 0 && q[2] == 0) continue;
+        // The element displaced by q is met where the trace moved by -q meets the element.
+        OzmTraceContext_c m;
+        const double am[3] = {a[0] - q[0], a[1] - q[1], a[2] - q[2]};
+        const double bm[3] = {b[0] - q[0], b[1] - q[1], b[2] - q[2]};
+        m.SetRay(am, bm);
+        m.rPickDistance = t.rPickDistance;
+        OzmIntersectionList_c lMoved;
+        OzmShapeData_TraceEveryElement(&d, eKind, &lMoved, m);
+        nShifted += (int)lMoved.size();
+        lExpected.insert(lExpected.end(), lMoved.begin(), lMoved.end());
+      }
+      OzmShapeData_Trace(&d, eKind, isSurface, &lGot, t, &cOffsets);
+      ASSERT_EQ(SortedHits(lGot), SortedHits(lExpected)) << "kind " << eKind << " ray " << r;
+      OzmShapeData_Trace(&d, eKind, isSurface, &lZero, t, &cZero);
+      OzmShapeData_Trace(&d, eKind, isSurface, &lPlain, t);
+      ASSERT_EQ(SortedHits(lZero), SortedHits(lPlain)) << "kind " << eKind << " ray " << r;
+    }
+  }
+  EXPECT_GT(nShifted, 50);
+}
+
+// UVW mode traces the "VertexUVW" positions (here the sphere moved and squashed) without the hierarchy,
+// which stands in world space; without UVW values the flag changes nothing.
+TEST_F(OzmShapeDataBVHTest, TracesInUVWSpace)
+{
+  OzmShapeDataBinary_c d, cMoved;
+  const double c[3] = {0, 0, 0};
+  MakeSphere(d, 1500, 1.0, c, 23);
+  std::vector<double> lUVW;
+  for (double r : Values(d, "Vertex"))
+    lUVW.push_back(r);
+  for (size_t i = 0; i < lUVW.size(); i += 3) {
+    lUVW[i] = 0.5 * lUVW[i] + 5.0;
+    lUVW[i + 2] *= 0.25;
+  }
+  cMoved.CopyFrom(&d, 1);
+  SetVertices(cMoved, lUVW);
+  ASSERT_TRUE(OzmShapeData_CreateBVH(&d, eOzmGeometricInterpretationTriangle));
+  OzmShapeDataBinary_c cWorld;
+  cWorld.CopyFrom(&d, 1);
+  SetRecord(d, "VertexUVW", eOzmPropertyTypeDouble, 3, lUVW);
+  std::mt19937 g(4);
+  std::uniform_real_distribution<double> u(-0.6, 0.6);
+  int nHits = 0;
+  for (int r = 0; r < 100; ++r) {
+    const double a[3] = {5.0 + u(g), u(g), -3.0}, b[3] = {5.0 + u(g), u(g), 3.0};
+    OzmTraceContext_c t;
+    t.SetRay(a, b);
+    t.isUVW = true;
+    OzmIntersectionList_c lUVWHits, lMoved, lWorldFlag, lWorld;
+    OzmShapeData_Trace(&d, eOzmGeometricInterpretationTriangle, true, &lUVWHits, t);
+    OzmShapeData_TraceEveryElement(&cMoved, eOzmGeometricInterpretationTriangle, &lMoved, t);
+    ASSERT_EQ(Hits(lUVWHits), Hits(lMoved)) << r;
+    nHits += (int)lMoved.size();
+    OzmShapeData_Trace(&cWorld, eOzmGeometricInterpretationTriangle, true, &lWorldFlag, t);
+    t.isUVW = false;
+    OzmShapeData_Trace(&cWorld, eOzmGeometricInterpretationTriangle, true, &lWorld, t);
+    ASSERT_EQ(Hits(lWorldFlag), Hits(lWorld)) << r;
+  }
+  EXPECT_GT(nHits, 10);
+}
+
+// A cube grid of 2 x 2 x 1 cells squeezed into [0, 1] x [0, 1] x [0, 0.5]; the blend lattice spans
+// [0, 2] x [0, 2] x [0, 1]. Fully blended, the cells stand on the lattice: a vertical ray meets the -k and
+// +k faces of the cell the lattice puts there. Inactive cells are never met.
+TEST_F(OzmShapeDataBVHTest, CellTracesWithACubeGridBlend)
+{
+  OzmShapeDataBinary_c d;
+  d.eImplicitTopology = eOzmImplicitTopologyCubeGrid;
+  d.cCubeGridSize[0] = d.cCubeGridSize[1] = 2;
+  d.cCubeGridSize[2] = 1;
+  std::vector<double> lV, lCorners, lIndex;
+  for (int k = 0; k < 2; ++k)
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        lV.insert(lV.end(), {0.5 * i, 0.5 * j, 0.5 * k});
+  for (int cell = 0; cell < 4; ++cell) {
+    if (cell == 1) {
+      lIndex.push_back(-1);
+      continue;
+    }
+    lIndex.push_back((double)lCorners.size());
+    const int i = cell % 2, j = cell / 2;
+    for (int q = 0; q < 8; ++q)
+      lCorners.push_back((i + (q & 1)) + 3 * (j + ((q >> 1) & 1)) + 9 * (q >> 2));
+  }
+  SetVertices(d, lV);
+  SetInts(d, "CubeGridVertex", 1, lCorners);
+  SetInts(d, "CubeGridIndex", 1, lIndex);
+  OzmShapeData_CreateBVH(&d, eOzmGeometricInterpretationPolyhedron);
+  struct Case_s
+  {
+    double x, y, rBlend;
+    std::set<int32_t> lnCells;
+  };
+  const Case_s acCases[] = {
+      {0.75, 0.75, 0.0, {3}}, {0.75, 0.25, 0.0, {}}, {1.5, 1.5, 0.0, {}},  {0.75, 0.75, 1.0, {0}},
+      {1.5, 1.5, 1.0, {3}},   {1.5, 0.5, 1.0, {}},   {0.5, 1.5, 1.0, {2}}, {1.2, 1.2, 0.5, {3}},
+  };
+  for (const Case_s &r : acCases) {
+    OzmTraceContext_c t;
+    const double a[3] = {r.x, r.y, 3.0}, b[3] = {r.x, r.y, -3.0};
+    t.SetRay(a, b);
+    t.rCubeGridBlendFactor = r.rBlend;
+    const double aarLattice[4][3] = {{2, 0, 0}, {0, 2, 0}, {0, 0, 1}, {0, 0, 0}};
+    memcpy(t.aarBlendLattice, aarLattice, sizeof(aarLattice));
+    for (bool isAlongRay : {true, false}) {
+      OzmIntersectionList_c l;
+      OzmShapeData_Trace(&d, eOzmGeometricInterpretationPolyhedron, isAlongRay, &l, t);
+      std::set<int32_t> lnCells;
+      for (const OzmIntersection_c &h : l)
+        lnCells.insert(h.nElement);
+      EXPECT_EQ(lnCells, r.lnCells) << r.x << ", " << r.y << " blend " << r.rBlend;
+      if (r.rBlend != 0.0 && !r.lnCells.empty()) {
+        EXPECT_EQ(Hits(l),
+                  (std::set<std::pair<int32_t, int32_t>>{{*r.lnCells.begin(), 4}, {*r.lnCells.begin(), 5}}));
+        for (const OzmIntersection_c &h : l)
+          EXPECT_NEAR(h.arPoint[2], h.nSubElement == 4 ? 0.0 : r.rBlend * 0.5 + 0.5, 1e-12);
+      }
+    }
+  }
 }
 
 // Requested items are built once, reported present, and removed again by their bits only.

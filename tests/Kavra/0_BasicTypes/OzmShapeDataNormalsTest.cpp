@@ -1,5 +1,6 @@
 // Normals and centres: vertex normals of a triangle and an unused vertex, the only-if-missing rules of the
-// normal records, polygon, polyline and polyhedron centres (weighted and degenerate) and vertex doubling.
+// normal records, polygon, GIS polygon, polyline and polyhedron centres (weighted and degenerate), vertex
+// doubling and swept rings (tubes, caps, ribbons).
 
 #include "0_BasicTypes/OzmShapeDataNormals.h"
 
@@ -102,6 +103,90 @@ TEST_F(OzmShapeDataNormalsTest, Centres)
   EXPECT_FALSE(OzmShapeData_GetPolyhedronVertexCenter(&d, ar, 1));
   EXPECT_EQ(std::vector<double>(ar, ar + 3), (std::vector<double>{0, 0, 0}));
   d.UnlockPrimitiveData();
+}
+
+// A GIS polygon's centre comes from the triangles its tessellation listed: the square 0-1-2-3 as
+// triangles 0 and 1; GIS polygon 1 lists a triangle that does not exist, GIS polygon 2 none.
+TEST_F(OzmShapeDataNormalsTest, GisPolygonCentres)
+{
+  OzmShapeDataBinary_c d;
+  SetRecord(d, "Vertex", eOzmPropertyTypeDouble, 3, {0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0});
+  SetRecord(d, "Triangle", eOzmPropertyTypeInt32, 3, {0, 1, 2, 0, 2, 3});
+  d.lcGisPolygonToTriangleIC = {0, 2, 2, 1, 3, 0};
+  d.lnGisPolygonToTriangleData = {0, 1, 9};
+  d.LockPrimitiveData(nullptr);
+  double ar[3] = {7, 7, 7};
+  ASSERT_TRUE(OzmShapeData_GetGisPolygonCenter(&d, ar, 0));
+  EXPECT_EQ(std::vector<double>(ar, ar + 3), (std::vector<double>{1, 1, 0}));
+  ar[0] = 7;
+  for (int32_t i : {1, 2, 3, -1})
+    EXPECT_FALSE(OzmShapeData_GetGisPolygonCenter(&d, ar, i)) << i;
+  EXPECT_EQ(ar[0], 7.0);
+  d.UnlockPrimitiveData();
+}
+
+namespace {
+// Frames along +z at z = 0, 1, ...: radial axes x and y, the ring plane normal to z.
+std::vector<OzmPathFrame_s> StraightFrames(int32_t n, float rRadius)
+{
+  std::vector<OzmPathFrame_s> l((size_t)n);
+  for (int32_t f = 0; f < n; ++f) {
+    OzmPathFrame_s &r = l[(size_t)f];
+    r = OzmPathFrame_s{{0, 0, (double)f}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0},
+                       {0, 1, 0},         1,         0.0f,      rRadius};
+  }
+  return l;
+}
+} // namespace
+
+TEST_F(OzmShapeDataNormalsTest, SweptRings)
+{
+  struct Case_s
+  {
+    float rSides;
+    bool isCaps, isTriangles, isLines;
+    int32_t nVertices, nTriangles, nLines;
+  };
+  // Three sides over two frames: 6 ring vertices, 2 triangles per side; caps add a ring of vertices and
+  // one triangle per end; lines run along each ring side. Two sides: a ribbon of 4 vertices doubled for
+  // its second side, lines across.
+  const Case_s acCases[] = {
+      {3.0f, false, true, false, 6, 6, 0},
+      {3.0f, true, true, false, 12, 8, 0},
+      {3.0f, false, false, true, 6, 0, 3},
+      {2.0f, false, true, true, 8, 4, 2},
+  };
+  const std::vector<OzmPathFrame_s> lFrames = StraightFrames(2, 0.5f);
+  const double arScale[3] = {2, 1, 1};
+  for (const Case_s &c : acCases) {
+    OzmShapeDataBinary_c d;
+    SetRecord(d, "Vertex", eOzmPropertyTypeDouble, 3, std::vector<double>(3 * 40, 9.0));
+    OzmShapeData_SweepRing(&d, lFrames.data(), 2, c.rSides, 0.0f, c.isCaps, 0.0f, c.isTriangles, c.isLines,
+                           arScale);
+    EXPECT_EQ(d.GetVertexCount(), c.nVertices) << c.rSides << c.isCaps << c.isTriangles << c.isLines;
+    EXPECT_EQ(d.GetTriangleCount(), c.nTriangles) << c.rSides << c.isCaps << c.isTriangles << c.isLines;
+    EXPECT_EQ(d.GetLineCount(), c.nLines) << c.rSides << c.isCaps << c.isTriangles << c.isLines;
+    // Every ring vertex lies on the scaled circle of its frame.
+    const std::vector<double> lV = Doubles(d, "Vertex");
+    for (size_t i = 0; i + 2 < lV.size(); i += 3) {
+      const double x = lV[i] / 2.0, y = lV[i + 1];
+      EXPECT_NEAR(x * x + y * y, 0.25, 1e-6) << i / 3;
+      EXPECT_TRUE(lV[i + 2] == 0.0 || lV[i + 2] == 1.0);
+    }
+  }
+  // The first ring vertex of a three-sided ring at start angle 0 is P + r U.
+  OzmShapeDataBinary_c d;
+  OzmShapeData_SweepRing(&d, lFrames.data(), 2, 3.0f, 0.0f, false, 0.0f, true, false, nullptr);
+  const std::vector<double> lV = Doubles(d, "Vertex");
+  ASSERT_GE(lV.size(), 3u);
+  EXPECT_NEAR(lV[0], 0.5, 1e-12);
+  EXPECT_NEAR(lV[1], 0.0, 1e-12);
+  // Triangles join ring entries (k - 1, k) of both frames, the last side closing on entry 0.
+  OzmPropertyData_c *p = d.GetPropertyData("Triangle");
+  std::vector<int32_t> ln;
+  for (int64_t i = 0; p && i < p->GetValueCount(); ++i)
+    ln.push_back((int32_t)p->GetValueAsDouble(nullptr, nullptr, i));
+  EXPECT_EQ(ln, (std::vector<int32_t>{0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4, 2, 0, 3, 2, 3, 5}));
 }
 
 TEST_F(OzmShapeDataNormalsTest, DuplicateVertices)

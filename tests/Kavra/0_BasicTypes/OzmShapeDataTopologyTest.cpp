@@ -218,6 +218,84 @@ TEST_F(OzmShapeDataTopologyTest, NeighbourLists)
   EXPECT_TRUE(pP->GetValues(2).empty());
 }
 
+// Heightmap cells are neighbours through a shared triangle edge; nodes 5 and 8 of the 3 x 3 grid have no
+// height, which leaves cell 1 one triangle and cell 3 none. Vertices link to their grid neighbours with
+// heights.
+TEST_F(OzmShapeDataTopologyTest, HeightmapNeighbours)
+{
+  OzmShapeDataBinary_c d;
+  d.eImplicitTopology = eOzmImplicitTopologyHeightmap;
+  d.cHeightmapSize[0] = d.cHeightmapSize[1] = 3;
+  SetRecord(d, "Height", eOzmPropertyTypeDouble, 1, {0, 1, 2, 1, 2, -1e10, 2, 3, -1e10});
+  auto pCells = OzmShapeData_CreateAssociatedElementList(&d, 18);
+  ASSERT_EQ(pCells->GetElementCount(), 4);
+  const std::set<int32_t> aExpectedCells[4] = {{1, 2}, {0}, {0}, {}};
+  for (int32_t c = 0; c < 4; ++c)
+    EXPECT_EQ(Set(*pCells, c), aExpectedCells[c]) << c;
+  auto pVertices = OzmShapeData_CreateAssociatedElementList(&d, 14);
+  ASSERT_EQ(pVertices->GetElementCount(), 9);
+  const std::set<int32_t> aExpectedVertices[9] = {{1, 3}, {0, 2, 4}, {1},    {0, 4, 6}, {1, 3, 7},
+                                                  {},     {3, 7},    {4, 6}, {}};
+  for (int32_t v = 0; v < 9; ++v)
+    EXPECT_EQ(Set(*pVertices, v), aExpectedVertices[v]) << v;
+}
+
+// Cube-grid cells are neighbours with the first active cell along +i, +j, +k when the four corners of the
+// shared face agree. 3 x 2 x 1 cells: cell 1 is inactive, so cell 0 meets cell 2, whose -i face was made
+// to match; cell 4 has a corner of its own on the face it turns to cell 3 (a fault).
+TEST_F(OzmShapeDataTopologyTest, CubeGridNeighbours)
+{
+  OzmShapeDataBinary_c d;
+  d.eImplicitTopology = eOzmImplicitTopologyCubeGrid;
+  d.cCubeGridSize[0] = 3;
+  d.cCubeGridSize[1] = 2;
+  d.cCubeGridSize[2] = 1;
+  SetRecord(d, "Vertex", eOzmPropertyTypeDouble, 3, std::vector<double>(3 * 25, 0.0));
+  auto L = [](int x, int y, int z) { return (double)(x + 4 * y + 12 * z); };
+  std::vector<double> lCorners, lIndex;
+  for (int cell = 0; cell < 6; ++cell) {
+    const int i = cell % 3, j = cell / 3;
+    if (cell == 1) {
+      lIndex.push_back(-1);
+      continue;
+    }
+    lIndex.push_back((double)lCorners.size());
+    for (int q = 0; q < 8; ++q) {
+      const int x = cell == 2 ? (q & 1 ? 3 : 1) : i + (q & 1);
+      lCorners.push_back(cell == 4 && q == 0 ? 24.0 : L(x, j + ((q >> 1) & 1), q >> 2));
+    }
+  }
+  SetRecord(d, "CubeGridVertex", eOzmPropertyTypeInt32, 1, lCorners);
+  SetRecord(d, "CubeGridIndex", eOzmPropertyTypeInt32, 1, lIndex);
+  auto p = OzmShapeData_CreateAssociatedElementList(&d, 20);
+  ASSERT_EQ(p->GetElementCount(), 6);
+  const std::set<int32_t> aExpected[6] = {{2, 3}, {}, {0}, {0}, {5}, {4}};
+  for (int32_t c = 0; c < 6; ++c)
+    EXPECT_EQ(Set(*p, c), aExpected[c]) << c;
+}
+
+// The shape data keeps one list per kind until its derived data is cleared or the list is released;
+// storing a kind stores the cached list.
+TEST_F(OzmShapeDataTopologyTest, ListsAreCachedPerShape)
+{
+  OzmShapeDataBinary_c d;
+  SetRecord(d, "Vertex", eOzmPropertyTypeDouble, 3, std::vector<double>(3 * 4, 0.0));
+  SetRecord(d, "Triangle", eOzmPropertyTypeInt32, 3, {0, 1, 2, 2, 1, 3});
+  EXPECT_EQ(d.GetAssociatedElementList(27), nullptr);
+  OzmAssociatedElementList_c *p = d.GetAssociatedElementList(17);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(d.GetAssociatedElementList(17), p);
+  EXPECT_NE(d.FindAssociatedElementList(3), nullptr) << "built over the cached vertex -> triangle list";
+  d.GetAssociatedElementList(3)->Add(0, 7); // an edit in place shows in the stored form
+  OzmShapeData_StoreAssociatedElementList(&d, 3);
+  EXPECT_EQ(Ints(d, "VertexToTriangle")[0], 7);
+  d.ReleaseAssociatedElementList(3, true);
+  EXPECT_EQ(d.FindAssociatedElementList(3), nullptr);
+  EXPECT_FALSE(OzmShapeData_HasStoredAssociatedElementList(&d, 3));
+  d.ClearDerivedData(false);
+  EXPECT_EQ(d.FindAssociatedElementList(17), nullptr);
+}
+
 TEST_F(OzmShapeDataTopologyTest, StoredForm)
 {
   OzmShapeDataBinary_c d;
@@ -328,6 +406,25 @@ TEST_F(OzmShapeDataTopologyTest, RemoveUnusedVerticesKeepsSplineVertices)
   EXPECT_EQ(Ints(d, "Vertex")[6], 4);
 }
 
+// A cube grid without polygons reaches its corners only through "CubeGridVertex": they stay and follow
+// the renumbering; vertex 3 is used by nothing and goes.
+TEST_F(OzmShapeDataTopologyTest, RemoveUnusedVerticesKeepsCubeGridCorners)
+{
+  OzmShapeDataBinary_c d;
+  d.eImplicitTopology = eOzmImplicitTopologyCubeGrid;
+  d.cCubeGridSize[0] = d.cCubeGridSize[1] = d.cCubeGridSize[2] = 1;
+  std::vector<double> lV;
+  for (int i = 0; i < 9; ++i)
+    lV.insert(lV.end(), {(double)i, 0, 0});
+  SetRecord(d, "Vertex", eOzmPropertyTypeDouble, 3, lV);
+  SetRecord(d, "CubeGridVertex", eOzmPropertyTypeInt32, 1, {0, 1, 2, 4, 5, 6, 7, 8});
+  SetRecord(d, "CubeGridIndex", eOzmPropertyTypeInt32, 1, {0});
+  EXPECT_EQ(OzmShapeData_RemoveUnusedVerticesAndCreateRemapTable(&d, nullptr, nullptr), 8);
+  EXPECT_EQ(Ints(d, "CubeGridVertex"), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(Ints(d, "VertexOriginalID"), (std::vector<int32_t>{0, 1, 2, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(Ints(d, "Vertex")[9], 4);
+}
+
 TEST_F(OzmShapeDataTopologyTest, PresortOrdersTrianglesByTheirPlaneSideCounts)
 {
   // Triangle 0 lies above triangle 1 (z = 1 over z = 0, both facing +z); triangle 2 is degenerate and
@@ -360,6 +457,15 @@ TEST_F(OzmShapeDataTopologyTest, PresortOrdersTrianglesByTheirPlaneSideCounts)
   SetRecord(d, "PolygonValue", eOzmPropertyTypeFloat, 1, {5, 6});
   OzmShapeData_PresortPolygons(&d, 12, 190, 193);
   EXPECT_EQ(Ints(d, "PolygonIndexAndCount"), (std::vector<int32_t>{0, 3, 3, 3}));
+  EXPECT_EQ(Ints(d, "PolygonValue"), (std::vector<int32_t>{5, 6}));
+
+  // The shape-level reorder does both kinds, and leaves kinds above its limit alone.
+  SetRecord(d, "Triangle", eOzmPropertyTypeInt32, 3, {0, 1, 2, 3, 4, 5, 2, 2, 2});
+  SetRecord(d, "TriangleValue", eOzmPropertyTypeFloat, 1, {10, 11, 12});
+  OzmShapeData_ReorderTrianglesAndPolygons(&d, 2);
+  EXPECT_EQ(Ints(d, "TriangleValue"), (std::vector<int32_t>{10, 11, 12}));
+  OzmShapeData_ReorderTrianglesAndPolygons(&d);
+  EXPECT_EQ(Ints(d, "TriangleValue"), (std::vector<int32_t>{11, 12, 10}));
   EXPECT_EQ(Ints(d, "PolygonValue"), (std::vector<int32_t>{5, 6}));
 
   OzmShapeDataBinary_c e;

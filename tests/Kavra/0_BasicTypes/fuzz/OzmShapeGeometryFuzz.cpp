@@ -1,12 +1,15 @@
 // Shape data from outside with stored hierarchies: whatever the records hold (indices past the vertices,
 // damaged hierarchy records, grid sizes past the grid records), traces, hierarchy builds, element lists,
-// UVW generation, cell centres, normals, centres and the presort stay inside the buffers and reach no
-// fatal check; a trace through a stored hierarchy finds no hit that testing every element does not find.
+// UVW generation, cell centres, normals, centres, the presort, polyhedron face data, cell connections,
+// vertex compaction and traces in UVW space, with offsets or with a cube-grid blend stay inside the buffers
+// and reach no fatal check; a trace through a stored hierarchy finds no hit that testing every element
+// does not find.
 
 #include "0_BasicTypes/OzmProperty/OzmKnownShapePropertyDataRoles.h"
 #include "0_BasicTypes/OzmShapeData.h"
 #include "0_BasicTypes/OzmShapeDataBVH.h"
 #include "0_BasicTypes/OzmShapeDataCells.h"
+#include "0_BasicTypes/OzmShapeDataFaces.h"
 #include "0_BasicTypes/OzmShapeDataHashedLists.h"
 #include "0_BasicTypes/OzmShapeDataNormals.h"
 #include "0_BasicTypes/OzmShapeDataTopology.h"
@@ -71,6 +74,27 @@ std::vector<std::vector<uint8_t>> MakeGeometrySeeds()
   OzmBLOB_c e;
   d.SerializeToBLOB(&e, 4);
   vSeeds.push_back(Bytes(e));
+  // A cube grid of two cells sharing a face, with UVW values.
+  OzmShapeDataBinary_c g;
+  g.eImplicitTopology = eOzmImplicitTopologyCubeGrid;
+  g.cCubeGridSize[0] = 2;
+  g.cCubeGridSize[1] = g.cCubeGridSize[2] = 1;
+  {
+    OzmHashedVertexList_c v(&g, nullptr);
+    v.Begin(12);
+    for (int i = 0; i < 12; ++i) {
+      const double p[3] = {(double)(i % 3), (double)((i / 3) % 2), (double)(i / 6)};
+      v.AddVertex(p, false);
+    }
+    v.End();
+  }
+  SetInts(g, "CubeGridVertex", 1, {0, 1, 3, 4, 6, 7, 9, 10, 1, 2, 4, 5, 7, 8, 10, 11});
+  SetInts(g, "CubeGridIndex", 1, {0, 8});
+  SetInts(g, "VertexUVW", 3, std::vector<int32_t>(36, 1));
+  OzmShapeData_CreateBVH(&g, eOzmGeometricInterpretationPolyhedron);
+  OzmBLOB_c f;
+  g.SerializeToBLOB(&f, 5);
+  vSeeds.push_back(Bytes(f));
   return vSeeds;
 }
 
@@ -103,6 +127,25 @@ OZM_FUZZ_TARGET(ShapeGeometry, MakeGeometrySeeds)
       for (const auto &r : Hits(lStored))
         OZM_FUZZ_CHECK(sAll.count(r) == 1);
   }
+  // UVW mode, a blend and offsets pass the hierarchy over.
+  const OzmTraceOffsetList_c lcOffsets = {{{0, 0, 0}}, {{0.5, -0.25, 0}}};
+  OzmShapeTraceArguments_s cArguments;
+  cArguments.plcOffsets = &lcOffsets;
+  t.isUVW = true;
+  t.rCubeGridBlendFactor = 0.5;
+  t.aarBlendLattice[0][0] = t.aarBlendLattice[1][1] = t.aarBlendLattice[2][2] = 2.0;
+  for (int32_t eKind = 1; eKind <= 9; ++eKind) {
+    OzmIntersectionList_c l;
+    OzmShapeData_Trace(&d, eKind, eKind >= 4, &l, t, &cArguments);
+  }
+  t.rCubeGridBlendFactor = 0.0;
+  for (int32_t eKind = 1; eKind <= 9; ++eKind) {
+    OzmIntersectionList_c l;
+    OzmShapeData_Trace(&d, eKind, eKind >= 4, &l, t);
+  }
+  OzmShapeSupplementaryDataSet cFaces;
+  cFaces.Set(eOzmShapeSupplementaryDataCellPolygonStructure);
+  OzmShapeData_ProduceSupplementaryData(&d, cFaces);
   for (int32_t k = 0; k < c_nOzmAssociatedElementListKinds; ++k)
     OzmShapeData_StoreAssociatedElementList(&d, k);
   for (int32_t eKind = 1; eKind <= 9; ++eKind) {
@@ -137,4 +180,8 @@ OZM_FUZZ_TARGET(ShapeGeometry, MakeGeometrySeeds)
   d.UnlockPrimitiveData();
   OzmShapeData_DuplicateVertices(&d);
   OzmShapeData_ConvertTetrahedraToPolyhedra(&d);
+  OzmShapeData_CreateCellConnectionsFromSharedPolygons(&d);
+  OzmShapeData_RemoveUnusedVerticesAndCreateRemapTable(&d, nullptr, nullptr);
+  OzmShapeData_RemoveSupplementaryData(&d, cFaces);
+  OzmShapeData_EnsurePolyhedronFaceData(&d);
 }
