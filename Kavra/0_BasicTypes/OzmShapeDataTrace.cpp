@@ -357,22 +357,6 @@ OzmShapeDataTraceSession_c::OzmShapeDataTraceSession_c(OzmShapeDataBase_c *pData
   }
 }
 
-void OzmShapeDataTraceSession_c::Pack()
-{
-  const OzmBVHView_c &v = m_cView;
-  m_lcPacked.resize((size_t)v.nNodes);
-  for (int32_t i = 0; i < v.nNodes; ++i) {
-    PackedNode_s &r = m_lcPacked[(size_t)i];
-    for (int a = 0; a < 3; ++a) {
-      r.arMin[a] = v.prBBMin[3 * (int64_t)i + a];
-      r.arMax[a] = v.prBBMax[3 * (int64_t)i + a];
-    }
-    const int32_t n = v.pnNode[i];
-    r.nLink = n >= 1 ? n : -(v.pnLeafNode[-n + 1] - v.pnLeafNode[-n]);
-    r.nFirst = n >= 1 ? 0 : v.pnLeafNode[-n];
-  }
-}
-
 OzmShapeDataTraceSession_c::~OzmShapeDataTraceSession_c()
 {
   m_pData->UnlockPrimitiveData();
@@ -407,37 +391,6 @@ void OzmShapeDataTraceSession_c::Trace(OzmIntersectionList_c *pList, const OzmTr
 
   if (nBoxTest >= 0 && !isUVW && !isBlend && !isOffsets && m_cView.IsValid()) {
     const int32_t nElements = m_nElements;
-    if (++m_nTraces == 2) Pack();
-    if (!m_lcPacked.empty()) {
-      // The descent of OzmShapeBVH_Traverse over the packed nodes: same boxes, same order.
-      const PackedNode_s *pNodes = m_lcPacked.data();
-      const int32_t *pnPrimitives = m_cView.pnPrimitiveList;
-      const double *o = m_cView.arOrigin;
-      m_lnStack.assign(1, 0);
-      while (!m_lnStack.empty()) {
-        const int32_t i = m_lnStack.back();
-        m_lnStack.pop_back();
-        const PackedNode_s &r = pNodes[i];
-        OzmBB_c b;
-        for (int a = 0; a < 3; ++a) {
-          b.arMin[a] = o[a] + (double)r.arMin[a];
-          b.arMax[a] = o[a] + (double)r.arMax[a];
-        }
-        if (!BoxTest(b)) continue;
-        if (r.nLink >= 1) {
-          __builtin_prefetch(pNodes + i + r.nLink);
-          m_lnStack.push_back(i + r.nLink);
-          m_lnStack.push_back(i + 1);
-          continue;
-        }
-        for (int32_t k = r.nFirst; k < r.nFirst - r.nLink; ++k) {
-          const int32_t e = pnPrimitives[k];
-          if (e >= 0 && e < nElements) s.Test(e);
-          if (!OzmIntersectionList_HasRoom(*pList)) return;
-        }
-      }
-      return;
-    }
     OzmShapeBVH_Traverse(m_cView, m_lnStack, BoxTest, [&](int32_t e) {
       if (e >= 0 && e < nElements) s.Test(e);
       return OzmIntersectionList_HasRoom(*pList);

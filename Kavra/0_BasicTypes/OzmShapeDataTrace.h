@@ -147,19 +147,6 @@ private:
   std::vector<int32_t> m_lnStack;
   const double *m_prUVW = nullptr; // "VertexUVW", three doubles per vertex
   int32_t m_nUVW = 0;
-  // From the second trace on, the hierarchy is read from a copy with each node's boxes and links in one
-  // 32-byte record (the stored records keep minima and maxima apart); the descent is the same.
-  struct PackedNode_s
-  {
-    float arMin[3];
-    int32_t nLink; // inner node: offset of the second child; leaf: minus its element count
-    float arMax[3];
-    int32_t nFirst; // leaf: position of its first element in the primitive list
-  };
-  static_assert(sizeof(PackedNode_s) == 32);
-  std::vector<PackedNode_s> m_lcPacked;
-  int32_t m_nTraces = 0;
-  void Pack();
 };
 
 // The twelve queries: the element kind (OzmGeometricInterpretation) and whether boxes are tested against

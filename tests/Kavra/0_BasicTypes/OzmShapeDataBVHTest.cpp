@@ -446,46 +446,6 @@ TEST_F(OzmShapeDataBVHTest, TracesAgainstEveryElement)
   EXPECT_EQ(cNoBVH.GetPropertyData("BVHTriangleNode"), nullptr) << "queries create no records";
 }
 
-// A session used for many traces reads a packed copy of the hierarchy from its second trace on: every
-// trace answers the same intersections, in the same order, as a trace of its own.
-TEST_F(OzmShapeDataBVHTest, ReusedSessionsAnswerAsSingleTraces)
-{
-  OzmShapeDataBinary_c d;
-  const double c[3] = {0, 0, 0};
-  MakeSphere(d, 4000, 1.0, c, 31);
-  ASSERT_TRUE(OzmShapeData_CreateBVH(&d, eOzmGeometricInterpretationTriangle));
-  std::mt19937 g(8);
-  std::uniform_real_distribution<double> u(-1.2, 1.2);
-  std::vector<OzmTraceContext_c> lTraces(100);
-  for (OzmTraceContext_c &t : lTraces) {
-    const double a[3] = {u(g), u(g), -3.0}, b[3] = {u(g), u(g), 3.0};
-    t.SetRay(a, b);
-  }
-  int nHits = 0;
-  for (int32_t nBoxTest : {1, 0}) {
-    // The session holds the shape's primitive lock: single traces run after it ends.
-    std::vector<OzmIntersectionList_c> llSession(lTraces.size());
-    {
-      OzmShapeDataTraceSession_c cSession(&d, eOzmGeometricInterpretationTriangle, true);
-      ASSERT_TRUE(cSession.HasHierarchy());
-      for (size_t r = 0; r < lTraces.size(); ++r)
-        cSession.Trace(&llSession[r], lTraces[r], nBoxTest);
-    }
-    for (size_t r = 0; r < lTraces.size(); ++r) {
-      OzmIntersectionList_c lSingle;
-      OzmShapeData_Trace(&d, eOzmGeometricInterpretationTriangle, nBoxTest == 1, &lSingle, lTraces[r]);
-      const OzmIntersectionList_c &lSession = llSession[r];
-      ASSERT_EQ(lSession.size(), lSingle.size()) << r << " box test " << nBoxTest;
-      for (size_t k = 0; k < lSession.size(); ++k) {
-        ASSERT_EQ(lSession[k].nElement, lSingle[k].nElement) << r;
-        ASSERT_EQ(lSession[k].rT, lSingle[k].rT) << r;
-      }
-      nHits += (int)lSession.size();
-    }
-  }
-  EXPECT_GT(nHits, 50);
-}
-
 TEST_F(OzmShapeDataBVHTest, TraceStopsAtTheListLimit)
 {
   // 1500 stacked triangles on the ray's path.
@@ -509,12 +469,6 @@ TEST_F(OzmShapeDataBVHTest, TraceStopsAtTheListLimit)
   EXPECT_EQ((int)l.size(), c_nOzmIntersectionListLimit);
   OzmShapeData_Trace(&d, eOzmGeometricInterpretationTriangle, true, &l, c);
   EXPECT_EQ((int)l.size(), c_nOzmIntersectionListLimit);
-  OzmShapeDataTraceSession_c cSession(&d, eOzmGeometricInterpretationTriangle, true);
-  for (int i = 0; i < 3; ++i) {
-    OzmIntersectionList_c m;
-    cSession.Trace(&m, c, 1);
-    EXPECT_EQ((int)m.size(), c_nOzmIntersectionListLimit) << i;
-  }
 }
 
 // With offsets every element is also tested displaced: the hits are those of the trace itself plus those
