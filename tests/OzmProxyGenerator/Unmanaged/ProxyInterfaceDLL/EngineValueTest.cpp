@@ -504,11 +504,13 @@ TEST(EngineValueTest, SingleChildSlotReadsAndReplaces)
   EXPECT_EQ(EngineValue::ReadSingleChild(pSlot), pSecond);
   EXPECT_EQ(ProxyObject::StaticFind(nFirstID), nullptr) << "the replaced child is released";
 
-  // A proxy whose object is gone is refused and the slot keeps its child.
-  ProxyObject *pGone = ProxyTest::NewObject();
-  pGone->Delete();
-  EXPECT_FALSE(MessageOf([&] { EngineValue::WriteSingleChild(pSlot, pGone); }).empty());
+  // A proxy that is not valid where it is used (another thread's) is refused and the slot keeps its child.
+  ProxyObject *pThird = ProxyTest::NewObject();
+  ProxyTest::OnAuxThread([&](ProxyInterfaceImpl *) {
+    EXPECT_FALSE(MessageOf([&] { EngineValue::WriteSingleChild(pSlot, pThird); }).empty());
+  });
   EXPECT_EQ(EngineValue::ReadSingleChild(pSlot), pSecond);
+  pThird->Delete();
 
   const int64_t nSecondID = pSecond->ScopedID();
   EngineValue::WriteSingleChild(pSlot, nullptr);
