@@ -969,6 +969,8 @@ void OzmVolumeDataLevel1Cache_c::DeleteLayoutItems(const OzmFullObjID_g &gLayout
   OzmScopedLock oLock(_cCacheItemMutex, __FILE__, __LINE__);
   m_oItems.Walk([&](OzmLevel1CacheItem_c *p) {
     if (!IsOfLayout(p, gLayout)) return;
+    // Out of the dependency queue first: its links would otherwise point at the deleted item.
+    if (p->isQueued) UnqueueDependency(p);
     p->isQueued = false;
     p->pQueueNext = p->pQueuePrevious = nullptr;
     m_oItems.RemoveItem(p);

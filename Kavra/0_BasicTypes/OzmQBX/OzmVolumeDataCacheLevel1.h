@@ -297,6 +297,7 @@ public:
   int32_t InvalidateItemsInRegion(const OzmVolumeDataLayout_c *pLayout, const int32_t anMin[6],
                                   const int32_t anMax[6], const OzmVolumeDataLayer_c *pExcludedLayer);
   void InvalidateLayoutItems(const OzmFullObjID_g &gLayout);
+  // The caller holds oDependencyMutex: queued items leave the dependency queue before they go.
   void DeleteLayoutItems(const OzmFullObjID_g &gLayout);
   template <typename Visit_t> void WalkItems(Visit_t fnVisit) { m_oItems.Walk(fnVisit); }
 
