@@ -64,6 +64,28 @@ void OzmJobIDList_c::AddCancelFlag(int64_t nJob, uint8_t *pFlag)
   rJob.ppFlags[rJob.nCancelFlagCount++] = pFlag;
 }
 
+void OzmJobIDList_c::RemoveCancelFlag(int64_t nJob, uint8_t *pFlag)
+{
+  OzmScopedLock oLock(oMutex, g_szSource, __LINE__);
+  auto it = m_lJobs.find(nJob);
+  if (it == m_lJobs.end()) return;
+  Job_s &rJob = it->second;
+  if (rJob.nCancelFlagCapacity < 2) {
+    if (rJob.pFlag == pFlag) {
+      rJob.pFlag = nullptr;
+      rJob.nCancelFlagCount = 0;
+    }
+    return;
+  }
+  for (int i = 0; i < rJob.nCancelFlagCount; ++i) {
+    if (rJob.ppFlags[i] != pFlag) continue;
+    for (int j = i + 1; j < rJob.nCancelFlagCount; ++j)
+      rJob.ppFlags[j - 1] = rJob.ppFlags[j];
+    --rJob.nCancelFlagCount;
+    return;
+  }
+}
+
 void OzmJobIDList_c::Cancel(int64_t nJob)
 {
   OzmScopedLock oLock(oMutex, g_szSource, __LINE__);

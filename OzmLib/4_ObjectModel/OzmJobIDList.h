@@ -32,6 +32,9 @@ public:
   // The byte is set to 1 when the job is cancelled. An unknown id gets an untracked entry. With a
   // capacity below 2 the job keeps only the last flag.
   void AddCancelFlag(int64_t nJob, uint8_t *pFlag);
+  // Withdraws a flag given to AddCancelFlag, before the byte goes away: a later Cancel leaves it alone.
+  // The job's other flags stay; an unknown job or flag is ignored.
+  void RemoveCancelFlag(int64_t nJob, uint8_t *pFlag);
   // Sets every flag of a known job; an untracked job is then forgotten.
   void Cancel(int64_t nJob);
   // A tracked job given 0, 1 or 2 takes that state with progress 1.0 and its waiters wake; state 3,

@@ -37,6 +37,11 @@ OzmPendingVolumeDataRequest::OzmPendingVolumeDataRequest(
   AllocateChunkArrays();
 }
 
+OzmPendingVolumeDataRequest::~OzmPendingVolumeDataRequest()
+{
+  if (nJob != 0) OzmJobIDList_c::GetGlobal()->RemoveCancelFlag(nJob, &isCancelled);
+}
+
 void OzmPendingVolumeDataRequest::AllocateChunkArrays()
 {
   const int32_t nRead = lcRead.GetCount(), nAll = nRead + lcDependencies.GetCount();

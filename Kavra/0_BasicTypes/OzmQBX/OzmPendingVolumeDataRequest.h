@@ -31,6 +31,8 @@ public:
                               std::unique_ptr<OzmVolumeDataRequest_c> pRequest, uint32_t uFlags,
                               OzmVolumeDataPostProcessor_c *pPostProcessor, int64_t nJob,
                               uint64_t uSequenceNumber);
+  // Withdraws the cancel flag from the job: the job may outlive the record.
+  ~OzmPendingVolumeDataRequest();
   OzmPendingVolumeDataRequest(const OzmPendingVolumeDataRequest &) = delete;
   OzmPendingVolumeDataRequest &operator=(const OzmPendingVolumeDataRequest &) = delete;
 

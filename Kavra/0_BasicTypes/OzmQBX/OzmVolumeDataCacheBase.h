@@ -4,12 +4,12 @@
 // record (a data block on level 1, a serialized BLOB on level 2).
 //
 // Lock order (one order, everywhere): _cCacheLockingMutex, then _cCacheItemMutex, then the bulk-data
-// manager's mutex. Attaching records, pinning and hold changes take the manager's mutex inside
-// _cCacheItemMutex; TrimMemory takes _cCacheItemMutex before the manager's mutex, so the evictions it
-// triggers (which detach records under _cCacheItemMutex) re-enter a mutex the thread holds already and
-// never take _cCacheItemMutex inside the manager's mutex. A cache's bulk-data manager serves that cache
-// alone, so no eviction reaches another cache's items while this order is held. The cache bus mutex is a
-// leaf taken alone.
+// manager's mutex; across levels, a level-1 cache's mutexes before the level-2 cache's. Attaching records,
+// pinning and hold changes take the manager's mutex inside _cCacheItemMutex; TrimMemory takes
+// _cCacheItemMutex before the manager's mutex, so the evictions it triggers (which detach records under
+// _cCacheItemMutex) re-enter a mutex the thread holds already and never take _cCacheItemMutex inside the
+// manager's mutex. A cache's bulk-data manager serves that cache alone, so no eviction reaches another
+// cache's items while this order is held. The cache bus mutex is a leaf taken alone.
 //
 // Record keys: a level-1 key is the item's content hash XOR its chunk's salted shape hash; a level-2 key is
 // the content hash XOR the layer's compression hash. Key 0 is never looked up: a record attached with key

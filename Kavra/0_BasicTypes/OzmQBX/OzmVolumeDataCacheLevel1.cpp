@@ -866,10 +866,9 @@ void OzmVolumeDataLevel1Cache_c::WriteBack(OzmLevel1CacheItem_c *pItem, bool isF
   }
   if (!pLevel2 || !(pItem->eState == eOzmLevel1Changed || (isForce && pItem->eState == eOzmLevel1Clean)))
     return;
-  const bool isLock = !isLevel2Held;
-  if (isLock) pLevel2->_cCacheLockingMutex.Lock(__FILE__, __LINE__);
+  // Always taken (the mutex is recursive for LockAll's holder): any other thread must wait for it.
+  OzmScopedLock oLevel2(pLevel2->_cCacheLockingMutex, __FILE__, __LINE__);
   pLevel2->WriteBack(pItem, isForce);
-  if (isLock) pLevel2->_cCacheLockingMutex.Unlock();
 }
 
 void OzmVolumeDataLevel1Cache_c::ReleaseItemData(OzmLevel1CacheItem_c *pItem)
@@ -970,6 +969,8 @@ void OzmVolumeDataLevel1Cache_c::DeleteLayoutItems(const OzmFullObjID_g &gLayout
   OzmScopedLock oLock(_cCacheItemMutex, __FILE__, __LINE__);
   m_oItems.Walk([&](OzmLevel1CacheItem_c *p) {
     if (!IsOfLayout(p, gLayout)) return;
+    // Out of the dependency queue first: its links would otherwise point at the deleted item.
+    if (p->isQueued) UnqueueDependency(p);
     p->isQueued = false;
     p->pQueueNext = p->pQueuePrevious = nullptr;
     m_oItems.RemoveItem(p);

@@ -297,12 +297,13 @@ public:
   int32_t InvalidateItemsInRegion(const OzmVolumeDataLayout_c *pLayout, const int32_t anMin[6],
                                   const int32_t anMax[6], const OzmVolumeDataLayer_c *pExcludedLayer);
   void InvalidateLayoutItems(const OzmFullObjID_g &gLayout);
+  // The caller holds oDependencyMutex: queued items leave the dependency queue before they go.
   void DeleteLayoutItems(const OzmFullObjID_g &gLayout);
   template <typename Visit_t> void WalkItems(Visit_t fnVisit) { m_oItems.Walk(fnVisit); }
 
   // LOD writes into the parent, then a changed item (or with isForce a clean one) goes to the level-2
-  // cache, under its _cCacheLockingMutex unless isLevel2Held says LockAll holds it. Nothing without a
-  // level-2 cache.
+  // cache, under its _cCacheLockingMutex (taken here, while the item mutex is held: LockAll takes the
+  // level-1 item mutexes before that lock). Nothing without a level-2 cache.
   void WriteBack(OzmLevel1CacheItem_c *pItem, bool isForce);
 
   // Bytes of the chunk's block in the format (-1: the channel's): the element size times each extent at
@@ -380,7 +381,9 @@ public:
   int32_t nParentCreationDepth = 0;
   OzmBulkDataItem_c *pRecordBeingReleased = nullptr;
   OzmVolumeDataLevel2Cache_c *pLevel2 = nullptr; // not owned
-  std::atomic<uint8_t> isLevel2Held{0};          // set while LockAll holds every cache
+  // Set while LockAll holds every cache. Only a mark: it says nothing of which thread holds them, so
+  // nobody skips taking a lock on its word.
+  std::atomic<uint8_t> isLevel2Held{0};
 
 private:
   bool NeedsRequest(OzmLevel1CacheItem_c *pItem);

@@ -564,10 +564,8 @@ int32_t OzmVolumeDataLevel1Cache_c::RunRequest(OzmPendingVolumeDataRequest *pRec
         InvalidateItemsInRegion(d->cChunk.GetLayoutObject(), anMin, anMax, d->GetLayer());
       }
       if (pLevel2) {
-        const bool isHeld = isLevel2Held.load() != 0;
-        if (!isHeld) pLevel2->_cCacheLockingMutex.Lock(__FILE__, __LINE__);
+        OzmScopedLock oLevel2(pLevel2->_cCacheLockingMutex, __FILE__, __LINE__);
         pLevel2->InvalidateRegion(d->cChunk.GetLayoutObject(), anMin, anMax, 0, d->GetLayer());
-        if (!isHeld) pLevel2->_cCacheLockingMutex.Unlock();
       }
     }
   }

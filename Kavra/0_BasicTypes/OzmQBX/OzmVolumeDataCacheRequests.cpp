@@ -11,12 +11,11 @@
 
 namespace {
 
-// The level-2 cache's lock, unless LockAll holds it for every cache.
+// The level-2 cache's lock (recursive for LockAll's holder; every other thread waits for it).
 class Level2Lock_c
 {
 public:
-  explicit Level2Lock_c(OzmVolumeDataLevel1Cache_c *pCache)
-      : m_pLevel2(pCache->isLevel2Held.load() ? nullptr : pCache->pLevel2)
+  explicit Level2Lock_c(OzmVolumeDataLevel1Cache_c *pCache) : m_pLevel2(pCache->pLevel2)
   {
     if (m_pLevel2) m_pLevel2->_cCacheLockingMutex.Lock(__FILE__, __LINE__);
   }

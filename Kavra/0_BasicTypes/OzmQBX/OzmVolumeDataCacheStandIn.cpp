@@ -103,6 +103,10 @@ void OzmVolumeDataCacheImpl_c::LockAll(const char *szFile, int nLine)
   oArgs.nLine = nLine;
   SendCacheCommand(eCommandQuiesce, oArgs);
   m_apLevel1[8]->_cCacheLockingMutex.Lock(szFile, nLine);
+  // The level-1 item mutexes before level 2's lock: a level-1 write-back holds its item mutex while it
+  // takes level 2's lock, so the reverse order here could wait on each other.
+  for (int32_t i = 0; i < 9; ++i)
+    m_apLevel1[i]->_cCacheItemMutex.Lock(szFile, nLine);
   m_pLevel2->_cCacheLockingMutex.Lock(szFile, nLine);
   for (int32_t i = 0; i < 9; ++i)
     m_apLevel1[i]->isLevel2Held = 1;
@@ -115,9 +119,11 @@ void OzmVolumeDataCacheImpl_c::UnlockAll()
       m_apLevel1[i]->isLevel2Held = 0;
       m_apLevel1[i]->_cCacheLockingMutex.Unlock();
     }
-    m_apLevel1[8]->_cCacheLockingMutex.Unlock();
     m_apLevel1[8]->isLevel2Held = 0;
     m_pLevel2->_cCacheLockingMutex.Unlock();
+    for (int32_t i = 0; i < 9; ++i)
+      m_apLevel1[i]->_cCacheItemMutex.Unlock();
+    m_apLevel1[8]->_cCacheLockingMutex.Unlock();
   }
   m_oMutex.Unlock();
 }

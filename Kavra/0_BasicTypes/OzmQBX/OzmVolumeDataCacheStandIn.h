@@ -184,7 +184,8 @@ public:
   OzmVolumeDataLevel2Cache_c *GetLevel2Cache();
 
   // The cache-wide lock (LockAll), taken with the caller's source position: every cache's
-  // _cCacheLockingMutex, units 0 to 7, the main cache, the level-2 cache; nests on one thread. A cache
+  // _cCacheLockingMutex, units 0 to 7, the main cache, then the level-1 item mutexes, then the level-2
+  // cache; nests on one thread. A cache
   // thread must never call it (the threads are what it stops): that is fatal.
   void Lock(const char *szFile, int nLine) { LockAll(szFile, nLine); }
   void Unlock() { UnlockAll(); }

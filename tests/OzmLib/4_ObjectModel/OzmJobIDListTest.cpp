@@ -138,6 +138,45 @@ TEST(OzmJobIDList, CancelSetsEveryFlagWithinTheEntry)
   EXPECT_TRUE(oList.IsUnknown(500));
 }
 
+// A withdrawn flag is never written again (its byte may be gone); the job's other flags still are.
+TEST(OzmJobIDList, WithdrawnFlagsAreLeftAlone)
+{
+  struct Case
+  {
+    const char *szName;
+    int16_t nCapacity;
+    int nFlags;
+    std::vector<int> lWithdrawn; // indices; -1 withdraws a flag never added
+    std::vector<uint8_t> lExpected;
+  };
+  const Case lCases[] = {
+      {"single slot", 1, 1, {0}, {0}},
+      {"single slot, an older flag withdrawn", 1, 2, {0}, {0, 1}},
+      {"array, the middle one", 3, 3, {1}, {1, 0, 1}},
+      {"array, first and last", 4, 4, {0, 3}, {0, 1, 1, 0}},
+      {"array after growth, every flag", 2, 5, {4, 0, 2, 1, 3}, {0, 0, 0, 0, 0}},
+      {"a flag never added", 2, 2, {-1}, {1, 1}},
+  };
+  OzmJobIDList_c oList;
+  for (const Case &c : lCases) {
+    SCOPED_TRACE(c.szName);
+    const int64_t nJob = oList.CreateJob(true, c.nCapacity);
+    std::vector<uint8_t> lFlags(c.nFlags, 0);
+    uint8_t uStranger = 0;
+    for (uint8_t &rFlag : lFlags)
+      oList.AddCancelFlag(nJob, &rFlag);
+    for (int i : c.lWithdrawn)
+      oList.RemoveCancelFlag(nJob, i < 0 ? &uStranger : &lFlags[(size_t)i]);
+    oList.Cancel(nJob);
+    EXPECT_EQ(lFlags, c.lExpected);
+    EXPECT_EQ(uStranger, 0);
+    EXPECT_EQ(oList.GetState(nJob), OzmJobIDList_c::eStateRunning);
+  }
+  uint8_t uFlag = 0;
+  oList.RemoveCancelFlag(9999, &uFlag); // unknown job: nothing happens
+  EXPECT_TRUE(oList.IsUnknown(9999));
+}
+
 TEST(OzmJobIDList, WaitAnswersAtOnceUnlessTheJobRuns)
 {
   OzmJobIDList_c oList;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
+
 namespace {
 
 class FormatRequest_c : public OzmVolumeDataRequest_c
@@ -81,3 +84,24 @@ TEST(OzmPendingVolumeDataRequest, JobCancelSetsTheFlag)
 }
 
 } // namespace
+
+// The job outlives the record (a tracked job stays until its state is read): cancelling it afterwards
+// must not write into the memory the record had.
+TEST(OzmPendingVolumeDataRequest, JobCancelAfterTheRecordIsGoneWritesNothing)
+{
+  OzmJobIDList_c *pJobs = OzmJobIDList_c::GetGlobal();
+  const int64_t nJob = pJobs->CreateJob(true, 4);
+  OzmPendingFormatList_t lnFormats;
+  alignas(OzmPendingVolumeDataRequest) unsigned char aStorage[sizeof(OzmPendingVolumeDataRequest)];
+  auto *pGone = new (aStorage) OzmPendingVolumeDataRequest(Chunks(1, 0), Chunks(0, 0), Chunks(0, 0),
+                                                           lnFormats, nullptr, 0, nullptr, nJob, 5);
+  OzmPendingVolumeDataRequest oOther(Chunks(1, 1), Chunks(0, 0), Chunks(0, 0), lnFormats, nullptr, 0, nullptr,
+                                     nJob, 6);
+  pGone->~OzmPendingVolumeDataRequest();
+  std::memset(aStorage, 0, sizeof aStorage);
+  pJobs->Cancel(nJob);
+  const unsigned char aZero[sizeof aStorage] = {};
+  EXPECT_EQ(std::memcmp(aStorage, aZero, sizeof aStorage), 0) << "the cancel wrote into a destroyed record";
+  EXPECT_EQ(oOther.isCancelled, 1) << "the live record's flag is still set";
+  pJobs->SetState(nJob, OzmJobIDList_c::eStateGone);
+}

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <thread>
 
@@ -90,12 +92,68 @@ TEST_F(OzmVolumeDataCacheImplTest, LockAllHoldsEveryCache)
     EXPECT_EQ(pCache->GetLevel1Cache(i)->pLevel2, pCache->GetLevel2Cache());
   }
   EXPECT_TRUE(pCache->GetLevel2Cache()->_cCacheLockingMutex.IsLockedByCurrentThread());
+  EXPECT_TRUE(pCache->GetLevel1Cache(8)->_cCacheItemMutex.IsLockedByCurrentThread());
   pCache->UnlockAll();
   EXPECT_TRUE(pCache->GetLevel2Cache()->_cCacheLockingMutex.IsLockedByCurrentThread()) << "nested";
   pCache->UnlockAll();
   EXPECT_FALSE(pCache->GetLevel2Cache()->_cCacheLockingMutex.IsLockedByCurrentThread());
+  EXPECT_FALSE(pCache->GetLevel1Cache(3)->_cCacheItemMutex.IsLockedByCurrentThread());
   EXPECT_EQ(pCache->GetLevel1Cache(3)->isLevel2Held, 0);
   EXPECT_EQ(pCache->GetLevel1Cache(9), nullptr);
+}
+
+// A thread writing a level-1 item back holds that cache's item mutex and then takes level 2's lock.
+// LockAll must not hold level 2 while such a thread is inside (a holder touching level-1 items next would
+// wait on it while it waits on level 2), and the thread must never go into level 2 while LockAll's holder
+// has it. The writer here holds the item mutex first; LockAll starts on another thread.
+TEST_F(OzmVolumeDataCacheImplTest, WriteBackAndLockAllKeepOneLockOrder)
+{
+  HashStore_c oStore;
+  pLayout->SetStoreInfo(eOzmCompressionMethodZip, 0, &oStore, false);
+  OzmVolumeDataLevel1Cache_c *pUnit = pCache->GetLevel1Cache(2);
+  OzmVolumeDataLevel2Cache_c *pLevel2 = pCache->GetLevel2Cache();
+  std::atomic<bool> isWriterHolds{false}, isWriterDone{false}, isLockAllDone{false};
+  std::atomic<bool> isLevel2HeldByOtherDuringWrite{false};
+  std::atomic<uint32_t> uLockerThread{0};
+  const auto fnEventually = [](const auto &fnIsTrue, int nMs) {
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMs);
+    while (!fnIsTrue() && std::chrono::steady_clock::now() < tEnd)
+      std::this_thread::yield();
+    return fnIsTrue();
+  };
+  std::thread oWriter([&] {
+    OzmScopedLock oItems(pUnit->_cCacheItemMutex, __FILE__, __LINE__);
+    OzmLevel1CacheItem_c *k = pUnit->FindItem(Chunk(2, 1, 1), true);
+    k->SetConstant(0.75);
+    isWriterHolds = true;
+    // Give LockAll its chance to take level 2 (it must not, while this mutex is held).
+    fnEventually([&] { return pUnit->isLevel2Held.load() != 0; }, 1000);
+    pUnit->WriteBack(k, false);
+    const uint32_t uOwner = __atomic_load_n(&pLevel2->_cCacheLockingMutex.uOwnerThread, __ATOMIC_ACQUIRE);
+    isLevel2HeldByOtherDuringWrite = uOwner != 0 && uOwner == uLockerThread.load();
+    isWriterDone = true;
+  });
+  ASSERT_TRUE(fnEventually([&] { return isWriterHolds.load(); }, 30000));
+  std::thread oLocker([&] {
+    uLockerThread = ozm::GetCurrentThreadID();
+    pCache->LockAll(__FILE__, __LINE__);
+    // A holder touching level-1 items: waits for the writer if it still held them.
+    pUnit->FindItem(Chunk(2, 1, 1), false);
+    fnEventually([&] { return isWriterDone.load(); }, 30000);
+    pCache->UnlockAll();
+    isLockAllDone = true;
+  });
+  if (!fnEventually([&] { return isWriterDone.load() && isLockAllDone.load(); }, 60000)) {
+    ADD_FAILURE() << "the writer and LockAll wait on each other";
+    std::abort(); // the threads cannot be joined
+  }
+  oWriter.join();
+  oLocker.join();
+  EXPECT_FALSE(isLevel2HeldByOtherDuringWrite) << "the write-back went into level 2 while LockAll held it";
+  OzmLevel2CacheItem_c *i = pLevel2->FindItem(Chunk(2, 1, 1), false);
+  ASSERT_NE(i, nullptr);
+  EXPECT_TRUE(i->isConstant);
+  EXPECT_EQ(i->eState, eOzmLevel2Unsaved);
 }
 
 // A cache thread calling LockAll would wait for itself: fatal, and nothing is left locked.
