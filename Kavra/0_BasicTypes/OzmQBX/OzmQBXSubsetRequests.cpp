@@ -3,6 +3,8 @@
 #include "0_BasicTypes/OzmQBX/OzmBoxCopy.h"
 #include "0_BasicTypes/OzmQBX/OzmQBXEvents.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheItem.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataLayer.h"
+#include "0_BasicTypes/OzmQBX/OzmVolumeDataLayout.h"
 #include "4_ObjectModel/OzmJobIDList.h"
 
 #include <algorithm>
@@ -219,4 +221,38 @@ void OzmQBXDeliverVolumeSubsetRequest_c::Cancel()
   if (!pShared) return;
   pShared->isCancelled = true;
   Release(nRemaining);
+}
+
+bool OzmQBXSubset_Request(const OzmVolumeDataLayer_c *pLayer, const OzmQBXSubsetRequest_s &r)
+{
+  if (!pLayer || r.eFormat < 0 || r.eFormat > 6) return false;
+  // The chunk range clamps to the layer, so a box outside it would still find chunks.
+  for (int d = 0; d < 6; ++d)
+    if (r.anMin[d] >= r.anMax[d] || r.anMax[d] <= 0 || r.anMin[d] >= pLayer->anDimensionSize[d]) return false;
+  int32_t anSize[6];
+  OzmQBXSubset_GetSizeThisLOD(r.anMin, r.anMax, pLayer->nLOD,
+                              pLayer->GetLayout()->GetFullResolutionDimension(), anSize);
+  if (OzmQBXSubset_GetByteLength(anSize, r.eFormat) <= 0) return false;
+  OzmVolumeDataChunkList_t lcAll("OzmQBX_c::RequestVolumeSubsetCB");
+  if (!pLayer->GetChunksInRegion(r.anMin, r.anMax, &lcAll, false) || lcAll.GetCount() == 0) return false;
+  OzmVolumeDataLayout_c *pLayout = pLayer->GetLayout();
+  std::vector<OzmPendingChunkList_t> vUnits;
+  for (int32_t i = 0; i < 8; ++i)
+    vUnits.emplace_back("OzmQBX_c::RequestVolumeSubsetCB");
+  for (int32_t i = 0; i < lcAll.GetCount(); ++i) {
+    const int32_t nUnit = pLayout->GetProcessorAssignment().GetProcessingUnit(lcAll[i]);
+    vUnits[(size_t)std::clamp(nUnit, 0, 7)].Append(lcAll[i]);
+  }
+  const bool isUseNoValue = pLayer->IsUseNoValue();
+  auto *pShared = new OzmQBXDeliverVolumeSubsetRequest_c::SharedData_c(
+      r.nJob, r.gReplyTo, r.uRequestID, lcAll.GetCount(), r.pBuffer, r.anMin, r.anMax, pLayer->nLOD,
+      r.eFormat, isUseNoValue, r.isReplaceNoValue,
+      r.isReplaceNoValue ? r.rReplaceNoValue : pLayer->GetNoValue(), pLayout->GetFullResolutionDimension());
+  for (int32_t i = 0; i < 8; ++i)
+    if (vUnits[(size_t)i].GetCount() > 0)
+      OzmVolumeDataCacheImpl_c::GetInstance()->RequestRead(
+          vUnits[(size_t)i],
+          std::make_unique<OzmQBXDeliverVolumeSubsetRequest_c>(pShared, vUnits[(size_t)i].GetCount()),
+          r.nJob);
+  return true;
 }

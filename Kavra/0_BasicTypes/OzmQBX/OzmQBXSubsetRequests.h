@@ -47,6 +47,26 @@ struct OzmQBXSubsetTarget_s
 // one component, is in another format, or for a format outside 0 to 6.
 bool OzmQBXSubset_CopyChunk(const OzmQBXSubsetTarget_s &rTarget, Ozm::KavraLib::VolumeDataCacheItem *pItem);
 
+class OzmVolumeDataLayer_c;
+
+// What a subset asks of a layer; pBuffer null (event path) makes the record allocate one.
+struct OzmQBXSubsetRequest_s
+{
+  int32_t anMin[6] = {0, 0, 0, 0, 0, 0}; // LOD 0 voxels; dimensions beyond the layout's are 0 to 1
+  int32_t anMax[6] = {1, 1, 1, 1, 1, 1};
+  int32_t eFormat = 1;
+  int64_t nJob = 0;
+  OzmFullObjID_g gReplyTo;
+  uint64_t uRequestID = 0;
+  void *pBuffer = nullptr;
+  bool isReplaceNoValue = false;
+  float rReplaceNoValue = 0.0f;
+};
+// Splits the subset into one request per processing unit (units 0 to 7 in order) and hands them to the
+// cache as reads. False, with nothing queued, when the box is empty, lies outside the layer, does not fit
+// int32 bytes, or the format is outside 0 to 6 (the caller answers the requester; the job is left to it).
+bool OzmQBXSubset_Request(const OzmVolumeDataLayer_c *pLayer, const OzmQBXSubsetRequest_s &rRequest);
+
 class OzmQBXDeliverVolumeSubsetRequest_c : public OzmVolumeDataRequest_c
 {
 public:
