@@ -5,6 +5,7 @@
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheItem.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayer.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayout.h"
+#include "2_Misc/OzmLog.h"
 #include "4_ObjectModel/OzmJobIDList.h"
 
 #include <algorithm>
@@ -255,4 +256,57 @@ bool OzmQBXSubset_Request(const OzmVolumeDataLayer_c *pLayer, const OzmQBXSubset
           std::make_unique<OzmQBXDeliverVolumeSubsetRequest_c>(pShared, vUnits[(size_t)i].GetCount()),
           r.nJob);
   return true;
+}
+
+bool OzmQBXSubset_HandleRequestEvent(OzmVolumeDataLayout_c *pLayout, OzmECRequestVolumeSubset_c *pEvent)
+{
+  if (!pEvent) return false;
+  OzmQBXSubsetRequest_s r;
+  std::memcpy(r.anMin, pEvent->cNDBox.aiMin, sizeof(r.anMin));
+  std::memcpy(r.anMax, pEvent->cNDBox.aiMax, sizeof(r.anMax));
+  r.eFormat = pEvent->eVoxelFormat;
+  r.gReplyTo = pEvent->gReplyTo;
+  r.uRequestID = pEvent->uRequestVolumeSubsetID;
+  r.isReplaceNoValue = pEvent->isUseReplaceNoValue != 0;
+  r.rReplaceNoValue = pEvent->rReplaceNoValue;
+  const char *szRefusal = nullptr;
+  const OzmVolumeDataLayer_c *pLayer = nullptr;
+  if (!pLayout) {
+    szRefusal = "the store has no volume data";
+  } else {
+    int32_t eGroup = pEvent->eDimensions;
+    if (eGroup == (int32_t)OzmDimensionGroup_e::Dimensions_012 && pLayout->GetDimensionality() == 2)
+      eGroup = (int32_t)OzmDimensionGroup_e::Dimensions_01;
+    const char *szChannel = pEvent->cChannelName.GetNonNullBuffer();
+    const bool isChannel = !*szChannel || pLayout->IsChannelAvailable(szChannel);
+    pLayer = isChannel ? pLayout->FindLayer((OzmDimensionGroup_e)eGroup, pLayout->GetChannelIndex(szChannel))
+                       : nullptr;
+    if (!pLayer) szRefusal = "the requested dimension group or channel is unavailable";
+    if (pEvent->iLOD < 0 || pEvent->iLOD > 15) pLayer = nullptr, szRefusal = "illegal LOD level requested";
+    while (pLayer && pLayer->nLOD < pEvent->iLOD)
+      pLayer = pLayer->GetCoarser();
+    if (!pLayer || pLayer->nLOD != pEvent->iLOD) {
+      pLayer = nullptr;
+      if (!szRefusal) szRefusal = "the requested LOD is unavailable";
+    }
+  }
+  if (pLayer) {
+    // Clamped to the layer, as the store does for every request.
+    for (int d = 0; d < 6; ++d) {
+      r.anMin[d] = std::max(r.anMin[d], 0);
+      r.anMax[d] = std::min(r.anMax[d], pLayer->anDimensionSize[d]);
+    }
+    std::memcpy(pEvent->cNDBox.aiMin, r.anMin, sizeof(r.anMin));
+    std::memcpy(pEvent->cNDBox.aiMax, r.anMax, sizeof(r.anMax));
+    if (OzmQBXSubset_Request(pLayer, r)) return true;
+    szRefusal = "requested volume subset does not contain any data";
+  }
+  OzmLog_c::Message(1, "OzmQBX_c", "A volume subset request was refused: %s", szRefusal);
+  // The refusal reaches the requester as a delivery without contents.
+  auto pShared = std::make_unique<OzmQBXDeliverVolumeSubsetRequest_c::SharedData_c>(
+      0, r.gReplyTo, r.uRequestID, 1, nullptr, r.anMin, r.anMax, pEvent->iLOD, r.eFormat, false,
+      r.isReplaceNoValue, r.rReplaceNoValue, pLayout ? pLayout->GetFullResolutionDimension() : -1);
+  pShared->isFailed = true;
+  pShared->ReleaseChunks(1);
+  return false;
 }

@@ -48,6 +48,8 @@ struct OzmQBXSubsetTarget_s
 bool OzmQBXSubset_CopyChunk(const OzmQBXSubsetTarget_s &rTarget, Ozm::KavraLib::VolumeDataCacheItem *pItem);
 
 class OzmVolumeDataLayer_c;
+class OzmVolumeDataLayout_c;
+class OzmECRequestVolumeSubset_c;
 
 // What a subset asks of a layer; pBuffer null (event path) makes the record allocate one.
 struct OzmQBXSubsetRequest_s
@@ -66,6 +68,13 @@ struct OzmQBXSubsetRequest_s
 // cache as reads. False, with nothing queued, when the box is empty, lies outside the layer, does not fit
 // int32 bytes, or the format is outside 0 to 6 (the caller answers the requester; the job is left to it).
 bool OzmQBXSubset_Request(const OzmVolumeDataLayer_c *pLayer, const OzmQBXSubsetRequest_s &rRequest);
+
+// A store's answer to a subset request event on its layout: the layer of the event's dimension group (012
+// read as 01 on a two-dimensional layout), channel (empty: the primary one) and LOD, the box clamped to
+// the layer, delivered to the event's reply target. A request the store cannot serve (unknown group,
+// channel or LOD, a box outside the layer, a bad format) gets a delivery with empty contents and a logged
+// message; false then.
+bool OzmQBXSubset_HandleRequestEvent(OzmVolumeDataLayout_c *pLayout, OzmECRequestVolumeSubset_c *pEvent);
 
 class OzmQBXDeliverVolumeSubsetRequest_c : public OzmVolumeDataRequest_c
 {

@@ -4,11 +4,14 @@
 
 #include "0_BasicTypes/KavraModule.h"
 #include "0_BasicTypes/OzmDataBlock/OzmDataBlock.h"
+#include "0_BasicTypes/OzmQBX/OzmQBXEvents.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheLevel1.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheStandIn.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayer.h"
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayout.h"
+#include "4_ObjectModel/OzmEventType.h"
 #include "4_ObjectModel/OzmJobIDList.h"
+#include "4_ObjectModel/OzmObjFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,13 @@
 #include <vector>
 
 namespace {
+
+// The deliveries a receiver saw.
+std::vector<OzmQBXSubsetDelivery_s> g_vDelivered;
+void CollectDelivery(OzmObj_c *, OzmEC_c *pContext)
+{
+  if (auto *p = dynamic_cast<OzmECDeliverVolumeSubset_c *>(pContext)) g_vDelivered.push_back(p->d);
+}
 
 float Analytic(const int32_t p[3])
 {
@@ -151,6 +161,56 @@ TEST_F(OzmQBXSubsetCacheTest, SubsetsThroughTheCacheMatchDirectEvaluation)
         }
     EXPECT_EQ(nWrong, 0);
   }
+}
+
+// The event path: the box is clamped to the layer and delivered to the reply target with the request's
+// id, size and effective NoValue; requests the store cannot serve are answered with empty deliveries.
+TEST_F(OzmQBXSubsetCacheTest, EventRequestsAreDeliveredOrRefusedByReply)
+{
+  g_vDelivered.clear();
+  // Any object may receive deliveries: a request context stands in for the requester.
+  OzmObj_c *pReceiver = OzmObj_Create(nullptr, OzmECRequestVolumeSubset_c::GetStaticOzmObjType());
+  ASSERT_NE(pReceiver, nullptr);
+  OzmObjType_SetEventHandlerByID(OzmECRequestVolumeSubset_c::GetStaticOzmObjType(),
+                                 OzmECDeliverVolumeSubset_c::GetEventType(), &CollectDelivery);
+  auto Request = [&](int32_t eGroup, const char *szChannel, int32_t nLOD, int32_t nMin0, uint64_t uID) {
+    OzmNDBox oBox = {{nMin0, 1, 2, 0, 0, 0}, {60, 9, 6, 1, 1, 1}};
+    OzmECRequestVolumeSubset_c oEvent(oBox, nLOD, OZMVOXELFORMAT_R32, eGroup, szChannel, uID, false, 0.0f);
+    oEvent.gReplyTo = OzmFullObjID_g(-1, pReceiver->GetOzmObjID());
+    const bool isQueued = OzmQBXSubset_HandleRequestEvent(pLayout, &oEvent);
+    RunAll();
+    return isQueued;
+  };
+  const int32_t e012 = (int32_t)OzmDimensionGroup_e::Dimensions_012;
+  EXPECT_TRUE(Request(e012, "", 0, 30, 11));
+  EXPECT_FALSE(Request(e012, "B", 0, 30, 12)) << "unknown channel";
+  EXPECT_FALSE(Request(e012, "", 5, 30, 13)) << "LOD beyond the layers";
+  EXPECT_FALSE(Request(e012, "", -1, 30, 14)) << "illegal LOD";
+  EXPECT_FALSE(Request(e012, "", 0, 45, 15)) << "box beyond the layer";
+  ASSERT_EQ(g_vDelivered.size(), 5u);
+  const OzmQBXSubsetDelivery_s &d = g_vDelivered[0];
+  EXPECT_EQ(d.uRequestID, 11u);
+  EXPECT_EQ(d.cNDBox.aiMax[0], 40) << "clamped to the layer";
+  const int32_t anSize[3] = {10, 8, 4};
+  for (int a = 0; a < 3; ++a)
+    EXPECT_EQ(d.anSizeThisLOD[a], anSize[a]);
+  EXPECT_EQ(d.isNonEmptySubset, 0);
+  ASSERT_EQ(d.cBLOB.GetSize(), 10 * 8 * 4 * 4);
+  const float *pValues = static_cast<const float *>(d.cBLOB.GetBuffer());
+  int64_t nWrong = 0;
+  for (int32_t z = 0; z < 4; ++z)
+    for (int32_t y = 0; y < 8; ++y)
+      for (int32_t x = 0; x < 10; ++x) {
+        const int32_t p[3] = {30 + x, 1 + y, 2 + z};
+        nWrong += pValues[x + 10 * (y + 8 * z)] != Analytic(p);
+      }
+  EXPECT_EQ(nWrong, 0);
+  for (size_t i = 1; i < g_vDelivered.size(); ++i) {
+    EXPECT_EQ(g_vDelivered[i].uRequestID, 11u + i);
+    EXPECT_EQ(g_vDelivered[i].cBLOB.GetSize(), 0) << "a refusal carries no contents";
+  }
+  g_vDelivered.clear();
+  OzmObj_DeleteOzmObj(pReceiver, 1);
 }
 
 // A box outside the layer or empty, or a format the copy does not know, queues nothing and answers false.
