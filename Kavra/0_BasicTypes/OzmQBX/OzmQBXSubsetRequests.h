@@ -7,12 +7,12 @@
 //   request run            OzmVolumeDataRequest_c::Process   (never "Execute")
 //   readiness              OzmVolumeDataRequest_c::IsReadyToRun   (never "IsFinished" / "IsReady")
 //   graphics context       OzmVolumeDataRequest_c::NeedsOpenGL   (never "RequiresOpenGL")
-//   input-data registry    Unregister, ids int64_t   (never "Remove")
-//   box copies             OzmBoxCopy_Get / OzmBoxCopy_<width>_<layout>   (never "OzmQBX_CopyRegion")
-//   subset copy of a chunk OzmQBXSubset_CopyChunk
-//   projected subsets      OzmProjectedSubset_Get / OzmProjectedSubsetFillFromChunk
-//   histograms             OzmHistogramCount_* (kernels), OzmECRequestVolumeSubsetHistogram_c (event)
-//   sample readout         OzmChunkSampler* (kernels)
+//   input-data registry    Register / Unregister, ids int64_t   (never "Remove")
+//   box copies             OzmBoxCopy_Get, OzmBoxCopy_<width>_<layout>   (never "OzmQBX_CopyRegion")
+//   subset copy of a chunk OzmQBXSubset_CopyChunk; subset entry OzmQBXSubset_Request
+//   projected subsets      OzmProjectedSubset_Get, OzmProjectedSubsetFillFromChunk
+//   histograms             OzmHistogramCount_Get, OzmHistogramCountMasked_Get (kernels)
+//   sample readout         OzmChunkSampler_Get, OzmChunkSample (kernels)
 
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataCacheStandIn.h"
 #include "2_OzmVFS/OzmMutex.h"
