@@ -16,9 +16,10 @@
 void OzmQBXSubset_GetSizeThisLOD(const int32_t anMin[6], const int32_t anMax[6], int32_t nLOD,
                                  int32_t iFullResolutionDimension, int32_t anSize[6])
 {
+  const int32_t s = std::clamp(nLOD, 0, 30); // a requester's LOD out of range must not shift by it
   for (int d = 0; d < 6; ++d) {
     const int64_t n = (int64_t)anMax[d] - anMin[d];
-    anSize[d] = d == iFullResolutionDimension ? (int32_t)n : (int32_t)((n + (1ll << nLOD) - 1) >> nLOD);
+    anSize[d] = d == iFullResolutionDimension ? (int32_t)n : (int32_t)((n + (1ll << s) - 1) >> s);
   }
 }
 

@@ -227,6 +227,11 @@ TEST(OzmQBXSubsetRequest, SizesAndLengths)
     EXPECT_EQ(anSize[5], 1);
     EXPECT_EQ(OzmQBXSubset_GetByteLength(anSize, t.eFormat), t.nLength);
   }
+  // A requester's LOD out of range counts as 0 instead of shifting by it.
+  const int32_t anMin[6] = {0, 0, 0, 0, 0, 0}, anMax[6] = {10, 10, 1, 1, 1, 1};
+  int32_t anSize[6];
+  OzmQBXSubset_GetSizeThisLOD(anMin, anMax, -1, -1, anSize);
+  EXPECT_EQ(anSize[0], 10);
   const int32_t anHuge[6] = {1 << 16, 1 << 16, 1, 1, 1, 1};
   EXPECT_EQ(OzmQBXSubset_GetByteLength(anHuge, 1), -1);
   EXPECT_EQ(OzmQBXSubset_GetByteLength(anHuge, 7), -1);
