@@ -18,6 +18,7 @@
 #include "0_BasicTypes/OzmDataFlowObjectQueryResponse.h"
 #include "0_BasicTypes/OzmInputDescriptors.h"
 #include "0_BasicTypes/OzmIntersection.h"
+#include "0_BasicTypes/OzmNameValuePair.h"
 #include "0_BasicTypes/OzmObjRL.h"
 #include "0_BasicTypes/OzmObjStoreTextSeam.h"
 #include "0_BasicTypes/OzmObjectModelInterface.h"
@@ -162,7 +163,7 @@ const EngineStep_s c_aEngineSteps[] = {
     {355, 355, nullptr, nullptr},
     {356, 356, &RegisterContainer, &OzmContainer_UnregisterType},
     {357, 357, &OzmObjRefAlias_RegisterType, &OzmObjRefAlias_UnregisterType},
-    {358, 359, nullptr, nullptr},
+    {358, 359, &OzmNameValuePair_RegisterTypes, &OzmNameValuePair_UnregisterTypes},
     {360, 362, &OzmRL_c::RegisterTypes, &OzmRL_c::UnregisterTypes},
     {363, 371, nullptr, nullptr},
     {372, 373, &OzmRLSelectionState_RegisterTypes, &OzmRLSelectionState_UnregisterTypes},
