@@ -16,6 +16,7 @@
 #include "0_BasicTypes/OzmDataFlowInputEvents.h"
 #include "0_BasicTypes/OzmDataFlowObject.h"
 #include "0_BasicTypes/OzmDataFlowObjectQueryResponse.h"
+#include "0_BasicTypes/OzmExplorerEC.h"
 #include "0_BasicTypes/OzmInputDescriptors.h"
 #include "0_BasicTypes/OzmIntersection.h"
 #include "0_BasicTypes/OzmNameValuePair.h"
@@ -165,7 +166,7 @@ const EngineStep_s c_aEngineSteps[] = {
     {357, 357, &OzmObjRefAlias_RegisterType, &OzmObjRefAlias_UnregisterType},
     {358, 359, &OzmNameValuePair_RegisterTypes, &OzmNameValuePair_UnregisterTypes},
     {360, 362, &OzmRL_c::RegisterTypes, &OzmRL_c::UnregisterTypes},
-    {363, 371, nullptr, nullptr},
+    {363, 371, &OzmExplorerEC_RegisterTypes, &OzmExplorerEC_UnregisterTypes},
     {372, 373, &OzmRLSelectionState_RegisterTypes, &OzmRLSelectionState_UnregisterTypes},
     {374, 374, &OzmObjRL_RegisterType, &OzmObjRL_UnregisterType},
     {375, 382, nullptr, nullptr},
