@@ -46,6 +46,7 @@
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayout.h"
 #include "0_BasicTypes/OzmQBXMetadata.h"
 #include "0_BasicTypes/OzmRLBookmark.h"
+#include "0_BasicTypes/OzmRLClipboard.h"
 #include "0_BasicTypes/OzmRLSelectionState.h"
 #include "0_BasicTypes/OzmRootObj.h"
 #include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
@@ -498,11 +499,12 @@ void NoFrameStep() {}
 // The plug-in settings of the root object stay unapplied.
 void NoPluginSetting(const char *) {}
 
-// Dialogs, clipboard, recent files, view contexts and scenes do not exist; the workspace answers for the
+// Dialogs, recent files, view contexts and scenes do not exist; the workspace answers for the
 // command history with its own unsaved-changes flag.
-bool IsNoModalActive()
+// The locator clipboard handing its text to the host counts as modal; dialogs do not exist yet.
+bool IsModalActive()
 {
-  return false;
+  return OzmRLClipboard_c::IsBusy();
 }
 bool HasWorkspaceUnsavedChanges()
 {
@@ -645,7 +647,7 @@ void KavraModule_InstallHooks()
   OzmRootObj_SetHooks(oRoot);
 
   OzmWorkspaceHooks_s oWorkspace;
-  oWorkspace.pfnIsModalActive = &IsNoModalActive;
+  oWorkspace.pfnIsModalActive = &IsModalActive;
   oWorkspace.pfnHandleInbox = &NoFrameStep;
   oWorkspace.pfnProcessPendingMessages = &NoFrameStep;
   oWorkspace.pfnFirstFrameCacheSteps = &NoFrameStep;
