@@ -7,6 +7,7 @@
 #include "4_ObjectModel/OzmObjList.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
 #include "4_ObjectModel/OzmObjType.h"
+#include "4_ObjectModel/OzmSubObjText.h"
 #include "4_ObjectModel/OzmSubObjType.h"
 #include "9_Graphics/OzmBmpStock.h"
 
@@ -47,6 +48,17 @@ void OnEndCreate(void *pValue, uint16_t, OzmEC_c *)
 void FullIDOf(const OzmObj_c *pObj, OzmFullObjID_g *pID)
 {
   *pID = OzmFullObjID_g(OzmObj_GetCurrentThreadID(), pObj->GetOzmObjID());
+}
+
+// The text with every '^' replaced by the number in decimal.
+void ReplaceCarets(const char *szText, int32_t nNumber, OzmString_c *pOut)
+{
+  pOut->Clear();
+  for (const char *p = szText ? szText : ""; *p; ++p)
+    if (*p == '^')
+      pOut->Add((int)nNumber);
+    else
+      pOut->Add(p, 1);
 }
 
 } // namespace
@@ -120,6 +132,26 @@ void OzmNameValuePairGrowingList_c::ShortenVisibleNames(char cSplit, char cJoin)
       rName.Add(r.aPart[n]);
     }
   }
+}
+
+OzmNameValuePair_c *OzmNameValuePairGrowingList_c::AddForSubObject(OzmObj_c *pOwner, const char *szContext,
+                                                                   const char *szVisibleName, int32_t nNumber,
+                                                                   void *pValue, uint16_t uValueType,
+                                                                   int32_t iParent)
+{
+  OzmNameValuePair_c *pRow = AddNew();
+  ReplaceCarets(szVisibleName, nNumber, &pRow->cVisibleName);
+  ReplaceCarets(szContext, nNumber, &pRow->cOzmRLContext);
+  pRow->cVisibleName.Assign(pRow->cOzmRLContext.GetNonNullBuffer());
+  pRow->SetLinkFromObject(pOwner);
+  pRow->iNameValuePairParentThisRL = iParent;
+  pRow->eObjTypeValue = uValueType;
+  if (pValue) {
+    OzmECWriteASCII_c oWriter;
+    OzmSubObjText_Write(&oWriter, pValue, uValueType, pOwner, nullptr);
+    pRow->cInternalValue.Assign(oWriter.cText.GetNonNullBuffer());
+  }
+  return pRow;
 }
 
 OzmNameValuePairKey_s OzmNameValuePair_KeyOfObject(const OzmObj_c *pObj)

@@ -81,6 +81,12 @@ public:
   // part when it has more than one; every row's visible name becomes its parts joined with cJoin (empty
   // for a row without values).
   void ShortenVisibleNames(char cSplit, char cJoin);
+  // Appends a row for a member value of the owner: the context (and so the visible name, which takes the
+  // context) with every '^' replaced by the number in decimal; target and link from the owner; the value
+  // type and parent index as given; the value's text form (no quoting, no indentation) as the internal
+  // value.
+  OzmNameValuePair_c *AddForSubObject(OzmObj_c *pOwner, const char *szContext, const char *szVisibleName,
+                                      int32_t nNumber, void *pValue, uint16_t uValueType, int32_t iParent);
 };
 
 // The key of an object: empty context, link its root full id, target its full id, its type.

@@ -231,4 +231,32 @@ TEST_F(OzmNameValuePairEngine, TheObjectModelMakesAndCopiesRows)
   pCopy->~OzmNameValuePair_c();
 }
 
+TEST_F(OzmNameValuePairEngine, RowsForMembersNumberTheirContextAndCarryTheValueText)
+{
+  OzmObj_c *pObj = OzmObj_Create(nullptr, OzmObjType_FindIDByName("OzmNamedObject", 1));
+  ASSERT_NE(pObj, nullptr);
+  OzmNameValuePairGrowingList_c lRows;
+  int32_t nValue = 1234;
+  const uint16_t uI32 = OzmObjType_FindIDByName("I32", 0);
+  OzmNameValuePair_c *pRow = lRows.AddForSubObject(pObj, "Light^", "Lamp ^", 2, &nValue, uI32, 5);
+  ASSERT_EQ(lRows.GetCount(), 1);
+  EXPECT_STREQ(pRow->cOzmRLContext.GetNonNullBuffer(), "Light2");
+  EXPECT_STREQ(pRow->cVisibleName.GetNonNullBuffer(), "Light2") << "the visible name takes the context";
+  EXPECT_STREQ(pRow->cInternalValue.GetNonNullBuffer(), "1234");
+  EXPECT_EQ(pRow->eObjTypeValue, uI32);
+  EXPECT_EQ(pRow->iNameValuePairParentThisRL, 5);
+  EXPECT_EQ(pRow->gTarget.nObjID, OzmObj_GetOzmObjID(pObj));
+  EXPECT_EQ(pRow->eObjTypeTarget, pObj->GetOzmObjType());
+  OzmFullObjID_g gRoot;
+  pObj->GetRootFullObjID(&gRoot);
+  EXPECT_EQ(pRow->GetLink(), gRoot);
+
+  // Several carets, a negative number, no value.
+  pRow = lRows.AddForSubObject(nullptr, "a^b^", nullptr, -7, nullptr, uI32, -1);
+  EXPECT_STREQ(pRow->cOzmRLContext.GetNonNullBuffer(), "a-7b-7");
+  EXPECT_STREQ(pRow->cInternalValue.GetNonNullBuffer(), "");
+  EXPECT_TRUE(pRow->gTarget.IsNull());
+  OzmObj_DeleteOzmObj(pObj, 0);
+}
+
 } // namespace
