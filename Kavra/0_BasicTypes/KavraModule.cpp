@@ -284,7 +284,7 @@ constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
 //   (OzmRootObj_SetHooks)                    pfnVolumeDataCacheStep          fallback: volume data cache
 //                                            pfnSetPluginMask                fallback (not connected yet:
 //                                            pfnLoadPluginsFromFolder          OzmPluginHost)
-// OzmWorkspaceHooks_s                        pfnIsModalActive                fallback: dialogs, clipboard
+// OzmWorkspaceHooks_s                        pfnIsModalActive                locator clipboard; dialogs later
 //   (OzmWorkspace_SetHooks)                  pfnHandleInbox                  fallback: message thread
 //                                            pfnProcessPendingMessages       fallback: message layer
 //                                            pfnFirstFrameCacheSteps         fallback: texture, volume caches
