@@ -58,7 +58,6 @@ NOT_REGISTERED = {
 }
 # Types the engine reserves without members so far: every field refused by name at run time.
 WITHOUT_MEMBERS = {
-    "OzmNameValuePair",
     "OzmRenderStateResult",
     "OzmProbeTestResult",
     "OzmMaterialLookupResult",
@@ -79,6 +78,15 @@ UNBOUND_MEMBERS = {
         "ProbeTestResult",
     },
     "OzmCreateObjInfo": {"ObjType"},
+    "OzmNameValuePair": {
+        "NameHeadingIconNormal",
+        "NameHeadingIconOpen",
+        "ObjTypeValue",
+        "ObjTypeTarget",
+        "Indent",
+        "AutoReloadTime",
+        "EnumValue",
+    },
     "OzmRL": {"OzmRLContext", "OzmRLObjType"},
     "OzmRLSelectionState": {"OzmRLContext", "OzmRLObjType"},
 }

@@ -16,8 +16,10 @@
 #include "0_BasicTypes/OzmDataFlowInputEvents.h"
 #include "0_BasicTypes/OzmDataFlowObject.h"
 #include "0_BasicTypes/OzmDataFlowObjectQueryResponse.h"
+#include "0_BasicTypes/OzmExplorerEC.h"
 #include "0_BasicTypes/OzmInputDescriptors.h"
 #include "0_BasicTypes/OzmIntersection.h"
+#include "0_BasicTypes/OzmNameValuePair.h"
 #include "0_BasicTypes/OzmObjRL.h"
 #include "0_BasicTypes/OzmObjStoreTextSeam.h"
 #include "0_BasicTypes/OzmObjectModelInterface.h"
@@ -44,6 +46,7 @@
 #include "0_BasicTypes/OzmQBX/OzmVolumeDataLayout.h"
 #include "0_BasicTypes/OzmQBXMetadata.h"
 #include "0_BasicTypes/OzmRLBookmark.h"
+#include "0_BasicTypes/OzmRLClipboard.h"
 #include "0_BasicTypes/OzmRLSelectionState.h"
 #include "0_BasicTypes/OzmRootObj.h"
 #include "0_BasicTypes/OzmShape/OzmShapeDataCache.h"
@@ -162,9 +165,9 @@ const EngineStep_s c_aEngineSteps[] = {
     {355, 355, nullptr, nullptr},
     {356, 356, &RegisterContainer, &OzmContainer_UnregisterType},
     {357, 357, &OzmObjRefAlias_RegisterType, &OzmObjRefAlias_UnregisterType},
-    {358, 359, nullptr, nullptr},
+    {358, 359, &OzmNameValuePair_RegisterTypes, &OzmNameValuePair_UnregisterTypes},
     {360, 362, &OzmRL_c::RegisterTypes, &OzmRL_c::UnregisterTypes},
-    {363, 371, nullptr, nullptr},
+    {363, 371, &OzmExplorerEC_RegisterTypes, &OzmExplorerEC_UnregisterTypes},
     {372, 373, &OzmRLSelectionState_RegisterTypes, &OzmRLSelectionState_UnregisterTypes},
     {374, 374, &OzmObjRL_RegisterType, &OzmObjRL_UnregisterType},
     {375, 382, nullptr, nullptr},
@@ -281,7 +284,7 @@ constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
 //   (OzmRootObj_SetHooks)                    pfnVolumeDataCacheStep          fallback: volume data cache
 //                                            pfnSetPluginMask                fallback (not connected yet:
 //                                            pfnLoadPluginsFromFolder          OzmPluginHost)
-// OzmWorkspaceHooks_s                        pfnIsModalActive                fallback: dialogs, clipboard
+// OzmWorkspaceHooks_s                        pfnIsModalActive                locator clipboard; dialogs later
 //   (OzmWorkspace_SetHooks)                  pfnHandleInbox                  fallback: message thread
 //                                            pfnProcessPendingMessages       fallback: message layer
 //                                            pfnFirstFrameCacheSteps         fallback: texture, volume caches
@@ -496,11 +499,12 @@ void NoFrameStep() {}
 // The plug-in settings of the root object stay unapplied.
 void NoPluginSetting(const char *) {}
 
-// Dialogs, clipboard, recent files, view contexts and scenes do not exist; the workspace answers for the
+// Dialogs, recent files, view contexts and scenes do not exist; the workspace answers for the
 // command history with its own unsaved-changes flag.
-bool IsNoModalActive()
+// The locator clipboard handing its text to the host counts as modal; dialogs do not exist yet.
+bool IsModalActive()
 {
-  return false;
+  return OzmRLClipboard_c::IsBusy();
 }
 bool HasWorkspaceUnsavedChanges()
 {
@@ -643,7 +647,7 @@ void KavraModule_InstallHooks()
   OzmRootObj_SetHooks(oRoot);
 
   OzmWorkspaceHooks_s oWorkspace;
-  oWorkspace.pfnIsModalActive = &IsNoModalActive;
+  oWorkspace.pfnIsModalActive = &IsModalActive;
   oWorkspace.pfnHandleInbox = &NoFrameStep;
   oWorkspace.pfnProcessPendingMessages = &NoFrameStep;
   oWorkspace.pfnFirstFrameCacheSteps = &NoFrameStep;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <new>
 
+#include "0_BasicTypes/OzmRLClipboard.h"
 #include "4_ObjectModel/OzmGrowingListSubObj.h"
 #include "4_ObjectModel/OzmObj.h"
 #include "4_ObjectModel/OzmObjFactory.h"
@@ -101,6 +102,19 @@ void OzmRLSelectionStateGrowingList_c::CopyTo(OzmRLSelectionStateGrowingList_c *
   pOther->Clear();
   for (int32_t i = 0; i < GetCount(); ++i)
     pOther->Append((*this)[i]);
+}
+
+void OzmRLSelectionStateGrowingList_c::CopyToClipboard() const
+{
+  if (GetCount() == 0) return;
+  OzmRLClipboard_c &rClipboard = OzmRLClipboard_c::Get();
+  rClipboard.Clear(0);
+  for (int32_t i = 0; i < GetCount(); ++i) {
+    OzmRL_c cRL = (*this)[i].cOzmRL;
+    cRL.ResolveLocalThread();
+    rClipboard.Append(cRL);
+  }
+  rClipboard.HandToHost();
 }
 
 uint64_t OzmRLSelectionStateGrowingList_c::Hash() const

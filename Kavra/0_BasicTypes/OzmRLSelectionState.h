@@ -40,6 +40,9 @@ public:
   void MarkAllSettled();
   void CopyTo(OzmRLSelectionStateGrowingList_c *pOther) const;
   uint64_t Hash() const; // 234322134 for an empty list
+  // A non-empty list replaces the engine's locator clipboard (threads resolved to the calling thread),
+  // which then hands its text to the host.
+  void CopyToClipboard() const;
 
   OzmFullObjID_g gOwner; // notified after each selection change
 };

@@ -249,10 +249,9 @@ TEST(KavraModuleTest, InheritedMembersLieInsideTheMadeObjectAndApartFromOwnMembe
     const int64_t nSize = pValue ? (int64_t)pValue->GetObjectSize() : 0;
     return nSize > 0 ? nSize : 1; // kinds registered without a size occupy their offset at least
   };
-  // Context stand-ins below a context class with members: their "Alloc" makes a plain OzmEC_c, shorter than
-  // the base class whose members they inherit (the stand-in table's fault, reported; listed here so that its
-  // mend shows).
-  const std::set<std::string> lKnown = {"OzmECRequestExplorerNodeData", "OzmECFindExplorerNodeData"};
+  // None known: the explorer's two-way contexts, once stand-ins whose "Alloc" made a plain OzmEC_c, are
+  // real classes now.
+  const std::set<std::string> lKnown = {};
   std::set<std::string> lFound;
   for (int32_t i = 0; i < OzmObjType_GetCount(); ++i) {
     const OzmObjType_c *pType = OzmObjType_GetObjType((uint16_t)i);

@@ -6,8 +6,13 @@
 
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
+#include "0_BasicTypes/OzmRLClipboard.h"
 #include "4_ObjectModel/OzmEvent.h"
 #include "4_ObjectModel/OzmGrowingListSubObj.h"
+#include "4_ObjectModel/OzmObjList.h"
+
+#include <string>
+#include <vector>
 
 using OzmRLTest::MakeRL;
 
@@ -139,6 +144,47 @@ TEST_F(OzmRLSelectionStateTest, HashAndCopy)
   EXPECT_EQ(lcOther.Hash(), lcSelection.Hash());
   lcSelection.Clear();
   EXPECT_EQ(lcSelection.Hash(), 234322134u);
+}
+
+// The selection replaces the locator clipboard, threads resolved to the calling thread, and the host gets
+// its text while the clipboard reports busy; an empty selection leaves the clipboard alone.
+std::vector<std::string> g_vHanded;
+bool g_isBusyInCallback = false;
+
+void TakeClipboardText(const char *szText)
+{
+  g_vHanded.push_back(szText);
+  g_isBusyInCallback = OzmRLClipboard_c::IsBusy();
+}
+
+TEST_F(OzmRLSelectionStateTest, CopyToClipboardHandsTheResolvedLocatorsToTheHost)
+{
+  g_vHanded.clear();
+  OzmRLClipboard_c::SetHostCallback(&TakeClipboardText);
+  OzmRLClipboard_c &rClipboard = OzmRLClipboard_c::Get();
+  rClipboard.Clear(0);
+  rClipboard.Append(MakeRL(9, 9));
+
+  lcSelection.CopyToClipboard(); // empty: nothing happens
+  EXPECT_TRUE(g_vHanded.empty());
+  ASSERT_EQ(rClipboard.GetCount(), 1);
+
+  lcSelection.Add(MakeRL(-1, 42, "cName"));
+  lcSelection.Add(MakeRL(7, 43));
+  lcSelection.CopyToClipboard();
+  ASSERT_EQ(rClipboard.GetCount(), 2) << "the old content went";
+  EXPECT_EQ(rClipboard[0].oThread, OzmObj_GetCurrentThreadID());
+  EXPECT_EQ(rClipboard[0].oObj, 42);
+  EXPECT_EQ(rClipboard[1].oThread, 7);
+  ASSERT_EQ(g_vHanded.size(), 1u);
+  OzmString_c cExpected;
+  rClipboard.GetText(&cExpected);
+  EXPECT_EQ(g_vHanded[0], cExpected.GetNonNullBuffer());
+  EXPECT_NE(g_vHanded[0].find("\n7:43"), std::string::npos) << g_vHanded[0];
+  EXPECT_TRUE(g_isBusyInCallback);
+  EXPECT_FALSE(OzmRLClipboard_c::IsBusy());
+  OzmRLClipboard_c::SetHostCallback(nullptr);
+  rClipboard.Clear(0);
 }
 
 } // namespace

@@ -174,8 +174,7 @@ TEST(EngineValueTest, EveryBoundFieldRoundTripsBitForBit)
 TEST(EngineValueTest, EveryFieldOfEveryRegisteredTypeIsBound)
 {
   Main();
-  const std::set<std::string> lReservedWithoutFields = {"OzmNameValuePair",
-                                                        "OzmRenderStateResult",
+  const std::set<std::string> lReservedWithoutFields = {"OzmRenderStateResult",
                                                         "OzmProbeTestResult",
                                                         "OzmMaterialLookupResult",
                                                         "OzmTransferFunctionLookupResult",
@@ -593,7 +592,6 @@ TEST(EngineValueTest, UnboundCompoundTypesRefuseNamingTheirFirstField)
         "Field not supported by the engine: Ozm" #NAME "." FIELD                                             \
   }
   const Row_s aRows[] = {
-      OZM_UNBOUND(NameValuePair, NameValuePair, "BitmapsAvailable"),
       OZM_UNBOUND(RenderStateResult, RenderStateResult, "RenderState"),
       OZM_UNBOUND(VolumeIntersection, VolumeIntersection, "VB"),
       OZM_UNBOUND(MouseState, MouseState, "Position"),
