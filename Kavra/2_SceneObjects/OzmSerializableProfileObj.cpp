@@ -5,6 +5,7 @@
 #include "4_ObjectModel/OzmObjFactory.h"
 #include "4_ObjectModel/OzmObjModelEC.h"
 #include "4_ObjectModel/OzmObjType.h"
+#include "4_ObjectModel/OzmProfileObj.h"
 #include "4_ObjectModel/OzmSubObjType.h"
 #include "4_ObjectModel/OzmSubObjTypeContext.h"
 
@@ -260,16 +261,7 @@ OzmSerializableProfileObj_c *OzmSerializableProfileObj_c::GetInstance()
 
 void OzmSerializableProfileObj_c::GetTypeDisplayName(OzmString_c *pText) const
 {
-  pText->Assign("Profile (");
-  if (nProfileItem == 0)
-    pText->Add("Empty");
-  else if (nProfileItem == 1)
-    pText->Add("1 entry");
-  else {
-    pText->Add(nProfileItem);
-    pText->Add(" entries");
-  }
-  pText->Add(")");
+  OzmProfile_DisplayName(nProfileItem, pText);
 }
 
 void OzmSerializableProfileObj_c::GetDefaultSerializationName(OzmString_c *pName)

@@ -62,18 +62,23 @@ void UnregisterIfPresent(const char *szName)
 
 } // namespace
 
-void OzmProfileObj_c::GetTypeDisplayName(OzmString_c *pText) const
+void OzmProfile_DisplayName(int32_t nItems, OzmString_c *pText)
 {
   pText->Assign("Profile (");
-  if (nProfileItem == 0)
+  if (nItems == 0)
     pText->Add("Empty");
-  else if (nProfileItem == 1)
+  else if (nItems == 1)
     pText->Add("1 entry");
   else {
-    pText->Add(nProfileItem);
+    pText->Add(nItems);
     pText->Add(" entries");
   }
   pText->Add(")");
+}
+
+void OzmProfileObj_c::GetTypeDisplayName(OzmString_c *pText) const
+{
+  OzmProfile_DisplayName(nProfileItem, pText);
 }
 
 void OzmProfileObj_c::RefreshTree()

@@ -13,6 +13,9 @@
 #include "3_Collections/OzmString.h"
 #include "4_ObjectModel/OzmObj.h"
 
+// "Profile (Empty)", "Profile (1 entry)", "Profile (<n> entries)".
+void OzmProfile_DisplayName(int32_t nItems, OzmString_c *pText);
+
 class OzmProfileObj_c : public OzmObj_tc<OzmProfileObj_c>
 {
 public:
