@@ -228,6 +228,7 @@ const LaterStep_s c_aLaterSteps[] = {
     {&RegisterScene, &OzmScene_UnregisterTypes},
     {&OzmObjSerialization_RegisterHandlers, &OzmObjSerialization_UnregisterHandlers},
     {&OzmSceneObjPersistence_Install, &OzmSceneObjPersistence_Uninstall},
+    {&OzmObjRefAlias_RegisterListEvent, &OzmObjRefAlias_UnregisterListEvent},
 };
 
 constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
@@ -277,7 +278,8 @@ constexpr const char *c_szSource = "0_BasicTypes\\KavraModule";
 //   (ObjectModelInterface_SetHooks)          pfnFindByPersistentID           fallback: persistent-id maps
 //                                            pfnGiveDefaultName              fallback (upward, not connected
 //                                                                            yet: OzmSceneObj_c)
-//                                            pfnGet...Manager, ...Interface  fallback: serializable objects
+//                                            pfnGet...Manager, ...Interface  OzmSceneObjPersistence (the
+//                                                                            serializable-object interfaces)
 // ProxyConnectionInterfaceHooks_s            pfnPostEventToThread            OzmECPost (posting as text)
 //   (ProxyConnectionInterface_SetHooks)      pfnGetStringAccessor            OzmStringAccessor (string kind)
 // OzmRootObjHooks_s                          pfnProcessPendingMessages       fallback: message layer
@@ -452,8 +454,8 @@ int64_t EngineMilliseconds()
   return (int64_t)OzmTime_GetMilliseconds();
 }
 
-// Object masks, persistent-id maps and the serializable objects do not exist: every object passes a mask,
-// a persistent id is looked up as an object id, and the interfaces are null. Default names are not given.
+// Object masks and persistent-id maps do not exist: every object passes a mask and a persistent id is looked
+// up as an object id. Default names are not given.
 bool MaskAcceptsAll(OzmObj_c *, OzmObj_c *)
 {
   return true;
@@ -463,23 +465,6 @@ OzmObj_c *FindPersistentIDAsObjectID(OzmObj_c *, int64_t nPersistentID)
   return nPersistentID < 0 ? nullptr : OzmObj_GetOzmObjByID(nPersistentID);
 }
 void GiveNoDefaultName(OzmObj_c *) {}
-Ozm::KavraLib::ISerializableSessionManager *NoSessionManager()
-{
-  return nullptr;
-}
-Ozm::KavraLib::ISerializableManager *NoSerializableManager()
-{
-  return nullptr;
-}
-Ozm::KavraLib::ISerializableObject *NoSerializableObject()
-{
-  return nullptr;
-}
-Ozm::KavraLib::IStandAloneSerializableObject *NoStandAloneSerializableObject()
-{
-  return nullptr;
-}
-
 // An event context for another thread goes as object text to the target thread's inbox: the context
 // itself stays with its caller (a client's proxy may still name it).
 void PostToTargetThread(OzmEC_c *pContext)
@@ -626,10 +611,10 @@ void KavraModule_InstallHooks()
   oModel.pfnMaskAccepts = &MaskAcceptsAll;
   oModel.pfnFindByPersistentID = &FindPersistentIDAsObjectID;
   oModel.pfnGiveDefaultName = &GiveNoDefaultName;
-  oModel.pfnGetSessionManager = &NoSessionManager;
-  oModel.pfnGetManager = &NoSerializableManager;
-  oModel.pfnGetObjectInterface = &NoSerializableObject;
-  oModel.pfnGetStandAloneInterface = &NoStandAloneSerializableObject;
+  oModel.pfnGetSessionManager = &OzmSceneObjPersistence_GetSerializableSessionManager;
+  oModel.pfnGetManager = &OzmSceneObjPersistence_GetSerializableManager;
+  oModel.pfnGetObjectInterface = &OzmSceneObjPersistence_GetSerializableObject;
+  oModel.pfnGetStandAloneInterface = &OzmSceneObjPersistence_GetStandAloneSerializableObject;
   ObjectModelInterface_SetHooks(oModel);
 
   ProxyConnectionInterfaceHooks_s oProxy;

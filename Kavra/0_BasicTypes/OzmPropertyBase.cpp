@@ -272,6 +272,22 @@ void OzmPropertyBase_c::GetDataFileExtension(OzmString_c *pExtension) const
   if (pExtension) pExtension->Clear();
 }
 
+bool OzmPropertyBase_c::MakeCacheFileName(OzmString_c *pName, const char *szDataName, int32_t nPart) const
+{
+  pName->Clear();
+  if (!szDataName || !*szDataName) return false;
+  pName->Assign(szDataName);
+  if (nPart != 0) {
+    pName->Add("[", 1);
+    pName->Add(nPart);
+    pName->Add("]", 1);
+  }
+  OzmString_c cExtension;
+  GetDataFileExtension(&cExtension);
+  if (!cExtension.IsEmpty() && !pName->Contains(cExtension)) pName->Add(cExtension);
+  return true;
+}
+
 bool OzmPropertyBase_c::CheckInputsDefined(bool isRecursive, OzmString_c *pReason)
 {
   OzmDataFlowInputs_c *pInputs = GetInputConnections();

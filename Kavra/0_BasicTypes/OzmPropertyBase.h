@@ -80,6 +80,11 @@ public:
   int32_t GetAnnouncedPartCount() const { return nAnnouncedPartCount; }
   int32_t GetAppliedMemoryCachePolicy() const { return eAppliedMemoryCachePolicy; }
 
+  // The name of one part's entry in a cache container: the data name, "[part]" for parts other than 0,
+  // then the class's data-file extension unless the name holds it already. False (and an empty name) for
+  // an empty data name.
+  bool MakeCacheFileName(OzmString_c *pName, const char *szDataName, int32_t nPart) const;
+
   // The 32-bit float member setter with the set-with-notify contract of the scene object's setters.
   bool SetFloatSubObjWithNotify(const OzmSubObjType_c *pDescriptor, float *pMember, float rNewValue,
                                 bool isNotify, bool isCheck);

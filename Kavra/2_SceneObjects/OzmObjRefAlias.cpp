@@ -144,3 +144,13 @@ void OzmObjRefAlias_UnregisterType()
   if (*pSlot && OzmObjType_GetObjType(*pSlot)) OzmObjType_Unregister(pSlot, 0);
   *pSlot = 0;
 }
+
+void OzmObjRefAlias_RegisterListEvent()
+{
+  OzmECListOzmObjRefAliases_c::RegisterClass("ListOzmObjRefAliases", "");
+}
+
+void OzmObjRefAlias_UnregisterListEvent()
+{
+  OzmECListOzmObjRefAliases_c::UnregisterClass();
+}

@@ -6,6 +6,7 @@
 
 #include "2_SceneObjects/OzmSceneObj.h"
 #include "3_Collections/OzmString.h"
+#include "4_ObjectModel/OzmEC.h"
 
 #include <cstdint>
 
@@ -23,6 +24,23 @@ public:
   OzmString_c cName;
   OzmString_c cSecondText;
 };
+
+// The context of "ListOzmObjRefAliases" (category "ProxyLib"): no members; the engine neither raises nor
+// handles the event.
+class OzmECListOzmObjRefAliases_c : public OzmEC_tc<OzmECListOzmObjRefAliases_c>
+{
+};
+
+// The default value record that registrations of reference properties pass: no object.
+struct OzmObjRefDefault_s
+{
+  int64_t nObjID;
+  int64_t nSecond;
+  int32_t nThird;
+  int32_t nFourth;
+};
+static_assert(sizeof(OzmObjRefDefault_s) == 24);
+inline constexpr OzmObjRefDefault_s c_oOzmObjRefDefault = {-1, -1, 1000, -1};
 
 constexpr int32_t OZMOBJREFALIAS_MAX_OBJECTS = 64;
 constexpr int32_t OZMOBJREFALIAS_MAX_NAMED = 512;
@@ -54,3 +72,6 @@ const OzmObjRefNamedAlias_s *OzmObjRef_FindNamedAliasByName(const char *szName);
 // alias objects and empties both tables.
 void OzmObjRefAlias_RegisterType();
 void OzmObjRefAlias_UnregisterType();
+// A later step of the engine start and stop: the alias-list context type and its event.
+void OzmObjRefAlias_RegisterListEvent();
+void OzmObjRefAlias_UnregisterListEvent();

@@ -23,3 +23,16 @@ class OzmSceneObj_c;
 // The directory the object's own file would have if its hierarchy were saved under szPath: a new
 // "GenericMessage" context whose Message is that directory, or an exception context. The caller releases it.
 OzmEC_c *OzmSceneObjPersistence_QuerySerializationDirectory(OzmSceneObj_c *pObj, const char *szPath);
+
+// The process-wide serializable-object interfaces the object-model interface hands out (made on first
+// request, alive until process exit). The object interface is the stand-alone one's first part.
+namespace Ozm::KavraLib {
+class ISerializableObject;
+class IStandAloneSerializableObject;
+class ISerializableManager;
+class ISerializableSessionManager;
+} // namespace Ozm::KavraLib
+Ozm::KavraLib::ISerializableObject *OzmSceneObjPersistence_GetSerializableObject();
+Ozm::KavraLib::IStandAloneSerializableObject *OzmSceneObjPersistence_GetStandAloneSerializableObject();
+Ozm::KavraLib::ISerializableManager *OzmSceneObjPersistence_GetSerializableManager();
+Ozm::KavraLib::ISerializableSessionManager *OzmSceneObjPersistence_GetSerializableSessionManager();

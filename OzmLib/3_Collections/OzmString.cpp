@@ -572,3 +572,17 @@ int32_t OzmString_RunUnitTest(char *pResult, int64_t nResultCapacity)
   }
   return 3;
 }
+
+bool OzmString_c::AddTempSuffix()
+{
+  if (EndsWith("htmp", true)) return false;
+  Add("htmp", 4);
+  return true;
+}
+
+bool OzmString_c::RemoveTempSuffix()
+{
+  if (!EndsWith("htmp", true)) return false;
+  SetLength((int)GetSize() - 4);
+  return true;
+}

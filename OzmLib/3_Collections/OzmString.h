@@ -103,6 +103,10 @@ public:
   bool StartsWith(const char *szText) const; // case-sensitive; true for null
   bool EndsWith(const OzmString_c &rOther, bool isIgnoreCase = false) const;
   bool EndsWith(const char *szText, bool isIgnoreCase = false) const;
+  // The suffix "htmp" of temporary files (ASCII case ignored when testing for it); true when the text
+  // changed: added unless already there, removed only when there.
+  bool AddTempSuffix();
+  bool RemoveTempSuffix();
 
   // The UTF-16 form, built on first use and kept until the text changes; never null.
   const char16_t *GetNonNullBufferW() const;

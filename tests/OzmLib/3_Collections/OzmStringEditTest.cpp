@@ -553,3 +553,29 @@ TEST(OzmStringEdit, Paths)
   oSlashes.ConvertBackslashes();
   EXPECT_EQ(Text(oSlashes), "a/b/c");
 }
+
+// The temporary-file suffix: added once, removed only where present, case ignored when testing for it.
+TEST(OzmStringEdit, TemporarySuffix)
+{
+  const struct
+  {
+    const char *szText;
+    bool isAdded;
+    const char *szAfterAdd;
+    bool isRemoved;
+    const char *szAfterRemove;
+  } aCases[] = {
+      {"a.osf", true, "a.osfhtmp", false, "a.osf"},
+      {"a.osf.htmp", false, "a.osf.htmp", true, "a.osf."},
+      {"a.HTMP", false, "a.HTMP", true, "a."},
+      {"htm", true, "htmhtmp", false, "htm"},
+      {"", true, "htmp", false, ""},
+  };
+  for (const auto &r : aCases) {
+    OzmString_c cAdd(r.szText), cRemove(r.szText);
+    EXPECT_EQ(cAdd.AddTempSuffix(), r.isAdded) << r.szText;
+    EXPECT_STREQ(cAdd.GetNonNullBuffer(), r.szAfterAdd);
+    EXPECT_EQ(cRemove.RemoveTempSuffix(), r.isRemoved) << r.szText;
+    EXPECT_STREQ(cRemove.GetNonNullBuffer(), r.szAfterRemove);
+  }
+}

@@ -716,3 +716,29 @@ TEST(OzmNewUniqueHashValue, DistinctAcrossThreads)
     oAll.insert(v.begin(), v.end());
   EXPECT_EQ(oAll.size(), 8000u);
 }
+
+// Entry names in a cache container: part 0 bare, other parts numbered, the class's extension once.
+TEST_F(OzmPropertyTest, CacheEntryNamesCarryThePartAndTheExtensionOnce)
+{
+  OzmProperty_c *p = Direct(kOzmPropertyFirstLeafKind);
+  ASSERT_NE(p, nullptr);
+  const struct
+  {
+    const char *szDataName;
+    int32_t nPart;
+    bool isMade;
+    const char *szExpected;
+  } aCases[] = {
+      {"grid", 0, true, "grid.opd"},
+      {"grid", 2, true, "grid[2].opd"},
+      {"grid.opd.bak", 0, true, "grid.opd.bak"},
+      {"grid.opd", 3, true, "grid.opd[3]"},
+      {"", 1, false, ""},
+      {nullptr, 0, false, ""},
+  };
+  for (const auto &r : aCases) {
+    OzmString_c cName("stale");
+    EXPECT_EQ(p->MakeCacheFileName(&cName, r.szDataName, r.nPart), r.isMade) << r.nPart;
+    EXPECT_EQ(Str(cName), r.szExpected);
+  }
+}
